@@ -1,0 +1,76 @@
+# Build helpers shared by every folder of the tree.
+
+set_property(GLOBAL PROPERTY ZV_MODULES "")
+set_property(GLOBAL PROPERTY ZV_LOCAL_SERVERS "")
+
+# zv_add_module(<Name> SOURCES ... [LIBS ...] [QT])
+# An in-process server: lib<Name>.so in the installation root, registered after the build.
+function(zv_add_module name)
+  cmake_parse_arguments(A "QT;NOREGISTER" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name} PREFIX "lib"
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE zvplatform ${A_LIBS})
+  if(A_QT)
+    target_link_libraries(${name} PRIVATE zvplatformqt)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT A_NOREGISTER)
+    set_property(GLOBAL APPEND PROPERTY ZV_MODULES ${name})
+  endif()
+endfunction()
+
+# zv_add_local_server(<target>): a program that registers itself with -RegServer.
+function(zv_add_local_server target)
+  set_property(GLOBAL APPEND PROPERTY ZV_LOCAL_SERVERS ${target})
+endfunction()
+
+# zv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [WEB] [TIMEOUT s])
+# A GoogleTest (or Qt Test) program, run by CTest with a private home so that
+# no test ever touches the user's own hives or state.
+function(zv_add_test name)
+  cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZV_TEST_BIN}")
+  target_link_libraries(${name} PRIVATE zvplatform zvtestsupport ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  if(A_QT)
+    target_link_libraries(${name} PRIVATE zvplatformqt Qt6::Test Qt6::Widgets)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  if(NOT A_LABELS)
+    set(A_LABELS unit)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${A_LABELS}"
+    TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "ZV_ROOT=${ZV_ROOT};ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}")
+  file(MAKE_DIRECTORY "${home}/run")
+  file(CHMOD "${home}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
+# Registers every module and local server into root/registry/machine.reg after they are built.
+function(zv_register_all)
+  get_property(mods GLOBAL PROPERTY ZV_MODULES)
+  get_property(servers GLOBAL PROPERTY ZV_LOCAL_SERVERS)
+  set(stamp "${CMAKE_BINARY_DIR}/registered.stamp")
+  set(cmds COMMAND "${CMAKE_COMMAND}" -E rm -f "${ZV_ROOT}/registry/machine.reg"
+           COMMAND "${CMAKE_COMMAND}" -E env "ZV_MACHINE_HIVE=${ZV_ROOT}/registry/machine.reg" $<TARGET_FILE:zvregsvr> --all "${ZV_ROOT}")
+  foreach(s IN LISTS servers)
+    list(APPEND cmds COMMAND "${CMAKE_COMMAND}" -E env "ZV_MACHINE_HIVE=${ZV_ROOT}/registry/machine.reg" $<TARGET_FILE:${s}> -RegServer)
+  endforeach()
+  add_custom_command(OUTPUT "${stamp}"
+    ${cmds}
+    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+    DEPENDS zvregsvr ${mods} ${servers}
+    COMMENT "Registering servers into root/registry/machine.reg"
+    VERBATIM)
+  add_custom_target(zv_register ALL DEPENDS "${stamp}")
+endfunction()

@@ -1,0 +1,54 @@
+#pragma once
+// Reading the attributes out of one HTML start tag and writing an edited
+// attribute list back into the tag's text, keeping what was not edited.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace markup {
+
+inline constexpr int32_t kAttrText = 1;  // tag_AttrType AT_TEXT
+inline constexpr int32_t kAttrBool = 2;  // tag_AttrType AT_BOOL
+
+// One attribute as written in the tag; the views point into the parsed text.
+struct AttrSpan {
+    std::u16string_view name;
+    std::u16string_view value;  // "true" for an attribute written without a value
+    int32_t type = kAttrText;
+};
+
+// The attributes of a start tag whose name (after "<") is nameLength units long.
+// Only double quotes delimit values; the last character is taken to be ">".
+void parseAttributes(std::u16string_view text, size_t nameLength, std::vector<AttrSpan>& out);
+
+// What regenerating reads from the tag's attribute list.
+struct AttrValue {
+    std::u16string value;  // a null value reads as empty
+    int32_t type = kAttrText;
+};
+
+class AttrList {
+public:
+    virtual ~AttrList() = default;
+    // The first attribute named so, without regard to case; false when none.
+    virtual bool find(std::u16string_view name, AttrValue& out) = 0;
+    // The attribute at index in list order; false past the end or at an item that is no attribute.
+    virtual bool at(size_t index, std::u16string& name, AttrValue& out) = 0;
+};
+
+// The tag's text rebuilt from its stored text and the (edited) list. Values
+// written into the text are escaped, so an edited value cannot end the tag or
+// add attributes.
+std::u16string regenerateTag(std::u16string_view text, std::u16string_view name, AttrList& attrs);
+
+// A value as it may stand between double quotes ("&quot;" for each '"').
+void appendQuotedValue(std::u16string& out, std::u16string_view value);
+// Whether a name can be written into a tag as an attribute name.
+bool isWritableAttrName(std::u16string_view name);
+
+// The first position from `from` up to `end` holding a letter after white space.
+size_t findAttributeStart(std::u16string_view text, size_t from, size_t end);
+
+}  // namespace markup

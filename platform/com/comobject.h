@@ -1,0 +1,181 @@
+#pragma once
+// The implementation helper: gives a class its reference count and
+// QueryInterface from the list of interfaces it implements, with a stable
+// IUnknown identity; a class that implements a dual interface also gets
+// IDispatch from that interface's dispatch table.
+//
+//   class COptionsData : public ComObject<COptionsData, IOptionsData, ConnectionPointContainerImpl> { ... };
+//   ComPtr<COptionsData> p = COptionsData::create(args...);
+//
+// A class whose IDispatch should follow another table (a dispinterface of its
+// own) names it: `using DispatchTarget = CMyControl;` and specialises
+// DispatchTableOf<CMyControl>.
+
+#include <atomic>
+#include <type_traits>
+#include <utility>
+
+#include "platform/com/comptr.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/unknown.h"
+
+namespace zv::com_detail {
+
+void moduleObjectCreated();    // counts live objects for DllCanUnloadNow
+void moduleObjectDestroyed();
+
+template <class... I>
+struct FirstDispatch {
+    using type = void;
+};
+template <class H, class... R>
+struct FirstDispatch<H, R...> {
+    using type = std::conditional_t<std::is_base_of_v<IDispatch, H> && HasDispatchTable<H>, H,
+                                    typename FirstDispatch<R...>::type>;
+};
+
+template <class... I>
+struct FirstIDispatch {
+    using type = void;
+};
+template <class H, class... R>
+struct FirstIDispatch<H, R...> {
+    using type = std::conditional_t<std::is_base_of_v<IDispatch, H>, H, typename FirstIDispatch<R...>::type>;
+};
+
+template <class Derived, class Fallback>
+struct DispatchTargetOf {
+    using type = Fallback;
+};
+template <class Derived, class Fallback>
+    requires requires { typename Derived::DispatchTarget; }
+struct DispatchTargetOf<Derived, Fallback> {
+    using type = typename Derived::DispatchTarget;
+};
+
+}  // namespace zv::com_detail
+
+template <class Derived, bool Dispatch, class... Interfaces>
+class ComObjectLayer : public Interfaces... {};
+
+template <class Derived, class... Interfaces>
+class ComObjectLayer<Derived, true, Interfaces...> : public Interfaces... {
+public:
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override
+    {
+        if (!pctinfo) return E_POINTER;
+        *pctinfo = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** pp) override
+    {
+        if (pp) *pp = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(REFIID, const char16_t* const* names, UINT count, LCID, DISPID* ids) override
+    {
+        return static_cast<Derived*>(this)->dispatchTable().idsOfNames(names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO* excep,
+                   UINT* argErr) override
+    {
+        Derived* self = static_cast<Derived*>(this);
+        return self->dispatchTable().invoke(self->dispatchSelf(), id, flags, params, result, excep, argErr);
+    }
+};
+
+template <class Derived, class... Interfaces>
+class ComObject
+    : public ComObjectLayer<Derived, (std::is_base_of_v<IDispatch, Interfaces> || ...), Interfaces...> {
+public:
+    template <class... A>
+    static ComPtr<Derived> create(A&&... args)
+    {
+        return ComPtr<Derived>(new Derived(std::forward<A>(args)...));
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        void* p = nullptr;
+        if (riid == IID_IUnknown) {
+            p = identity();
+        } else if (riid == IID_IDispatch) {
+            if constexpr ((std::is_base_of_v<IDispatch, Interfaces> || ...))
+                p = static_cast<IDispatch*>(static_cast<Derived*>(this)->dispatchInterface());
+        } else {
+            ((p == nullptr && interfaceChainHas<Interfaces>(riid)
+                  ? (p = static_cast<void*>(static_cast<Interfaces*>(static_cast<Derived*>(this))), true)
+                  : false),
+             ...);
+            if (!p) p = static_cast<Derived*>(this)->queryExtra(riid);
+        }
+        if (!p) return E_NOINTERFACE;
+        static_cast<IUnknown*>(identity())->AddRef();
+        *ppv = p;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        ULONG r = --refs_;
+        if (r == 0) {
+            refs_ = 1;  // guards against a re-entrant Release during destruction
+            static_cast<Derived*>(this)->finalRelease();
+            delete static_cast<Derived*>(this);
+        }
+        return r;
+    }
+
+    // The IUnknown that identifies this object.
+    IUnknown* identity() { return static_cast<IUnknown*>(static_cast<First*>(static_cast<Derived*>(this))); }
+
+    // Overridable hooks (hide them in Derived).
+    void* queryExtra(REFIID) { return nullptr; }
+    void finalRelease() {}
+
+    // The dispatch interface and table of the object (the first dual interface).
+    auto* dispatchInterface()
+    {
+        using D = typename zv::com_detail::FirstIDispatch<Interfaces...>::type;
+        return static_cast<D*>(static_cast<Derived*>(this));
+    }
+    // Resolved inside member bodies, where Derived is complete.
+    const DispatchTable& dispatchTable()
+    {
+        using T = typename zv::com_detail::DispatchTargetOf<
+            Derived, typename zv::com_detail::FirstDispatch<Interfaces...>::type>::type;
+        if constexpr (std::is_void_v<T>) {
+            // No table: the class implements IDispatch by hand (or offers no members).
+            static const DispatchTable empty(IID_IDispatch, "IDispatch", {});
+            return empty;
+        } else {
+            return DispatchTableOf<T>::get();
+        }
+    }
+    void* dispatchSelf()
+    {
+        using T = typename zv::com_detail::DispatchTargetOf<
+            Derived, typename zv::com_detail::FirstDispatch<Interfaces...>::type>::type;
+        if constexpr (std::is_void_v<T>)
+            return static_cast<void*>(static_cast<Derived*>(this));
+        else
+            return static_cast<void*>(static_cast<T*>(static_cast<Derived*>(this)));
+    }
+
+protected:
+    ComObject() { zv::com_detail::moduleObjectCreated(); }
+    virtual ~ComObject() { zv::com_detail::moduleObjectDestroyed(); }
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+
+private:
+    template <class H, class... R>
+    struct FirstOf {
+        using type = H;
+    };
+    using First = typename FirstOf<Interfaces...>::type;
+
+    std::atomic<ULONG> refs_{0};
+};

@@ -1,0 +1,262 @@
+#include "platform/com/connectionpoint.h"
+
+#include <algorithm>
+
+#include "platform/com/comobject.h"
+
+namespace {
+
+struct Connection {
+    DWORD cookie;
+    ComPtr<IUnknown> sink;
+    ComPtr<IDispatch> dispatch;
+};
+
+class CEnumConnections : public ComObject<CEnumConnections, IEnumConnections> {
+public:
+    CEnumConnections(std::vector<Connection> items, size_t pos = 0) : items_(std::move(items)), pos_(pos) {}
+    HRESULT Next(ULONG n, CONNECTDATA* out, ULONG* fetched) override
+    {
+        if (!out && n) return E_POINTER;
+        ULONG k = 0;
+        while (k < n && pos_ < items_.size()) {
+            out[k].pUnk = items_[pos_].sink.get();
+            out[k].pUnk->AddRef();
+            out[k].dwCookie = items_[pos_].cookie;
+            ++k;
+            ++pos_;
+        }
+        if (fetched) *fetched = k;
+        return k == n ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG n) override
+    {
+        pos_ = std::min(items_.size(), pos_ + n);
+        return pos_ < items_.size() ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override { pos_ = 0; return S_OK; }
+    HRESULT Clone(IEnumConnections** pp) override
+    {
+        if (!pp) return E_POINTER;
+        *pp = create(items_, pos_).detach();
+        return S_OK;
+    }
+
+private:
+    std::vector<Connection> items_;
+    size_t pos_;
+};
+
+}  // namespace
+
+class CConnectionPoint : public ComObject<CConnectionPoint, IConnectionPoint> {
+public:
+    CConnectionPoint(const IID& iid, IConnectionPointContainer* container) : iid_(iid), container_(container) {}
+
+    HRESULT GetConnectionInterface(IID* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = iid_;
+        return S_OK;
+    }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** pp) override
+    {
+        if (!pp) return E_POINTER;
+        *pp = container_;
+        if (!container_) return E_UNEXPECTED;
+        container_->AddRef();
+        return S_OK;
+    }
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override
+    {
+        if (cookie) *cookie = 0;
+        if (!sink || !cookie) return E_POINTER;
+        Connection c;
+        // The sink must implement the outgoing interface; all our outgoing
+        // interfaces are dispatch interfaces, called through IDispatch.
+        ComPtr<IUnknown> typed;
+        if (FAILED(sink->QueryInterface(iid_, typed.putVoid()))) return CONNECT_E_CANNOTCONNECT;
+        if (FAILED(sink->QueryInterface(IID_IDispatch, c.dispatch.putVoid()))) return CONNECT_E_CANNOTCONNECT;
+        c.sink = sink;
+        c.cookie = ++lastCookie_;
+        connections_.push_back(std::move(c));
+        *cookie = lastCookie_;
+        return S_OK;
+    }
+    HRESULT Unadvise(DWORD cookie) override
+    {
+        auto it = std::find_if(connections_.begin(), connections_.end(),
+                               [&](const Connection& c) { return c.cookie == cookie; });
+        if (it == connections_.end()) return CONNECT_E_NOCONNECTION;
+        Connection gone = std::move(*it);  // released after the list is consistent
+        connections_.erase(it);
+        return S_OK;
+    }
+    HRESULT EnumConnections(IEnumConnections** pp) override
+    {
+        if (!pp) return E_POINTER;
+        *pp = CEnumConnections::create(connections_).detach();
+        return S_OK;
+    }
+
+    const IID& iid() const { return iid_; }
+    std::vector<ComPtr<IDispatch>> snapshot() const
+    {
+        std::vector<ComPtr<IDispatch>> out;
+        out.reserve(connections_.size());
+        for (const Connection& c : connections_) out.push_back(c.dispatch);
+        return out;
+    }
+    void clear()
+    {
+        std::vector<Connection> gone;
+        gone.swap(connections_);
+    }
+    void detachContainer() { container_ = nullptr; }
+
+private:
+    IID iid_;
+    IConnectionPointContainer* container_;  // not owned: the container owns this point
+    std::vector<Connection> connections_;
+    DWORD lastCookie_ = 0;
+};
+
+namespace {
+
+class CEnumConnectionPoints : public ComObject<CEnumConnectionPoints, IEnumConnectionPoints> {
+public:
+    CEnumConnectionPoints(std::vector<ComPtr<CConnectionPoint>> items, size_t pos = 0)
+        : items_(std::move(items)), pos_(pos)
+    {
+    }
+    HRESULT Next(ULONG n, IConnectionPoint** out, ULONG* fetched) override
+    {
+        if (!out && n) return E_POINTER;
+        ULONG k = 0;
+        while (k < n && pos_ < items_.size()) {
+            out[k] = items_[pos_].get();
+            out[k]->AddRef();
+            ++k;
+            ++pos_;
+        }
+        if (fetched) *fetched = k;
+        return k == n ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG n) override
+    {
+        pos_ = std::min(items_.size(), pos_ + n);
+        return pos_ < items_.size() ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override { pos_ = 0; return S_OK; }
+    HRESULT Clone(IEnumConnectionPoints** pp) override
+    {
+        if (!pp) return E_POINTER;
+        *pp = create(items_, pos_).detach();
+        return S_OK;
+    }
+
+private:
+    std::vector<ComPtr<CConnectionPoint>> items_;
+    size_t pos_;
+};
+
+}  // namespace
+
+ConnectionPointContainerImpl::ConnectionPointContainerImpl() = default;
+
+ConnectionPointContainerImpl::~ConnectionPointContainerImpl()
+{
+    for (auto& p : points_) {
+        p->detachContainer();
+        p->clear();
+    }
+}
+
+void ConnectionPointContainerImpl::addConnectionPoint(REFIID events)
+{
+    points_.push_back(CConnectionPoint::create(events, static_cast<IConnectionPointContainer*>(this)));
+}
+
+HRESULT ConnectionPointContainerImpl::EnumConnectionPoints(IEnumConnectionPoints** pp)
+{
+    if (!pp) return E_POINTER;
+    *pp = CEnumConnectionPoints::create(points_).detach();
+    return S_OK;
+}
+
+HRESULT ConnectionPointContainerImpl::FindConnectionPoint(REFIID riid, IConnectionPoint** pp)
+{
+    if (!pp) return E_POINTER;
+    *pp = nullptr;
+    for (auto& p : points_) {
+        if (p->iid() == riid) {
+            *pp = p.get();
+            p->AddRef();
+            return S_OK;
+        }
+    }
+    return CONNECT_E_NOCONNECTION;
+}
+
+int ConnectionPointContainerImpl::fire(REFIID events, DISPID id, std::vector<Variant> args)
+{
+    std::vector<ComPtr<IDispatch>> targets = sinks(events);
+    if (targets.empty()) return 0;
+    // Keep the source alive while sinks run: a sink may release its last reference.
+    ComPtr<IUnknown> keepAlive(static_cast<IConnectionPointContainer*>(this));
+    std::vector<Variant> reversed(args.rbegin(), args.rend());
+    for (auto& sink : targets) {
+        DISPPARAMS dp;
+        std::vector<Variant> copy = reversed;  // a sink may change its arguments
+        dp.rgvarg = copy.empty() ? nullptr : copy.data();
+        dp.cArgs = static_cast<UINT>(copy.size());
+        Variant result;
+        EXCEPINFO ex;
+        UINT argErr = 0;
+        sink->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, &result, &ex, &argErr);
+    }
+    return static_cast<int>(targets.size());
+}
+
+std::vector<ComPtr<IDispatch>> ConnectionPointContainerImpl::sinks(REFIID events) const
+{
+    for (auto& p : points_)
+        if (p->iid() == events) return p->snapshot();
+    return {};
+}
+
+void ConnectionPointContainerImpl::disconnectAll()
+{
+    for (auto& p : points_) p->clear();
+}
+
+IUnknown* ConnectionPointContainerImpl::containerIdentity() { return static_cast<IConnectionPointContainer*>(this); }
+
+namespace zv {
+
+HRESULT advise(IUnknown* source, REFIID events, IUnknown* sink, DWORD* cookie)
+{
+    if (cookie) *cookie = 0;
+    if (!source || !sink || !cookie) return E_POINTER;
+    ComPtr<IConnectionPointContainer> cpc;
+    HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, cpc.putVoid());
+    if (FAILED(hr)) return hr;
+    ComPtr<IConnectionPoint> cp;
+    hr = cpc->FindConnectionPoint(events, cp.put());
+    if (FAILED(hr)) return hr;
+    return cp->Advise(sink, cookie);
+}
+
+HRESULT unadvise(IUnknown* source, REFIID events, DWORD cookie)
+{
+    if (!source) return E_POINTER;
+    ComPtr<IConnectionPointContainer> cpc;
+    HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, cpc.putVoid());
+    if (FAILED(hr)) return hr;
+    ComPtr<IConnectionPoint> cp;
+    hr = cpc->FindConnectionPoint(events, cp.put());
+    if (FAILED(hr)) return hr;
+    return cp->Unadvise(cookie);
+}
+
+}  // namespace zv

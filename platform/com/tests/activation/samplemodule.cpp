@@ -1,0 +1,49 @@
+// ZVTestSample: an in-process server used only by the activation tests.
+
+#include "platform/com/comobject.h"
+#include "platform/com/connectionpoint.h"
+#include "platform/com/errorinfo.h"
+#include "platform/com/module.h"
+
+#include "widget.h"
+
+namespace {
+
+class CWidget : public ComObject<CWidget, IWidget, ConnectionPointContainerImpl> {
+public:
+    CWidget() { addConnectionPoint(DIID__IWidgetEvents); }
+
+    HRESULT get_Name(Bstr* value) override
+    {
+        if (!value) return E_POINTER;
+        *value = name_;
+        return S_OK;
+    }
+    HRESULT put_Name(const Bstr& value) override
+    {
+        name_ = value;
+        fire(DIID__IWidgetEvents, DISPID_WidgetChanged, {Variant(value)});
+        return S_OK;
+    }
+    HRESULT Add(LONG a, LONG b, LONG* sum) override
+    {
+        if (!sum) return E_POINTER;
+        *sum = a + b;
+        return S_OK;
+    }
+    HRESULT Refuse() override { return zv::reportError(WIDGET_E_REFUSED, kWidgetSource, kWidgetRefusal); }
+
+private:
+    Bstr name_;
+};
+
+const zv::ClassInfo kClasses[] = {
+    {CLSID_TestWidget, "ZVTestSample", "Widget", "ZVTestSample Widget", &zv::factoryFor<CWidget>,
+     zv::kCreatableFromPages},
+    {CLSID_TestShared, "ZVTestSample", "Shared", "ZVTestSample Shared", &zv::factoryFor<CWidget>,
+     zv::kSingleton | zv::kControl},
+};
+
+}  // namespace
+
+ZV_MODULE(kClasses)

@@ -1,0 +1,131 @@
+#include "platform/paths/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv::paths {
+
+namespace {
+
+FileStamp stampOf(const struct stat& st)
+{
+    FileStamp s;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+int writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+std::string folderOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<FileStamp> fileStamp(const char* path)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0) return std::nullopt;
+    return stampOf(st);
+}
+
+int readWholeFile(const std::string& path, std::string& content, FileStamp* stamp)
+{
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return errno;
+    struct stat st;
+    if (::fstat(f.fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    content.clear();
+    if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        content.append(buf, static_cast<size_t>(n));
+    }
+    if (stamp) *stamp = stampOf(st);
+    return 0;
+}
+
+int writeFileAtomically(const std::string& path, std::string_view content, mode_t newMode)
+{
+    // Replace the file a link names, not the link.
+    std::string target = path;
+    struct stat old;
+    bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (real) target = real.get();
+    }
+    std::string tmp = target + ".tmp." + std::to_string(::getpid());
+    Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, exists ? 0600 : newMode)};
+    if (f.fd < 0) return errno;
+    int err = writeAll(f.fd, content);
+    if (!err && exists && ::fchmod(f.fd, old.st_mode & 07777) != 0) err = errno;
+    if (!err) {
+        // A distinct modification time for every version, so that readers
+        // comparing stamps never miss a change made within one clock tick.
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (exists) {
+            int64_t oldNs = int64_t(old.st_mtim.tv_sec) * 1000000000 + old.st_mtim.tv_nsec;
+            int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+            if (nowNs <= oldNs) {
+                nowNs = oldNs + 1;
+                now.tv_sec = nowNs / 1000000000;
+                now.tv_nsec = nowNs % 1000000000;
+            }
+        }
+        struct timespec times[2] = {now, now};
+        if (::futimens(f.fd, times) != 0) err = errno;
+    }
+    if (!err && ::fsync(f.fd) != 0) err = errno;
+    if (!err && ::close(f.fd) != 0) err = errno;
+    f.fd = -1;
+    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        return err;
+    }
+    Fd dir{::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) ::fsync(dir.fd);
+    return 0;
+}
+
+}  // namespace zv::paths

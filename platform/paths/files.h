@@ -1,0 +1,39 @@
+#pragma once
+// Whole-file reads and writes for the files several processes share (hives,
+// profile files): a stamp that tells whether a file changed, and writes that
+// leave either the old or the new file, never a torn one.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace zv::paths {
+
+// What stat tells about one version of a file. Our own writes give every
+// version a distinct modification time, so equal stamps mean equal content.
+struct FileStamp {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    int64_t size = 0;
+    int64_t mtimeNs = 0;
+    int64_t ctimeNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the file at path; nullopt (errno set) when it cannot be stat'ed.
+std::optional<FileStamp> fileStamp(const char* path);
+
+// Reads a whole file and the stamp of exactly what was read. Returns 0 or an errno value.
+int readWholeFile(const std::string& path, std::string& content, FileStamp* stamp = nullptr);
+
+// Writes content to "<path>.tmp.<pid>", fsyncs it, renames it over path and
+// fsyncs the folder. The existing file's mode is kept (newMode for a new file);
+// a symbolic link is followed, so the file it names is replaced. The new file's
+// modification time is later than the old one's, even within one clock tick.
+// Returns 0 or an errno value. Callers serialize writes to one path.
+int writeFileAtomically(const std::string& path, std::string_view content, mode_t newMode);
+
+}  // namespace zv::paths

@@ -1,0 +1,84 @@
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/paths/files.h"
+#include "platform/testsupport/testenv.h"
+
+namespace fs = std::filesystem;
+using namespace zv::paths;
+
+namespace {
+
+TEST(WriteFileAtomically, ReplacesTheWholeFileAndLeavesNoTemporary)
+{
+    zv::test::TempDir dir;
+    std::string path = (dir / "a.ini").string();
+    ASSERT_EQ(writeFileAtomically(path, "first\n", 0600), 0);
+    EXPECT_EQ(zv::test::readFile(path), "first\n");
+    ASSERT_EQ(writeFileAtomically(path, "second, longer\n", 0600), 0);
+    EXPECT_EQ(zv::test::readFile(path), "second, longer\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(WriteFileAtomically, KeepsTheModeOfTheFile)
+{
+    zv::test::TempDir dir;
+    std::string path = dir.write("a.ini", "x").string();
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(writeFileAtomically(path, "y", 0600), 0);
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileALinkNames)
+{
+    zv::test::TempDir dir;
+    fs::path target = dir.write("real/options.ini", "old");
+    fs::create_symlink(target, dir / "link.ini");
+    ASSERT_EQ(writeFileAtomically((dir / "link.ini").string(), "new", 0644), 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(zv::test::readFile(target), "new");
+}
+
+TEST(WriteFileAtomically, EveryVersionHasItsOwnStamp)
+{
+    // Same size, written within one clock tick: a reader must still see the change.
+    zv::test::TempDir dir;
+    std::string path = (dir / "h.reg").string();
+    std::optional<FileStamp> previous;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(writeFileAtomically(path, i % 2 ? "aaaa" : "bbbb", 0600), 0);
+        auto stamp = fileStamp(path.c_str());
+        ASSERT_TRUE(stamp);
+        if (previous) {
+            EXPECT_NE(*stamp, *previous);
+        }
+        previous = stamp;
+    }
+}
+
+TEST(WriteFileAtomically, FailsInAMissingFolder)
+{
+    zv::test::TempDir dir;
+    EXPECT_EQ(writeFileAtomically((dir / "missing" / "a.ini").string(), "x", 0600), ENOENT);
+}
+
+TEST(ReadWholeFile, ReportsErrorsAndTheStampOfWhatWasRead)
+{
+    zv::test::TempDir dir;
+    std::string content = "stale";
+    EXPECT_EQ(readWholeFile((dir / "missing").string(), content), ENOENT);
+    EXPECT_EQ(readWholeFile(dir.path().string(), content), EISDIR);
+    std::string big(300000, 'x');
+    std::string path = dir.write("big", big).string();
+    FileStamp stamp;
+    ASSERT_EQ(readWholeFile(path, content, &stamp), 0);
+    EXPECT_EQ(content, big);
+    EXPECT_EQ(stamp, *fileStamp(path.c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// The test program doubles as the helper process of the multi-process tests.
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace regtest {
+int childMain(int argc, char** argv);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string_view(argv[1]).substr(0, 8) == "--child-") return regtest::childMain(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,67 @@
+// The ZVRegExp server: its three classes, registered with the library's AppID.
+
+#include <string>
+
+#include "common/zvregexp.h"
+#include "matchcollection.h"
+#include "matchobj.h"
+#include "platform/com/module.h"
+#include "platform/registry/registry.h"
+#include "regexpctrl.h"
+
+namespace {
+
+const zv::ClassInfo kClasses[] = {
+    {CLSID_ZVRegExpCtrl, "ZVRegExp", "ZVRegExpCtrl", "ZVRegExpCtrl Class", &zv::factoryFor<CZVRegExpCtrl>,
+     zv::kCreatableFromPages, LIBID_ZVRegExpLib},
+    {CLSID_MatchCollection, "ZVRegExp", "MatchCollection", "MatchCollection Class",
+     &zv::factoryFor<CMatchCollection>, zv::kCreatableFromPages, LIBID_ZVRegExpLib},
+    {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<CMatchObj>, zv::kCreatableFromPages,
+     LIBID_ZVRegExpLib},
+};
+
+const std::string kClassesKey = "Software\\Classes\\";
+const char kModuleFile[] = "libZVRegExp.so";
+
+LONG createKey(const std::string& path)
+{
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                             nullptr);
+    if (rc == ERROR_SUCCESS) RegCloseKey(key);
+    return rc;
+}
+
+}  // namespace
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+{
+    return zv::moduleGetClassObject(kClasses, clsid, riid, ppv);
+}
+
+ZV_EXPORT HRESULT DllCanUnloadNow() { return zv::moduleCanUnloadNow(); }
+
+ZV_EXPORT HRESULT DllRegisterServer()
+{
+    HRESULT hr = zv::moduleRegister(kClasses, reinterpret_cast<const void*>(&DllGetClassObject));
+    if (FAILED(hr)) return hr;
+    // The classes share one AppID, which is also registered under the module's file name.
+    const std::string appId = APPID_ZVRegExp.toString();
+    LONG rc = zv::reg::setString(HKEY_LOCAL_MACHINE, kClassesKey + "AppID\\" + appId, "", "ZVRegExp");
+    if (rc == ERROR_SUCCESS)
+        rc = zv::reg::setString(HKEY_LOCAL_MACHINE, kClassesKey + "AppID\\" + kModuleFile, "AppID", appId);
+    for (const auto& c : kClasses) {
+        const std::string key = kClassesKey + "CLSID\\" + c.clsid.toString();
+        if (rc == ERROR_SUCCESS) rc = zv::reg::setString(HKEY_LOCAL_MACHINE, key, "AppID", appId);
+        if (rc == ERROR_SUCCESS) rc = createKey(key + "\\Programmable");
+    }
+    return rc == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
+}
+
+ZV_EXPORT HRESULT DllUnregisterServer()
+{
+    HRESULT hr = zv::moduleUnregister(kClasses);
+    zv::reg::deleteTree(HKEY_LOCAL_MACHINE, kClassesKey + "AppID\\" + APPID_ZVRegExp.toString());
+    zv::reg::deleteTree(HKEY_LOCAL_MACHINE, kClassesKey + std::string("AppID\\") + kModuleFile);
+    return hr;
+}

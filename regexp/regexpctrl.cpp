@@ -1,0 +1,90 @@
+#include "regexpctrl.h"
+
+#include "matchcollection.h"
+#include "matchobj.h"
+#include "platform/com/errorinfo.h"
+
+namespace {
+
+const char16_t kSource[] = u"ZVRegExp.ZVRegExpCtrl.1";
+
+}  // namespace
+
+HRESULT CZVRegExpCtrl::get_IgnoreCase(VARIANT_BOOL* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = ignoreCase_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CZVRegExpCtrl::put_IgnoreCase(VARIANT_BOOL newVal)
+{
+    bool value = newVal == VARIANT_TRUE;
+    if (value != ignoreCase_) compiledValid_ = false;
+    ignoreCase_ = value;
+    return S_OK;
+}
+
+HRESULT CZVRegExpCtrl::get_Global(VARIANT_BOOL* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = global_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CZVRegExpCtrl::put_Global(VARIANT_BOOL newVal)
+{
+    global_ = newVal == VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CZVRegExpCtrl::get_Patern(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = pattern_;
+    return S_OK;
+}
+
+HRESULT CZVRegExpCtrl::put_Patern(const Bstr& newVal)
+{
+    pattern_ = newVal;
+    compiledValid_ = false;
+    return S_OK;
+}
+
+const regex::CompiledPattern* CZVRegExpCtrl::compiled()
+{
+    if (!compiledValid_) {
+        compiled_ = pattern_.isNull() ? nullptr : regex::CompiledPattern::compile(pattern_.view(), ignoreCase_);
+        compiledValid_ = true;
+    }
+    return compiled_.get();
+}
+
+HRESULT CZVRegExpCtrl::Execute(const Bstr& sSourceString, IDispatch** ppMatches)
+{
+    if (!ppMatches) return E_POINTER;
+    *ppMatches = nullptr;
+    ComPtr<CMatchCollection> matches = CMatchCollection::create();
+    if (!matches) return E_OUTOFMEMORY;
+
+    // An invalid or missing pattern answers the empty collection.
+    if (const regex::CompiledPattern* pattern = compiled()) {
+        spans_.clear();
+        if (pattern->search(sSourceString.view(), global_, spans_) != regex::SearchStatus::Ok) {
+            spans_.clear();
+            return zv::reportError(E_FAIL, Bstr(kSource),
+                                   Bstr(u"The pattern takes too many steps to match this text."),
+                                   uuidof<IZVRegExpCtrl>());
+        }
+        matches->reserve(spans_.size());
+        std::u16string_view text = sSourceString.view();
+        for (const regex::GroupSpan& g : spans_) {
+            ComPtr<CMatchObj> item = CMatchObj::create(Bstr(text.substr(g.start, g.end - g.start)), g.start, g.end);
+            matches->add(Variant(static_cast<IDispatch*>(item.get())));
+        }
+        spans_.clear();
+    }
+    *ppMatches = static_cast<IDispatch*>(matches.detach());
+    return S_OK;
+}

@@ -1,0 +1,195 @@
+// Differential test: random patterns in the part of the language that maps one
+// to one onto PCRE2, written in both syntaxes by an independent generator, run
+// through CompiledPattern and through PCRE2 called directly.
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compiledpattern.h"
+#include "platform/text/utf.h"
+
+namespace {
+
+std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+
+struct Generated {
+    std::u16string ours;
+    std::u16string pcre;
+    bool canBeEmpty = false;
+};
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : rng_(seed) {}
+
+    // A whole pattern: a sequence of terms.
+    Generated pattern()
+    {
+        captures_ = 0;
+        return sequence(3);
+    }
+
+    std::u16string text()
+    {
+        static const char16_t alphabet[] = {u'a', u'b', u'A', u'c'};
+        std::u16string t;
+        for (int n = pick(9); n > 0; --n) t += alphabet[pick(4)];
+        return t;
+    }
+
+    int captures() const { return captures_; }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    Generated sequence(int depth)
+    {
+        Generated g{u"", u"", true};
+        for (int n = 1 + pick(3); n > 0; --n) {
+            Generated t = term(depth);
+            g.ours += t.ours;
+            g.pcre += t.pcre;
+            g.canBeEmpty = g.canBeEmpty && t.canBeEmpty;
+        }
+        return g;
+    }
+
+    // A single quantified atom, or several joined by bars.
+    Generated term(int depth)
+    {
+        if (pick(5) != 0) return unary(depth);
+        Generated g = unary(depth);
+        std::u16string pcre = u"(?:" + g.pcre;
+        for (int n = 1 + pick(2); n > 0; --n) {
+            Generated next = unary(depth);
+            g.ours += u"|" + next.ours;
+            pcre += u"|" + next.pcre;
+            g.canBeEmpty = g.canBeEmpty || next.canBeEmpty;
+        }
+        g.pcre = pcre + u")";
+        return g;
+    }
+
+    Generated unary(int depth)
+    {
+        if (pick(8) == 0) {
+            Generated inner = unary(depth - 1);
+            return {u"!" + inner.ours, u"(?!" + inner.pcre + u")", true};
+        }
+        Generated a = atom(depth);
+        switch (pick(6)) {
+        case 0:
+        case 1:
+        case 2: return a;
+        default: break;
+        }
+        static const char16_t ops[] = {u'*', u'+', u'?'};
+        char16_t op = ops[pick(3)];
+        if (a.canBeEmpty && op != u'?') op = u'?';
+        std::u16string q(1, op);
+        if (pick(3) == 0) q += u'?';
+        return {a.ours + q, a.pcre + q, a.canBeEmpty || op != u'+'};
+    }
+
+    Generated atom(int depth)
+    {
+        int kind = depth > 0 ? pick(8) : pick(4);
+        switch (kind) {
+        case 0: return {u"a", u"a", false};
+        case 1: return {u"b", u"b", false};
+        case 2: return pick(2) ? Generated{u".", u".", false} : Generated{u"[ab]", u"[ab]", false};
+        case 3:
+            if (captures_ > 0 && pick(3) == 0) {
+                int n = pick(captures_);
+                std::u16string num(1, static_cast<char16_t>(u'0' + n));
+                std::u16string ref(1, static_cast<char16_t>(u'1' + n));
+                // A referenced group may have matched the empty text.
+                return {u"\\" + num, u"\\g{" + ref + u"}", true};
+            }
+            return {u"[^a]", u"[^a]", false};
+        case 4:
+        case 5: {
+            Generated inner = sequence(depth - 1);
+            return {u"(" + inner.ours + u")", u"(?:" + inner.pcre + u")", inner.canBeEmpty};
+        }
+        default: {
+            if (captures_ >= 9) return {u"a", u"a", false};
+            ++captures_;
+            Generated inner = sequence(depth - 1);
+            return {u"{" + inner.ours + u"}", u"(" + inner.pcre + u")", inner.canBeEmpty};
+        }
+        }
+    }
+
+    std::mt19937 rng_;
+    int captures_ = 0;
+};
+
+// The search as the object defines it, on PCRE2 directly.
+std::vector<regex::GroupSpan> reference(pcre2_code* code, std::u16string_view text, bool global)
+{
+    std::vector<regex::GroupSpan> out;
+    pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
+    uint32_t groups = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    size_t base = 0;
+    while (base <= text.size()) {
+        int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data() + base), text.size() - base, 0, 0, md,
+                             nullptr);
+        if (rc < 0) break;
+        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+        for (uint32_t g = 1; g <= groups; ++g) {
+            if (ov[2 * g] != PCRE2_UNSET && ov[2 * g + 1] > ov[2 * g])
+                out.push_back({g - 1, static_cast<uint32_t>(base + ov[2 * g]), static_cast<uint32_t>(base + ov[2 * g + 1])});
+        }
+        if (!global) break;
+        base += ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+    }
+    pcre2_match_data_free(md);
+    return out;
+}
+
+std::string describe(const std::vector<regex::GroupSpan>& spans)
+{
+    std::string s;
+    for (const auto& g : spans)
+        s += std::to_string(g.group) + ":" + std::to_string(g.start) + "-" + std::to_string(g.end) + " ";
+    return s;
+}
+
+TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
+{
+    Generator gen(20240611);
+    for (int i = 0; i < 4000; ++i) {
+        Generated p = gen.pattern();
+        const bool ignoreCase = (i % 3) == 0;
+        auto ours = regex::CompiledPattern::compile(p.ours, ignoreCase);
+        ASSERT_NE(ours, nullptr) << "refused: " << u8(p.ours);
+
+        int code = 0;
+        PCRE2_SIZE offset = 0;
+        uint32_t options = PCRE2_DOTALL | (ignoreCase ? PCRE2_CASELESS : 0);
+        pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.pcre.data()), p.pcre.size(), options, &code,
+                                       &offset, nullptr);
+        ASSERT_NE(re, nullptr) << "PCRE2 refused the reference " << u8(p.pcre);
+        for (int t = 0; t < 6; ++t) {
+            std::u16string text = gen.text();
+            bool global = t % 2 == 0;
+            std::vector<regex::GroupSpan> got;
+            ASSERT_EQ(ours->search(text, global, got), regex::SearchStatus::Ok);
+            EXPECT_EQ(describe(got), describe(reference(re, text, global)))
+                << "pattern " << u8(p.ours) << " (" << u8(p.pcre) << "), text \"" << u8(text) << "\""
+                << (ignoreCase ? " ignoring case" : "") << (global ? " global" : "");
+        }
+        pcre2_code_free(re);
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The regular-expression object as scripts see it: created by ProgID from the
+// registered module and driven through IDispatch.
+
+#include <gtest/gtest.h>
+
+#include "common/zvregexp.h"
+#include "platform/com/classregistry.h"
+#include "platform/com/dispcall.h"
+#include "platform/com/errorinfo.h"
+#include "platform/testsupport/testenv.h"
+#include "platform/text/utf.h"
+
+using namespace zv::test;
+
+namespace {
+
+std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+
+class RegExpObject : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(zv::createInstance("ZVRegExp.ZVRegExpCtrl", &ctrl), S_OK); }
+
+    // "String@start-end" per item, through the collection's dispatch members.
+    std::string run(const char16_t* pattern, const char16_t* text)
+    {
+        zv::disp::put(ctrl.get(), u"Patern", Variant(pattern));
+        Variant result = zv::disp::call(ctrl.get(), u"Execute", {Variant(text)});
+        EXPECT_EQ(result.vt(), VT_DISPATCH);
+        IDispatch* matches = result.pdispVal();
+        std::string out;
+        int count = zv::disp::get(matches, u"Count").toInt();
+        for (int i = 1; i <= count; ++i) {
+            Variant item = zv::disp::get(matches, u"Item", {Variant(i)});
+            if (!out.empty()) out += ' ';
+            out += u8(zv::disp::get(item.pdispVal(), u"String").toString()) + "@" +
+                   zv::disp::get(item.pdispVal(), u"StartPosition").toUtf8() + "-" +
+                   zv::disp::get(item.pdispVal(), u"EndPosition").toUtf8();
+        }
+        return out;
+    }
+
+    PrivateHives hives;
+    ComPtr<IDispatch> ctrl;
+};
+
+TEST_F(RegExpObject, ProgIdsNameTheClasses)
+{
+    struct {
+        const char* progid;
+        CLSID clsid;
+    } classes[] = {{"ZVRegExp.ZVRegExpCtrl", CLSID_ZVRegExpCtrl},   {"ZVRegExp.ZVRegExpCtrl.1", CLSID_ZVRegExpCtrl},
+                   {"ZVRegExp.MatchCollection", CLSID_MatchCollection}, {"ZVRegExp.MatchCollection.1", CLSID_MatchCollection},
+                   {"ZVRegExp.MatchObj", CLSID_MatchObj},            {"ZVRegExp.MatchObj.1", CLSID_MatchObj}};
+    for (const auto& c : classes) {
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(std::string_view(c.progid), &clsid), S_OK) << c.progid;
+        EXPECT_EQ(clsid, c.clsid) << c.progid;
+    }
+    EXPECT_TRUE(zv::isCreatableFromPages(CLSID_ZVRegExpCtrl));
+}
+
+TEST_F(RegExpObject, StartsWithBothSwitchesOnAndNoPattern)
+{
+    EXPECT_EQ(zv::disp::get(ctrl.get(), u"IgnoreCase").vt(), VT_BOOL);
+    EXPECT_TRUE(zv::disp::get(ctrl.get(), u"IgnoreCase").toBool());
+    EXPECT_TRUE(zv::disp::get(ctrl.get(), u"Global").toBool());
+    Variant pattern = zv::disp::get(ctrl.get(), u"Patern");
+    EXPECT_EQ(pattern.vt(), VT_BSTR);
+    EXPECT_TRUE(pattern.bstrVal().isNull());
+    // A null pattern answers an empty collection.
+    Variant result = zv::disp::call(ctrl.get(), u"Execute", {Variant(u"abc")});
+    EXPECT_EQ(zv::disp::get(result.pdispVal(), u"Count").toInt(), 0);
+}
+
+TEST_F(RegExpObject, SwitchesAreIndependent)
+{
+    zv::disp::put(ctrl.get(), u"Global", Variant(false));
+    EXPECT_FALSE(zv::disp::get(ctrl.get(), u"Global").toBool());
+    EXPECT_TRUE(zv::disp::get(ctrl.get(), u"IgnoreCase").toBool());
+    zv::disp::put(ctrl.get(), u"IgnoreCase", Variant(false));
+    zv::disp::put(ctrl.get(), u"Global", Variant(true));
+    EXPECT_FALSE(zv::disp::get(ctrl.get(), u"IgnoreCase").toBool());
+    EXPECT_TRUE(zv::disp::get(ctrl.get(), u"Global").toBool());
+
+    // Only VARIANT_TRUE sets a switch.
+    ComPtr<IZVRegExpCtrl> direct = ctrl.as<IZVRegExpCtrl>();
+    ASSERT_TRUE(direct);
+    direct->put_Global(static_cast<VARIANT_BOOL>(1));
+    VARIANT_BOOL v = VARIANT_TRUE;
+    direct->get_Global(&v);
+    EXPECT_EQ(v, VARIANT_FALSE);
+}
+
+TEST_F(RegExpObject, GlobalAndIgnoreCaseShapeTheResult)
+{
+    EXPECT_EQ(run(u"{[0-9]+}", u"ab12cd345"), "12@2-4 345@6-9");
+    zv::disp::put(ctrl.get(), u"Global", Variant(false));
+    EXPECT_EQ(run(u"{[0-9]+}", u"ab12cd345"), "12@2-4");
+    EXPECT_EQ(run(u"{abc}", u"xxABC"), "ABC@2-5");
+    zv::disp::put(ctrl.get(), u"IgnoreCase", Variant(false));
+    EXPECT_EQ(run(u"{abc}", u"xxABC"), "");
+    // Changing the switch after a run takes effect on the next.
+    zv::disp::put(ctrl.get(), u"IgnoreCase", Variant(true));
+    EXPECT_EQ(run(u"{abc}", u"xxABC"), "ABC@2-5");
+}
+
+TEST_F(RegExpObject, InvalidPatternsAnswerAnEmptyCollection)
+{
+    for (const char16_t* p : {u"{abc", u"[]", u"\\0{a}", u"(a*)*"}) EXPECT_EQ(run(p, u"abc"), "") << u8(p);
+}
+
+TEST_F(RegExpObject, ItemIndexes)
+{
+    zv::disp::put(ctrl.get(), u"Patern", Variant(u"{a}"));
+    ComPtr<IDispatch> matches;
+    ComPtr<IZVRegExpCtrl> direct = ctrl.as<IZVRegExpCtrl>();
+    ASSERT_EQ(direct->Execute(Bstr(u"aa"), matches.put()), S_OK);
+    ComPtr<IMatchCollection> coll = matches.as<IMatchCollection>();
+    ASSERT_TRUE(coll);
+    LONG count = 0;
+    coll->get_Count(&count);
+    ASSERT_EQ(count, 2);
+    Variant item;
+    EXPECT_EQ(coll->get_Item(0, &item), E_INVALIDARG);
+    EXPECT_EQ(coll->get_Item(-1, &item), E_INVALIDARG);
+    EXPECT_EQ(coll->get_Item(3, &item), E_FAIL);
+    EXPECT_EQ(coll->get_Item(2, &item), S_OK);
+    EXPECT_EQ(zv::disp::get(item.pdispVal(), u"StartPosition").toInt(), 1);
+
+    // _NewEnum hands out the same items.
+    ComPtr<IUnknown> unk;
+    ASSERT_EQ(coll->get__NewEnum(unk.put()), S_OK);
+    ComPtr<IEnumVARIANT> e = unk.as<IEnumVARIANT>();
+    ASSERT_TRUE(e);
+    Variant got[3];
+    ULONG fetched = 0;
+    e->Next(3, got, &fetched);
+    EXPECT_EQ(fetched, 2u);
+}
+
+TEST_F(RegExpObject, BackReferencesAndAnchors)
+{
+    EXPECT_EQ(run(u"{a+}\\0", u"aaaa"), "aa@0-2");
+    EXPECT_EQ(run(u"^{a}b$", u"ab"), "a@0-1");
+    EXPECT_EQ(run(u"{a^b$c}", u"a^b$c"), "a^b$c@0-5");
+}
+
+TEST_F(RegExpObject, GlobalEmptyMatchesEnd)
+{
+    EXPECT_EQ(run(u"{x*}", u"abxxc"), "xx@2-4");
+    EXPECT_EQ(run(u"{x?}", std::u16string(10000, u'a').c_str()), "");
+}
+
+TEST_F(RegExpObject, PathologicalPatternAnswersFailure)
+{
+    std::u16string text(40, u'a');
+    text += u"cb";
+    zv::disp::put(ctrl.get(), u"Patern", Variant(u"{(a|a)*}b"));
+    ComPtr<IZVRegExpCtrl> direct = ctrl.as<IZVRegExpCtrl>();
+    ComPtr<IDispatch> matches;
+    EXPECT_EQ(direct->Execute(Bstr(text), matches.put()), E_FAIL);
+    EXPECT_FALSE(matches);
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
+    Bstr source;
+    info->GetSource(&source);
+    EXPECT_EQ(source.toUtf8(), "ZVRegExp.ZVRegExpCtrl.1");
+
+    // Through IDispatch the failure reaches the script as an exception.
+    EXPECT_THROW(zv::disp::call(ctrl.get(), u"Execute", {Variant(text)}), ComError);
+}
+
+TEST_F(RegExpObject, MatchClassesAreCreatable)
+{
+    ComPtr<IDispatch> obj;
+    ASSERT_EQ(zv::createInstance("ZVRegExp.MatchObj", &obj), S_OK);
+    zv::disp::put(obj.get(), u"String", Variant(u"x"));
+    zv::disp::put(obj.get(), u"StartPosition", Variant(3));
+    EXPECT_EQ(zv::disp::get(obj.get(), u"String").toUtf8(), "x");
+    Variant start = zv::disp::get(obj.get(), u"StartPosition");
+    EXPECT_EQ(start.vt(), VT_UI4);
+    EXPECT_EQ(start.toInt(), 3);
+
+    ComPtr<IDispatch> coll;
+    ASSERT_EQ(zv::createInstance("ZVRegExp.MatchCollection", &coll), S_OK);
+    EXPECT_EQ(zv::disp::get(coll.get(), u"Count").toInt(), 0);
+}
+
+}  // namespace

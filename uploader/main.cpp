@@ -1,0 +1,35 @@
+// siteuploader: uploads one local folder tree to a folder on an FTP server with
+// a progress dialog. Started by another program with switches:
+//   siteuploader /S:server /P:port /L:user /W:password|- /F:remote /D:local /V:yes|no /R:yes|no
+// "/W:-" reads the password from standard input, out of other users' sight.
+
+#include <QApplication>
+
+#include "commandline.h"
+#include "platform/com/classregistry.h"
+#include "platform/ui/qtuiservices.h"
+#include "secrets.h"
+#include "uploaddialog.h"
+
+int main(int argc, char** argv)
+{
+    std::string line = uploader::joinArguments(argc, argv);
+    uploader::UploadSettings settings = uploader::parseCommandLine(line);
+    uploader::wipe(line);
+    uploader::hideSecretArguments(argc, argv);
+    if (settings.passwordFromStdin) settings.password = uploader::readPasswordFromStdin();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zorvane Studio"));
+    zv::ui::installQtServices();
+    CoInitialize(nullptr);
+
+    int exitCode = 1;
+    {
+        uploader::UploadDialog dialog(std::move(settings));
+        if (dialog.openDialog()) dialog.exec();
+        exitCode = dialog.uploadFinished() ? 0 : 1;
+    }
+    CoUninitialize();
+    return exitCode;
+}

@@ -1,0 +1,12 @@
+#include "messageboxes.h"
+
+#include "platform/ui/messagebox.h"
+
+namespace uploader {
+
+int DirectMessageBoxes::show(const std::string& text, const std::string& caption, UINT type)
+{
+    return ::MessageBox(nullptr, text, caption, type);
+}
+
+}  // namespace uploader

@@ -1,0 +1,103 @@
+#include "progressmodel.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace uploader {
+
+ProgressModel::ProgressModel(const UploadTexts& texts) : texts_(texts)
+{
+    view_.title = kCaption;
+    view_.buttonText = texts_.text("FTP_Cancel");
+}
+
+int ProgressModel::percent(int64_t done, int64_t total)
+{
+    if (total <= 0) return 0;
+    done = std::clamp<int64_t>(done, 0, total);
+    return static_cast<int>(static_cast<unsigned __int128>(done) * 100 / static_cast<unsigned __int128>(total));
+}
+
+BarState ProgressModel::bar(int64_t value, int64_t total)
+{
+    if (total <= 0) return BarState{1, 0};
+    value = std::clamp<int64_t>(value, 0, total);
+    if (total <= INT_MAX) return BarState{static_cast<int>(total), static_cast<int>(value)};
+    constexpr int kScale = 1 << 30;
+    auto scaled = static_cast<unsigned __int128>(value) * kScale / static_cast<unsigned __int128>(total);
+    return BarState{kScale, static_cast<int>(scaled)};
+}
+
+std::string ProgressModel::timeText(int64_t rate, int64_t done, int64_t total) const
+{
+    // A file sent again counts its bytes again; never show more than all or a negative time.
+    if (total > 0) done = std::clamp<int64_t>(done, 0, total);
+    if (rate > 0 && done > 0 && total > 0) {
+        int64_t s = (total - done) / rate + 1;
+        std::string part;
+        if (s <= 60)
+            part = texts_.format("FTP_EstimatedTimeSec", {s});
+        else if (s <= 3600)
+            part = texts_.format("FTP_EstimatedTimeMin", {s / 60, s % 60});
+        else
+            part = texts_.format("FTP_EstimatedTimeHour", {s / 3600, (s % 3600) / 60});
+        return texts_.format("FTP_EstimatedTimeCopied", {part, done / 1024, total / 1024});
+    }
+    return texts_.format("FTP_EstimatedTimeLeft", {std::max<int64_t>(done, 0) / 1024, std::max<int64_t>(total, 0) / 1024});
+}
+
+ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now, bool closeWhenComplete)
+{
+    switch (r.kind) {
+    case kConnected:
+        view_.fileTimeLine = texts_.text("FTP_Connecting");
+        break;
+    case kTotals:
+        startTime_ = now;
+        bytesDone_ = 0;
+        bytesTotal_ = r.c;
+        filesTotal_ = r.b;
+        view_.totalBar = bar(0, bytesTotal_);
+        break;
+    case kChunkSent: {
+        view_.fileBar = bar(r.b, r.c);
+        bytesDone_ += r.a;
+        currentFileBytes_ += r.a;
+        view_.totalBar = bar(bytesDone_, bytesTotal_);
+        int64_t elapsed = now - startTime_;
+        int64_t rate = elapsed > 0 ? bytesDone_ / elapsed : 0;
+        view_.fileLine = texts_.format("FTP_Uploading", {r.text1});
+        view_.fileTimeLine = timeText(rate, r.b, r.c);
+        view_.totalTimeLine = timeText(rate, bytesDone_, bytesTotal_);
+        view_.rateLine = texts_.format("FTP_Rate", {static_cast<double>(rate) / 1024.0});
+        if (bytesTotal_ != 0)
+            view_.title = texts_.format("FTP_Uploaded", {static_cast<int64_t>(percent(bytesDone_, bytesTotal_))});
+        break;
+    }
+    case kFileStarted:
+        if (!r.text1.empty() && r.text1 == currentFile_) {
+            // The same file again after a retry: what its failed attempt counted is taken back.
+            bytesDone_ = std::max<int64_t>(bytesDone_ - currentFileBytes_, 0);
+        } else {
+            ++filesProcessed_;
+            currentFile_ = r.text1;
+        }
+        currentFileBytes_ = 0;
+        view_.countLine = texts_.format("FTP_FilesProcessed", {filesProcessed_, filesTotal_});
+        break;
+    case kFinished:
+        finished_ = true;
+        view_.buttonText = texts_.text("FTP_Close");
+        break;
+    case kAborted:
+        return Action::RunCancelPath;
+    case kWorkerEnded:
+        if (closeWhenComplete) return Action::RunCancelPath;
+        break;
+    default:
+        break;
+    }
+    return Action::None;
+}
+
+}  // namespace uploader

@@ -1,0 +1,42 @@
+#pragma once
+// A real FTP server on loopback for the uploader's tests: the fixture script
+// scripts/testing/ftpserver.py run with the system's Python, serving a
+// temporary folder to a writable user and a read-only one.
+
+#include <filesystem>
+#include <string>
+
+#include <sys/types.h>
+
+#include "platform/testsupport/testenv.h"
+
+namespace uploader::test {
+
+class FtpTestServer {
+public:
+    static constexpr const char* kUser = "rw";
+    static constexpr const char* kPassword = "rwpass";
+    static constexpr const char* kReadOnlyUser = "ro";
+    static constexpr const char* kReadOnlyPassword = "ropass";
+
+    // throttle: upload bytes a second the server accepts (0: no limit).
+    explicit FtpTestServer(int throttle = 0);
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer&) = delete;
+    FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+    int port() const { return port_; }
+    const std::filesystem::path& root() const { return root_.path(); }
+    // Kills the server at once, as a crash or a pulled cable would.
+    void kill();
+
+private:
+    zv::test::TempDir root_;
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    int port_ = 0;
+};
+
+std::string readFileBytes(const std::filesystem::path& p);
+
+}  // namespace uploader::test
