@@ -47,13 +47,16 @@ function(zv_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  # Unix socket paths are limited to 108 bytes: keep the runtime folder short.
+  string(MD5 _tree "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${_tree}" 0 8 _tree)
+  set(rundir "/tmp/zvt-${_tree}-${name}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABELS}"
     TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "ZV_ROOT=${ZV_ROOT};ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${home}/run;XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}")
-  file(MAKE_DIRECTORY "${home}/run")
-  file(CHMOD "${home}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    ENVIRONMENT "ZV_ROOT=${ZV_ROOT};ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${rundir};XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}")
+  file(MAKE_DIRECTORY "${home}")
 endfunction()
 
 # Registers every module and local server into root/registry/machine.reg after they are built.

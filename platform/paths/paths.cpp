@@ -193,6 +193,7 @@ fs::path runtimeDir()
 {
     std::string base = envPath("XDG_RUNTIME_DIR");
     if (!base.empty()) {
+        ensurePrivateDir(base);  // a runtime folder named but not made yet (a test's)
         fs::path dir = fs::path(base) / "zorvane";
         if (ensurePrivateDir(dir)) return dir;
     }
