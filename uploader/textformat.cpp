@@ -64,7 +64,7 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
         if (i >= format.size()) return std::nullopt;
         char conv = format[i++];
 
-        std::string spec = "%" + flags + width + (hasPrecision ? "." + precision : "");
+        std::string conversion = "%" + flags + width + (hasPrecision ? "." + precision : "");
         if (next >= list.size()) return std::nullopt;
         const TextArg& arg = *list[next++];
         char buf[512];
@@ -72,20 +72,20 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': {
             const int64_t* v = std::get_if<int64_t>(&arg);
             if (!v) return std::nullopt;
-            spec += "ll";
-            spec += conv;
+            conversion += "ll";
+            conversion += conv;
             if (conv == 'd' || conv == 'i')
-                std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<long long>(*v));
+                std::snprintf(buf, sizeof buf, conversion.c_str(), static_cast<long long>(*v));
             else
-                std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<unsigned long long>(*v));
+                std::snprintf(buf, sizeof buf, conversion.c_str(), static_cast<unsigned long long>(*v));
             out += buf;
             break;
         }
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
             const double* v = std::get_if<double>(&arg);
             if (!v) return std::nullopt;
-            spec += conv;
-            std::snprintf(buf, sizeof buf, spec.c_str(), *v);
+            conversion += conv;
+            std::snprintf(buf, sizeof buf, conversion.c_str(), *v);
             out += buf;
             break;
         }

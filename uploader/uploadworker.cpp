@@ -117,7 +117,8 @@ void UploadWorker::ensureRemoteFolder(const std::string& folder)
             if (made.cancelled) throw Abort{};
             probe = made;
         }
-        problem = session_.lastResponse();
+        // The server's own answer when it refused; otherwise what broke on the way.
+        problem = probe.serverRefused ? session_.lastResponse() : probe.message;
         if (problem.empty()) problem = probe.message;
     }
     boxes_.show(texts_.format("FTP_CreateDirectory", {problem}), kCaption, MB_OK | MB_ICONSTOP);

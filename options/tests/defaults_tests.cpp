@@ -105,7 +105,7 @@ TEST_F(Defaults, RestoreWithoutUsableFileChangesNothing)
         {"no file", std::nullopt},
         {"empty file", ""},
         {"no sections", "a=b\nc=d\n"},
-        {"binary junk", std::string("\x00\x01\xff\xfe=\x7f\n\x80\x81", 12)},
+        {"binary junk", std::string("\x00\x01\xff\xfe=\x7f\n\x80\x81", 9)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,7 +52,7 @@ TEST(LanguageTable, ReadingRules)
 TEST(LanguageTable, InvalidUtf8NeverBreaksOtherLines)
 {
     LanguageTable t;
-    t.loadText(std::string("a=1\nb=\xC3\x28\xFF\x00z\nc=3\n", 17));
+    t.loadText(std::string("a=1\nb=\xC3\x28\xFF\x00z\nc=3\n", 16));
     ASSERT_TRUE(t.find(u"a"));
     ASSERT_TRUE(t.find(u"b"));
     ASSERT_TRUE(t.find(u"c"));
