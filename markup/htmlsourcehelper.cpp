@@ -2,14 +2,8 @@
 
 #include <algorithm>
 
+#include "common/zvom.h"
 #include "tagscan.h"
-
-namespace {
-
-// The engine's page interface; the helper only passes the page on.
-ZV_GUID(kIID_IZVPage, "{2BF893EB-B7CD-495C-96FA-5F3D92685820}");
-
-}  // namespace
 
 CHTMLSourceHelper::CHTMLSourceHelper() : tag_(CHTMLTag::create())
 {
@@ -75,7 +69,10 @@ HRESULT CHTMLSourceHelper::Initialize2(const Bstr& bstrText, const Bstr&, LONG l
 HRESULT CHTMLSourceHelper::AttachPage(const Bstr& bstrText, IUnknown* pPage)
 {
     page_.reset();
-    if (pPage) pPage->QueryInterface(kIID_IZVPage, page_.putVoid());
+    // Only a page is kept; the helper passes it on in ReplaceText and calls nothing on it.
+    ComPtr<IZVPage> page;
+    if (pPage && SUCCEEDED(pPage->QueryInterface(uuidof<IZVPage>(), page.putVoid())) && page)
+        page_ = ComPtr<IDispatch>(static_cast<IDispatch*>(page.get()));
     text_ = bstrText.str();
     ++textVersion_;
     located_ = false;

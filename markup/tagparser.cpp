@@ -203,9 +203,18 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
         size_t ws = s;
         while (ws < end && !isSpace(body[ws])) ++ws;
         std::u16string_view old = body.substr(s, ws - s);
-        if (!cur.value.empty()) {
+        // Parsing reads an unquoted value up to the ">", so one that ends the tag
+        // took the "/" of "/>" in: that value is the one written here.
+        const bool unchanged = cur.value == old || (ws == end && ending.size() == 2 &&
+                                                    cur.value.size() == old.size() + 1 &&
+                                                    std::u16string_view(cur.value).substr(0, old.size()) == old &&
+                                                    cur.value.back() == u'/');
+        if (unchanged) {
+            out.append(body.substr(pos, ws - pos));
+        } else if (!cur.value.empty()) {
             out.append(body.substr(pos, s - pos));
-            if (cur.value == old || !needsQuotes(cur.value)) {
+            // Right before "/>" an unquoted value would take the "/" in when read again.
+            if (!needsQuotes(cur.value) && !(ws == end && ending.size() == 2)) {
                 out += cur.value;
             } else {
                 out += u'"';

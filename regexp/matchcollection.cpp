@@ -1,11 +1,36 @@
 #include "matchcollection.h"
 
+#include "matchobj.h"
 #include "platform/com/enumerators.h"
+
+void CMatchCollection::add(Variant item)
+{
+    items_.push_back(Entry{std::move(item), Bstr(), 0, 0});
+}
+
+void CMatchCollection::addMatch(Bstr text, ULONG start, ULONG end)
+{
+    items_.push_back(Entry{Variant(), std::move(text), start, end});
+}
+
+const Variant& CMatchCollection::itemAt(size_t i)
+{
+    Entry& e = items_[i];
+    if (e.item.isEmpty()) {
+        ComPtr<CMatchObj> obj = CMatchObj::create(std::move(e.text), e.start, e.end);
+        e.item = Variant(static_cast<IDispatch*>(obj.get()));
+        e.text = Bstr();
+    }
+    return e.item;
+}
 
 HRESULT CMatchCollection::get__NewEnum(IUnknown** ppUnk)
 {
     if (!ppUnk) return E_POINTER;
-    *ppUnk = zv::makeEnumVariant(items_).detach();
+    std::vector<Variant> copies;
+    copies.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) copies.push_back(itemAt(i));
+    *ppUnk = zv::makeEnumVariant(std::move(copies)).detach();
     return *ppUnk ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -15,7 +40,7 @@ HRESULT CMatchCollection::get_Item(LONG Index, Variant* pVal)
     *pVal = Variant();
     if (Index <= 0) return E_INVALIDARG;
     if (static_cast<size_t>(Index) > items_.size()) return E_FAIL;
-    *pVal = items_[static_cast<size_t>(Index) - 1];
+    *pVal = itemAt(static_cast<size_t>(Index) - 1);
     return S_OK;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // MatchCollection: the items of one Execute, each a VARIANT holding a MatchObj.
+// The matcher adds a match's text and positions; its MatchObj is made when a
+// client first reaches the item, so a search with many matches does not pay
+// for objects nobody reads.
 
 #include <vector>
 
@@ -13,11 +16,20 @@ public:
     HRESULT get_Count(LONG* pVal) override;
 
     // The matcher's own operations.
-    void add(Variant item) { items_.push_back(std::move(item)); }
+    void add(Variant item);
+    void addMatch(Bstr text, ULONG start, ULONG end);
     // Removes the item at a 1-based position (1 or less: the first; past the end: nothing).
     void removeAt(LONG index);
     void reserve(size_t n) { items_.reserve(n); }
 
 private:
-    std::vector<Variant> items_;
+    struct Entry {
+        Variant item;  // VT_EMPTY until the MatchObj is made
+        Bstr text;
+        ULONG start = 0;
+        ULONG end = 0;
+    };
+    const Variant& itemAt(size_t i);
+
+    std::vector<Entry> items_;
 };

@@ -129,8 +129,22 @@ char16_t lowerUnit(char16_t c)
 
 void lowerText(std::u16string_view text, std::u16string& out)
 {
-    out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) out[i] = lowerUnit(text[i]);
+    const size_t n = text.size();
+    out.resize(n);
+    const char16_t* src = text.data();
+    char16_t* dst = out.data();
+    // ASCII first, branch-free so that it vectorises; anything above it is left
+    // as it is and done one by one afterwards, when there is any.
+    char16_t high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = src[i];
+        high |= c;
+        dst[i] = static_cast<char16_t>(c + (static_cast<char16_t>(c - u'A') < 26 ? 32 : 0));
+    }
+    if (high >= 0x80) {
+        for (size_t i = 0; i < n; ++i)
+            if (src[i] >= 0x80) dst[i] = lowerUnit(src[i]);
+    }
 }
 
 std::u16string toPcre2(const Pattern& pattern, bool ignoreCase)

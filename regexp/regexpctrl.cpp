@@ -1,7 +1,6 @@
 #include "regexpctrl.h"
 
 #include "matchcollection.h"
-#include "matchobj.h"
 #include "platform/com/errorinfo.h"
 
 namespace {
@@ -79,10 +78,8 @@ HRESULT CZVRegExpCtrl::Execute(const Bstr& sSourceString, IDispatch** ppMatches)
         }
         matches->reserve(spans_.size());
         std::u16string_view text = sSourceString.view();
-        for (const regex::GroupSpan& g : spans_) {
-            ComPtr<CMatchObj> item = CMatchObj::create(Bstr(text.substr(g.start, g.end - g.start)), g.start, g.end);
-            matches->add(Variant(static_cast<IDispatch*>(item.get())));
-        }
+        for (const regex::GroupSpan& g : spans_)
+            matches->addMatch(Bstr(text.substr(g.start, g.end - g.start)), g.start, g.end);
         spans_.clear();
     }
     *ppMatches = static_cast<IDispatch*>(matches.detach());

@@ -101,7 +101,9 @@ TEST_F(TagObjects, ValuePutMarksRealEdits)
         std::string what = (c.initial ? Bstr(*c.initial).toUtf8() : "null") + " <- " +
                            (c.put ? Bstr(*c.put).toUtf8() : "null");
         EXPECT_EQ(value.isNull(), !c.expected) << what;
-        if (c.expected) EXPECT_EQ(value.str(), *c.expected) << what;
+        if (c.expected) {
+            EXPECT_EQ(value.str(), *c.expected) << what;
+        }
         EXPECT_EQ(dirty, c.dirty ? VARIANT_TRUE : VARIANT_FALSE) << what;
     }
 }

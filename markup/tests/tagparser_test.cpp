@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         RegenCase{"an edited unquoted value with a quote is quoted and escaped", u"<a x=1>", u"a",
                   {{Edit::SetValue, u"x", u"a\"b"}}, u"<a x=\"a&quot;b\">"},
         RegenCase{"an unedited unquoted value stays as written", u"<a x=a\"b>", u"a", {}, u"<a x=a\"b>"},
+        RegenCase{"an unedited unquoted value before />", u"<img src=a.png/>", u"img", {}, u"<img src=a.png/>"},
+        RegenCase{"an edited unquoted value before /> is quoted", u"<img src=a.png/>", u"img",
+                  {{Edit::SetValue, u"src", u"b.png"}}, u"<img src=\"b.png\"/>"},
+        RegenCase{"an edited unquoted value elsewhere stays unquoted", u"<img src=a.png alt=x/>", u"img",
+                  {{Edit::SetValue, u"src", u"b.png"}}, u"<img src=b.png alt=x/>"},
         RegenCase{"an added value is escaped", u"<a>", u"a", {{Edit::Add, u"title", u"\"><script>"}},
                   u"<a title=\"&quot;><script>\">"},
         RegenCase{"an added attribute whose name would break the tag is not written", u"<a>", u"a",
@@ -232,6 +238,32 @@ TEST(CharClassTest, ClassifiesUnicode)
         EXPECT_EQ(markup::isLetter(k.c), k.letter) << int(k.c);
         EXPECT_EQ(markup::isDigit(k.c), k.digit) << int(k.c);
         EXPECT_EQ(markup::isSpace(k.c), k.space) << int(k.c);
+    }
+}
+
+// Random tag-like text: parsing and regenerating never read outside the text,
+// and regenerating settles: trimming may turn " />" into "/>" once, after that
+// a regenerated tag regenerates to itself with the same attributes.
+TEST(TagFuzzTest, RegeneratingSettles)
+{
+    static const char16_t alphabet[] = u"<>=\"' \t\nab-_/x\u00e9=\"";
+    std::mt19937 rng(7);
+    auto regen = [](const std::u16string& t) {
+        TestList list = TestList::from(t, u"a");
+        return markup::regenerateTag(t, u"a", list);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text = u"<a";
+        int n = std::uniform_int_distribution<int>(0, 24)(rng);
+        for (int i = 0; i < n; ++i) text += alphabet[std::uniform_int_distribution<size_t>(0, std::size(alphabet) - 2)(rng)];
+        text += u'>';
+        std::u16string second = regen(regen(text));
+        std::u16string third = regen(second);
+        ASSERT_EQ(u8(third), u8(second)) << "from " << ::testing::PrintToString(u8(text));
+        std::vector<AttrSpan> a, b;
+        markup::parseAttributes(second, 1, a);
+        markup::parseAttributes(third, 1, b);
+        ASSERT_EQ(describe(a), describe(b)) << "from " << ::testing::PrintToString(u8(text));
     }
 }
 

@@ -23,6 +23,8 @@ namespace zv::com_detail {
 
 void moduleObjectCreated();    // counts live objects for DllCanUnloadNow
 void moduleObjectDestroyed();
+// A tear-off that answers IDispatchTableInfo for owner (QueryInterface goes back to owner).
+HRESULT dispatchTableTearOff(IUnknown* owner, const DispatchTable* table, void** ppv);
 
 template <class... I>
 struct FirstDispatch {
@@ -110,6 +112,12 @@ public:
                   : false),
              ...);
             if (!p) p = static_cast<Derived*>(this)->queryExtra(riid);
+            if (!p && riid == IDispatchTableInfo::kIID) {
+                using T = typename zv::com_detail::DispatchTargetOf<
+                    Derived, typename zv::com_detail::FirstDispatch<Interfaces...>::type>::type;
+                if constexpr (!std::is_void_v<T>)
+                    return zv::com_detail::dispatchTableTearOff(identity(), &DispatchTableOf<T>::get(), ppv);
+            }
         }
         if (!p) return E_NOINTERFACE;
         static_cast<IUnknown*>(identity())->AddRef();

@@ -111,6 +111,18 @@ private:
     Upcast upcast_;
 };
 
+// Offered by objects whose IDispatch follows a dispatch table, so that a caller
+// that holds only IDispatch (the script bridges) can tell a property from a
+// method before calling it. The table lives as long as the object's module.
+struct IDispatchTableInfo : IUnknown {
+    ZV_IID("{F240AAF3-84F8-4A32-8BAE-9E2F29CB1DEE}");
+    ZV_BASE(IUnknown);
+    virtual const DispatchTable* GetDispatchTable() = 0;
+
+protected:
+    ~IDispatchTableInfo() = default;
+};
+
 template <class T>
 struct DispatchTableOf;  // specialised by ZV_DISPATCH_TABLE
 

@@ -185,6 +185,25 @@ void LocalServerHost::shutdown()
     d->listeners.clear();
 }
 
+int LocalServerHost::retire()
+{
+    std::vector<std::unique_ptr<local::StartLock>> locks;
+    for (const auto& l : d->listeners)
+        locks.push_back(std::make_unique<local::StartLock>(local::lockPath(l.clsid), local::kStartTimeout));
+    for (size_t i = 0; i < d->listeners.size(); ++i) {
+        Private::Listener& l = d->listeners[i];
+        // First nobody new can connect; then everyone already queued is accepted.
+        ::unlink(l.path.c_str());
+        bool timedOut = false;
+        while (l.server->isListening() && !timedOut) l.server->waitForNewConnection(0, &timedOut);
+        accept(static_cast<int>(i));
+        l.server->close();
+        delete l.server;
+    }
+    d->listeners.clear();
+    return clientCount();
+}
+
 bool LocalServerHost::isListening() const
 {
     return !d->listeners.empty();

@@ -66,6 +66,11 @@ public:
     // client arriving later starts a fresh server instead of reaching this one.
     // Connections already open stay until their clients close them.
     void shutdown();
+    // Like shutdown(), but every client that has already connected, its
+    // connection still queued in the socket's backlog included, is taken on and
+    // served rather than refused. Answers the number of clients still connected:
+    // 0 means the program may end now; else it ends when lastClientGone comes.
+    int retire();
 
     bool isListening() const;
     int clientCount() const;

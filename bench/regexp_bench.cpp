@@ -1,0 +1,137 @@
+// A match through the ZVRegExp object (created by ProgID, called through its
+// interface, answering a collection of match objects) against PCRE2 called
+// directly with the translated pattern, the same options, JIT and limits, in
+// the same run.
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "common/zvregexp.h"
+#include "compiledpattern.h"
+#include "pcretranslator.h"
+#include "platform/com/classregistry.h"
+
+namespace {
+
+// About 64 KB of words, numbers and a few addresses, with the last address near the end.
+std::u16string makeText(size_t size)
+{
+    static const char16_t* words[] = {u"lorem", u"Ipsum", u"dolor", u"sit", u"amet", u"12345", u"consectetur",
+                                      u"adipiscing", u"elit", u"sed", u"DO", u"eiusmod", u"tempor", u"2024"};
+    std::u16string s;
+    size_t i = 0;
+    while (s.size() < size) {
+        s += words[(i * 5 + 3) % 14];
+        s += (i % 11 == 0) ? u"\n" : u" ";
+        if (i % 1500 == 750) s += u"mail webmaster@example.org now ";
+        ++i;
+    }
+    s += u" last contact: admin@site.net.";
+    return s;
+}
+
+const std::u16string& text()
+{
+    static const std::u16string t = makeText(64 * 1024);
+    return t;
+}
+
+struct Case {
+    const char16_t* pattern;
+    bool global;
+    bool ignoreCase;
+};
+
+const Case kCases[] = {
+    {u"{\\w}@{\\w}\\.{\\w}", true, false},  // addresses, all of them
+    {u"{[0-9]+}", true, false},                // every number
+    {u"{admin}@", false, false},               // one match near the end
+    {u"{\\w}@{\\w}\\.{\\w}", true, true},   // addresses, without case
+};
+
+void BM_ZVRegExp_Execute(benchmark::State& state)
+{
+    const Case& c = kCases[state.range(0)];
+    ComPtr<IZVRegExpCtrl> ctrl;
+    if (FAILED(zv::createInstance("ZVRegExp.ZVRegExpCtrl", &ctrl))) {
+        state.SkipWithError("ZVRegExp.ZVRegExpCtrl is not registered in the build's hive");
+        return;
+    }
+    ctrl->put_Patern(Bstr(c.pattern));
+    ctrl->put_Global(c.global ? VARIANT_TRUE : VARIANT_FALSE);
+    ctrl->put_IgnoreCase(c.ignoreCase ? VARIANT_TRUE : VARIANT_FALSE);
+    Bstr subject(text());
+    LONG items = 0;
+    for (auto _ : state) {
+        ComPtr<IDispatch> result;
+        ctrl->Execute(subject, result.put());
+        result.as<IMatchCollection>()->get_Count(&items);
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["items"] = items;
+}
+BENCHMARK(BM_ZVRegExp_Execute)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The matcher without the COM objects around it.
+void BM_ZVRegExp_CoreSearch(benchmark::State& state)
+{
+    const Case& c = kCases[state.range(0)];
+    auto compiled = regex::CompiledPattern::compile(c.pattern, c.ignoreCase);
+    std::vector<regex::GroupSpan> spans;
+    for (auto _ : state) {
+        spans.clear();
+        compiled->search(text(), c.global, spans);
+        benchmark::DoNotOptimize(spans.data());
+    }
+    state.counters["items"] = double(spans.size());
+}
+BENCHMARK(BM_ZVRegExp_CoreSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// PCRE2 directly: the translated pattern, the same loop over the text. Without
+// case the subject is lowered once, outside the timing, as the object's
+// translation expects.
+void BM_Pcre2_Direct(benchmark::State& state)
+{
+    const Case& c = kCases[state.range(0)];
+    auto compiled = regex::CompiledPattern::compile(c.pattern, c.ignoreCase);
+    const std::u16string& pattern = compiled->translated();
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     PCRE2_DOTALL | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &err, &offset, nullptr);
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    pcre2_match_context* mc = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(mc, regex::CompiledPattern::kMatchLimit);
+    pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
+    std::u16string subject = text();
+    if (c.ignoreCase) regex::lowerText(text(), subject);
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        size_t base = 0;
+        while (base <= subject.size()) {
+            int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data() + base), subject.size() - base, 0,
+                                 0, md, mc);
+            if (rc < 0) break;
+            PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+            found += static_cast<size_t>(rc) - 1;
+            if (!c.global) break;
+            base += ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["items"] = double(found);
+    pcre2_match_data_free(md);
+    pcre2_match_context_free(mc);
+    pcre2_code_free(code);
+}
+BENCHMARK(BM_Pcre2_Direct)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
