@@ -21,14 +21,14 @@ HRESULT CLoggerCtrl::Trace(_TLevel tLevel, const Bstr& bstrModule, const Bstr& b
 {
     // Nothing to convert for a message that is dropped anyway.
     if (static_cast<int32_t>(tLevel) > settings_.debugLevel) return S_OK;
-    write(tLevel, normaliseText(bstrModule), normaliseText(bstrInfo));
+    write(tLevel, normaliseBstr(bstrModule), normaliseBstr(bstrInfo));
     return S_OK;
 }
 
 HRESULT CLoggerCtrl::Trace2(_TLevel tLevel, const Bstr& bstrModule, INT nErrCode)
 {
     if (static_cast<int32_t>(tLevel) > settings_.debugLevel) return S_OK;
-    write(tLevel, normaliseText(bstrModule), normaliseText(errorCodeText(iniFile_, nErrCode)));
+    write(tLevel, normaliseBstr(bstrModule), normaliseText(errorCodeText(iniFile_, nErrCode)));
     return S_OK;
 }
 

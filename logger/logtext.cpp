@@ -45,7 +45,7 @@ std::string normaliseText(std::string_view utf8)
     return out;
 }
 
-std::string normaliseText(const Bstr& text)
+std::string normaliseBstr(const Bstr& text)
 {
     return normaliseText(text::utf16ToUtf8(text.view()));
 }

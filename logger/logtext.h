@@ -17,7 +17,7 @@ namespace zv::logger {
 // control sequences. Input is UTF-8; invalid sequences become U+FFFD.
 std::string normaliseText(std::string_view utf8);
 // The same for a client's UTF-16 text (lone surrogates become U+FFFD).
-std::string normaliseText(const Bstr& text);
+std::string normaliseBstr(const Bstr& text);
 
 // "HH:MM:SS | module | text" and CR LF, the time on the 24-hour clock.
 std::string formatLogLine(const std::tm& localTime, std::string_view module, std::string_view text);

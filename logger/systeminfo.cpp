@@ -89,7 +89,7 @@ SystemInfo collectSystemInfo(const fs::path& programDir)
 {
     SystemInfo info;
     info.studioVersion = productVersion(programDir / "zvs");
-    info.engineVersion = productVersion(programDir / "libZVOM.so");
+    info.engineVersion = productVersion(programDir / "libzvproject.so");
 
     struct utsname u;
     if (::uname(&u) == 0) info.system = std::string(u.sysname) + " " + u.release;

@@ -10,7 +10,7 @@ namespace zv::logger {
 
 struct SystemInfo {
     std::optional<std::string> studioVersion;  // of zvs beside the logger
-    std::optional<std::string> engineVersion;  // of the engine module beside it
+    std::optional<std::string> engineVersion;  // of the engine module (libzvproject.so) beside it
     std::string system;                        // "Linux 6.1.0-18-amd64"
     std::string distribution;                  // "Debian GNU/Linux 12 (bookworm)"
     std::string webEngineVersion;              // empty when a source is missing

@@ -1,8 +1,7 @@
 #pragma once
-// Product versions of the system's programs and modules. An ELF file carries
-// its version in a section ".zv_version" of NUL-separated "Name=value" strings,
-// the way a Windows file carries a version resource; versionstamp.cpp puts one
-// into the logger's own binaries.
+// Product versions of the system's programs and modules: an ELF file carries
+// its version resource as a section ".zv_version" of NUL-separated "Name=value"
+// strings; versionstamp.cpp puts one into the logger's own binaries.
 
 #include <filesystem>
 #include <optional>

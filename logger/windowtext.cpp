@@ -12,15 +12,16 @@ QString withWindowEntry(const QString& previous, const QString& text, const QStr
     return all;
 }
 
-LogWindowGeometry logWindowGeometry(QSize client)
+LogWindowGeometry logWindowGeometry(QSize client, double scale)
 {
     const int w = client.width();
     const int h = client.height();
+    auto px = [scale](int n) { return static_cast<int>(n * scale + 0.5); };
     LogWindowGeometry g;
-    g.edit = QRect(5, 5, w - 10, h - 34);
-    g.mailButton = QRect(w - 375, h - 27, 120, 24);
-    g.copyButton = QRect(w - 250, h - 27, 120, 24);
-    g.closeButton = QRect(w - 125, h - 27, 120, 24);
+    g.edit = QRect(px(5), px(5), w - px(10), h - px(34));
+    g.mailButton = QRect(w - px(375), h - px(27), px(120), px(24));
+    g.copyButton = QRect(w - px(250), h - px(27), px(120), px(24));
+    g.closeButton = QRect(w - px(125), h - px(27), px(120), px(24));
     return g;
 }
 

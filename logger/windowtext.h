@@ -20,7 +20,9 @@ struct LogWindowGeometry {
     QRect copyButton;   // id 2
     QRect mailButton;   // id 3
 };
-// Positions in the client area of the given size.
-LogWindowGeometry logWindowGeometry(QSize client);
+// Positions in the client area of the given size. scale enlarges every
+// distance and size alike, for fonts whose button texts need more room than
+// 120 pixels (scale 1 is the window's own layout).
+LogWindowGeometry logWindowGeometry(QSize client, double scale = 1.0);
 
 }  // namespace zv::logger

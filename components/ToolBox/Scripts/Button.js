@@ -1,0 +1,2 @@
+// Inserts a Button that submits its form.
+zvPage.InsertComponent("Button", "", "<input zvid=\"{id}\" type=\"submit\" name=\"{name}\" value=\"{name}\">");

@@ -1,0 +1,2 @@
+// Inserts a Hidden value of a form.
+zvPage.InsertComponent("Hidden", "", "<input zvid=\"{id}\" type=\"hidden\" name=\"{name}\" value=\"\">");

@@ -1,0 +1,2 @@
+// Inserts a plain HTML form.
+zvPage.InsertHTML("<form method=\"post\" action=\"\">\n</form>\n");

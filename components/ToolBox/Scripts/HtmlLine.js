@@ -1,0 +1,2 @@
+// Inserts a horizontal line.
+zvPage.InsertHTML("<hr>\n");

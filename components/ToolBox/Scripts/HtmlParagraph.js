@@ -1,0 +1,2 @@
+// Inserts a paragraph of text.
+zvPage.InsertHTML("<p>Text</p>\n");

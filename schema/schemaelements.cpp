@@ -1,0 +1,81 @@
+#include "schemaelements.h"
+
+namespace {
+
+// Walks the list as it stands (no copy); the list lives as long as the enumerator.
+class CSchemaElementsEnum : public ComObject<CSchemaElementsEnum, IEnumVARIANT> {
+public:
+    CSchemaElementsEnum(ComPtr<CSchemaElements> list, size_t pos) : list_(std::move(list)), pos_(pos) {}
+
+    HRESULT Next(ULONG celt, Variant* rgVar, ULONG* pCeltFetched) override
+    {
+        if (!rgVar && celt) return E_POINTER;
+        ULONG n = 0;
+        while (n < celt && pos_ < list_->size()) rgVar[n++] = list_->at(pos_++);
+        if (pCeltFetched) *pCeltFetched = n;
+        return n == celt ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG celt) override
+    {
+        const size_t left = pos_ < list_->size() ? list_->size() - pos_ : 0;
+        if (celt > left) {
+            pos_ = list_->size();
+            return S_FALSE;
+        }
+        pos_ += celt;
+        return S_OK;
+    }
+    HRESULT Reset() override
+    {
+        pos_ = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumVARIANT** ppEnum) override
+    {
+        if (!ppEnum) return E_POINTER;
+        *ppEnum = CSchemaElementsEnum::create(list_, pos_).detach();
+        return S_OK;
+    }
+
+private:
+    ComPtr<CSchemaElements> list_;
+    size_t pos_;
+};
+
+}  // namespace
+
+HRESULT CSchemaElements::get__NewEnum(IUnknown** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = CSchemaElementsEnum::create(ComPtr<CSchemaElements>(this), 0).detach();
+    return S_OK;
+}
+
+HRESULT CSchemaElements::get_Item(LONG Index, Variant* pVal)
+{
+    if (!pVal) return E_POINTER;
+    pVal->clear();
+    const size_t at = Index <= 1 ? 0 : static_cast<size_t>(Index) - 1;
+    if (at >= items_.size()) return E_FAIL;
+    return VariantCopy(pVal, &items_[at]);
+}
+
+HRESULT CSchemaElements::get_Count(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = static_cast<LONG>(items_.size());
+    return S_OK;
+}
+
+HRESULT CSchemaElements::RemoveAt(LONG position)
+{
+    const size_t at = position <= 1 ? 0 : static_cast<size_t>(position) - 1;
+    if (at < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+    return S_OK;
+}
+
+HRESULT CSchemaElements::Add(const Variant& item)
+{
+    items_.push_back(item);
+    return S_OK;
+}

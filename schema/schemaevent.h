@@ -1,0 +1,17 @@
+#pragma once
+// CSchemaEvent: one server or client event of a definition.
+
+#include "common/zvschema.h"
+#include "platform/com/comobject.h"
+
+class CSchemaEvent : public ComObject<CSchemaEvent, ISchemaEvent> {
+public:
+    HRESULT get_Name(Bstr* pVal) override;
+    HRESULT get_Description(Bstr* pVal) override;
+    HRESULT get_Caption(Bstr* pVal) override;
+
+    // Filled by the readers; a code template may change them later.
+    Bstr caption;  // no string at creation
+    Bstr name = Bstr::empty();
+    Bstr description = Bstr::empty();
+};

@@ -1,0 +1,38 @@
+#include "schemaproperty.h"
+
+#include "getters.h"
+
+using zv::schema::copyString;
+using zv::schema::copyValue;
+
+namespace {
+
+HRESULT copyFlag(bool flag, VARIANT_BOOL* out)
+{
+    if (!out) return E_POINTER;
+    *out = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CSchemaProperty::get_Name(Bstr* pVal) { return copyString(name, pVal); }
+HRESULT CSchemaProperty::get_Caption(Bstr* pVal) { return copyString(caption, pVal); }
+HRESULT CSchemaProperty::get_Description(Bstr* pVal) { return copyString(description, pVal); }
+HRESULT CSchemaProperty::get_Type(PropertyType* pVal) { return copyValue(type, pVal); }
+HRESULT CSchemaProperty::get_Source(Bstr* pVal) { return copyString(source, pVal); }
+HRESULT CSchemaProperty::get_DataType(PropertyDataType* pVal) { return copyValue(dataType, pVal); }
+HRESULT CSchemaProperty::get_Required(VARIANT_BOOL* pVal) { return copyFlag(required, pVal); }
+HRESULT CSchemaProperty::get_ReadOnly(VARIANT_BOOL* pVal) { return copyFlag(readOnly, pVal); }
+HRESULT CSchemaProperty::get_CustomDialog(VARIANT_BOOL* pVal) { return copyFlag(customDialog, pVal); }
+HRESULT CSchemaProperty::get_DialogPath(Bstr* pVal) { return copyString(dialogPath, pVal); }
+HRESULT CSchemaProperty::get_ValidationRule(Bstr* pVal) { return copyString(validationRule, pVal); }
+HRESULT CSchemaProperty::get_ValidationMessage(Bstr* pVal) { return copyString(validationMessage, pVal); }
+HRESULT CSchemaProperty::get_FromListOnly(VARIANT_BOOL* pVal) { return copyFlag(fromListOnly, pVal); }
+HRESULT CSchemaProperty::get_Default(Bstr* pVal) { return copyString(defaultValue, pVal); }
+HRESULT CSchemaProperty::get_Visible(VARIANT_BOOL* pVal) { return copyFlag(visible, pVal); }
+HRESULT CSchemaProperty::get_DependsFrom(Bstr* pVal) { return copyString(dependsFrom, pVal); }
+HRESULT CSchemaProperty::get_DialogParams(Bstr* pVal) { return copyString(dialogParams, pVal); }
+HRESULT CSchemaProperty::get_DefaultFilter(Bstr* pVal) { return copyString(defaultFilter, pVal); }
+HRESULT CSchemaProperty::get_XPathQuery(Bstr* pVal) { return copyString(xpathQuery, pVal); }
+HRESULT CSchemaProperty::get_IsLanguageDependent(VARIANT_BOOL* pVal) { return copyFlag(isLanguageDependent, pVal); }
