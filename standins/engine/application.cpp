@@ -1,0 +1,853 @@
+#include "application.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "collections.h"
+#include "component.h"
+#include "icons.h"
+#include "modelfiles.h"
+#include "page.h"
+#include "pages.h"
+#include "panes.h"
+#include "pathutil.h"
+#include "project.h"
+#include "projectlist.h"
+#include "publisher.h"
+#include "resources.h"
+#include "toolboxdata.h"
+
+#include "common/zvdialogs.h"
+#include "platform/com/classregistry.h"
+#include "platform/com/dispcall.h"
+#include "platform/paths/files.h"
+#include "platform/paths/paths.h"
+#include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/messagebox.h"
+
+namespace zv::om {
+
+namespace {
+
+constexpr const char* kSource = "ZVOM.Application";
+constexpr const char* kVersion = "1.0";
+
+HRESULT noProject(Call& c) { return c.fail(E_FAIL, c.text("OM_E_NoProject", "No project is open.")); }
+
+// A reference to an engine object, for hosts that pass one around.
+class CZVObjectRef : public ComObject<CZVObjectRef, IZVObjectRef> {
+public:
+    static ComPtr<CZVObjectRef> create(IDispatch* object) { return ComPtr<CZVObjectRef>(new CZVObjectRef(object)); }
+    explicit CZVObjectRef(IDispatch* object) : object_(object) {}
+    HRESULT get_Object(IDispatch** pVal) override
+    {
+        if (!pVal) return E_POINTER;
+        *pVal = ComPtr<IDispatch>(object_).detach();
+        return *pVal ? S_OK : S_FALSE;
+    }
+
+private:
+    ComPtr<IDispatch> object_;
+};
+
+// Copies a template folder into a new project folder; existing files are kept.
+std::string copyTemplate(const fs::path& from, const fs::path& to, const fs::path& skip)
+{
+    std::error_code ec;
+    auto it = fs::recursive_directory_iterator(from, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return from.string() + ": " + ec.message();
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) return from.string() + ": " + ec.message();
+        const fs::path& p = it->path();
+        if (it->is_symlink(ec) || zv::paths::isHidden(p)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        fs::path target = to / p.lexically_relative(from);
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+            continue;
+        }
+        if (p == skip || !it->is_regular_file(ec) || fs::exists(target, ec)) continue;
+        fs::copy_file(p, target, ec);
+        if (ec) return p.string() + ": " + ec.message();
+    }
+    return {};
+}
+
+fs::path projectFileIn(const fs::path& folder)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(folder, ec)) return folder;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (zv::text::equalsNoCase(e.path().extension().string(), ".zvs") && e.is_regular_file(ec)) return e.path();
+    return {};
+}
+
+}  // namespace
+
+CZVApplication::CZVApplication() : engine_(std::make_shared<Engine>())
+{
+    addConnectionPoint(uuidof<_IApplicationEvents>());
+    engine_->app = this;
+    engine_->project = CZVProject::create(engine_);
+    engine_->statusBar = CZVStatusBar::create(engine_);
+    engine_->messages = CZVMessagesWindow::create(engine_);
+    engine_->properties = CZVPropertiesWindow::create(engine_);
+    engine_->toolbox = CZVToolBoxData::create(engine_);
+    engine_->projectList = CZVProjectList::create(engine_);
+}
+
+CZVApplication::~CZVApplication()
+{
+    // The application is gone for everything that still holds the engine's objects.
+    engine_->app = nullptr;
+    disconnectAll();
+    engine_->shutdown();
+}
+
+CZVPage* CZVApplication::pageOf(Call& c, IZVPage* page, HRESULT* hr)
+{
+    *hr = S_OK;
+    CZVPage* p = dynamic_cast<CZVPage*>(page);
+    CZVProject* project = engine_->project.get();
+    if (!page || !p || !project || p->owningProject() != project) {
+        *hr = c.fail(E_INVALIDARG, c.text("OM_E_NotProjectPage", "The object is not a page of the open project."));
+        return nullptr;
+    }
+    return p;
+}
+
+// --- sub-objects -------------------------------------------------------------
+
+HRESULT CZVApplication::get_Project(IZVProject** pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = ComPtr<IZVProject>(engine_->project.get()).detach();
+    return *pVal ? S_OK : S_FALSE;
+}
+
+HRESULT CZVApplication::get_ToolBoxData(IZVToolBoxData** pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = ComPtr<IZVToolBoxData>(engine_->toolbox.get()).detach();
+    return *pVal ? S_OK : S_FALSE;
+}
+
+HRESULT CZVApplication::get_StatusBar(IZVStatusBar** pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = ComPtr<IZVStatusBar>(engine_->statusBar.get()).detach();
+    return *pVal ? S_OK : S_FALSE;
+}
+
+HRESULT CZVApplication::get_MessagesWindow(IZVMessagesWindow** pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = ComPtr<IZVMessagesWindow>(engine_->messages.get()).detach();
+    return *pVal ? S_OK : S_FALSE;
+}
+
+HRESULT CZVApplication::get_PropertiesWindow(IZVPropertiesWindow** pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = ComPtr<IZVPropertiesWindow>(engine_->properties.get()).detach();
+    return *pVal ? S_OK : S_FALSE;
+}
+
+HRESULT CZVApplication::get_Options(IDispatch** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    IOptionsData* store = engine_->optionsStore();
+    if (!store) return S_FALSE;
+    return store->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal));
+}
+
+HRESULT CZVApplication::get_Translations(IDispatch** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    IZVTranslations* t = engine_->translator();
+    if (!t) return S_FALSE;
+    return t->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal));
+}
+
+HRESULT CZVApplication::Initialize(LONG window, LONG)
+{
+    Call c(engine_.get(), kSource);
+    engine_->hostWindow = window;
+    engine_->optionsStore();
+    engine_->translator();
+    return S_OK;
+}
+
+HRESULT CZVApplication::get_StatusText(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = Bstr(engine_->statusText);
+    return S_OK;
+}
+
+HRESULT CZVApplication::put_StatusText(const Bstr& newVal)
+{
+    Call c(engine_.get(), kSource);
+    if (!engine_->statusBar) return S_FALSE;
+    return engine_->statusBar->SetData(0, Variant(newVal));
+}
+
+HRESULT CZVApplication::get_LastError(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = Bstr(engine_->lastError);  // reading it must not clear it
+    return S_OK;
+}
+
+HRESULT CZVApplication::Quit()
+{
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (project && project->isOpen()) {
+        if (project->anythingModified()) {
+            int answer = MessageBox(
+                nullptr,
+                c.text("OM_Q_SaveProject", "Do you want to save the changes to the project \"%s\"?", {project->name()}),
+                "Zorvane Studio", MB_YESNO | MB_ICONQUESTION);
+            if (answer == IDYES) project->save(c);
+        }
+        project->close(c, false);
+    }
+    return S_OK;
+}
+
+// --- projects ----------------------------------------------------------------
+
+HRESULT CZVApplication::openFile(Call& c, const fs::path& file)
+{
+    CZVProject* project = engine_->project.get();
+    if (!project) return noProject(c);
+    CZVProject::Prepared prepared;
+    if (HRESULT hr = project->prepare(c, file, &prepared); FAILED(hr)) return hr;  // the open project stays
+    if (project->isOpen()) {
+        HRESULT hr = project->close(c, true);
+        if (hr != S_OK) return hr;
+    }
+    project->commit(std::move(prepared));
+    return S_OK;
+}
+
+HRESULT CZVApplication::OpenProjectFile(const Bstr& path)
+{
+    Call c(engine_.get(), kSource);
+    std::string p = path.toUtf8();
+    if (p.empty()) return c.fail(E_INVALIDARG, c.text("OM_E_NoPath", "No project file was named."));
+    return openFile(c, normalPath(p));
+}
+
+HRESULT CZVApplication::OpenProject(LONG)
+{
+    Call c(engine_.get(), kSource);
+    ComPtr<IDialogsMngr> dialogs;
+    if (SUCCEEDED(zv::createInstance(CLSID_DialogsMngr, &dialogs, CLSCTX_INPROC_SERVER)) &&
+        SUCCEEDED(dialogs->Initialize(dispatchOf(this)))) {
+        _DialogChoice choice = DC_EXISTING;
+        Bstr path;
+        if (FAILED(dialogs->ShowOpenProject(nullptr, &choice, &path)) || choice == DC_NONE) return S_FALSE;
+        if (choice == DC_EXISTING) return openFile(c, normalPath(path));
+        return NewProject();
+    }
+    zv::ui::FileDialogOptions options;
+    options.title = c.text("OM_T_OpenProject", "Open Project");
+    options.filter = "Zorvane Studio Project (*.zvs)|*.zvs|All Files (*.*)|*.*|";
+    Bstr newest;
+    if (engine_->projectList && SUCCEEDED(engine_->projectList->get_Item(1, &newest)))
+        options.folder = fs::path(newest.toUtf8()).parent_path().string();
+    auto chosen = zv::ui::getOpenFileName(nullptr, options);
+    if (!chosen) return S_FALSE;
+    return openFile(c, normalPath(*chosen));
+}
+
+HRESULT CZVApplication::NewProject()
+{
+    Call c(engine_.get(), kSource);
+    ComPtr<IDialogsMngr> dialogs;
+    if (SUCCEEDED(zv::createInstance(CLSID_DialogsMngr, &dialogs, CLSCTX_INPROC_SERVER)) &&
+        SUCCEEDED(dialogs->Initialize(dispatchOf(this)))) {
+        _DialogChoice choice = DC_NONE;
+        Bstr folder, name, language, wizard;
+        if (FAILED(dialogs->ShowNewProject(nullptr, &choice, &folder, &name, &language, &wizard)) ||
+            choice != DC_EXISTING)
+            return S_FALSE;
+        return createProject(c, name.toUtf8(), normalPath(folder), language.toUtf8(), wizard.toUtf8());
+    }
+    zv::ui::FileDialogOptions options;
+    options.title = c.text("OM_T_NewProject", "New Project");
+    options.filter = "Zorvane Studio Project (*.zvs)|*.zvs|";
+    options.defaultExtension = "zvs";
+    auto chosen = zv::ui::getSaveFileName(nullptr, options);
+    if (!chosen) return S_FALSE;
+    fs::path file = normalPath(*chosen);
+    return createProject(c, file.stem().string(), file.parent_path(), "", "");
+}
+
+HRESULT CZVApplication::CreateProject(const Bstr& name, const Bstr& folder, const Bstr& language,
+                                      const Bstr& templatePath)
+{
+    Call c(engine_.get(), kSource);
+    HRESULT hr = S_OK;
+    fs::path f = folderArgument(c, folder, &hr);
+    if (FAILED(hr)) return hr;
+    return createProject(c, name.toUtf8(), f, language.toUtf8(), templatePath.toUtf8());
+}
+
+fs::path CZVApplication::folderArgument(Call& c, const Bstr& path, HRESULT* hr)
+{
+    *hr = S_OK;
+    fs::path p = normalPath(path);
+    if (p.empty()) *hr = c.fail(E_INVALIDARG, c.text("OM_E_NoPath", "No folder was named."));
+    return p;
+}
+
+HRESULT CZVApplication::createProject(Call& c, const std::string& name, const fs::path& folder, std::string language,
+                                      const std::string& templatePath)
+{
+    if (!isPlainFileName(name) || !isStorableText(name))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadProjectName", "\"%s\" is not a valid project name.", {name}));
+    fs::path dir = folder / name;
+    fs::path file = dir / (name + ".zvs");
+    std::error_code ec;
+    if (fs::exists(file, ec))
+        return c.fail(E_FAIL, c.text("OM_E_ProjectExists", "A project file \"%s\" already exists.", {file.string()}));
+    // The template: the one named, else the first project template.
+    fs::path source;
+    if (!templatePath.empty()) {
+        source = normalPath(templatePath);
+        if (!fs::exists(source, ec))
+            return c.fail(E_FAIL, c.text("OM_E_NoTemplate", "The template \"%s\" does not exist.", {source.string()}));
+    } else {
+        auto templates = readTemplates(*engine_, zvTemplateProject);
+        if (!templates.empty()) source = templates.front().path;
+    }
+    fs::path templateFile = source.empty() ? fs::path() : projectFileIn(source);
+    std::shared_ptr<zv::xml::Document> doc;
+    ProjectCheck check;
+    if (!templateFile.empty()) {
+        std::string why;
+        doc = readModelFile(templateFile, &why);
+        if (!doc || !checkProject(doc->documentElement(), templateFile.parent_path(), &check, &why))
+            return c.fail(E_FAIL, c.text("OM_E_BadTemplate", "The template \"%s\" cannot be used: %s.",
+                                         {templateFile.string(), why}));
+    } else {
+        doc = zv::xml::Document::create();
+        doc->node().appendChild(doc->createElement("Project"));
+    }
+    // Any project must be closed first (with its save question).
+    CZVProject* project = engine_->project.get();
+    if (project->isOpen()) {
+        HRESULT hr = project->close(c, true);
+        if (hr != S_OK) return hr;
+    }
+    fs::create_directories(dir, ec);
+    if (ec)
+        return c.fail(E_FAIL, c.text("OM_E_CannotCreateFolder", "The folder \"%s\" cannot be created: %s.",
+                                     {dir.string(), ec.message()}));
+    if (!templateFile.empty()) {
+        std::string err = copyTemplate(templateFile.parent_path(), dir, templateFile);
+        if (!err.empty())
+            return c.fail(E_FAIL, c.text("OM_E_TemplateCopy", "The template cannot be copied: %s.", {err}));
+    }
+    if (language.empty()) language = engine_->option("general", "defaultlanguage");
+    if (language.empty()) language = "PHP";
+    Node root = doc->documentElement();
+    root.setAttribute("format", std::to_string(kFormatVersion));
+    root.setAttribute("name", name);
+    root.setAttribute("language", language);
+    if (int err = zv::paths::writeFileAtomically(file.string(), writeDocument(root), 0644); err != 0)
+        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
+                                     {file.string(), std::strerror(err)}));
+    return project->open(c, file);
+}
+
+HRESULT CZVApplication::RenameProject()
+{
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    zv::ui::FileDialogOptions options;
+    options.title = c.text("OM_T_RenameProject", "Rename Project");
+    options.folder = project->folder().string();
+    options.fileName = project->file().filename().string();
+    options.filter = "Zorvane Studio Project (*.zvs)|*.zvs|";
+    options.defaultExtension = "zvs";
+    auto chosen = zv::ui::getSaveFileName(nullptr, options);
+    if (!chosen) return S_FALSE;
+    fs::path target = normalPath(*chosen);
+    if (target.parent_path() != project->folder())
+        return c.fail(E_INVALIDARG,
+                      c.text("OM_E_RenameElsewhere", "A project keeps its folder: choose a name in \"%s\".",
+                             {project->folder().string()}));
+    return project->put_Name(Bstr(target.stem().string()));
+}
+
+// --- pages -------------------------------------------------------------------
+
+HRESULT CZVApplication::NewPage(const Bstr& folder, IZVPage** pVal)
+{
+    if (pVal) *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    fs::path dir = folder.isEmpty() ? project->folder() : normalPath(folder);
+    std::error_code ec;
+    if (!isInside(project->folder(), dir))
+        return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
+                                           {dir.string()}));
+    if (!fs::is_directory(dir, ec))
+        return c.fail(E_FAIL, c.text("OM_E_NoFolder", "The folder \"%s\" does not exist.", {dir.string()}));
+    fs::path file;
+    for (int n = 1;; ++n) {
+        file = dir / ("NewPage" + std::to_string(n) + ".zvp");
+        if (!fs::exists(file, ec) && !project->findPage(file)) break;
+    }
+    // The default page template, else an empty page.
+    std::shared_ptr<zv::xml::Document> doc;
+    auto templates = readTemplates(*engine_, zvTemplatePage);
+    if (!templates.empty()) {
+        std::string why;
+        doc = readModelFile(templates.front().path, &why);
+        if (doc && !checkPage(doc->documentElement(), &why)) doc = nullptr;
+    }
+    if (!doc) doc = newPageDocument("<html>\n<head>\n<title></title>\n</head>\n<body>\n</body>\n</html>\n");
+    if (int err = zv::paths::writeFileAtomically(file.string(), writeDocument(doc->documentElement()), 0644); err != 0)
+        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
+                                     {file.string(), std::strerror(err)}));
+    ComPtr<CZVPage> page = CZVPage::create(engine_, project, file, doc, true);
+    project->addPage(page);
+    project->writePageList(c);
+    project->pagesObject()->firePages(zv::om::dispid::OnPageNew, page.get());
+    if (page->alive()) project->pagesObject()->openPage(c, page.get(), zvModeDesign);
+    if (pVal) *pVal = ComPtr<IZVPage>(page.get()).detach();
+    return S_OK;
+}
+
+HRESULT CZVApplication::OpenPage()
+{
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    zv::ui::FileDialogOptions options;
+    options.title = c.text("OM_T_OpenPage", "Open Page");
+    options.folder = project->folder().string();
+    options.filter = "Zorvane pages (*.zvp)|*.zvp|";
+    auto chosen = zv::ui::getOpenFileName(nullptr, options);
+    if (!chosen) return S_FALSE;
+    ComPtr<IZVPage> page;
+    HRESULT hr = project->pagesObject()->Open(Bstr(*chosen), page.put());
+    return FAILED(hr) ? c.failAgain(hr) : hr;
+}
+
+HRESULT CZVApplication::SaveAll(LONG ask)
+{
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen() || !project->anythingModified()) return S_OK;
+    if (ask == 0) {
+        int answer = MessageBox(
+            nullptr,
+            c.text("OM_Q_SaveProject", "Do you want to save the changes to the project \"%s\"?", {project->name()}),
+            "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return S_FALSE;
+        if (answer == IDNO) return project->revertAll(c);
+    }
+    return project->save(c);
+}
+
+HRESULT CZVApplication::SavePageAs()
+{
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    CZVPage* page = project->isOpen() ? project->activePage() : nullptr;
+    if (!page) return c.fail(E_FAIL, c.text("OM_E_NoActivePage", "No page is shown."));
+    ComPtr<CZVPage> keep(page);
+    zv::ui::FileDialogOptions options;
+    options.title = c.text("OM_T_SavePageAs", "Save Page As");
+    options.folder = page->path().parent_path().string();
+    options.fileName = page->path().filename().string();
+    options.filter = "Zorvane pages (*.zvp)|*.zvp|";
+    options.defaultExtension = "zvp";
+    auto chosen = zv::ui::getSaveFileName(nullptr, options);
+    if (!chosen) return S_FALSE;
+    fs::path target = normalPath(*chosen);
+    if (target == page->path()) return page->save(c);
+    if (!isInside(project->folder(), target))
+        return c.fail(E_INVALIDARG, c.text("OM_E_PageOutside", "The page \"%s\" is not inside the project folder.",
+                                           {target.string()}));
+    if (!zv::text::equalsNoCase(target.extension().string(), ".zvp"))
+        return c.fail(E_INVALIDARG, c.text("OM_E_NotPage", "\"%s\" is not a page file (.zvp).", {target.string()}));
+    if (project->findPage(target))
+        return c.fail(E_FAIL, c.text("OM_E_PageOpenElsewhere", "The page \"%s\" belongs to the project already.",
+                                     {target.string()}));
+    // The copy takes the page's current content; the page itself goes back to its file.
+    std::string text = writeDocument(page->node());
+    if (int err = zv::paths::writeFileAtomically(target.string(), text, 0644); err != 0)
+        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
+                                     {target.string(), std::strerror(err)}));
+    std::string why;
+    auto doc = parseModelText(text, &why);
+    if (!doc) return c.fail(E_FAIL, why);
+    LONG mode = page->mode();
+    ComPtr<CZVPage> copy = CZVPage::create(engine_, project, target, doc, false);
+    project->addPage(copy);
+    project->writePageList(c);
+    if (!page->isNew()) page->revert(c);
+    project->pagesObject()->closePage(c, page);
+    project->pagesObject()->firePages(zv::om::dispid::OnPageNewSilent, copy.get());
+    return project->pagesObject()->openPage(c, copy.get(), mode == zvModeHidden ? zvModeDesign : mode);
+}
+
+HRESULT CZVApplication::ShowPage(IZVPage* page, LONG mode)
+{
+    Call c(engine_.get(), kSource);
+    HRESULT hr;
+    CZVPage* p = pageOf(c, page, &hr);
+    if (!p) return hr;
+    if (mode < 0 || mode > zvModeBrowse)
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadMode", "%s is not a page mode.", {std::to_string(mode)}));
+    CZVPages* pages = engine_->project->pagesObject();
+    if (mode == zvModeHidden) return pages->closePage(c, p);
+    if (p->mode() == zvModeHidden) return pages->openPage(c, p, mode);
+    p->setMode(mode);
+    return S_OK;
+}
+
+HRESULT CZVApplication::QueryClosePage(IZVPage* page, LONG flags)
+{
+    Call c(engine_.get(), kSource);
+    HRESULT hr;
+    CZVPage* p = pageOf(c, page, &hr);
+    if (!p) return hr;
+    if (!p->modified()) return S_OK;
+    if (flags != 0) return p->save(c);
+    int answer = MessageBox(
+        nullptr,
+        c.text("OM_Q_SavePage", "Do you want to save the changes to the page \"%s\"?", {p->path().stem().string()}),
+        "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return S_FALSE;
+    if (answer == IDYES) return p->save(c);
+    return p->isNew() ? S_OK : p->revert(c);
+}
+
+// --- folders -----------------------------------------------------------------
+
+HRESULT CZVApplication::CreateFolder(const Bstr& parent, const Bstr& name, Bstr* newPath)
+{
+    if (newPath) *newPath = Bstr();
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    fs::path base = parent.isEmpty() ? project->folder() : normalPath(parent);
+    std::error_code ec;
+    if (!isInside(project->folder(), base) || !fs::is_directory(base, ec))
+        return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
+                                           {base.string()}));
+    std::string n = name.toUtf8();
+    fs::path created;
+    if (n.empty()) {
+        for (int i = 0;; ++i) {
+            created = base / (i == 0 ? std::string("NewFolder") : "NewFolder" + std::to_string(i));
+            if (!fs::exists(created, ec)) break;
+        }
+    } else {
+        if (!isPlainFileName(n) || !isStorableText(n))
+            return c.fail(E_INVALIDARG, c.text("OM_E_BadFolderName", "\"%s\" is not a valid folder name.", {n}));
+        created = base / n;
+        if (fs::exists(created, ec))
+            return c.fail(E_FAIL, c.text("OM_E_FolderExists", "A folder \"%s\" already exists.", {created.string()}));
+    }
+    fs::create_directory(created, ec);
+    if (ec)
+        return c.fail(E_FAIL, c.text("OM_E_CannotCreateFolder", "The folder \"%s\" cannot be created: %s.",
+                                     {created.string(), ec.message()}));
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
+         {Variant(int32_t(zvFileRenamed)), Variant(static_cast<IDispatch*>(nullptr)), Variant(created.string()),
+          Variant::byRef(VT_BOOL, &handled)});
+    if (newPath) *newPath = Bstr(created.string());
+    return S_OK;
+}
+
+HRESULT CZVApplication::RenameFolder(const Bstr& oldPath, const Bstr& newPath)
+{
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    fs::path from = normalPath(oldPath);
+    fs::path to = normalPath(newPath);
+    std::error_code ec;
+    bool fromOk = isInside(project->folder(), from) && from != project->folder() && fs::is_directory(from, ec);
+    if (!fromOk)
+        return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
+                                           {from.string()}));
+    if (!isInside(project->folder(), to) || to == project->folder() || isInside(from, to))
+        return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
+                                           {to.string()}));
+    if (!isPlainFileName(to.filename().string()))
+        return c.fail(E_INVALIDARG,
+                      c.text("OM_E_BadFolderName", "\"%s\" is not a valid folder name.", {to.filename().string()}));
+    if (fs::exists(to, ec))
+        return c.fail(E_FAIL, c.text("OM_E_FolderExists", "A folder \"%s\" already exists.", {to.string()}));
+    fs::rename(from, to, ec);
+    if (ec)
+        return c.fail(E_FAIL,
+                      c.text("OM_E_RenameFailed", "\"%s\" cannot be renamed: %s.", {from.string(), ec.message()}));
+    for (auto& p : project->pages()) {
+        if (auto rel = relativeInside(from, p->path())) p->setPathInternal((to / *rel).lexically_normal());
+    }
+    project->writePageList(c);
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
+         {Variant(int32_t(zvFileMoved)), Variant(static_cast<IDispatch*>(nullptr)), Variant(to.string()),
+          Variant::byRef(VT_BOOL, &handled)});
+    return S_OK;
+}
+
+HRESULT CZVApplication::DeleteFolder(const Bstr& path)
+{
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    fs::path dir = normalPath(path);
+    std::error_code ec;
+    if (!isInside(project->folder(), dir) || dir == project->folder() || !fs::is_directory(dir, ec))
+        return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
+                                           {dir.string()}));
+    for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) {
+        if (!relativeInside(dir, p->path())) continue;
+        if (p->mode() != zvModeHidden) project->pagesObject()->closePage(c, p.get());
+        if (p->alive()) {
+            engine_->objectChanged(dispatchOf(p.get()), dispatchOf(project), zvChangeDeleted);
+            project->forgetPage(p.get());
+        }
+    }
+    fs::remove_all(dir, ec);
+    project->writePageList(c);
+    if (ec)
+        return c.fail(E_FAIL,
+                      c.text("OM_E_DeleteFailed", "\"%s\" cannot be deleted: %s.", {dir.string(), ec.message()}));
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
+         {Variant(int32_t(zvFileDeleted)), Variant(static_cast<IDispatch*>(nullptr)), Variant(dir.string()),
+          Variant::byRef(VT_BOOL, &handled)});
+    return S_OK;
+}
+
+// --- generation and publishing -----------------------------------------------
+
+HRESULT CZVApplication::generateAll(Call& c)
+{
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    if (HRESULT hr = project->generate(); FAILED(hr)) return c.failAgain(hr);
+    for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages()))
+        if (HRESULT hr = p->generate(); FAILED(hr)) return c.failAgain(hr);
+    return S_OK;
+}
+
+HRESULT CZVApplication::GenerateProject()
+{
+    Call c(engine_.get(), kSource);
+    return generateAll(c);
+}
+
+HRESULT CZVApplication::PublishProject(Bstr* address)
+{
+    if (address) *address = Bstr();
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = generateAll(c); FAILED(hr)) return hr;
+    CZVProject* project = engine_->project.get();
+    std::string bad;
+    fs::path target = project->publishFolder(&bad);
+    if (target.empty())
+        return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
+                                     "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
+    std::string err = publishSite(project->folder(), target);
+    if (!err.empty()) return c.fail(E_FAIL, c.text("OM_E_PublishFailed", "The site cannot be published: %s.", {err}));
+    engine_->message(zvMessageInfo, c.text("OM_M_Published", "Published the site to %s.", {target.string()}));
+    if (address) *address = Bstr(project->publishAddress(target));
+    return S_OK;
+}
+
+HRESULT CZVApplication::PublishPage(IZVPage* page, LONG, Bstr* address)
+{
+    if (address) *address = Bstr();
+    Call c(engine_.get(), kSource);
+    HRESULT hr;
+    CZVPage* p = pageOf(c, page, &hr);
+    if (!p) return hr;
+    CZVProject* project = engine_->project.get();
+    if (HRESULT g = project->generate(); FAILED(g)) return c.failAgain(g);
+    if (HRESULT g = p->generate(); FAILED(g)) return c.failAgain(g);
+    std::string bad;
+    fs::path target = project->publishFolder(&bad);
+    if (target.empty())
+        return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
+                                     "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
+    std::string err = publishFiles(project->folder(), target, {project->commonFile(), p->codeFile()});
+    if (!err.empty()) return c.fail(E_FAIL, c.text("OM_E_PublishFailed", "The site cannot be published: %s.", {err}));
+    fs::path published =
+        target / relativeInside(project->folder(), p->codeFile()).value_or(p->codeFile().filename().string());
+    if (address) *address = Bstr(project->publishAddress(published));
+    return S_OK;
+}
+
+HRESULT CZVApplication::PublishCommonFiles(Bstr* address)
+{
+    if (address) *address = Bstr();
+    Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    if (HRESULT g = project->generate(); FAILED(g)) return c.failAgain(g);
+    std::string bad;
+    fs::path target = project->publishFolder(&bad);
+    if (target.empty())
+        return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
+                                     "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
+    std::string err = publishFiles(project->folder(), target, {project->commonFile()});
+    if (!err.empty()) return c.fail(E_FAIL, c.text("OM_E_PublishFailed", "The site cannot be published: %s.", {err}));
+    if (address) *address = Bstr(project->publishAddress(target / project->commonFile().filename()));
+    return S_OK;
+}
+
+// --- boxes and dialogs -------------------------------------------------------
+
+HRESULT CZVApplication::ShowAbout(LONG)
+{
+    Call c(engine_.get(), kSource);
+    MessageBox(nullptr, c.text("OM_About", "Zorvane Studio engine, version %s.", {kVersion}),
+               c.text("OM_About_Title", "About Zorvane Studio"), MB_OK | MB_ICONINFORMATION);
+    return S_OK;
+}
+
+HRESULT CZVApplication::ShowError(LONG, IDispatch*)
+{
+    // Shows the text of the call that failed before this one; opens no Call, which would clear it.
+    std::string text = engine_->lastError;
+    if (text.empty()) return S_FALSE;
+    MessageBox(nullptr, text, engine_->text("OM_ERROR_TITLE", "Error"), MB_OK | MB_ICONERROR);
+    engine_->lastError.clear();
+    return S_OK;
+}
+
+HRESULT CZVApplication::EditComponent(IZVComponent* component)
+{
+    Call c(engine_.get(), kSource);
+    if (!component) return c.fail(E_INVALIDARG, c.text("OM_E_NoComponent", "No component was given."));
+    ComPtr<IDispatch> schema;
+    component->get_Schema(schema.put());
+    Variant dialog;
+    if (schema)
+        zv::disp::tryInvoke(schema.get(), zv::disp::idOf(schema.get(), u"editDialog"), DISPATCH_PROPERTYGET, {},
+                            &dialog);
+    std::string relative = dialog.toUtf8();
+    if (relative.empty()) return c.fail(E_FAIL, c.text("OM_E_NoEditDialog", "This component has no edit dialog."));
+    auto page = zv::paths::resolveInside(engine_->componentsFolder(), relative);
+    if (!page) return c.fail(E_FAIL, c.text("OM_E_NoDialogPage", "The dialog page \"%s\" does not exist.", {relative}));
+    ComPtr<IDispatch> dialogs;
+    if (FAILED(zv::createInstance("TamsinHTMLDialog.HTMLDialog2", &dialogs)))
+        return c.fail(E_FAIL, c.text("OM_E_NoHtmlDialogs", "The HTML dialogs are not installed."));
+    Variant result;
+    HRESULT hr = zv::disp::tryInvoke(
+        dialogs.get(), zv::disp::idOf(dialogs.get(), u"ShowHTMLDialog"), DISPATCH_METHOD,
+        {Variant(page->string()), Variant(static_cast<IDispatch*>(component)), Variant(), Variant()}, &result);
+    return FAILED(hr) ? c.fail(hr, c.text("OM_E_DialogFailed", "The edit dialog could not be shown.")) : S_OK;
+}
+
+// --- lists and settings ------------------------------------------------------
+
+HRESULT CZVApplication::Templates(LONG kind, IZVList** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (kind != zvTemplateProject && kind != zvTemplatePage && kind != zvTemplateExample)
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadTemplateKind", "%s is not a kind of template (1, 2 or 4).",
+                                           {std::to_string(kind)}));
+    *pVal = templatesList(engine_, kind).detach();
+    return S_OK;
+}
+
+HRESULT CZVApplication::get_Databases(IZVList** pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = databasesList(engine_).detach();
+    return S_OK;
+}
+
+HRESULT CZVApplication::get_ProjectList(IZVProjectList** pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = ComPtr<IZVProjectList>(engine_->projectList.get()).detach();
+    return *pVal ? S_OK : S_FALSE;
+}
+
+HRESULT CZVApplication::SetHostMode(LONG mode)
+{
+    Call c(engine_.get(), kSource);
+    if (mode != zvHostFrontPage && mode != zvHostIDE)
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadHostMode", "%s is not a host mode.", {std::to_string(mode)}));
+    engine_->hostMode = mode;
+    return S_OK;
+}
+
+HRESULT CZVApplication::SetHostWindow(LONG window)
+{
+    Call c(engine_.get(), kSource);
+    engine_->hostWindow = window;
+    return S_OK;
+}
+
+HRESULT CZVApplication::get_IconFile(LONG icon, Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    std::string file = iconFile(icon);
+    *pVal = Bstr(file);
+    return file.empty() ? S_FALSE : S_OK;
+}
+
+HRESULT CZVApplication::get_Version(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = Bstr(kVersion);
+    return S_OK;
+}
+
+HRESULT CZVApplication::get_HostMode(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = engine_->hostMode;
+    return S_OK;
+}
+
+HRESULT CZVApplication::ObjectRef(IDispatch* object, IZVObjectRef** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (!object) return c.fail(E_INVALIDARG, c.text("OM_E_NoObject", "No object was given."));
+    *pVal = ComPtr<IZVObjectRef>(CZVObjectRef::create(object).get()).detach();
+    return S_OK;
+}
+
+}  // namespace zv::om

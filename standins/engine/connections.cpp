@@ -1,0 +1,182 @@
+#include "connections.h"
+
+#include "collections.h"
+#include "project.h"
+
+#include "platform/com/enumerators.h"
+#include "platform/text/text.h"
+
+namespace zv::om {
+
+bool isConnectionName(std::string_view name)
+{
+    if (name.empty() || name.size() > 128 || !isStorableText(name)) return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return name.find_first_not_of(' ') != std::string_view::npos;
+}
+
+namespace {
+
+Node sameName(CZVConnections* conns, const std::string& name, const Node& except)
+{
+    for (const Node& n : conns->elements())
+        if (!(n == except) && zv::text::equalsNoCase(n.attribute("name").value_or(""), name)) return n;
+    return {};
+}
+
+}  // namespace
+
+// --- CZVConnection -----------------------------------------------------------
+
+HRESULT CZVConnection::objSetName(Call& c, const std::string& name)
+{
+    CZVProject* project = owner_->owningProject();
+    if (!isConnectionName(name))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadConnectionName", "\"%s\" is not a valid connection name.", {name}));
+    if (node_.attribute("name").value_or("") == name) return S_OK;
+    if (project && !sameName(project->connectionsObject(), name, node_).isNull())
+        return c.fail(E_INVALIDARG,
+                      c.text("OM_E_ConnectionTaken", "The project already has a connection named \"%s\".", {name}));
+    node_.setAttribute("name", name);
+    owner_->markModified();
+    fireChanged(zvChangeRenamed);
+    return S_OK;
+}
+
+std::optional<std::string> CZVConnection::objAttr(const std::string& name)
+{
+    if (name == "password") return password_.empty() ? std::nullopt : std::optional<std::string>(password_);
+    std::optional<std::string> v = node_.attribute(name);
+    CZVProject* project = owner_->owningProject();
+    if (v && name == "connectionString" && project) return project->expandFolder(*v);
+    return v;
+}
+
+HRESULT CZVConnection::objSetAttr(Call& c, const std::string& name, const std::string& value)
+{
+    if (name == "password") {
+        if (!isStorableText(value))
+            return c.fail(E_INVALIDARG, c.text("OM_E_BadValue",
+                                               "The value of \"%s\" holds characters that cannot be stored.", {name}));
+        if (password_ == value) return S_OK;
+        password_ = value;
+        fireChanged(zvChangeValues);
+        return S_OK;
+    }
+    if (name == "connectionString") {
+        CZVProject* project = owner_->owningProject();
+        return Base::objSetAttr(c, name, project ? project->collapseFolder(value) : value);
+    }
+    return Base::objSetAttr(c, name, value);
+}
+
+ComPtr<IDispatch> CZVConnection::objParent()
+{
+    CZVProject* project = owner_ ? owner_->owningProject() : nullptr;
+    return project ? dispatchPtr(ComPtr<CZVConnections>(project->connectionsObject())) : nullptr;
+}
+
+HRESULT CZVConnection::objDelete(Call&)
+{
+    ModelOwner* owner = owner_;  // forgetting the element detaches this object too
+    ComPtr<IDispatch> self(dispatchOf(this));
+    ComPtr<IDispatch> parent = objParent();
+    Node n = node_;
+    n.parent().removeChild(n);
+    owner->markModified();
+    if (Engine* e = owner->engine()) e->objectChanged(self.get(), parent.get(), zvChangeDeleted);
+    owner->cache().forgetTree(n);
+    return S_OK;
+}
+
+// --- CZVConnections ----------------------------------------------------------
+
+HRESULT CZVConnections::check(Call& c)
+{
+    if (project_ && project_->isOpen()) return S_OK;
+    return c.fail(E_FAIL, c.text("OM_E_NoProject", "No project is open."));
+}
+
+std::vector<Node> CZVConnections::elements()
+{
+    if (!project_ || !project_->isOpen()) return {};
+    Node holder = childElement(project_->node(), "Connections");
+    return holder.isNull() ? std::vector<Node>{} : childElements(holder, "Connection");
+}
+
+ComPtr<CZVConnection> CZVConnections::objectFor(const Node& n)
+{
+    return project_->cache().object<CZVConnection>(project_, n);
+}
+
+HRESULT CZVConnections::get_Item(const Variant& index, Variant* pVal)
+{
+    if (!pVal) return E_POINTER;
+    pVal->clear();
+    Call c(engine_.get(), "ZVOM.Connections");
+    if (HRESULT hr = check(c); FAILED(hr)) return hr;
+    std::vector<Node> list = elements();
+    auto at = resolveIndex(index, list.size(), [&](size_t i) { return list[i].attribute("name").value_or(""); });
+    if (!at) return c.fail(E_INVALIDARG, c.text("OM_E_BadIndex", "There is no item %s.", {index.toUtf8("?")}));
+    *pVal = Variant(dispatchOf(objectFor(list[*at]).get()));
+    return S_OK;
+}
+
+HRESULT CZVConnections::get_Count(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = 0;
+    Call c(engine_.get(), "ZVOM.Connections");
+    *pVal = static_cast<LONG>(elements().size());
+    return S_OK;
+}
+
+HRESULT CZVConnections::get__NewEnum(IUnknown** pVal)
+{
+    if (!pVal) return E_POINTER;
+    std::vector<Variant> items;
+    for (const Node& n : elements()) items.emplace_back(dispatchOf(objectFor(n).get()));
+    *pVal = zv::makeEnumVariant(std::move(items)).detach();
+    return S_OK;
+}
+
+HRESULT CZVConnections::Add(const Bstr& name, IDispatch** pVal)
+{
+    if (pVal) *pVal = nullptr;
+    Call c(engine_.get(), "ZVOM.Connections");
+    if (HRESULT hr = check(c); FAILED(hr)) return hr;
+    std::string n = name.toUtf8();
+    if (!isConnectionName(n))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadConnectionName", "\"%s\" is not a valid connection name.", {n}));
+    if (!sameName(this, n, Node()).isNull())
+        return c.fail(E_INVALIDARG,
+                      c.text("OM_E_ConnectionTaken", "The project already has a connection named \"%s\".", {n}));
+    Node holder = ensureChild(project_->node(), "Connections");
+    Node created = holder.appendChild(holder.document()->createElement("Connection"));
+    created.setAttribute("name", n);
+    project_->markModified();
+    ComPtr<CZVConnection> obj = objectFor(created);
+    engine_->objectChanged(dispatchOf(obj.get()), dispatchOf(this), zvChangeAdded);
+    if (pVal) *pVal = dispatchPtr(obj).detach();
+    return S_OK;
+}
+
+HRESULT CZVConnections::Remove(const Variant& index)
+{
+    Call c(engine_.get(), "ZVOM.Connections");
+    if (HRESULT hr = check(c); FAILED(hr)) return hr;
+    std::vector<Node> list = elements();
+    auto at = resolveIndex(index, list.size(), [&](size_t i) { return list[i].attribute("name").value_or(""); });
+    if (!at) return c.fail(E_INVALIDARG, c.text("OM_E_BadIndex", "There is no item %s.", {index.toUtf8("?")}));
+    return objectFor(list[*at])->Delete();
+}
+
+HRESULT CZVConnections::get_Name(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = Bstr("Connections");
+    return S_OK;
+}
+
+}  // namespace zv::om

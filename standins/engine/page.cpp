@@ -1,0 +1,779 @@
+#include "page.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "application.h"
+#include "codegen.h"
+#include "collections.h"
+#include "component.h"
+#include "document.h"
+#include "htmlscan.h"
+#include "modelfiles.h"
+#include "pages.h"
+#include "pathutil.h"
+#include "project.h"
+
+#include "platform/paths/files.h"
+#include "platform/text/text.h"
+#include "platform/text/utf.h"
+
+namespace zv::om {
+
+namespace {
+
+std::u16string u16(std::string_view s) { return zv::text::utf8ToUtf16(s); }
+std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+
+std::u16string normaliseLineEnds(std::u16string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r') {
+            out += u'\n';
+            if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::u16string> markersOf(std::u16string_view html)
+{
+    std::vector<std::u16string> out;
+    for (const MarkedElement& e : markedElements(html)) out.push_back(e.zvid);
+    return out;
+}
+
+}  // namespace
+
+ComPtr<CZVPage> CZVPage::create(std::shared_ptr<Engine> engine, CZVProject* project, const fs::path& path,
+                                std::shared_ptr<zv::xml::Document> doc, bool isNew)
+{
+    return ComPtr<CZVPage>(new CZVPage(std::move(engine), project, path, std::move(doc), isNew));
+}
+
+CZVPage::CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::path& path,
+                 std::shared_ptr<zv::xml::Document> doc, bool isNew)
+    : Base(nullptr, Node()), engine_(std::move(engine)), project_(project), path_(path), doc_(std::move(doc)),
+      isNew_(isNew)
+{
+    owner_ = this;
+    engineWeak_ = engine_;
+    node_ = doc_->documentElement();
+    addConnectionPoint(uuidof<_IPageEvents>());
+    markersAtSync_ = markersOf(html());
+}
+
+CZVPage::~CZVPage() { detachPage(); }
+
+void CZVPage::detachPage()
+{
+    if (owner_ == nullptr && project_ == nullptr) return;
+    cache_.detachAll();
+    if (document_) document_->detach();
+    owner_ = nullptr;
+    project_ = nullptr;
+}
+
+CZVDocument* CZVPage::codeDocument()
+{
+    if (!document_) document_ = CZVDocument::create(engine_, this);
+    return document_.get();
+}
+
+void CZVPage::markModified()
+{
+    modified_ = true;
+    if (project_) project_->pageModified();
+}
+
+std::string CZVPage::allocateId()
+{
+    std::string next = node_.attribute("nextId").value_or("1");
+    long n = 1;
+    try {
+        n = std::stol(next);
+    } catch (...) {}
+    // Never hand out an identifier that is in use (a hand-edited nextId).
+    auto used = [&](const std::string& id) {
+        if (!components::findById(node_, id).isNull()) return true;
+        for (const Node& a : node_.elementsByTagName("Action"))
+            if (a.attribute("id").value_or("") == id) return true;
+        return false;
+    };
+    while (used(std::to_string(n))) ++n;
+    node_.setAttribute("nextId", std::to_string(n + 1));
+    return std::to_string(n);
+}
+
+void CZVPage::firePageEvent(DISPID id, std::vector<Variant> args) { fire(uuidof<_IPageEvents>(), id, std::move(args)); }
+
+// --- content -----------------------------------------------------------------
+
+std::u16string CZVPage::html() const
+{
+    Node h = childElement(node_, "Html");
+    return h.isNull() ? std::u16string() : u16(h.text());
+}
+
+void CZVPage::setHtml(const std::u16string& html)
+{
+    Node h = ensureChild(node_, "Html");
+    h.setText(u8(normaliseLineEnds(html)));
+    markModified();
+    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+}
+
+void CZVPage::removeMarkup(const std::u16string& zvid)
+{
+    std::u16string text = html();
+    auto e = findMarked(text, zvid);
+    if (!e) return;
+    text.erase(e->start, e->end - e->start);
+    setHtml(text);
+}
+
+size_t CZVPage::insertionPoint()
+{
+    // The host knows the caret: the page view, or FrontPage's document.
+    if (!sinks(uuidof<_IPageEvents>()).empty()) {
+        Bstr text;
+        LONG position = -1;
+        fire(uuidof<_IPageEvents>(), zv::om::dispid::GetSelectedComponent,
+             {Variant::byRef(VT_BSTR, &text), Variant::byRef(VT_I4, &position)});
+        if (!text.isNull() && position >= 0) {
+            std::u16string hostText = normaliseLineEnds(text.view());
+            if (hostText != html() && engine_->hostMode != zvHostFrontPage) {
+                Node h = ensureChild(node_, "Html");
+                h.setText(u8(hostText));
+                markModified();
+            }
+            return std::min(size_t(position), hostText.size());
+        }
+    }
+    std::u16string text = html();
+    if (selection_ >= 0) return std::min(size_t(selection_), text.size());
+    return defaultInsertPosition(text);
+}
+
+Node CZVPage::containerAt(size_t position)
+{
+    std::u16string id = markedAt(html(), position);
+    Node at = id.empty() ? Node() : components::findById(node_, u8(id));
+    while (!at.isNull() && !(at == node_) && !components::isContainer(this, at)) at = at.parent().parent();
+    return at.isNull() ? node_ : at;
+}
+
+HRESULT CZVPage::insertAt(Call&, size_t position, const std::u16string& markup)
+{
+    if (engine_->hostMode == zvHostFrontPage && !sinks(uuidof<_IPageEvents>()).empty()) {
+        // FrontPage owns the document: it inserts at its selection, then hands the text back.
+        firePageEvent(zv::om::dispid::InsertContent, {Variant(dispatchOf(this)), Variant(Bstr(markup))});
+        firePageEvent(zv::om::dispid::UpdatePageContent,
+                      {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+        return S_OK;
+    }
+    std::u16string text = html();
+    position = std::min(position, text.size());
+    text.insert(position, markup);
+    selection_ = static_cast<LONG>(position + markup.size());
+    setHtml(text);
+    return S_OK;
+}
+
+void CZVPage::insertMarkupInto(const Node& element, const std::u16string& markup)
+{
+    Call c(engine_.get(), kSource);
+    if (element == node_) {
+        insertAt(c, insertionPoint(), markup);
+        return;
+    }
+    std::u16string text = html();
+    auto e = findMarked(text, u16(element.attribute("zvid").value_or("")));
+    size_t at = !e ? defaultInsertPosition(text) : (e->closeStart < e->end ? e->closeStart : e->end);
+    insertAt(c, at, markup);
+}
+
+// --- files -------------------------------------------------------------------
+
+std::string CZVPage::extension() const
+{
+    std::string ext = node_.isNull() ? std::string() : node_.attribute("extension").value_or("");
+    return ext.empty() ? std::string("html") : ext;
+}
+
+fs::path CZVPage::documentFile() const { return path_.parent_path() / (path_.stem().string() + "." + extension()); }
+
+fs::path CZVPage::codeFile() const
+{
+    std::string ext = project_ ? project_->pageExtension() : std::string("php");
+    return path_.parent_path() / (path_.stem().string() + "." + ext);
+}
+
+HRESULT CZVPage::save(Call& c)
+{
+    if (!alive()) return objCheck(c);
+    std::string text = writeDocument(node_);
+    if (int err = zv::paths::writeFileAtomically(path_.string(), text, 0644); err != 0)
+        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
+                                     {path_.string(), std::strerror(err)}));
+    modified_ = false;
+    isNew_ = false;
+    return S_OK;
+}
+
+HRESULT CZVPage::revert(Call& c)
+{
+    std::string why;
+    auto doc = readModelFile(path_, &why);
+    if (!doc || !checkPage(doc->documentElement(), &why))
+        return c.fail(E_FAIL,
+                      c.text("OM_E_PageUnreadable", "The page \"%s\" cannot be opened: %s.", {path_.string(), why}));
+    cache_.detachAll();
+    if (document_) document_->detach();
+    document_ = nullptr;
+    doc_ = doc;
+    node_ = doc_->documentElement();
+    modified_ = false;
+    markersAtSync_ = markersOf(html());
+    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+    return S_OK;
+}
+
+HRESULT CZVPage::generateCode(Call& c)
+{
+    if (!project_) return objCheck(c);
+    std::string text = generatePageCode(node_, objName(), u8(html()), project_->language());
+    fs::path file = codeFile();
+    if (int err = zv::paths::writeFileAtomically(file.string(), text, 0644); err != 0)
+        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
+                                     {file.string(), std::strerror(err)}));
+    return S_OK;
+}
+
+HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
+{
+    if (!project_) return objCheck(c);
+    if (!isInside(project_->folder(), target))
+        return c.fail(E_INVALIDARG, c.text("OM_E_PageOutside", "The page \"%s\" is not inside the project folder.",
+                                           {target.string()}));
+    if (!zv::text::equalsNoCase(target.extension().string(), ".zvp"))
+        return c.fail(E_INVALIDARG, c.text("OM_E_NotPage", "\"%s\" is not a page file (.zvp).", {target.string()}));
+    if (!isPlainFileName(target.filename().string()) || target.stem().empty())
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadPageName", "\"%s\" is not a valid page name.", {target.string()}));
+    if (target == path_) return S_OK;
+    std::error_code ec;
+    CZVPage* other = project_->findPage(target);
+    if ((other && other != this) || (fs::exists(target, ec) && !samePathNoCase(target, path_)))
+        return c.fail(E_FAIL, c.text("OM_E_PageExists", "A page \"%s\" already exists.", {target.string()}));
+    if (!fs::is_directory(target.parent_path(), ec))
+        return c.fail(E_FAIL,
+                      c.text("OM_E_NoFolder", "The folder \"%s\" does not exist.", {target.parent_path().string()}));
+
+    fs::path oldPath = path_;
+    fs::path oldCode = codeFile();
+    fs::path oldDocument = documentFile();
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    if (engine_->app)
+        engine_->app->fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
+                           {Variant(int32_t(operation)), Variant(dispatchOf(this)), Variant(target.string()),
+                            Variant::byRef(VT_BOOL, &handled)});
+    if (!alive()) return S_OK;  // the host removed the page meanwhile
+    if (!handled) {
+        if (fs::exists(oldPath, ec)) {
+            fs::rename(oldPath, target, ec);
+            if (ec)
+                return c.fail(E_FAIL, c.text("OM_E_RenameFailed", "\"%s\" cannot be renamed: %s.",
+                                             {oldPath.string(), ec.message()}));
+        }
+        path_ = target;
+        // The page's other files follow it: its code file, and the document a host keeps beside it.
+        if (fs::exists(oldCode, ec)) fs::rename(oldCode, codeFile(), ec);
+        if (oldDocument != oldCode && fs::exists(oldDocument, ec)) fs::rename(oldDocument, documentFile(), ec);
+    } else {
+        path_ = target;
+    }
+    project_->writePageList(c);
+    fireChanged(zvChangeRenamed);
+    return S_OK;
+}
+
+HRESULT CZVPage::deletePage(Call& c)
+{
+    if (!project_) return objCheck(c);
+    CZVProject* project = project_;
+    ComPtr<CZVPage> keep(this);
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    if (engine_->app)
+        engine_->app->fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
+                           {Variant(int32_t(zvFileDeleted)), Variant(dispatchOf(this)), Variant(std::string()),
+                            Variant::byRef(VT_BOOL, &handled)});
+    if (!alive()) return S_OK;  // the host removed the page from the collection itself
+    if (mode_ != zvModeHidden) {
+        mode_ = zvModeHidden;
+        project->pagesObject()->firePages(zv::om::dispid::OnPageClose, this);
+    }
+    if (!handled) {
+        std::error_code ec;
+        fs::path code = codeFile();
+        fs::remove(documentFile(), ec);
+        fs::remove(path_, ec);
+        fs::remove(code, ec);
+    }
+    engine_->objectChanged(dispatchOf(this), dispatchOf(project), zvChangeDeleted);
+    project->forgetPage(this);
+    project->writePageList(c);
+    return S_OK;
+}
+
+void CZVPage::setMode(LONG mode)
+{
+    mode_ = mode;
+    if (mode == zvModeHidden) return;
+    if (project_) project_->setActivePage(this);
+    if (engine_->app)
+        engine_->app->fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageShowMode,
+                           {Variant(dispatchOf(this)), Variant(int32_t(mode))});
+}
+
+// --- IZVObject hooks ---------------------------------------------------------
+
+std::string CZVPage::objName() { return path_.stem().string(); }
+
+HRESULT CZVPage::objSetName(Call& c, const std::string& name)
+{
+    if (!isPlainFileName(name) || !isStorableText(name))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadPageName", "\"%s\" is not a valid page name.", {name}));
+    return moveTo(c, path_.parent_path() / (name + ".zvp"), zvFileRenamed);
+}
+
+std::optional<std::string> CZVPage::objAttr(const std::string& name)
+{
+    if (name == "format" || name == "nextId") return std::nullopt;
+    if (name == "extension") return extension();
+    return node_.attribute(name);
+}
+
+HRESULT CZVPage::objSetAttr(Call& c, const std::string& name, const std::string& value)
+{
+    if (name == "extension") {
+        if (!value.empty() && !isPlainFileName(value))
+            return c.fail(E_INVALIDARG, c.text("OM_E_BadExtension", "\"%s\" is not a file extension.", {value}));
+        if (value.empty()) {
+            if (node_.removeAttribute("extension")) markModified();
+            return S_OK;
+        }
+    }
+    return Base::objSetAttr(c, name, value);
+}
+
+ComPtr<IDispatch> CZVPage::objParent() { return project_ ? ComPtr<IDispatch>(dispatchOf(project_)) : nullptr; }
+
+HRESULT CZVPage::objDelete(Call& c) { return deletePage(c); }
+
+ComPtr<IDispatch> CZVPage::objSchema() { return project_ ? project_->schemaFor("Page") : nullptr; }
+
+// --- IZVComponent ------------------------------------------------------------
+
+HRESULT CZVPage::get_Components(IZVCollection** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    *pVal = components::listOf(this, node_).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::get_ServerEvents(IZVEvents** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    *pVal = components::eventsOf(this, node_, true).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::get_ClientEvents(IZVEvents** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    *pVal = components::eventsOf(this, node_, false).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::ChangeType(const Bstr&)
+{
+    Call c(engine_.get(), kSource);
+    return c.fail(E_FAIL, c.text("OM_E_PageType", "A page's type cannot change."));
+}
+
+HRESULT CZVPage::Copy()
+{
+    Call c(engine_.get(), kSource);
+    return c.fail(E_FAIL, c.text("OM_E_PageCopy", "A page cannot be copied to the clipboard; copy its components."));
+}
+
+HRESULT CZVPage::get_PasteHTML(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = Bstr::empty();
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    *pVal = Bstr(components::pasteHtml(this, node_));
+    return S_OK;
+}
+
+HRESULT CZVPage::Paste()
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    return components::paste(c, this, node_);
+}
+
+HRESULT CZVPage::AddComponent(const Bstr& typeName, const Bstr& name, IZVComponent** pVal)
+{
+    if (pVal) *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    ComPtr<CZVComponent> created;
+    HRESULT hr = components::add(c, this, node_, typeName.toUtf8(), name.toUtf8(), &created);
+    if (SUCCEEDED(hr) && pVal) *pVal = ComPtr<IZVComponent>(created.get()).detach();
+    return hr;
+}
+
+HRESULT CZVPage::get_Page(IZVPage** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = ComPtr<IZVPage>(this).detach();
+    return S_OK;
+}
+
+// --- IZVPage -----------------------------------------------------------------
+
+HRESULT CZVPage::get_Path(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = Bstr(path_.string());
+    return S_OK;
+}
+
+HRESULT CZVPage::put_Path(const Bstr& newVal)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    fs::path target = normalPath(newVal);
+    if (!project_ || !isInside(project_->folder(), target))
+        return c.fail(E_INVALIDARG, c.text("OM_E_PageOutside", "The page \"%s\" is not inside the project folder.",
+                                           {target.string()}));
+    if (!zv::text::equalsNoCase(target.extension().string(), ".zvp"))
+        return c.fail(E_INVALIDARG, c.text("OM_E_NotPage", "\"%s\" is not a page file (.zvp).", {target.string()}));
+    CZVPage* other = project_->findPage(target);
+    if (other && other != this)
+        return c.fail(E_FAIL, c.text("OM_E_PageExists", "A page \"%s\" already exists.", {target.string()}));
+    if (target == path_) return S_OK;
+    // The host has moved the files; the page follows (its next save writes the new file).
+    path_ = target;
+    markModified();
+    project_->writePageList(c);
+    return S_OK;
+}
+
+HRESULT CZVPage::get_Mode(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = mode_;
+    return S_OK;
+}
+
+HRESULT CZVPage::put_Mode(LONG newVal)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    if (newVal < 0 || newVal > zvModeBrowse)
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadMode", "%s is not a page mode.", {std::to_string(newVal)}));
+    setMode(newVal);
+    return S_OK;
+}
+
+HRESULT CZVPage::get_IsNew(VARIANT_BOOL* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = toVariantBool(isNew_);
+    return S_OK;
+}
+
+HRESULT CZVPage::generate()
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    if (HRESULT hr = generateCode(c); FAILED(hr)) return hr;
+    engine_->message(zvMessageInfo, c.text("OM_M_Generated", "Generated %s.", {codeFile().filename().string()}));
+    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonCode))});
+    return S_OK;
+}
+
+HRESULT CZVPage::Rename(const Bstr& newPath)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    return moveTo(c, normalPath(newPath), zvFileRenamed);
+}
+
+HRESULT CZVPage::Move(const Bstr& folder)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    fs::path f = normalPath(folder);
+    if (f.empty()) return c.fail(E_INVALIDARG, c.text("OM_E_NoPath", "No folder was named."));
+    return moveTo(c, f / path_.filename(), zvFileMoved);
+}
+
+HRESULT CZVPage::get_Document(IZVDocument** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    *pVal = ComPtr<IZVDocument>(codeDocument()).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::ShowClientAction(const Bstr& id)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    return codeDocument()->gotoBlock(c, codeFile().filename().string(), id.toUtf8());
+}
+
+HRESULT CZVPage::Sync()
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    // Take the host's text, then drop the components whose markers the user removed since.
+    firePageEvent(zv::om::dispid::UpdatePageContent, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+    if (!alive()) return S_OK;
+    std::vector<std::u16string> now = markersOf(html());
+    for (const std::u16string& id : markersAtSync_) {
+        if (std::find(now.begin(), now.end(), id) != now.end()) continue;
+        Node gone = components::findById(node_, u8(id));
+        if (!gone.isNull()) components::remove(c, this, gone);
+    }
+    markersAtSync_ = markersOf(html());
+    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+    return S_OK;
+}
+
+HRESULT CZVPage::Update(LONG what)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    switch (what) {
+    case 0: return (modified_ || isNew_) ? save(c) : S_OK;
+    case 1: return save(c);
+    case 2: markModified(); return S_OK;
+    case 3:
+        firePageEvent(zv::om::dispid::UpdatePageContent,
+                      {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+        return S_OK;
+    default:
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadUpdate", "%s is not a kind of update.", {std::to_string(what)}));
+    }
+}
+
+HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = Bstr();
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    if (kind == 0) {
+        // Inside FrontPage the document is the host's: its text is the page's.
+        if (engine_->hostMode == zvHostFrontPage && !sinks(uuidof<_IPageEvents>()).empty()) {
+            Bstr hostText;
+            firePageEvent(zv::om::dispid::GetPageContent,
+                          {Variant(dispatchOf(this)), Variant::byRef(VT_BSTR, &hostText)});
+            if (!hostText.isNull()) {
+                *pVal = Bstr(normaliseLineEnds(hostText.view()));
+                return S_OK;
+            }
+        }
+        *pVal = Bstr(html());
+        return S_OK;
+    }
+    if (kind == 1) {
+        std::string text;
+        if (zv::paths::readWholeFile(codeFile().string(), text) != 0 && project_)
+            text = generatePageCode(node_, objName(), u8(html()), project_->language());
+        *pVal = Bstr(text);
+        return S_OK;
+    }
+    return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
+}
+
+HRESULT CZVPage::put_Content(LONG kind, const Bstr& newVal)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    std::string text = newVal.toUtf8();
+    if (!isStorableText(text))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadText", "The text holds characters that cannot be stored."));
+    if (kind == 0) {
+        std::u16string html = normaliseLineEnds(newVal.view());
+        if (html == this->html()) return S_OK;
+        Node h = ensureChild(node_, "Html");
+        h.setText(u8(html));
+        markModified();
+        return S_OK;
+    }
+    if (kind == 1) {
+        if (int err = zv::paths::writeFileAtomically(codeFile().string(), text, 0644); err != 0)
+            return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
+                                         {codeFile().string(), std::strerror(err)}));
+        return S_OK;
+    }
+    return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
+}
+
+HRESULT CZVPage::get_Extension(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = Bstr(alive() ? extension() : std::string());
+    return S_OK;
+}
+
+HRESULT CZVPage::put_Extension(const Bstr& newVal)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    return objSetAttr(c, "extension", newVal.toUtf8());
+}
+
+HRESULT CZVPage::Find(const Bstr& text, LONG position, IZVComponent** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    if (position < 0) return S_FALSE;
+    std::u16string source = text.isEmpty() ? html() : std::u16string(text.view());
+    std::u16string id = markedAt(source, size_t(position));
+    if (id.empty()) return S_FALSE;
+    Node found = components::findById(node_, u8(id));
+    if (found.isNull()) return S_FALSE;
+    *pVal = ComPtr<IZVComponent>(cache_.object<CZVComponent>(this, found).get()).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::get_Modified(VARIANT_BOOL* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = toVariantBool(modified_);
+    return S_OK;
+}
+
+HRESULT CZVPage::Save()
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    return save(c);
+}
+
+HRESULT CZVPage::InsertHTML(const Bstr& html)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    if (!isStorableText(html.toUtf8()))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadText", "The text holds characters that cannot be stored."));
+    return insertAt(c, insertionPoint(), normaliseLineEnds(html.view()));
+}
+
+HRESULT CZVPage::InsertComponent(const Bstr& typeName, const Bstr& name, const Bstr& markup, IZVComponent** pVal)
+{
+    if (pVal) *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    if (!isStorableText(markup.toUtf8()))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadText", "The text holds characters that cannot be stored."));
+    size_t position = insertionPoint();
+    Node parent = containerAt(position);
+    ComPtr<CZVComponent> created;
+    if (HRESULT hr = components::add(c, this, parent, typeName.toUtf8(), name.toUtf8(), &created); FAILED(hr))
+        return hr;
+    std::string id = created->node().attribute("zvid").value_or("");
+    std::string compName = created->node().attribute("name").value_or("");
+    std::u16string text = markup.isEmpty() ? components::defaultMarkup(typeName.toUtf8(), id, compName)
+                                           : normaliseLineEnds(markup.view());
+    // Placeholders of the item scripts' own markup.
+    for (auto [key, value] : {std::pair<std::u16string, std::string>{u"{id}", id}, {u"{name}", compName}}) {
+        std::u16string v = u16(value);
+        for (size_t p = text.find(key); p != std::u16string::npos; p = text.find(key, p + v.size()))
+            text.replace(p, key.size(), v);
+    }
+    insertAt(c, position, text);
+    markersAtSync_.push_back(u16(id));
+    if (pVal) *pVal = ComPtr<IZVComponent>(created.get()).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::get_Selection(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = selection_;
+    return S_OK;
+}
+
+HRESULT CZVPage::put_Selection(LONG newVal)
+{
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    selection_ = newVal < 0 ? -1 : newVal;
+    return S_OK;
+}
+
+HRESULT CZVPage::get_SelectedComponent(IZVComponent** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    std::u16string id = markedAt(html(), insertionPoint());
+    Node found = id.empty() ? Node() : components::findById(node_, u8(id));
+    if (found.isNull()) return S_FALSE;
+    *pVal = ComPtr<IZVComponent>(cache_.object<CZVComponent>(this, found).get()).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::ComponentByName(const Bstr& name, IZVComponent** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    Call c(engine_.get(), kSource);
+    if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    Node found = components::findByName(node_, name.toUtf8());
+    if (found.isNull()) return S_FALSE;
+    *pVal = ComPtr<IZVComponent>(cache_.object<CZVComponent>(this, found).get()).detach();
+    return S_OK;
+}
+
+HRESULT CZVPage::get_CodeFile(Bstr* pVal)
+{
+    if (!pVal) return E_POINTER;
+    Call c(engine_.get(), kSource);
+    *pVal = Bstr(alive() ? codeFile().string() : std::string());
+    return S_OK;
+}
+
+}  // namespace zv::om

@@ -1,0 +1,139 @@
+#pragma once
+// A page of the project: its file (.zvp) holds the page's HTML, with a zvid
+// marker on each component's element, and the components with their
+// properties, collections, children and events. One object per page file for
+// as long as the project is open.
+
+#include <filesystem>
+#include <memory>
+
+#include "objectbase.h"
+
+#include "platform/com/connectionpoint.h"
+
+namespace zv::om {
+
+class CZVDocument;
+
+class CZVPage : public ObjectBase<CZVPage, IZVPage, ConnectionPointContainerImpl>, public ModelOwner {
+public:
+    static constexpr const char* kSource = "ZVOM.Page";
+
+    // A page over an already validated document.
+    static ComPtr<CZVPage> create(std::shared_ptr<Engine> engine, CZVProject* project, const fs::path& path,
+                                  std::shared_ptr<zv::xml::Document> doc, bool isNew);
+    CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::path& path,
+            std::shared_ptr<zv::xml::Document> doc, bool isNew);
+    ~CZVPage() override;
+
+    // IZVComponent
+    HRESULT get_Components(IZVCollection** pVal) override;
+    HRESULT get_ServerEvents(IZVEvents** pVal) override;
+    HRESULT get_ClientEvents(IZVEvents** pVal) override;
+    HRESULT ChangeType(const Bstr& typeName) override;
+    HRESULT Copy() override;
+    HRESULT get_PasteHTML(Bstr* pVal) override;
+    HRESULT Paste() override;
+    HRESULT AddComponent(const Bstr& typeName, const Bstr& name, IZVComponent** pVal) override;
+    HRESULT get_Page(IZVPage** pVal) override;
+    // IZVPage
+    HRESULT get_Path(Bstr* pVal) override;
+    HRESULT put_Path(const Bstr& newVal) override;
+    HRESULT get_Mode(LONG* pVal) override;
+    HRESULT put_Mode(LONG newVal) override;
+    HRESULT get_IsNew(VARIANT_BOOL* pVal) override;
+    HRESULT generate() override;
+    HRESULT Rename(const Bstr& newPath) override;
+    HRESULT Move(const Bstr& folder) override;
+    HRESULT get_Document(IZVDocument** pVal) override;
+    HRESULT ShowClientAction(const Bstr& id) override;
+    HRESULT Sync() override;
+    HRESULT Update(LONG what) override;
+    HRESULT get_Content(LONG kind, Bstr* pVal) override;
+    HRESULT put_Content(LONG kind, const Bstr& newVal) override;
+    HRESULT get_Extension(Bstr* pVal) override;
+    HRESULT put_Extension(const Bstr& newVal) override;
+    HRESULT Find(const Bstr& text, LONG position, IZVComponent** pVal) override;
+    HRESULT get_Modified(VARIANT_BOOL* pVal) override;
+    HRESULT Save() override;
+    HRESULT InsertHTML(const Bstr& html) override;
+    HRESULT InsertComponent(const Bstr& typeName, const Bstr& name, const Bstr& markup, IZVComponent** pVal) override;
+    HRESULT get_Selection(LONG* pVal) override;
+    HRESULT put_Selection(LONG newVal) override;
+    HRESULT get_SelectedComponent(IZVComponent** pVal) override;
+    HRESULT ComponentByName(const Bstr& name, IZVComponent** pVal) override;
+    HRESULT get_CodeFile(Bstr* pVal) override;
+
+    // ModelOwner
+    Engine* engine() override { return engine_.get(); }
+    std::shared_ptr<Engine> sharedEngine() override { return engine_; }
+    CZVProject* owningProject() override { return project_; }
+    CZVPage* owningPage() override { return this; }
+    IDispatch* ownerDispatch() override { return dispatchOf(this); }
+    void markModified() override;
+    std::string allocateId() override;
+
+    // Hooks of the IZVObject implementation.
+    std::string objTypeName() { return "Page"; }
+    std::string objName();
+    HRESULT objSetName(Call& c, const std::string& name);
+    std::optional<std::string> objAttr(const std::string& name);
+    bool objReadOnly(const std::string& name) { return name == "format" || name == "nextId"; }
+    HRESULT objSetAttr(Call& c, const std::string& name, const std::string& value);
+    ComPtr<IDispatch> objParent();
+    HRESULT objDelete(Call& c);
+    ComPtr<IDispatch> objSchema();
+
+    // For the rest of the engine.
+    const fs::path& path() const { return path_; }
+    LONG mode() const { return mode_; }
+    bool isNew() const { return isNew_; }
+    bool modified() const { return modified_; }
+    std::u16string html() const;
+    void setHtml(const std::u16string& html);  // marks modified, tells the views
+    void removeMarkup(const std::u16string& zvid);
+    // Inserts markup inside element's markup (the page: at the insertion point).
+    void insertMarkupInto(const Node& element, const std::u16string& markup);
+    // Sets the mode and fires PageShowMode; opening events are the pages collection's.
+    void setMode(LONG mode);
+    void setModeQuietly(LONG mode) { mode_ = mode; }
+    HRESULT save(Call& c);
+    // Reads the file again, dropping changes (the user chose not to save).
+    HRESULT revert(Call& c);
+    // Writes the generated code file; the caller reports.
+    HRESULT generateCode(Call& c);
+    // The generated code file: <page>.<the project's page extension>.
+    fs::path codeFile() const;
+    // The page's document as a host keeps it beside the page file: <page>.<Extension>.
+    fs::path documentFile() const;
+    std::string extension() const;
+    // Moves the page to another file (renames the files unless the host did).
+    HRESULT moveTo(Call& c, const fs::path& target, LONG operation);
+    // Deletes the page's files and forgets it (the host may do the files).
+    HRESULT deletePage(Call& c);
+    void firePageEvent(DISPID id, std::vector<Variant> args);
+    // Drops every object of the page; the page answers errors afterwards.
+    void detachPage();
+    void setPathInternal(const fs::path& path) { path_ = path; }
+    CZVDocument* codeDocument();
+
+private:
+    // Where inserted markup goes: the host's caret (asked through
+    // GetSelectedComponent), else the page's Selection, else before </body>.
+    size_t insertionPoint();
+    Node containerAt(size_t position);
+    HRESULT insertAt(Call& c, size_t position, const std::u16string& markup);
+
+    std::shared_ptr<Engine> engine_;
+    CZVProject* project_;
+    fs::path path_;
+    std::shared_ptr<zv::xml::Document> doc_;
+    LONG mode_ = zvModeHidden;
+    bool isNew_ = false;
+    bool modified_ = false;
+    LONG selection_ = -1;
+    std::vector<std::u16string> markersAtSync_;  // the markers the HTML held at load or the last sync
+    ComPtr<CZVDocument> document_;
+};
+
+}  // namespace zv::om

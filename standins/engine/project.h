@@ -1,0 +1,177 @@
+#pragma once
+// The project: one object for the application's whole life. State tells
+// whether a project is open; opening reads the project file (.zvs) and every
+// page it lists, checking all of them before anything changes, so a bad
+// project leaves the engine without a project and the files untouched.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "codegen.h"
+#include "objectbase.h"
+
+#include "platform/com/connectionpoint.h"
+
+namespace zv::om {
+
+class CZVPage;
+class CZVPages;
+class CZVConnections;
+class CZVDocument;
+
+class CZVProject : public ObjectBase<CZVProject, IZVProject, ConnectionPointContainerImpl>, public ModelOwner {
+public:
+    static constexpr const char* kSource = "ZVOM.Project";
+    static ComPtr<CZVProject> create(std::shared_ptr<Engine> engine)
+    {
+        return ComPtr<CZVProject>(new CZVProject(std::move(engine)));
+    }
+    explicit CZVProject(std::shared_ptr<Engine> engine);
+    ~CZVProject() override;
+
+    // IZVComponent
+    HRESULT get_Components(IZVCollection** pVal) override;
+    HRESULT get_ServerEvents(IZVEvents** pVal) override;
+    HRESULT get_ClientEvents(IZVEvents** pVal) override;
+    HRESULT ChangeType(const Bstr& typeName) override;
+    HRESULT Copy() override;
+    HRESULT get_PasteHTML(Bstr* pVal) override;
+    HRESULT Paste() override;
+    HRESULT AddComponent(const Bstr& typeName, const Bstr& name, IZVComponent** pVal) override;
+    HRESULT get_Page(IZVPage** pVal) override;
+    // IZVProject
+    HRESULT get_Pages(IZVPages** pVal) override;
+    HRESULT Close() override;
+    HRESULT get_State(LONG* pVal) override;
+    HRESULT get_ActivePage(IZVPage** pVal) override;
+    HRESULT get_Path(Bstr* pVal) override;
+    HRESULT get_Connections(IDispatch** pVal) override;
+    HRESULT GetObjectIcon(IDispatch* object, LONG* pIcon) override;
+    HRESULT GetComponentSchema(const Bstr& typeName, IDispatch** pVal) override;
+    HRESULT GetComponentIcon(const Bstr& typeName, LONG* pIcon) override;
+    HRESULT GetActionSchema(const Bstr& name, const Bstr& category, const Bstr& type, IDispatch** pVal) override;
+    HRESULT get_Language(Bstr* pVal) override;
+    HRESULT put_Language(const Bstr& newVal) override;
+    HRESULT get_SiteLanguages(IZVList** pVal) override;
+    HRESULT get_CodeLanguage(IZVCodeLanguage** pVal) override;
+    HRESULT OpenCommonFiles() override;
+    HRESULT CloseCommonFiles() override;
+    HRESULT get_CommonFilesOpen(VARIANT_BOOL* pVal) override;
+    HRESULT get_CommonFilesDocument(IZVDocument** pVal) override;
+    HRESULT generate() override;
+    HRESULT Update(LONG what) override;
+    HRESULT Save() override;
+    HRESULT get_Folder(Bstr* pVal) override;
+    HRESULT get_Modified(VARIANT_BOOL* pVal) override;
+    HRESULT AddSiteLanguage(const Bstr& name) override;
+    HRESULT RemoveSiteLanguage(const Bstr& name) override;
+    HRESULT get_PublishFolder(Bstr* pVal) override;
+
+    // ModelOwner
+    Engine* engine() override { return engine_.get(); }
+    std::shared_ptr<Engine> sharedEngine() override { return engine_; }
+    CZVProject* owningProject() override { return isOpen() ? this : nullptr; }
+    CZVPage* owningPage() override { return nullptr; }
+    IDispatch* ownerDispatch() override { return dispatchOf(this); }
+    void markModified() override;
+    std::string allocateId() override;
+
+    // Hooks of the IZVObject implementation.
+    HRESULT objCheck(Call& c);
+    std::string objTypeName() { return "Site"; }
+    std::string objName() { return name_; }
+    HRESULT objSetName(Call& c, const std::string& name);
+    std::optional<std::string> objAttr(const std::string& name);
+    bool objReadOnly(const std::string& name) { return name == "format" || name == "nextId"; }
+    HRESULT objSetAttr(Call& c, const std::string& name, const std::string& value);
+    ComPtr<IDispatch> objParent() { return nullptr; }
+    ComPtr<IDispatch> objSchema() { return schemaFor("Site"); }
+    HRESULT objCollection(Call& c, const std::string& name, ComPtr<IZVCollection>* out);
+
+    // For the rest of the engine.
+    bool isOpen() const { return state_ != zvStateClosed && doc_ != nullptr; }
+    const fs::path& file() const { return file_; }
+    fs::path folder() const { return file_.parent_path(); }
+    const std::string& name() const { return name_; }
+    CodeLanguage language();
+    // The extension of generated pages: the project's "extension", else the language's.
+    std::string pageExtension();
+    std::vector<std::string> siteLanguages();
+    fs::path commonFile();
+    fs::path publishFolder(std::string* error = nullptr);
+    std::string publishAddress(const fs::path& published);
+
+    // Reading is split from opening, so that a bad project file is refused
+    // while the project that is open stays open.
+    struct Prepared {
+        fs::path file;
+        std::string text;
+        std::shared_ptr<zv::xml::Document> doc;
+        std::vector<std::pair<fs::path, std::shared_ptr<zv::xml::Document>>> pages;
+    };
+    HRESULT prepare(Call& c, const fs::path& file, Prepared* out);
+    void commit(Prepared prepared);
+    HRESULT open(Call& c, const fs::path& file);
+    // ask: whether modified pages are offered for saving; S_FALSE when the user keeps the project.
+    HRESULT close(Call& c, bool ask);
+    void closeForShutdown();
+    HRESULT save(Call& c);
+    // Drops every unsaved change: pages and project read again from their files.
+    HRESULT revertAll(Call& c);
+    bool anythingModified() const;
+    // Rewrites the project file's page list alone (the rest as last saved), so
+    // that file operations never leave a project that lists missing pages.
+    HRESULT writePageList(Call& c);
+    void pageModified();
+
+    // The pages of the project, in project order.
+    const std::vector<ComPtr<CZVPage>>& pages() const { return pages_; }
+    CZVPage* findPage(const fs::path& path);
+    // The page of that file: known, or read and added; null (with LastError set
+    // when the file is bad) when there is none.
+    HRESULT pageFor(Call& c, const fs::path& path, bool mustExist, ComPtr<CZVPage>* out);
+    void addPage(const ComPtr<CZVPage>& page);
+    void forgetPage(CZVPage* page);
+    CZVPages* pagesObject() { return pagesObject_.get(); }
+    CZVConnections* connectionsObject() { return connections_.get(); }
+    CZVPage* activePage();
+    void setActivePage(CZVPage* page);
+
+    // Definitions through ZVSchema (null when it is not installed or has none).
+    ComPtr<IDispatch> schemaFor(const std::string& typeName);
+    std::optional<LONG> componentKind(const std::string& typeName);
+    ComPtr<IDispatch> actionSchema(const std::string& name, const std::string& category, const std::string& type);
+    ComPtr<IDispatch> collectionObjectSchema(const std::string& ownerType, const std::string& collection);
+    LONG iconFor(const std::string& typeName);
+
+    std::vector<ConnectionInfo> connectionInfos();
+    // The project folder written as %PROJECTDIR% in stored connection strings.
+    std::string expandFolder(const std::string& value);
+    std::string collapseFolder(const std::string& value);
+
+private:
+    void resetOpenState();
+
+    std::shared_ptr<Engine> engine_;
+    LONG state_ = zvStateClosed;
+    fs::path file_;
+    std::string name_;
+    std::shared_ptr<zv::xml::Document> doc_;
+    std::string savedText_;  // the project file as last read or written
+    bool modified_ = false;
+    std::vector<ComPtr<CZVPage>> pages_;
+    CZVPage* active_ = nullptr;
+    bool commonFilesOpen_ = false;
+    ComPtr<CZVPages> pagesObject_;
+    ComPtr<CZVConnections> connections_;
+    ComPtr<IDispatch> zvdb_;
+    bool zvdbTried_ = false;
+    ComPtr<CZVDocument> commonDocument_;
+    std::map<std::string, ComPtr<IDispatch>> schemas_;  // by type and language
+    std::map<std::string, ComPtr<IDispatch>> actionSchemas_;
+    bool schemaMissing_ = false;
+};
+
+}  // namespace zv::om

@@ -1,0 +1,443 @@
+// The model as clients see it: the Demo project read and written back, the
+// objects' identities, LastError, and the page's scripting surface through IDispatch.
+
+#include "enginefixture.h"
+
+#include "platform/com/classregistry.h"
+#include "platform/com/dispcall.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/messagebox.h"
+
+namespace zv::test {
+namespace {
+
+class Model : public EngineTest {};
+
+TEST_F(Model, DemoSavesByteForByteAndTwoSavesAreEqual)
+{
+    fs::path zvs = demoCopy();
+    auto before = snapshot(projectFolder());
+    open(zvs);
+    ASSERT_EQ(project->Save(), S_OK) << lastError();
+    // Opening every page and saving touches nothing that did not change.
+    LONG count = 0;
+    pages->get_Count(&count);
+    EXPECT_EQ(count, 5);
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IZVPage> p;
+        ASSERT_EQ(pages->get_Item(Variant(i), p.put()), S_OK);
+        ASSERT_EQ(p->Save(), S_OK) << lastError();
+    }
+    EXPECT_EQ(differing(before, snapshot(projectFolder())), "");
+
+    // A change is written, and a second save of the unchanged model writes the same bytes.
+    ComPtr<IZVPage> list = page("Products/List.zvp");
+    ComPtr<IZVComponent> grid = component(list.get(), "Products");
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("5")), S_OK);
+    ASSERT_EQ(project->Save(), S_OK);
+    std::string first = read(projectFolder() / "Products/List.zvp");
+    ASSERT_EQ(project->Save(), S_OK);
+    list->Save();
+    EXPECT_EQ(read(projectFolder() / "Products/List.zvp"), first);
+    EXPECT_NE(first, before["Products/List.zvp"]);
+
+    // Read again, the change is there.
+    ASSERT_EQ(project->Close(), S_OK);
+    open(zvs);
+    Bstr value;
+    component(page("Products/List.zvp").get(), "Products")->get_Attribute(Bstr("recordsPerPage"), &value);
+    EXPECT_EQ(str(value), "5");
+}
+
+TEST_F(Model, DemoContentAsCallersReadIt)
+{
+    open(demoCopy());
+    Bstr name, lang;
+    project->get_Name(&name);
+    project->get_Language(&lang);
+    EXPECT_EQ(str(name), "Demo");
+    EXPECT_EQ(str(lang), "PHP");
+    LONG state = 0;
+    project->get_State(&state);
+    EXPECT_EQ(state, zvStateOpen);
+
+    ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
+    Bstr type;
+    grid->get_TypeName(&type);
+    EXPECT_EQ(str(type), "Grid");
+    struct Case {
+        const char* collection;
+        LONG count;
+        const char* attribute;
+        const char* first;
+    } cases[] = {
+        {"Fields", 5, "fieldName", "product_id"},
+        {"JoinLinks", 1, "tableRight", "categories"},
+        {"TableParameters", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IZVCollection> coll;
+        ASSERT_EQ(grid->get_Collection(Bstr(c.collection), coll.put()), S_OK) << c.collection;
+        LONG n = -1;
+        coll->get_Count(&n);
+        EXPECT_EQ(n, c.count) << c.collection;
+        if (n == 0) continue;
+        Variant item;
+        ASSERT_EQ(coll->get_Item(Variant(1), &item), S_OK);
+        ComPtr<IZVObject> obj = ComPtr<IDispatch>(item.pdispVal()).as<IZVObject>();
+        Bstr v;
+        obj->get_Attribute(Bstr(c.attribute), &v);
+        EXPECT_EQ(str(v), c.first) << c.collection;
+    }
+    // A missing attribute reads as null with S_FALSE.
+    Bstr missing;
+    EXPECT_EQ(grid->get_Attribute(Bstr("noSuchProperty"), &missing), S_FALSE);
+    EXPECT_TRUE(missing.isNull());
+
+    // The connection as ZVDB reads it: the project folder replaces its placeholder.
+    ComPtr<IZVCollection> conns;
+    ASSERT_EQ(project->get_Collection(Bstr("Connections"), conns.put()), S_OK);
+    Variant conn;
+    ASSERT_EQ(conns->get_Item(Variant(u"demodb"), &conn), S_OK);
+    Bstr cs;
+    ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->get_Attribute(Bstr("connectionString"), &cs);
+    EXPECT_EQ(str(cs), "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" + projectFolder().string() +
+                           "/demo.db\"");
+}
+
+TEST_F(Model, ObjectsKeepTheirIdentity)
+{
+    open(demoCopy());
+    ComPtr<IZVProject> again;
+    app->get_Project(again.put());
+    EXPECT_TRUE(same(project.get(), again.get()));
+    ComPtr<IZVPages> pages2;
+    project->get_Pages(pages2.put());
+    EXPECT_TRUE(same(pages.get(), pages2.get()));
+
+    ComPtr<IZVPage> byPath = page("Products/List.zvp");
+    ComPtr<IZVPage> opened;
+    ASSERT_EQ(pages->Open(Bstr((projectFolder() / "Products/List.zvp").string()), opened.put()), S_OK);
+    ComPtr<IZVPage> byIndex;
+    pages->get_Item(Variant(3), byIndex.put());
+    EXPECT_TRUE(same(byPath.get(), opened.get()));
+    EXPECT_TRUE(same(byPath.get(), byIndex.get()));
+
+    ComPtr<IZVComponent> byName = component(byPath.get(), "Products");
+    ComPtr<IZVCollection> comps;
+    byPath->get_Components(comps.put());
+    Variant first;
+    comps->get_Item(Variant(1), &first);
+    Bstr html;
+    byPath->get_Content(0, &html);
+    LONG inGrid = static_cast<LONG>(html.str().find(u"<th>Product"));
+    ComPtr<IZVComponent> found;
+    ASSERT_EQ(byPath->Find(Bstr(), inGrid, found.put()), S_OK);
+    EXPECT_TRUE(same(found.get(), byName.get()));
+    ComPtr<IDispatch> parent;
+    ComPtr<IZVComponent> label = component(byPath.get(), "price");
+    label->get_Parent(parent.put());
+    EXPECT_TRUE(same(byName.get(), first.pdispVal()));
+    EXPECT_TRUE(same(byName.get(), parent.get()));
+
+    // Through an event argument the same object arrives.
+    EventRecorder rec;
+    rec.watch(project.get(), uuidof<_IZorvaneEvents>());
+    ASSERT_EQ(byName->put_Attribute(Bstr("orderBy"), Bstr("price")), S_OK);
+    ASSERT_EQ(rec.events().size(), 1u);
+    EXPECT_TRUE(same(rec.events()[0].args[0].pdispVal(), byName.get()));
+
+    // Collections and their items, events and actions.
+    ComPtr<IZVCollection> f1, f2;
+    byName->get_Collection(Bstr("Fields"), f1.put());
+    byName->get_Collection(Bstr("fields"), f2.put());
+    EXPECT_TRUE(same(f1.get(), f2.get()));
+    ComPtr<IZVEvents> ev1, ev2;
+    byName->get_ServerEvents(ev1.put());
+    byName->get_ServerEvents(ev2.put());
+    EXPECT_TRUE(same(ev1.get(), ev2.get()));
+    ComPtr<IZVEvent> e1, e2;
+    ev1->get_Item(Variant(u"BeforeShow"), e1.put());
+    ev2->get_Item(Variant(1), e2.put());
+    EXPECT_TRUE(same(e1.get(), e2.get()));
+
+    // The project object outlives its projects: the same object after closing and opening.
+    ui.pushButton(IDNO);
+    ASSERT_EQ(project->Close(), S_OK);
+    LONG state = 0;
+    project->get_State(&state);
+    EXPECT_EQ(state, zvStateClosed);
+    ComPtr<IZVProject> afterClose;
+    app->get_Project(afterClose.put());
+    EXPECT_TRUE(same(project.get(), afterClose.get()));
+    // Objects of the closed project answer errors, never crash.
+    Bstr n;
+    EXPECT_EQ(byName->get_Name(&n), E_FAIL);
+    EXPECT_FALSE(lastError().empty());
+}
+
+TEST_F(Model, LastErrorFollowsEachCall)
+{
+    open(demoCopy());
+    ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(grid->put_Name(Bstr("two words")), E_INVALIDARG);
+    std::string text = lastError();
+    EXPECT_NE(text.find("two words"), std::string::npos) << text;
+    EXPECT_EQ(lastError(), text) << "reading LastError must not clear it";
+    Bstr name;
+    EXPECT_EQ(grid->get_Name(&name), S_OK);
+    EXPECT_EQ(lastError(), "");
+    // A name another component has is refused too, and the old name stays.
+    EXPECT_EQ(grid->put_Name(Bstr("price")), E_INVALIDARG);
+    grid->get_Name(&name);
+    EXPECT_EQ(str(name), "Products");
+    EXPECT_EQ(grid->put_Name(Bstr("AllProducts")), S_OK);
+    EXPECT_EQ(lastError(), "");
+}
+
+TEST_F(Model, PageScriptingSurfaceThroughDispatch)
+{
+    open(demoCopy());
+    ComPtr<IZVPage> about = page("About.zvp");
+    ComPtr<IDispatch> zvPage = about.as<IDispatch>();
+    // What the toolbox's Grid item script does.
+    Variant grid = zv::disp::call(
+        zvPage.get(), u"InsertComponent",
+        {Variant(u"Grid"), Variant(u""), Variant(u"<table zvid=\"{id}\"><tr><td>{name}</td></tr></table>")});
+    ASSERT_EQ(grid.vt(), VT_DISPATCH);
+    std::string gridName = zv::disp::get(grid.pdispVal(), u"Name").toUtf8();
+    EXPECT_EQ(gridName, "Grid1");
+    std::string id = zv::disp::get(grid.pdispVal(), u"ID").toUtf8();
+    std::string html = zv::disp::get(zvPage.get(), u"Content").toUtf8();
+    size_t at = html.find("<table zvid=\"" + id + "\"><tr><td>Grid1</td></tr></table>");
+    ASSERT_NE(at, std::string::npos) << html;
+    EXPECT_LT(at, html.find("</body>")) << "inserted before </body> when no caret is known";
+    // The caret decides where the next one goes, and its container becomes the parent.
+    zv::disp::put(zvPage.get(), u"Selection", Variant(int32_t(at + html.substr(at).find("</td>"))));
+    Variant label = zv::disp::call(zvPage.get(), u"InsertComponent", {Variant(u"Label")});
+    Variant parent = zv::disp::get(label.pdispVal(), u"Parent");
+    EXPECT_TRUE(same(parent.pdispVal(), grid.pdispVal()));
+    zv::disp::call(zvPage.get(), u"InsertHTML", {Variant(u"<hr>")});
+    EXPECT_NE(zv::disp::get(zvPage.get(), u"Content").toUtf8().find("<hr>"), std::string::npos);
+    // Errors reach scripts as exceptions with the engine's text.
+    try {
+        zv::disp::call(zvPage.get(), u"InsertComponent", {Variant(u"Not A Type")});
+        ADD_FAILURE() << "a bad type was accepted";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.hr(), E_INVALIDARG);
+        EXPECT_NE(e.description().toUtf8().find("Not A Type"), std::string::npos);
+    }
+}
+
+TEST_F(Model, ConnectionPasswordsStayOutOfTheProjectFile)
+{
+    fs::path zvs = demoCopy();
+    open(zvs);
+    ComPtr<IZVCollection> conns;
+    project->get_Collection(Bstr("Connections"), conns.put());
+    Variant conn;
+    conns->get_Item(Variant(1), &conn);
+    ComPtr<IZVObject> c = ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>();
+    ASSERT_EQ(c->put_Attribute(Bstr("password"), Bstr("s3cret")), S_OK);
+    Bstr pw;
+    c->get_Attribute(Bstr("password"), &pw);
+    EXPECT_EQ(str(pw), "s3cret");
+    ASSERT_EQ(project->Save(), S_OK);
+    EXPECT_EQ(read(zvs).find("s3cret"), std::string::npos);
+
+    // A password in a hand-written project file is read but not written back.
+    std::string text = read(zvs);
+    text.replace(text.find("connectionType"), 0, "password=\"old\" ");
+    temp.write("Demo/Demo.zvs", text);
+    ASSERT_EQ(project->Close(), S_OK);
+    open(zvs);
+    conns->get_Item(Variant(1), &conn);
+    ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->get_Attribute(Bstr("password"), &pw);
+    EXPECT_EQ(str(pw), "old");
+    project->Update(1);
+    EXPECT_EQ(read(zvs).find("old\""), std::string::npos);
+}
+
+TEST_F(Model, CloseAsksForModifiedProjects)
+{
+    open(demoCopy());
+    ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
+    grid->put_Attribute(Bstr("orderBy"), Bstr("price DESC"));
+    LONG state = 0;
+    project->get_State(&state);
+    EXPECT_EQ(state, zvStateModified);
+
+    ui.pushButton(IDCANCEL);
+    EXPECT_EQ(project->Close(), S_FALSE);
+    project->get_State(&state);
+    EXPECT_EQ(state, zvStateModified);
+
+    ui.pushButton(IDNO);
+    EXPECT_EQ(project->Close(), S_OK);
+    project->get_State(&state);
+    EXPECT_EQ(state, zvStateClosed);
+    EXPECT_EQ(read(projectFolder() / "Products/List.zvp").find("price DESC"), std::string::npos);
+    ASSERT_EQ(ui.calls().size(), 2u);
+    EXPECT_EQ(ui.calls()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+}
+
+TEST_F(Model, RecentProjectsFollowOpening)
+{
+    fs::path zvs = demoCopy();
+    open(zvs);
+    ComPtr<IZVProjectList> list;
+    app->get_ProjectList(list.put());
+    Bstr first;
+    ASSERT_EQ(list->get_Item(1, &first), S_OK);
+    EXPECT_EQ(str(first), zvs.string());
+    auto stored =
+        zv::reg::getString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Recent Document List", "Document1");
+    EXPECT_EQ(stored.value_or(""), zvs.string());
+}
+
+}  // namespace
+}  // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+// With the component schema installed, each object's definition comes from it.
+TEST_F(Model, DefinitionsComeFromTheSchemaWhenInstalled)
+{
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgID(std::string_view("ZVSchema.SchemaComponent"), &clsid))) GTEST_SKIP() << "no ZVSchema";
+    open(demoCopy());
+    ComPtr<IZVPage> list = page("Products/List.zvp");
+    ComPtr<IZVComponent> grid = component(list.get(), "Products");
+    struct Case {
+        const char* what;
+        ComPtr<IZVObject> object;
+        const char* name;
+    } cases[] = {
+        {"project", project.as<IZVObject>(), "Site"},
+        {"page", list.as<IZVObject>(), "Page"},
+        {"grid", grid.as<IZVObject>(), "Grid"},
+        {"label", component(list.get(), "price").as<IZVObject>(), "Label"},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IDispatch> schema;
+        ASSERT_EQ(c.object->get_Schema(schema.put()), S_OK) << c.what;
+        EXPECT_EQ(zv::disp::get(schema.get(), u"Name").toUtf8(), c.name) << c.what;
+    }
+    // A collection item's definition is its collection's object definition.
+    ComPtr<IZVCollection> fields;
+    grid->get_Collection(Bstr("Fields"), fields.put());
+    Variant item;
+    fields->get_Item(Variant(1), &item);
+    ComPtr<IDispatch> itemSchema;
+    EXPECT_EQ(ComPtr<IDispatch>(item.pdispVal()).as<IZVObject>()->get_Schema(itemSchema.put()), S_OK);
+    // The grid is a container by its definition: a label goes inside it.
+    ComPtr<IZVComponent> added;
+    EXPECT_EQ(grid->AddComponent(Bstr("Label"), Bstr(""), added.put()), S_OK) << lastError();
+}
+
+}  // namespace
+}  // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+TEST_F(Model, CopyAndPasteMakeAnIndependentComponent)
+{
+    open(demoCopy());
+    ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
+    ASSERT_EQ(grid->Copy(), S_OK);
+    ComPtr<IZVPage> about = page("About.zvp");
+    Bstr markup;
+    about->get_PasteHTML(&markup);
+    EXPECT_NE(str(markup).find("zvGrid"), std::string::npos);
+    Bstr none;
+    component(page("Products/List.zvp").get(), "price")->get_PasteHTML(&none);
+    EXPECT_TRUE(none.isEmpty()) << "a label holds no components";
+
+    ASSERT_EQ(about->Paste(), S_OK) << lastError();
+    ComPtr<IZVComponent> copy;
+    ASSERT_EQ(about->ComponentByName(Bstr("Products"), copy.put()), S_OK) << "no clash on another page: the name stays";
+    ComPtr<IZVCollection> fields;
+    copy->get_Collection(Bstr("Fields"), fields.put());
+    LONG n = 0;
+    fields->get_Count(&n);
+    EXPECT_EQ(n, 5);
+    Bstr html;
+    about->get_Content(0, &html);
+    ComPtr<IZVComponent> found;
+    size_t at = html.str().find(u"zvGrid");
+    ASSERT_NE(at, std::u16string::npos);
+    ASSERT_EQ(about->Find(Bstr(), LONG(at), found.put()), S_OK);
+    EXPECT_TRUE(same(found.get(), copy.get()));
+
+    // Pasting again on the same page numbers the name, and the markers follow the new identifiers.
+    ASSERT_EQ(about->Paste(), S_OK);
+    ComPtr<IZVComponent> second;
+    ASSERT_EQ(about->ComponentByName(Bstr("Products1"), second.put()), S_OK);
+    Bstr id1, id2;
+    copy->get_ID(&id1);
+    second->get_ID(&id2);
+    EXPECT_NE(str(id1), str(id2));
+    about->get_Content(0, &html);
+    EXPECT_NE(str(html).find("zvid=\"" + str(id2) + "\""), std::string::npos);
+    // The copies are the page's own: saving and reading again keeps them.
+    ASSERT_EQ(project->Save(), S_OK);
+    ASSERT_EQ(project->Close(), S_OK);
+    open(projectFolder() / "Demo.zvs");
+    EXPECT_TRUE(component(page("About.zvp").get(), "Products1"));
+}
+
+TEST_F(Model, SyncDropsComponentsWhoseMarkersAreGone)
+{
+    open(demoCopy());
+    ComPtr<IZVPage> home = page("Default.zvp");
+    Bstr html;
+    home->get_Content(0, &html);
+    std::string text = str(html);
+    size_t from = text.find("<p><span zvid=\"3\">");
+    size_t to = text.find("</p>", from) + 4;
+    text.erase(from, to - from);
+    // The host hands the edited text back when asked.
+    EventRecorder rec;
+    rec.onPageEvent = [&](DISPID id, std::vector<Variant>&) {
+        if (id == zv::om::dispid::UpdatePageContent) home->put_Content(0, Bstr(text));
+    };
+    rec.watch(home.get(), uuidof<_IPageEvents>());
+    ASSERT_EQ(home->Sync(), S_OK);
+    ComPtr<IZVComponent> gone;
+    EXPECT_EQ(home->ComponentByName(Bstr("Intro"), gone.put()), S_FALSE);
+    ComPtr<IZVComponent> kept;
+    EXPECT_EQ(home->ComponentByName(Bstr("ProductsLink"), kept.put()), S_OK);
+}
+
+TEST_F(Model, FoldersCarryTheirPages)
+{
+    open(demoCopy());
+    Bstr folder;
+    ASSERT_EQ(app->CreateFolder(Bstr(""), Bstr(""), &folder), S_OK);
+    EXPECT_EQ(str(folder), (projectFolder() / "NewFolder").string());
+    ComPtr<IZVPage> created;
+    ASSERT_EQ(app->NewPage(folder, created.put()), S_OK);
+    ASSERT_EQ(created->Save(), S_OK);
+    fs::path renamed = projectFolder() / "Shop";
+    ASSERT_EQ(app->RenameFolder(folder, Bstr(renamed.string())), S_OK) << lastError();
+    Bstr path;
+    created->get_Path(&path);
+    EXPECT_EQ(str(path), (renamed / "NewPage1.zvp").string());
+    EXPECT_NE(read(projectFolder() / "Demo.zvs").find("Shop/NewPage1.zvp"), std::string::npos);
+
+    ASSERT_EQ(app->DeleteFolder(Bstr(renamed.string())), S_OK) << lastError();
+    EXPECT_FALSE(fs::exists(renamed));
+    EXPECT_EQ(read(projectFolder() / "Demo.zvs").find("Shop/"), std::string::npos);
+    Bstr name;
+    EXPECT_EQ(created->get_Name(&name), E_FAIL) << "the page went with its folder";
+    // The project still opens: its file lists no missing page.
+    ui.pushButton(IDNO);
+    ASSERT_EQ(project->Close(), S_OK);
+    open(projectFolder() / "Demo.zvs");
+}
+
+}  // namespace
+}  // namespace zv::test
