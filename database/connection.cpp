@@ -1,0 +1,406 @@
+#include "connection.h"
+
+#include "ansitext.h"
+#include "cataloglisting.h"
+#include "engineaccess.h"
+#include "sqlobjects.h"
+
+using namespace zvdb;
+
+namespace {
+
+HRESULT text(const std::string& s, Bstr* out)
+{
+    if (!out) return E_POINTER;
+    *out = Bstr(s);
+    return S_OK;
+}
+
+HRESULT number(LONG v, LONG* out)
+{
+    if (!out) return E_POINTER;
+    *out = v;
+    return S_OK;
+}
+
+template <class I, class T>
+HRESULT object(const ComPtr<T>& p, I** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!p) return S_FALSE;
+    *out = p.get();
+    (*out)->AddRef();
+    return S_OK;
+}
+
+// Held for the life of the process, never released at exit: the component may
+// belong to a module that is gone by then.
+ComPtr<IDispatch>& lastComponentSlot()
+{
+    static auto* slot = new ComPtr<IDispatch>();
+    return *slot;
+}
+
+}  // namespace
+
+namespace zvdb {
+ComPtr<IDispatch> lastComponent() { return lastComponentSlot(); }
+void setLastComponent(IDispatch* component) { lastComponentSlot() = component; }
+}  // namespace zvdb
+
+CConnection::CConnection()
+    : context_(std::make_shared<CConnectionContext>()), tables_(CDefTables::create()),
+      procedures_(CDefProcedures::create()), sql_(CDefSQL::create()), catalogs_(CDefCatalogs::create()),
+      schemas_(CDefSchemas::create())
+{
+    tables_->setContext(context_);
+    procedures_->setContext(context_);
+    sql_->setContext(context_);
+    createSQLCreatorObject(sqlCreator_.put());
+    createSQLParserObject(sqlParser_.put());
+}
+
+CConnection::~CConnection() { CloseImpl(); }
+
+HRESULT CConnection::InterfaceSupportsErrorInfo(REFIID riid)
+{
+    return riid == uuidof<IConnection>() ? S_OK : S_FALSE;
+}
+
+HRESULT CConnection::get_Name(Bstr* pVal) { return text(name_, pVal); }
+HRESULT CConnection::put_Name(const Bstr& v)
+{
+    name_ = v.toUtf8();
+    return S_OK;
+}
+HRESULT CConnection::get_ConnectionString(Bstr* pVal) { return text(settings_.connectionString, pVal); }
+HRESULT CConnection::put_ConnectionString(const Bstr& v)
+{
+    settings_.connectionString = v.toUtf8();
+    return S_OK;
+}
+HRESULT CConnection::get_Password(Bstr* pVal) { return text(settings_.password, pVal); }
+HRESULT CConnection::put_Password(const Bstr& v)
+{
+    settings_.password = v.toUtf8();
+    return S_OK;
+}
+HRESULT CConnection::get_UserID(Bstr* pVal) { return text(settings_.user, pVal); }
+HRESULT CConnection::put_UserID(const Bstr& v)
+{
+    settings_.user = v.toUtf8();
+    return S_OK;
+}
+HRESULT CConnection::get_Schema(Bstr* pVal) { return text(settings_.schema, pVal); }
+HRESULT CConnection::put_Schema(const Bstr& v)
+{
+    settings_.schema = v.toUtf8();
+    return S_OK;
+}
+HRESULT CConnection::get_Catalog(Bstr* pVal) { return text(settings_.catalog, pVal); }
+HRESULT CConnection::put_Catalog(const Bstr& v)
+{
+    settings_.catalog = v.toUtf8();
+    return S_OK;
+}
+HRESULT CConnection::get_ConnectionType(DBConnectionType* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = settings_.type;
+    return S_OK;
+}
+HRESULT CConnection::put_ConnectionType(DBConnectionType v)
+{
+    settings_.type = v;
+    return S_OK;
+}
+HRESULT CConnection::get_IsVeiw(LONG* pVal) { return number(settings_.isView, pVal); }
+HRESULT CConnection::put_IsVeiw(LONG v)
+{
+    settings_.isView = v;
+    return S_OK;
+}
+HRESULT CConnection::get_IsSynonym(LONG* pVal) { return number(settings_.isSynonym, pVal); }
+HRESULT CConnection::put_IsSynonym(LONG v)
+{
+    settings_.isSynonym = v;
+    return S_OK;
+}
+HRESULT CConnection::get_IsSystem(LONG* pVal) { return number(settings_.isSystem, pVal); }
+HRESULT CConnection::put_IsSystem(LONG v)
+{
+    settings_.isSystem = v;
+    return S_OK;
+}
+HRESULT CConnection::get_IsSystemView(LONG* pVal) { return number(settings_.isSystemView, pVal); }
+HRESULT CConnection::put_IsSystemView(LONG v)
+{
+    settings_.isSystemView = v;
+    return S_OK;
+}
+HRESULT CConnection::get_IsAlias(LONG* pVal) { return number(settings_.isAlias, pVal); }
+HRESULT CConnection::put_IsAlias(LONG v)
+{
+    settings_.isAlias = v;
+    return S_OK;
+}
+HRESULT CConnection::get_State(LONG* pVal) { return number(state_, pVal); }
+HRESULT CConnection::get_Provider(Bstr* pVal) { return text(provider_, pVal); }
+HRESULT CConnection::get_UseCustom(LONG* pVal) { return number(context_->useCustom, pVal); }
+HRESULT CConnection::put_UseCustom(LONG v)
+{
+    context_->useCustom = v;
+    return S_OK;
+}
+
+HRESULT CConnection::get_ObjectModel(IDispatch** pVal)
+{
+    if (pVal) *pVal = nullptr;
+    return S_OK;
+}
+
+HRESULT CConnection::put_ObjectModel(IDispatch* v)
+{
+    objectModel_ = v;
+    return S_OK;
+}
+
+HRESULT CConnection::put_Translations(IDispatch* v)
+{
+    context_->translations = v;
+    return S_OK;
+}
+
+HRESULT CConnection::get_Tables(IDefTables** pVal) { return object(tables_, pVal); }
+HRESULT CConnection::get_Procedures(IDefProcedures** pVal) { return object(procedures_, pVal); }
+HRESULT CConnection::get_Catalogs(IDefCatalogs** pVal) { return object(catalogs_, pVal); }
+HRESULT CConnection::get_Schemas(IDefSchemas** pVal) { return object(schemas_, pVal); }
+HRESULT CConnection::get_SQL(IDefSQL** pVal) { return object(sql_, pVal); }
+HRESULT CConnection::get_SQLCreator(ISQLCreator** pVal) { return object(sqlCreator_, pVal); }
+HRESULT CConnection::get_SQLParser(ISQLParser** pVal) { return object(sqlParser_, pVal); }
+
+void CConnection::CloseImpl()
+{
+    context_->session.reset();
+    context_->odbc.reset();
+    dataSource_.Close();
+    if (sql_) sql_->resetState();
+    state_ = 0;
+}
+
+HRESULT CConnection::Close()
+{
+    tablesLoaded_ = proceduresLoaded_ = schemataLoaded_ = catalogsLoaded_ = false;
+    CloseImpl();
+    return S_OK;
+}
+
+HRESULT CConnection::Open() { return OpenImpl(false); }
+HRESULT CConnection::Refresh() { return OpenImpl(true); }
+
+HRESULT CConnection::OpenImpl(bool refresh)
+{
+    context_->objectModel = objectModel_;
+    context_->useCustom = 1;
+    context_->ReadSortOption();
+    bool typeChanged = context_->settings.Load(objectModel_.get()) != 0;
+
+    if (settings_.connectionString.empty()) {
+        std::string message;
+        HRESULT hr = context_->Translate("Dialog_DS_CnStringIsBlank", &message);
+        if (FAILED(hr)) return hr;
+        return ReportError(CLSID_Connection, message);
+    }
+    bool unchanged = haveRemembered_ && settings_ == remembered_;
+    if (!refresh && unchanged && state_ == 1 && !typeChanged) {
+        if (FAILED(error_.code())) ReportError(CLSID_Connection, error_.message());
+        return error_.code();
+    }
+
+    remembered_ = settings_;
+    haveRemembered_ = true;
+    context_->catalog = settings_.catalog;
+    context_->schema = settings_.schema;
+    tablesLoaded_ = proceduresLoaded_ = schemataLoaded_ = catalogsLoaded_ = false;
+    CloseImpl();
+
+    auto fail = [&](HRESULT code, const std::string& message) {
+        context_->lastError = code;
+        context_->lastErrorText = message;
+        state_ = 0;
+        return ReportError(CLSID_Connection, message);
+    };
+    try {
+        HRESULT hr = dataSource_.Open(settings_.connectionString, settings_.user, settings_.password, settings_.type);
+        if (FAILED(hr)) {
+            error_.Set(hr, "");
+            std::string message = error_.message();
+            if (hr == REGDB_E_CLASSNOTREG) {
+                std::string translated;
+                if (SUCCEEDED(context_->Translate("Dialog_DS_InvalidProvider", &translated))) message = translated;
+            }
+            return fail(hr, message);
+        }
+        provider_ = dataSource_.DbmsName();
+        context_->dbmsName = provider_;
+        hr = dataSource_.MakeSession(*context_);
+        if (FAILED(hr)) {
+            error_.Set(hr, "");
+            return fail(hr, error_.message());
+        }
+    } catch (const OdbcError& e) {
+        error_.Set(E_FAIL, e.what());
+        return fail(E_FAIL, error_.message());
+    }
+    context_->lastError = 0;
+    context_->lastErrorText.clear();
+    state_ = 1;
+    sql_->setContext(context_);
+    error_.Clear();
+    return S_OK;
+}
+
+HRESULT CConnection::OpenSchema(OpenSchemaType type)
+{
+    if (state_ != 1) return S_OK;
+    switch (type) {
+    case DBSchemaTables:
+        if (!tablesLoaded_) ListTables();
+        break;
+    case DBSchemaProcedures:
+        if (!proceduresLoaded_) ListProcedures();
+        break;
+    case DBSchemaCatalogs:
+        if (!catalogsLoaded_) ListCatalogs();
+        break;
+    case DBSchemaSchematas:
+        if (!schemataLoaded_) ListSchemata();
+        break;
+    default:
+        break;
+    }
+    return S_OK;
+}
+
+void CConnection::ListTables()
+{
+    tablesLoaded_ = true;
+    tables_->Clear();
+    const char* cat = settings_.catalog.empty() ? nullptr : settings_.catalog.c_str();
+    const char* sch = settings_.schema.empty() ? nullptr : settings_.schema.c_str();
+    std::vector<const char*> types{"TABLE"};
+    if (settings_.isView) types.push_back("VIEW");
+    if (settings_.isSynonym) types.push_back("SYNONYM");
+    if (settings_.isSystem) types.push_back("SYSTEM TABLE");
+    if (settings_.isSystemView && context_->oledb) types.push_back("SYSTEM VIEW");
+    if (settings_.isAlias) types.push_back("ALIAS");
+    for (const char* type : types) {
+        try {
+            CCatalogListing listing(ListingKind::Tables);
+            if (FAILED(listing.Open(*context_, cat, sch, nullptr, type))) continue;
+            while (SUCCEEDED(listing.MoveNext())) {
+                const CatalogRow& r = listing.row;
+                tables_->AddTable(context_->settings.Quote(r.TABLE_NAME), r.TABLE_CATALOG, r.TABLE_SCHEMA,
+                                  r.TABLE_TYPE, r.DESCRIPTION);
+            }
+        } catch (const OdbcError&) {
+            // This kind of table is not listed; the others still are.
+        }
+    }
+}
+
+void CConnection::ListProcedures()
+{
+    proceduresLoaded_ = true;
+    procedures_->Clear();
+    const char* cat = settings_.catalog.empty() ? nullptr : settings_.catalog.c_str();
+    const char* sch = settings_.schema.empty() ? nullptr : settings_.schema.c_str();
+    try {
+        CCatalogListing listing(ListingKind::Procedures);
+        HRESULT hr = listing.Open(*context_, cat, sch);
+        if (FAILED(hr)) {
+            CConnectError e;
+            e.Set(hr, "");
+            ReportError(CLSID_Connection, e.message());
+            return;
+        }
+        while (SUCCEEDED(listing.MoveNext())) {
+            const CatalogRow& r = listing.row;
+            procedures_->AddProcedure(r.PROCEDURE_NAME, r.PROCEDURE_CATALOG, r.PROCEDURE_SCHEMA, r.DESCRIPTION);
+        }
+    } catch (const OdbcError& e) {
+        ReportError(CLSID_Connection, e.what());
+    }
+}
+
+void CConnection::ListCatalogs()
+{
+    catalogsLoaded_ = true;
+    catalogs_->items.clear();
+    try {
+        CCatalogListing listing(ListingKind::Catalogs);
+        HRESULT hr = listing.Open(*context_);
+        if (FAILED(hr)) {
+            CConnectError e;
+            e.Set(hr, "");
+            ReportError(CLSID_Connection, e.message());
+            return;
+        }
+        while (SUCCEEDED(listing.MoveNext())) {
+            auto c = CDefCatalog::create();
+            c->name = listing.row.CATALOG_NAME;
+            catalogs_->items.push_back(c);
+        }
+    } catch (const OdbcError& e) {
+        ReportError(CLSID_Connection, e.what());
+    }
+}
+
+void CConnection::ListSchemata()
+{
+    schemataLoaded_ = true;
+    schemas_->items.clear();
+    const char* cat = settings_.catalog.empty() ? nullptr : settings_.catalog.c_str();
+    try {
+        CCatalogListing listing(ListingKind::Schemata);
+        HRESULT hr = listing.Open(*context_, cat);
+        if (FAILED(hr)) {
+            CConnectError e;
+            e.Set(hr, "");
+            ReportError(CLSID_Connection, e.message());
+            return;
+        }
+        std::string previous;
+        while (SUCCEEDED(listing.MoveNext())) {
+            const CatalogRow& r = listing.row;
+            if (sameNoCase(r.SCHEMA_NAME, previous)) continue;
+            previous = r.SCHEMA_NAME;
+            auto s = CDefSchema::create();
+            s->name = r.SCHEMA_NAME;
+            s->owner = r.SCHEMA_OWNER;
+            schemas_->items.push_back(s);
+        }
+    } catch (const OdbcError& e) {
+        ReportError(CLSID_Connection, e.what());
+    }
+}
+
+HRESULT CConnection::get_DBObjects(IDispatch** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    ComPtr<IDispatch> component = lastComponent();
+    if (!component) return E_FAIL;
+    std::string sourceType = attributeOr(asModelObject(component.get()).get(), "sourceType");
+    if (sameNoCase(sourceType, "SQL")) return S_OK;
+    if (sameNoCase(sourceType, "Procedure")) {
+        *pVal = static_cast<IDefProcedures*>(procedures_.get());
+    } else {
+        *pVal = static_cast<IDefTables*>(tables_.get());
+    }
+    (*pVal)->AddRef();
+    return S_OK;
+}
+
+HRESULT createConnection(REFIID riid, void** ppv) { return CConnection::create()->QueryInterface(riid, ppv); }

@@ -1,0 +1,231 @@
+#include "connections.h"
+
+#include "ansitext.h"
+#include "dbbrowser.h"
+#include "engineaccess.h"
+#include "keylookup.h"
+#include "sqlobjects.h"
+
+using namespace zvdb;
+
+CConnections::CConnections()
+    : context_(std::make_shared<CConnectionContext>()), browser_(CDBBrowser::create().get())
+{
+    addConnectionPoint(uuidof<_IConnectionsEvents>());
+    createSQLCreatorObject(sqlCreator_.put());
+}
+
+CConnections::~CConnections() { disconnectAll(); }
+
+HRESULT CConnections::InterfaceSupportsErrorInfo(REFIID riid)
+{
+    return riid == uuidof<IConnections>() ? S_OK : S_FALSE;
+}
+
+HRESULT CConnections::Add(const Bstr& name, const Bstr& connectionString, const Bstr& user, const Bstr& password,
+                          DBConnectionType type, IConnection** pVal)
+{
+    if (pVal) *pVal = nullptr;
+    auto c = CConnection::create();
+    c->put_Name(name);
+    c->put_ConnectionString(connectionString);
+    c->put_UserID(user);
+    c->put_Password(password);
+    c->put_ConnectionType(type);
+    connections_.push_back(c);
+    if (pVal) {
+        *pVal = c.get();
+        (*pVal)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT CConnections::get_Count(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = static_cast<LONG>(connections_.size());
+    return S_OK;
+}
+
+HRESULT CConnections::Remove(const Variant& key)
+{
+    auto pos = lookupKey(key, connections_.size(), [&](size_t i) { return connections_[i]->name(); });
+    if (!pos) return E_INVALIDARG;
+    connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(*pos));
+    return S_OK;
+}
+
+HRESULT CConnections::get_Item(const Variant& key, IConnection** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    auto pos = lookupKey(key, connections_.size(), [&](size_t i) { return connections_[i]->name(); });
+    if (!pos) return E_INVALIDARG;
+    *pVal = connections_[*pos].get();
+    (*pVal)->AddRef();
+    return S_OK;
+}
+
+HRESULT CConnections::ReadComponent(IDispatch* model)
+{
+    context_->objectModel = model;
+    ComPtr<IZVObject> object = asModelObject(model);
+    if (!object) return E_INVALIDARG;
+    ComponentSettings s;
+    for (auto [name, field] : {std::pair{"connection", &s.connection}, {"sourceType", &s.sourceType},
+                               {"dataSource", &s.dataSource}, {"fieldsList", &s.fieldsList}, {"where", &s.where}}) {
+        HRESULT hr = attribute(object.get(), name, field);
+        if (FAILED(hr)) return hr;
+    }
+    ComPtr<IZVProject> project;
+    HRESULT hr = object->get_Project(project.put());
+    if (FAILED(hr)) return hr;
+    if (!project) return E_FAIL;
+    ComPtr<IZVCollection> list;
+    hr = collection(project.get(), "Connections", &list);
+    if (FAILED(hr)) return hr;
+    LONG n = 0;
+    hr = count(list.get(), &n);
+    if (FAILED(hr)) return hr;
+    for (LONG i = 1; i <= n; ++i) {
+        ComPtr<IZVObject> c;
+        hr = item(list.get(), i, &c);
+        if (FAILED(hr)) return hr;
+        if (!c) continue;
+        std::string name;
+        hr = attribute(c.get(), "name", &name);
+        if (FAILED(hr)) return hr;
+        if (!sameNoCase(name, s.connection)) continue;
+        for (auto [attr, field] :
+             {std::pair{"connectionString", &s.connectionString}, {"connectionType", &s.connectionType},
+              {"login", &s.login}, {"password", &s.password}, {"schema", &s.schema}, {"catalog", &s.catalog},
+              {"showViews", &s.showViews}, {"showSynonyms", &s.showSynonyms}, {"showSysTable", &s.showSysTable},
+              {"showSysView", &s.showSysView}, {"showAliases", &s.showAliases}}) {
+            hr = attribute(c.get(), attr, field);
+            if (FAILED(hr)) return hr;
+        }
+        component_ = std::move(s);
+        return S_OK;
+    }
+    std::string message;
+    hr = context_->Translate("Dialog_DS_InvalidCnName", &message);
+    if (FAILED(hr)) return hr;
+    return ReportError(CLSID_Connections, message);
+}
+
+HRESULT CConnections::OpenComponent(IDispatch* model, IConnection** out, bool refresh)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    HRESULT hr = ReadComponent(model);
+    if (FAILED(hr)) return hr;
+    const ComponentSettings& s = component_;
+    ComPtr<CConnection> connection;
+    for (const auto& c : connections_) {
+        if (sameNoCase(c->name(), s.connection)) {
+            connection = c;
+            break;
+        }
+    }
+    DBConnectionType type = sameNoCase(s.connectionType, "String") ? ctConnectionString : ctODBC;
+    if (!connection) {
+        ComPtr<IConnection> added;
+        Add(Bstr(s.connection), Bstr(s.connectionString), Bstr(s.login), Bstr(s.password), type, added.put());
+        connection = connections_.back();
+    }
+    auto flag = [](const std::string& v) { return sameNoCase(v, "TRUE") ? LONG(1) : LONG(0); };
+    connection->put_UserID(Bstr(s.login));
+    connection->put_Password(Bstr(s.password));
+    connection->put_ConnectionString(Bstr(s.connectionString));
+    connection->put_ConnectionType(type);
+    connection->put_Schema(Bstr(s.schema));
+    connection->put_Catalog(Bstr(s.catalog));
+    connection->put_IsVeiw(flag(s.showViews));
+    connection->put_IsSynonym(flag(s.showSynonyms));
+    connection->put_IsSystem(flag(s.showSysTable));
+    connection->put_IsSystemView(flag(s.showSysView));
+    connection->put_IsAlias(flag(s.showAliases));
+    connection->put_ObjectModel(model);
+    hr = refresh ? connection->Refresh() : connection->Open();
+    // A failed open hands out no connection (it stays in the list for the next attempt).
+    if (FAILED(hr)) return hr;
+    *out = connection.get();
+    (*out)->AddRef();
+    setLastComponent(model);
+    return S_OK;
+}
+
+HRESULT CConnections::Open(IDispatch* model, IConnection** pVal) { return OpenComponent(model, pVal, false); }
+
+HRESULT CConnections::Refresh(IDispatch* model, IConnection** pRet) { return OpenComponent(model, pRet, true); }
+
+HRESULT CConnections::Test(IDispatch* model, const Bstr& connectionString, const Bstr& user, const Bstr& password,
+                           DBConnectionType type)
+{
+    CDataSource source;
+    CConnectionContext context;
+    CConnectError error;
+    if (asModelObject(model)) context.objectModel = model;
+    try {
+        HRESULT hr = source.Open(connectionString.toUtf8(), user.toUtf8(), password.toUtf8(), type);
+        if (FAILED(hr)) {
+            error.Set(hr, "");
+            std::string message = error.message();
+            if (hr == REGDB_E_CLASSNOTREG) {
+                std::string translated;
+                if (SUCCEEDED(context.Translate("Dialog_DS_InvalidProvider", &translated))) message = translated;
+            }
+            ReportError(CLSID_Connections, message);
+            return hr;
+        }
+        hr = source.MakeSession(context);
+        if (FAILED(hr)) {
+            error.Set(hr, "");
+            ReportError(CLSID_Connections, error.message());
+            return hr;
+        }
+    } catch (const OdbcError& e) {
+        return ReportError(CLSID_Connections, e.what());
+    }
+    return S_OK;
+}
+
+HRESULT CConnections::get_DBNavigate(IDBBrowser** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = browser_.get();
+    if (!browser_) return S_FALSE;
+    (*pVal)->AddRef();
+    return S_OK;
+}
+
+HRESULT CConnections::get_SQLCreator(ISQLCreator** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = sqlCreator_.get();
+    if (!sqlCreator_) return S_FALSE;
+    (*pVal)->AddRef();
+    return S_OK;
+}
+
+HRESULT CConnections::CloseAll()
+{
+    for (const auto& c : connections_) c->Close();
+    fire(uuidof<_IConnectionsEvents>(), DISPID_OnCloseAll);
+    return S_OK;
+}
+
+HRESULT createConnections(REFIID riid, void** ppv)
+{
+    // Without the OLE DB service component no connection string could be opened.
+    ComPtr<IDataInitialize> init;
+    HRESULT hr = zv::oledb::createInstance(CLSID_MSDAINITIALIZE, &init);
+    if (FAILED(hr)) {
+        TraceText(0, "Error code: %X\r\nError description: %s", static_cast<unsigned>(hr),
+                  "An OLEDB class is not registered in the registration database. Also can indicate that the type of "
+                  "server you requested in the CLSCTX enumeration is not registered or the values for the server "
+                  "types in the registry are corrupt. Please, reinstall MDAC.");
+        return hr;
+    }
+    return CConnections::create()->QueryInterface(riid, ppv);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// CConnections: the database connections of a project. It finds the project
+// connection a component names, creates and configures a Connection for it on
+// first use and opens it; it also tests settings, offers the DB browser and an
+// SQL generator, and closes every connection at once.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/zvdb.h"
+#include "connection.h"
+#include "connectioncontext.h"
+#include "platform/com/comobject.h"
+#include "platform/com/connectionpoint.h"
+
+class CConnections
+    : public ComObject<CConnections, IConnections, ConnectionPointContainerImpl, ISupportErrorInfo> {
+public:
+    CConnections();
+    ~CConnections() override;
+
+    HRESULT Add(const Bstr& Name, const Bstr& ConnectionString, const Bstr& UserID, const Bstr& Password,
+                DBConnectionType Type, IConnection** pVal) override;
+    HRESULT get_Count(LONG* pVal) override;
+    HRESULT Remove(const Variant& Key) override;
+    HRESULT get_Item(const Variant& Key, IConnection** pVal) override;
+    HRESULT Open(IDispatch* pObjectModel, IConnection** pVal) override;
+    HRESULT Test(IDispatch* pObjectModel, const Bstr& ConnectionString, const Bstr& UserID, const Bstr& Password,
+                 DBConnectionType Type) override;
+    HRESULT get_DBNavigate(IDBBrowser** pVal) override;
+    HRESULT get_SQLCreator(ISQLCreator** pVal) override;
+    HRESULT Refresh(IDispatch* pObjectModel, IConnection** pRet) override;
+    HRESULT CloseAll() override;
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+private:
+    // The component's data-source attributes and those of the project connection it names.
+    struct ComponentSettings {
+        std::string connection, sourceType, dataSource, fieldsList, where;
+        std::string connectionString, connectionType, login, password, schema, catalog;
+        std::string showViews, showSynonyms, showSysTable, showSysView, showAliases;
+    };
+    HRESULT ReadComponent(IDispatch* model);
+    HRESULT OpenComponent(IDispatch* model, IConnection** out, bool refresh);
+
+    std::vector<ComPtr<CConnection>> connections_;
+    std::shared_ptr<CConnectionContext> context_;
+    ComponentSettings component_;
+    ComPtr<IDBBrowser> browser_;
+    ComPtr<ISQLCreator> sqlCreator_;
+};
+
+HRESULT createConnections(REFIID riid, void** ppv);

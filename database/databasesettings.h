@@ -1,0 +1,62 @@
+#pragma once
+// CDatabaseSettings: what the database type of a component's connection says
+// about identifiers, dates and joins (from the engine's database definitions),
+// and the text operations built on it: whether a name needs delimiters,
+// quoting, splitting qualified names, and the parts of a table reference.
+
+#include <string>
+#include <string_view>
+
+#include "common/zvom.h"
+#include "platform/com/comptr.h"
+#include "platform/oledb/odbcheaders.h"
+
+class CDatabaseSettings {
+public:
+    CDatabaseSettings() = default;
+    // Reads the settings of the component's connection type (by "database" when
+    // useTypeName is set, else by "serverDatabase").
+    CDatabaseSettings(IDispatch* component, bool useTypeName);
+
+    // Reloads for a component; 1 when a delimiter or the type name changed since the last load.
+    int Load(IDispatch* component);
+    void ReadDatabaseKeyWords(SQLHDBC dbc);
+    void ReadDatabaseKeyWords(IUnknown* dataSource);
+
+    bool DelimIsRequired(std::string_view name) const;
+    // The name delimited when it needs it. A name that is already one complete
+    // delimited identifier stays as it is; otherwise embedded right delimiters
+    // are doubled, so that no name can end its delimiters early.
+    std::string Quote(std::string_view name) const;
+    // Whether name is exactly one identifier enclosed in the field delimiters.
+    bool IsDelimited(std::string_view name) const;
+    std::string SplitPrefix(std::string_view name) const;
+    std::string StripPrefix(std::string_view name) const;
+    std::string TableNamePart(std::string_view reference, bool keepDelimiters) const;
+    // The alias of a table reference ("customers c" -> "c").
+    std::string TableAlias(std::string_view reference) const;
+    bool IsOracle() const;
+
+    std::string databaseKeyWords;
+    std::string fieldLeftDelim, fieldRightDelim;
+    std::string dateLeftDelim, dateRightDelim;
+    std::string joinSyntax;
+    std::string ansiKeyWords;
+    std::string typeKeyWords;
+    std::string joinType;
+    std::string typeName;
+    std::string serverTypeName;
+    int useTypeName = 1;
+    ComPtr<IDispatch> component;
+
+private:
+    HRESULT FindConnectionType(IZVObject* component);
+    HRESULT ReadDefinition(IZVObject* component);
+    // Position just after the delimited identifier starting at start (npos when it never closes).
+    size_t DelimitedEnd(std::string_view s, size_t start) const;
+
+    std::string rememberedLeft_, rememberedRight_, rememberedDateLeft_, rememberedDateRight_, rememberedType_;
+};
+
+// ",WORD,OTHER," from "word,other"; "" stays "".
+std::string keyWordList(std::string_view list);

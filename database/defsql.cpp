@@ -1,0 +1,285 @@
+#include "defsql.h"
+
+#include "ansitext.h"
+#include "engineaccess.h"
+#include "keylookup.h"
+#include "valueformat.h"
+
+using namespace zvdb;
+
+namespace zvdb {
+
+bool isSelectStatement(const std::string& statement)
+{
+    size_t i = 0;
+    while (i < statement.size() && (statement[i] == ' ' || statement[i] == '\t' || statement[i] == '\r' ||
+                                    statement[i] == '\n' || statement[i] == '\v' || statement[i] == '\f'))
+        ++i;
+    std::string s = lower(statement.substr(i));
+    if (s.size() < 6 || s.compare(0, 6, "select") != 0) return false;
+    return s.size() == 6 || s[6] == ' ' || s[6] == '\n' || s[6] == '\t';
+}
+
+std::string escapeSqlText(const std::string& value, bool escapeBackslashes)
+{
+    std::string out = replaceAll(value, "'", "''");
+    if (escapeBackslashes) out = replaceAll(out, "\\", "\\\\");
+    return out;
+}
+
+bool backslashEscapes(const CConnectionContext& context)
+{
+    for (const std::string* name : {&context.dbmsName, &context.settings.typeName}) {
+        std::string n = lower(*name);
+        if (n.find("mysql") != std::string::npos || n.find("mariadb") != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace zvdb
+
+namespace {
+
+HRESULT text(const std::string& s, Bstr* out)
+{
+    if (!out) return E_POINTER;
+    *out = Bstr(s);
+    return S_OK;
+}
+
+}  // namespace
+
+void CDefSQL::setContext(std::shared_ptr<CConnectionContext> context)
+{
+    context_ = std::move(context);
+    rs_.context = context_;
+    rs_.fields().setContext(context_);
+}
+
+void CDefSQL::resetState()
+{
+    rs_.CloseRecordset();
+    rs_.ClearError();
+    rs_.endFlag = 1;
+    loaded_ = 0;
+    lastExpanded_.clear();
+}
+
+HRESULT CDefSQL::InterfaceSupportsErrorInfo(REFIID riid) { return riid == uuidof<IDefSQL>() ? S_OK : S_FALSE; }
+
+HRESULT CDefSQL::Expand(std::string* out)
+{
+    *out = statement;
+    ComPtr<IZVObject> model = context_ ? asModelObject(context_->objectModel.get()) : ComPtr<IZVObject>();
+    if (!model) return S_OK;
+    const char* collectionName = parameterType == SQLParameterFromSQL     ? "SQLParameters"
+                                 : parameterType == SQLParameterFromTable ? "TableParameters"
+                                                                          : nullptr;
+    if (!collectionName) return S_OK;
+    ComPtr<IZVCollection> params;
+    HRESULT hr = collection(model.get(), collectionName, &params);
+    if (FAILED(hr)) return hr;
+    LONG n = 0;
+    hr = count(params.get(), &n);
+    if (FAILED(hr)) return hr;
+    bool backslashes = backslashEscapes(*context_);
+    std::string result = statement;
+    for (LONG i = 1; i <= n; ++i) {
+        ComPtr<IZVObject> p;
+        hr = item(params.get(), i, &p);
+        if (FAILED(hr)) return hr;
+        if (!p) continue;
+        std::string value, dataType, dbFormat, format, variable;
+        for (auto [name, field] : {std::pair{"defaultValue", &value}, {"dataType", &dataType}, {"DBFormat", &dbFormat},
+                                   {"format", &format},
+                                   {parameterType == SQLParameterFromSQL ? "variable" : "parameterSource", &variable}}) {
+            hr = attribute(p.get(), name, field);
+            if (FAILED(hr)) return hr;
+        }
+        CValueFormatter formatter;
+        std::string formatted = formatter.FormatByTypeName(dataType, value, dbFormat, format);
+        if (FAILED(formatter.status)) {
+            ReportError(CLSID_DefSQL, "Invalid value for \"" + variable + "\" parameter.");
+            return formatter.status;
+        }
+        // Inserted in one pass: a value holding its own marker is inserted as it stands.
+        result = replaceAll(result, "{" + variable + "}", escapeSqlText(formatted, backslashes));
+    }
+    *out = result;
+    return S_OK;
+}
+
+HRESULT CDefSQL::OpenSchema()
+{
+    if (context_ && context_->lastError < 0) {
+        ReportError(CLSID_DefSQL, context_->lastErrorText);
+        return context_->lastError;
+    }
+    std::string expanded;
+    HRESULT hr = Expand(&expanded);
+    if (FAILED(hr)) return hr;
+    if (loaded_ && expanded == lastExpanded_) {
+        HRESULT code = rs_.error().code();
+        if (code < 0) ReportError(CLSID_DefSQL, rs_.error().message());
+        return code;
+    }
+    lastExpanded_ = expanded;
+    if (!isSelectStatement(statement)) {
+        loaded_ = 0;
+        rs_.SetError(E_FAIL, "Please enter either a SELECT statement.");
+        return ReportError(CLSID_DefSQL, rs_.error().message());
+    }
+    loaded_ = 1;
+    CDefFields& fields = rs_.fields();
+    fields.Clear();
+    rs_.ClearError();
+    if (!context_) {
+        rs_.SetError(E_UNEXPECTED, "The statement belongs to no open connection.");
+        return ReportError(CLSID_DefSQL, rs_.error().message());
+    }
+    CStatementCommand command(context_);
+    try {
+        hr = command.Create(expanded);
+        if (SUCCEEDED(hr)) hr = command.Execute();
+        if (SUCCEEDED(hr)) {
+            ColumnDescription c;
+            while (command.NextColumn(&c)) fields.AddFromResultColumn(c, context_->oledb);
+        }
+    } catch (const OdbcError& e) {
+        rs_.SetError(E_FAIL, e.what());
+        return ReportError(CLSID_DefSQL, rs_.error().message());
+    }
+    if (FAILED(hr)) {
+        rs_.SetError(hr, "");
+        ReportError(CLSID_DefSQL, rs_.error().message());
+        return hr;
+    }
+    fields.SortBySortFlag();
+    rs_.ClearError();
+    return S_OK;
+}
+
+HRESULT CDefSQL::get_Fields(IDefFields** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = rs_.fieldsObject().get();
+    (*pVal)->AddRef();
+    return S_OK;
+}
+
+HRESULT CDefSQL::get_Name(Bstr* pVal) { return text(statement, pVal); }
+
+HRESULT CDefSQL::MoveFirst()
+{
+    rs_.sql = lastExpanded_;
+    // Only a statement that passed the SELECT check is run for rows.
+    if (!loaded_ || lastExpanded_.empty()) {
+        rs_.endFlag = 1;
+        return ReportError(CLSID_DefSQL, "There is no statement to run: open its schema first.");
+    }
+    HRESULT hr = rs_.Open();
+    if (FAILED(hr)) return ReportError(CLSID_DefSQL, rs_.error().message());
+    return rs_.ReadRow(true);
+}
+
+HRESULT CDefSQL::MoveNext() { return rs_.ReadRow(false); }
+
+HRESULT CDefSQL::get_Eof(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = rs_.endFlag;
+    return S_OK;
+}
+
+HRESULT CDefSQL::CloseRecordset()
+{
+    rs_.CloseRecordset();
+    return S_OK;
+}
+
+HRESULT CDefSQL::Refresh()
+{
+    rs_.fields().Clear();
+    loaded_ = 0;
+    OpenSchema();
+    return S_OK;
+}
+
+HRESULT CDefSQL::get_SQLStatment(Bstr* pVal) { return text(statement, pVal); }
+
+HRESULT CDefSQL::put_SQLStatment(const Bstr& newVal)
+{
+    statement = newVal.toUtf8();
+    return S_OK;
+}
+
+HRESULT CDefSQL::get_ParameterType(SQLParameterType* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = parameterType;
+    return S_OK;
+}
+
+HRESULT CDefSQL::put_ParameterType(SQLParameterType newVal)
+{
+    parameterType = newVal;
+    return S_OK;
+}
+
+HRESULT CDefSQL::Execute(const Bstr& sql)
+{
+    if (!context_) return ReportError(CLSID_DefSQL, "The statement belongs to no open connection.");
+    CStatementCommand command(context_);
+    HRESULT hr;
+    try {
+        hr = command.Create(sql.toUtf8());
+        if (SUCCEEDED(hr)) hr = command.Execute();
+    } catch (const OdbcError& e) {
+        return ReportError(CLSID_DefSQL, e.what());
+    }
+    if (FAILED(hr)) {
+        rs_.SetError(hr, "");
+        ReportError(CLSID_DefSQL, rs_.error().message());
+        return hr;
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+
+HRESULT CDefSQLs::Add(const Bstr& sql)
+{
+    auto s = CDefSQL::create();
+    s->setContext(context_);
+    s->statement = sql.toUtf8();
+    items_.push_back(s);
+    return S_OK;
+}
+
+HRESULT CDefSQLs::Remove(LONG index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= items_.size()) return E_INVALIDARG;
+    items_.erase(items_.begin() + index);
+    return S_OK;
+}
+
+HRESULT CDefSQLs::get_Count(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = static_cast<LONG>(items_.size());
+    return S_OK;
+}
+
+HRESULT CDefSQLs::get_Item(const Variant& key, IDefSQL** pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    auto pos = lookupKey(key, items_.size(), [&](size_t i) { return items_[i]->statement; });
+    if (!pos) return E_INVALIDARG;
+    *pVal = items_[*pos].get();
+    (*pVal)->AddRef();
+    return S_OK;
+}
+
+HRESULT createDefSQL(REFIID riid, void** ppv) { return CDefSQL::create()->QueryInterface(riid, ppv); }
+HRESULT createDefSQLs(REFIID riid, void** ppv) { return CDefSQLs::create()->QueryInterface(riid, ppv); }

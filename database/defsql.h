@@ -1,0 +1,70 @@
+#pragma once
+// CDefSQL: a component's own SELECT statement, its "{name}" parameter markers
+// filled with the component's parameter values, checked, run to learn its
+// columns, and walked row by row. It also runs any other SQL text once.
+
+#include <memory>
+#include <string>
+
+#include "common/zvdb.h"
+#include "connectioncontext.h"
+#include "platform/com/comobject.h"
+#include "recordsource.h"
+
+class CDefSQL : public ComObject<CDefSQL, IDefSQL, ISupportErrorInfo> {
+public:
+    HRESULT OpenSchema() override;
+    HRESULT get_Fields(IDefFields** pVal) override;
+    HRESULT get_Name(Bstr* pVal) override;
+    HRESULT MoveFirst() override;
+    HRESULT MoveNext() override;
+    HRESULT get_Eof(LONG* pVal) override;
+    HRESULT CloseRecordset() override;
+    HRESULT Refresh() override;
+    HRESULT get_SQLStatment(Bstr* pVal) override;
+    HRESULT put_SQLStatment(const Bstr& newVal) override;
+    HRESULT get_ParameterType(SQLParameterType* pVal) override;
+    HRESULT put_ParameterType(SQLParameterType newVal) override;
+    HRESULT Execute(const Bstr& SQL) override;
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    void setContext(std::shared_ptr<CConnectionContext> context);
+    // Forgets what was loaded (the connection closed or reopened).
+    void resetState();
+    HRESULT Expand(std::string* out);
+
+    std::string statement;
+    SQLParameterType parameterType = SQLParameterFromSQL;
+
+private:
+    std::shared_ptr<CConnectionContext> context_;
+    CRecordSource rs_;
+    int loaded_ = 0;
+    std::string lastExpanded_;
+};
+
+class CDefSQLs : public ComObject<CDefSQLs, IDefSQLs> {
+public:
+    HRESULT Add(const Bstr& SQLStatment) override;
+    HRESULT Remove(LONG Index) override;
+    HRESULT get_Count(LONG* pVal) override;
+    HRESULT get_Item(const Variant& Key, IDefSQL** pVal) override;
+    void setContext(std::shared_ptr<CConnectionContext> context) { context_ = std::move(context); }
+
+private:
+    std::vector<ComPtr<CDefSQL>> items_;
+    std::shared_ptr<CConnectionContext> context_;
+};
+
+namespace zvdb {
+// The SELECT check: leading white space skipped, "select" without case, then
+// the end, a blank, a line feed or a tab.
+bool isSelectStatement(const std::string& statement);
+// A value as it goes between single quotes: quotes doubled, and backslashes
+// too for the database systems that read them as escapes.
+std::string escapeSqlText(const std::string& value, bool escapeBackslashes);
+bool backslashEscapes(const CConnectionContext& context);
+}  // namespace zvdb
+
+HRESULT createDefSQL(REFIID riid, void** ppv);
+HRESULT createDefSQLs(REFIID riid, void** ppv);

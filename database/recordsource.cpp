@@ -1,0 +1,59 @@
+#include "recordsource.h"
+
+HRESULT CRecordSource::Open()
+{
+    command_.reset();
+    slots.clear();
+    if (!context) {
+        SetError(E_UNEXPECTED, "The object belongs to no open connection.");
+        endFlag = 1;
+        return E_UNEXPECTED;
+    }
+    auto command = std::make_unique<CStatementCommand>(context);
+    command->Bind(*fields_, slots);
+    HRESULT hr;
+    try {
+        hr = command->Create(sql);
+        if (SUCCEEDED(hr)) hr = command->Execute();
+    } catch (const zvdb::OdbcError& e) {
+        SetError(E_FAIL, e.what());
+        endFlag = 1;
+        return E_FAIL;
+    }
+    if (FAILED(hr)) {
+        SetError(hr, "");
+        endFlag = 1;
+        return hr;
+    }
+    command_ = std::move(command);
+    error_.Clear();
+    endFlag = 0;
+    return S_OK;
+}
+
+HRESULT CRecordSource::ReadRow(bool restart)
+{
+    if (!command_ || endFlag) {
+        endFlag = 1;
+        return S_OK;
+    }
+    HRESULT hr = command_->Fetch(restart, slots);
+    if (FAILED(hr)) {
+        endFlag = 1;
+        return hr;
+    }
+    if (hr == S_FALSE) {
+        endFlag = 1;
+        return S_OK;
+    }
+    for (size_t i = 0; i < slots.size() && i < fields_->size(); ++i) {
+        RowSlot& s = slots[i];
+        fields_->at(i)->value = s.status == DBSTATUS_S_ISNULL ? std::string() : std::string(s.text);
+        s.text[0] = '\0';
+        s.status = DBSTATUS_S_OK;
+    }
+    endFlag = 0;
+    return S_OK;
+}
+
+void CRecordSource::SetError(HRESULT code, const std::string& text) { error_.Set(code, text); }

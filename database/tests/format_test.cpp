@@ -1,0 +1,195 @@
+// Parameter values: text, numbers and dates as the database needs them, with
+// the names of a pinned locale; the SELECT check; values made safe for SQL
+// text; and the declared types of procedure parameters.
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "defprocedure.h"
+#include "defsql.h"
+#include "spparameter.h"
+#include "valueformat.h"
+
+using namespace zvdb;
+
+namespace {
+
+class Locale {
+public:
+    explicit Locale(const char* name)
+    {
+        if (const char* v = std::getenv("LC_ALL")) old_ = v, had_ = true;
+        setenv("LC_ALL", name, 1);
+    }
+    ~Locale()
+    {
+        if (had_) setenv("LC_ALL", old_.c_str(), 1);
+        else unsetenv("LC_ALL");
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(ValueFormat, ByTypeName)
+{
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"Text", "\"quoted\"", "quoted", true},  {"text", "\"lead", "lead", true},
+        {"Text", "\"", "", true},                {"Integer", "", "0", true},
+        {"Float", "12", "12", true},             {"Integer", " -42 ", "-42", true},
+        {"Integer", "1 OR 1=1", "", false},      {"Integer", "1.5", "", false},
+        {"Float", "1.5e3", "1.5e3", true},       {"Float", "0x10", "", false},
+        {"Float", "3,5", "", false},             {"Memo", "any 'text'", "any 'text'", true},
+        {"Boolean", "true", "true", true},       {"Boolean", "1; drop table t", "", false},
+        {"Unknown", "value", "", true},
+    };
+    for (const auto& c : cases) {
+        CValueFormatter f;
+        EXPECT_EQ(f.FormatByTypeName(c.type, c.value, "", ""), c.text) << c.type << " " << c.value;
+        EXPECT_EQ(SUCCEEDED(f.status), c.ok) << c.type << " " << c.value;
+    }
+}
+
+TEST(ValueFormat, DatesAreReadInTheirFormatAndWrittenInTheDatabaseFormat)
+{
+    Locale locale("en_US.UTF-8");
+    struct Case {
+        const char* value;
+        const char* format;
+        const char* dbFormat;
+        const char* text;  // "" with a failure
+    } cases[] = {
+        {"17.07.2002", "dd.mm.yyyy", "", "2002-07-17 00:00"},
+        {"7/17/02 2:30 PM", "m/d/yy h:nn tt", "yyyy-mm-dd HH:nn", "2002-07-17 14:30"},
+        {"7/17/70", "m/d/yy", "yyyy", "2070"},
+        {"7/17/71", "m/d/yy", "yyyy", "1971"},
+        {"7/17/999", "m/d/yy", "yyyy", "2899"},
+        {"7/17/1000", "m/d/yy", "yyyy", ""},  // the year 1000 does not exist for the formatter
+        {"17.07.2002", "dd.mm.yyyy HH:nn", "", "2002-07-17 00:00"},
+        {"July 17, 2002", "MMMM dd, yyyy", "dd.mm.yyyy", "17.07.2002"},
+        {"Julember 17, 2002", "MMMM dd, yyyy", "", ""},
+        {"17.07.2002", "", "", ""},
+        {"", "dd.mm.yyyy", "", ""},
+        {"31.02.2002", "dd.mm.yyyy", "", ""},
+        {"14:30", "HH:nn", "", " 14:30"},
+        {"17.07.2002", "ShortDate", "LongDate", ""},
+        {"7/17/02", "ShortDate", "LongDate", "Wednesday, July 17, 2002"},
+        {"12:05 AM", "h:nn tt", "HH:nn", "00:05"},
+    };
+    for (const auto& c : cases) {
+        CValueFormatter f;
+        std::string text = f.ConvertDate(c.value, c.dbFormat, c.format);
+        EXPECT_EQ(text, c.text) << c.value << " / " << c.format << " -> " << c.dbFormat;
+        EXPECT_EQ(SUCCEEDED(f.status), *c.text != '\0') << c.value << " / " << c.format;
+    }
+}
+
+TEST(ValueFormat, MonthNamesFollowTheLocale)
+{
+    Locale locale("de_DE.UTF-8");
+    CValueFormatter f;
+    // ConvertDate(value, database format, display format).
+    EXPECT_EQ(f.ConvertDate("17. März 2002", "yyyy-mm-dd", "dd. MMMM yyyy"), "2002-03-17");
+    EXPECT_EQ(f.ConvertDate("2002-03-17", "dd. MMMM yyyy", "yyyy-mm-dd"), "17. März 2002");
+    EXPECT_EQ(f.ConvertDate("17. March 2002", "yyyy-mm-dd", "dd. MMMM yyyy"), "");
+}
+
+TEST(ValueFormat, ByDatabaseType)
+{
+    CValueFormatter f;
+    EXPECT_EQ(f.FormatByDbType(135, "2002-07-17 10:00", "", ""), "2002-07-17 10:00");
+    EXPECT_EQ(f.status, S_OK);
+    EXPECT_EQ(f.FormatByDbType(130, "\"x\"", "", ""), "x");
+    EXPECT_EQ(f.FormatByDbType(3, "\"x\"", "", ""), "\"x\"");
+    EXPECT_EQ(removeLeftoverTokens("yyyy-MM-dd 14:30"), " 14:30");
+    EXPECT_EQ(removeLeftoverTokens("Sunday"), "Sunday");
+}
+
+TEST(Statements, SelectCheck)
+{
+    struct Case {
+        const char* text;
+        bool select;
+    } cases[] = {{"  Select * from t", true}, {"selectx from t", false}, {"select", true},  {"SEL", false},
+                 {"select\t*", true},         {"select\r\n* from t", false}, {"SELECT\n* from t", true},
+                 {"\n\tselect 1", true},      {"update t set a=1", false}};
+    for (const auto& c : cases) EXPECT_EQ(isSelectStatement(c.text), c.select) << c.text;
+}
+
+TEST(Statements, TextValuesStayInsideTheirQuotes)
+{
+    EXPECT_EQ(escapeSqlText("x'y", false), "x''y");
+    EXPECT_EQ(escapeSqlText("a\\'; drop table t; --", false), "a\\''; drop table t; --");
+    EXPECT_EQ(escapeSqlText("a\\'; drop table t; --", true), "a\\\\''; drop table t; --");
+}
+
+TEST(ProcedureParameters, DeclaredTypesSizesAndDirections)
+{
+    struct Case {
+        const char* typeName;
+        int16_t code;
+        const char16_t* oledbName;
+        SQLSMALLINT cType;
+        SQLSMALLINT sqlType;
+    } cases[] = {
+        {"Int", 3, u"DBTYPE_I4", SQL_C_SLONG, SQL_INTEGER},
+        {"money", 0, nullptr, SQL_C_LONG, SQL_INTEGER},
+        {"VarChar", 129, u"DBTYPE_CHAR", SQL_C_CHAR, SQL_VARCHAR},
+        {"NVarChar", 130, u"DBTYPE_WCHAR", SQL_C_WCHAR, SQL_WVARCHAR},
+        {"Numeric", 131, u"DBTYPE_R8", SQL_C_DOUBLE, SQL_DOUBLE},
+        {"Bit", 11, u"DBTYPE_BOOL", SQL_C_BIT, SQL_BIT},
+        {"SmallDateTime", 7, u"DBTYPE_DATE", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+        {"DateTime", 135, u"DBTYPE_DBTIMESTAMP", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+        {"Time", 134, u"DBTYPE_DBTIME", SQL_C_TYPE_TIME, SQL_TYPE_TIME},
+    };
+    for (const auto& c : cases) {
+        SPParameter p;
+        p.typeName = c.typeName;
+        p.typeCode = typeCodeOfName(c.typeName);
+        p.direction = "Input";
+        EXPECT_EQ(p.typeCode, c.code) << c.typeName;
+        const char16_t* name = oledbTypeName(p.typeCode);
+        EXPECT_EQ(name ? std::u16string(name) : u"", c.oledbName ? std::u16string(c.oledbName) : u"") << c.typeName;
+        OdbcParamTypes t = odbcParamTypes(p);
+        EXPECT_EQ(t.cType, c.cType) << c.typeName;
+        EXPECT_EQ(t.sqlType, c.sqlType) << c.typeName;
+    }
+    for (auto [direction, flags] : {std::pair{"Input", 1}, {"output", 2}, {"ReturnValue", 2}, {"InputOutput", 3},
+                                    {"RecordSet", 0}})
+        EXPECT_EQ(parameterFlags(direction), flags) << direction;
+
+    SPParameter text;
+    text.typeCode = 129;
+    text.dataSize = 5;
+    EXPECT_EQ(declaredSize(text, 0), 6u);
+    EXPECT_EQ(declaredSize(text, 40), 41u);  // room for the value, not only for an empty text
+    text.typeCode = 130;
+    EXPECT_EQ(declaredSize(text, 3), 12u);
+    text.typeCode = 11;
+    EXPECT_EQ(declaredSize(text, 0), 1u);
+}
+
+TEST(ProcedureParameters, CallText)
+{
+    auto proc = CDefProcedure::create();
+    proc->name = "Find";
+    EXPECT_EQ(proc->CallText(), "{CALL Find}");
+    SPParameter a, b, r;
+    a.direction = "Input";
+    b.direction = "InputOutput";
+    r.direction = "ReturnValue";
+    proc->callParameters = {a, b};
+    EXPECT_EQ(proc->CallText(), "{CALL Find (?,?)}");
+    proc->name = "Count";
+    proc->callParameters = {r, a};
+    EXPECT_EQ(proc->CallText(), "{ ? = CALL Count (?)}");
+}
+
+}  // namespace

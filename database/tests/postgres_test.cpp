@@ -1,0 +1,242 @@
+// A project connection against a real PostgreSQL server on loopback, over ODBC
+// and over the OLE DB provider: schemas, views, functions and procedures with
+// typed parameters, and the failures of a server: a wrong password, nobody
+// listening, a connection dropped under a listing.
+
+#include <gtest/gtest.h>
+
+#include "connections.h"
+#include "dbtesthelpers.h"
+#include "fakeengine.h"
+#include "odbctestenv.h"
+#include "pgtestserver.h"
+
+using namespace dbtest;
+using zv::test::OdbcTestEnv;
+using zv::test::PgTestServer;
+
+namespace {
+
+enum class Path { Odbc, OleDb };
+
+void prepareDatabase()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    PgTestServer& pg = PgTestServer::instance();
+    zv::test::runSql(pg.connectionString(), {
+        "create schema sales",
+        "alter role zvtest set search_path = sales, public",
+        "create table sales.customers (id integer primary key, name varchar(40) not null, born date, "
+        "balance numeric(10,2), vip boolean)",
+        "insert into sales.customers values (1, 'Ann', '1980-05-01', 10.50, true), "
+        "(2, 'Bob', '1995-01-02', null, false), (3, 'Cid', null, 0, true)",
+        "create table sales.notes (id integer primary key, body text)",
+        "create view sales.vip_customers as select id, name from sales.customers where vip",
+        "create function sales.add_numbers(a integer, b integer) returns integer language sql as 'select a + b'",
+        // A Date parameter is a date and time: the function takes a timestamp.
+        "create function sales.born_after(since timestamp) returns table(id integer, name varchar) language sql as "
+        "'select id, name from sales.customers where born > since order by id'",
+        "create function sales.echo(t varchar) returns table(echoed varchar) language sql as 'select t'",
+    });
+}
+
+class PostgresTest : public ::testing::TestWithParam<Path> {
+protected:
+    void SetUp() override
+    {
+        prepareDatabase();
+        PgTestServer& pg = PgTestServer::instance();
+        env_.addPostgresDsn("zvpg", pg.port(), PgTestServer::kDatabase);
+        model_.addStandardDatabases();
+        bool odbc = GetParam() == Path::Odbc;
+        connection_ = &model_.app->project->addConnection({
+            {"name", "Sales"},
+            {"connectionString", odbc ? "zvpg" : "Provider=MSDASQL.1;Data Source=zvpg"},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", PgTestServer::kUser},
+            {"password", PgTestServer::kPassword},
+            {"schema", "sales"},
+            {"database", "Quotes"},
+            {"showViews", "TRUE"},
+        });
+        model_.app->options->values["general/FieldsAlphabeticalSort"] = "false";
+        component_ = model_.component({{"connection", "Sales"}, {"sourceType", "Procedure"}});
+        connections_ = CConnections::create();
+    }
+
+    ComPtr<IConnection> open(HRESULT expected = S_OK)
+    {
+        ComPtr<IConnection> c;
+        HRESULT hr = connections_->Open(component_.get(), c.put());
+        EXPECT_EQ(hr, expected) << takeError().description;
+        return c;
+    }
+
+    ComPtr<IDefProcedure> procedure(IConnection* c, const char* name)
+    {
+        c->OpenSchema(DBSchemaProcedures);
+        ComPtr<IDefProcedures> procedures;
+        c->get_Procedures(procedures.put());
+        ComPtr<IDefProcedure> p;
+        EXPECT_EQ(procedures->get_Item(Variant(name), p.put()), S_OK);
+        return p;
+    }
+
+    OdbcTestEnv env_;
+    fake::Model model_;
+    fake::Component* connection_ = nullptr;
+    ComPtr<fake::Component> component_;
+    ComPtr<CConnections> connections_;
+};
+
+TEST_P(PostgresTest, TablesViewsAndSchemas)
+{
+    auto c = open();
+    ASSERT_TRUE(c);
+    Bstr provider;
+    c->get_Provider(&provider);
+    EXPECT_EQ(provider.toUtf8(), "PostgreSQL");
+    c->OpenSchema(DBSchemaTables);
+    auto names = tableNames(c.get());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"customers", "notes", "vip_customers"}));
+
+    c->OpenSchema(DBSchemaSchematas);
+    ComPtr<IDefSchemas> schemas;
+    c->get_Schemas(schemas.put());
+    LONG n = 0;
+    schemas->get_Count(&n);
+    if (GetParam() == Path::Odbc) {
+        EXPECT_EQ(n, 0);  // ODBC lists no schemata
+    } else {
+        ComPtr<IDefSchema> sales;
+        EXPECT_EQ(schemas->get_Item(Variant("SALES"), sales.put()), S_OK);
+    }
+
+    ComPtr<IDefTables> tables;
+    c->get_Tables(tables.put());
+    ComPtr<IDBObject> customers;
+    ASSERT_EQ(tables->get_Item(Variant("customers"), customers.put()), S_OK);
+    customers->OpenSchema();
+    auto fields = fieldsOf(customers.get());
+    EXPECT_EQ(fieldNames(fields.get()), (std::vector<std::string>{"id", "name", "born", "balance", "vip"}));
+    ComPtr<IDefField> born, balance, vip;
+    fields->get_Item(Variant("born"), born.put());
+    fields->get_Item(Variant("balance"), balance.put());
+    fields->get_Item(Variant("vip"), vip.put());
+    ZVParameterTypes simple;
+    born->get_SimpleType(&simple);
+    EXPECT_EQ(simple, ZVDateTime);
+    balance->get_SimpleType(&simple);
+    EXPECT_EQ(simple, ZVFloat);
+    auto all = rows(customers.get(), {"name", "born", "balance"});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], (std::vector<std::string>{"Ann", "1980-05-01", "10.50"}));
+    EXPECT_EQ(all[1][2], "");
+}
+
+TEST_P(PostgresTest, FunctionsWithTypedParameters)
+{
+    auto c = open();
+    component_->add("SPParameters", {{"parameterName", "since"}, {"dataType", "Date"}, {"direction", "Input"},
+                                     {"defaultValue", "17.07.1990"}, {"format", "dd.mm.yyyy"},
+                                     {"DBFormat", "yyyy-mm-dd"}});
+    auto p = procedure(c.get(), "born_after");
+    // Listed by the catalog, not made up from the key.
+    ComPtr<IDefProcedures> listed;
+    c->get_Procedures(listed.put());
+    std::vector<std::string> procedureNames;
+    LONG count = 0;
+    listed->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<IDefProcedure> one;
+        listed->get_Item(Variant(i), one.put());
+        Bstr n;
+        one->get_Name(&n);
+        procedureNames.push_back(n.toUtf8());
+    }
+    for (const char* expected : {"add_numbers", "born_after", "echo"})
+        EXPECT_NE(std::find(procedureNames.begin(), procedureNames.end(), expected), procedureNames.end()) << expected;
+    ASSERT_EQ(p->OpenSchema(), S_OK);
+    ComPtr<IDefFields> parameters;
+    p->get_Parameters(parameters.put());
+    auto names = fieldNames(parameters.get());
+    EXPECT_NE(std::find(names.begin(), names.end(), "since"), names.end());
+
+    ASSERT_EQ(p->Execute(), S_OK) << takeError().description;
+    EXPECT_EQ(fieldNames(p.get()), (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(rows(p.get(), {"name"}), std::vector<std::vector<std::string>>{{"Bob"}});
+
+    // A text parameter keeps its whole value.
+    component_->collections.clear();
+    std::string long40(40, 'w');
+    component_->add("SPParameters", {{"parameterName", "t"}, {"dataType", "VarChar"}, {"direction", "Input"},
+                                     {"defaultValue", long40}});
+    auto echo = procedure(c.get(), "echo");
+    ASSERT_EQ(echo->Execute(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(echo.get(), {"echoed"}), std::vector<std::vector<std::string>>{{long40}});
+}
+
+TEST_P(PostgresTest, ReturnValuesAndValuesThatDoNotConvert)
+{
+    auto c = open();
+    component_->add("SPParameters", {{"parameterName", "RETURN_VALUE"}, {"dataType", "Int"},
+                                     {"direction", "ReturnValue"}});
+    component_->add("SPParameters", {{"parameterName", "a"}, {"dataType", "Int"}, {"direction", "Input"},
+                                     {"defaultValue", "2"}});
+    auto& b = component_->add("SPParameters", {{"parameterName", "b"}, {"dataType", "Int"}, {"direction", "Input"},
+                                               {"defaultValue", "40"}});
+    auto p = procedure(c.get(), "add_numbers");
+    EXPECT_EQ(p->Execute(), S_OK) << takeError().description;
+
+    b.attributes["defaultValue"] = "abc";
+    EXPECT_EQ(p->Execute(), E_FAIL);
+    auto e = takeError();
+    EXPECT_EQ(e.description.rfind("Set the default value of the parameter: b.\n", 0), 0u) << e.description;
+    EXPECT_EQ(e.source, "ZVDB.DefProcedure.1");
+    // Nothing changed: the stored failure is reported again without running the call.
+    EXPECT_TRUE(FAILED(p->Execute()));
+    EXPECT_EQ(takeError().description.rfind("Set the default value", 0), 0u);
+}
+
+TEST_P(PostgresTest, AWrongPasswordANobodyListeningAndADroppedConnection)
+{
+    connection_->attributes["password"] = "wrong";
+    open(E_FAIL);
+    EXPECT_NE(takeError().description.find("password authentication failed"), std::string::npos);
+
+    // Nobody listens on this port: the attempt ends at once with the driver's message.
+    env_.addPostgresDsn("zvnobody", 1, PgTestServer::kDatabase);
+    connection_->attributes["connectionString"] =
+        GetParam() == Path::Odbc ? "zvnobody" : "Provider=MSDASQL;Data Source=zvnobody;Connect Timeout=2";
+    open(E_FAIL);
+    EXPECT_FALSE(takeError().description.empty());
+
+    connection_->attributes["connectionString"] =
+        GetParam() == Path::Odbc ? "zvpg" : "Provider=MSDASQL.1;Data Source=zvpg";
+    connection_->attributes["password"] = PgTestServer::kPassword;
+    auto c = open();
+    ASSERT_TRUE(c);
+    zv::test::runSql(PgTestServer::instance().connectionString(),
+                     {"select pg_terminate_backend(pid) from pg_stat_activity where usename = 'zvtest' and "
+                      "pid <> pg_backend_pid() and backend_type = 'client backend'"});
+    // Every read fails now; none may take the process down or claim success.
+    c->OpenSchema(DBSchemaTables);
+    EXPECT_TRUE(tableNames(c.get()).empty());
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    sql->put_SQLStatment(Bstr("select 1 as one"));
+    EXPECT_TRUE(FAILED(sql->OpenSchema()));
+    EXPECT_FALSE(takeError().description.empty());
+    // Reconnecting brings it back.
+    ASSERT_EQ(c->Refresh(), S_OK) << takeError().description;
+    ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(sql.get(), {"one"}), std::vector<std::vector<std::string>>{{"1"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, PostgresTest, ::testing::Values(Path::Odbc, Path::OleDb),
+                         [](const auto& info) { return info.param == Path::Odbc ? "Odbc" : "OleDb"; });
+
+}  // namespace

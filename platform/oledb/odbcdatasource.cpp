@@ -1,0 +1,165 @@
+#include <cstring>
+
+#include "platform/oledb/errorrecords.h"
+#include "platform/oledb/odbcprovider_p.h"
+#include "platform/text/text.h"
+
+namespace zv::oledb {
+
+OdbcConnection::~OdbcConnection()
+{
+    if (dbc) {
+        if (connected) SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+    if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+HRESULT createOdbcDataSource(REFIID riid, void** ppv)
+{
+    auto ds = COdbcDataSource::create();
+    return ds->QueryInterface(riid, ppv);
+}
+
+bool COdbcDataSource::connectionString(std::string* out, std::string* error) const
+{
+    std::vector<KeyValue> pairs;
+    std::string ext = props_.text(DBPROP_INIT_PROVIDERSTRING);
+    if (!zv::text::trim(ext).empty()) {
+        auto parsed = parseOdbcString(ext);
+        if (!parsed) {
+            *error = "The Extended Properties are not a valid ODBC connection string.";
+            return false;
+        }
+        pairs = std::move(*parsed);
+    }
+    std::string dsn = props_.text(DBPROP_INIT_DATASOURCE);
+    if (!dsn.empty() && !findValue(pairs, "DSN") && !findValue(pairs, "DRIVER") && !findValue(pairs, "FILEDSN"))
+        pairs.insert(pairs.begin(), {"DSN", dsn});
+    // The properties win over what the provider string says; a driver takes
+    // the first of repeated keys, so the old ones go.
+    auto replace = [&](const char* key, DBPROPID id) {
+        auto v = props_.get(id);
+        if (!v) return;
+        std::erase_if(pairs, [&](const KeyValue& kv) { return zv::text::equalsNoCase(kv.key, key); });
+        pairs.push_back({key, v->toUtf8()});
+    };
+    replace("UID", DBPROP_AUTH_USERID);
+    replace("PWD", DBPROP_AUTH_PASSWORD);
+    if (pairs.empty()) {
+        *error = "No data source name was given.";
+        return false;
+    }
+    *out = formatOdbcString(pairs);
+    return true;
+}
+
+HRESULT COdbcDataSource::Initialize()
+{
+    if (conn_) return DB_E_ALREADYINITIALIZED;
+    std::string text, error;
+    if (!connectionString(&text, &error)) return postError(E_FAIL, error, kOdbcProviderSource);
+
+    auto conn = std::make_shared<OdbcConnection>();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &conn->env)))
+        return postError(E_FAIL, "The ODBC driver manager could not be initialised.", kOdbcProviderSource);
+    SQLSetEnvAttr(conn->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, conn->env, &conn->dbc)))
+        return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_ENV, conn->env, E_FAIL, kOdbcProviderSource));
+    if (auto timeout = props_.get(DBPROP_INIT_TIMEOUT)) {
+        SQLSetConnectAttr(conn->dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout->toInt())), 0);
+    }
+    SQLCHAR outText[1024];
+    SQLSMALLINT outLength = 0;
+    SQLRETURN rc = SQLDriverConnect(conn->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                    static_cast<SQLSMALLINT>(text.size()), outText, sizeof outText, &outLength,
+                                    SQL_DRIVER_NOPROMPT);
+    // The returned string may hold the password: it is wiped at once.
+    std::memset(outText, 0, sizeof outText);
+    std::fill(text.begin(), text.end(), '\0');
+    if (!SQL_SUCCEEDED(rc)) {
+        auto records = zv::odbc::errorRecords(SQL_HANDLE_DBC, conn->dbc, E_FAIL, kOdbcProviderSource);
+        if (records.empty())
+            records.push_back({E_FAIL, "The ODBC driver could not connect.", kOdbcProviderSource, "", 0});
+        return postErrors(E_FAIL, records);
+    }
+    conn->connected = true;
+    std::string catalog = props_.text(DBPROP_INIT_CATALOG);
+    if (!catalog.empty()) {
+        rc = SQLSetConnectAttr(conn->dbc, SQL_ATTR_CURRENT_CATALOG, catalog.data(),
+                               static_cast<SQLINTEGER>(catalog.size()));
+        if (!SQL_SUCCEEDED(rc))
+            return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn->dbc, E_FAIL, kOdbcProviderSource));
+    }
+    conn->patternEscape = zv::odbc::searchPatternEscape(conn->dbc);
+    dbmsName_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_NAME);
+    dbmsVersion_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_VER);
+    conn_ = std::move(conn);
+    return S_OK;
+}
+
+HRESULT COdbcDataSource::Uninitialize()
+{
+    conn_.reset();
+    return S_OK;
+}
+
+HRESULT COdbcDataSource::GetProperties(const std::vector<DBPROPIDSET>& sets, std::vector<DBPROPSET>* out)
+{
+    if (!out) return E_POINTER;
+    out->clear();
+    HRESULT hr = props_.getProperties(sets, out);
+    for (const auto& req : sets) {
+        if (req.guidPropertySet != DBPROPSET_DATASOURCEINFO) continue;
+        DBPROPSET s;
+        s.guidPropertySet = DBPROPSET_DATASOURCEINFO;
+        std::vector<DBPROPID> ids = req.rgPropertyIDs;
+        if (ids.empty()) ids = {DBPROP_DBMSNAME, DBPROP_DBMSVER};
+        for (DBPROPID id : ids) {
+            DBPROP p{id, DBPROPOPTIONS_REQUIRED, DBPROPSTATUS_OK, Variant()};
+            if (!conn_) p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+            else if (id == DBPROP_DBMSNAME) p.vValue = Variant(dbmsName_);
+            else if (id == DBPROP_DBMSVER) p.vValue = Variant(dbmsVersion_);
+            else p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+            if (p.dwStatus != DBPROPSTATUS_OK) hr = DB_S_ERRORSOCCURRED;
+            s.rgProperties.push_back(std::move(p));
+        }
+        out->push_back(std::move(s));
+    }
+    return hr;
+}
+
+HRESULT COdbcDataSource::SetProperties(const std::vector<DBPROPSET>& sets)
+{
+    if (conn_) return DB_E_ALREADYINITIALIZED;
+    return props_.setProperties(sets);
+}
+
+HRESULT COdbcDataSource::GetKeywords(Bstr* keywords)
+{
+    if (!keywords) return E_POINTER;
+    *keywords = Bstr();
+    if (!conn_) return DB_E_NOTINITIALIZED;
+    *keywords = Bstr(zv::odbc::infoText(conn_->dbc, SQL_KEYWORDS));
+    return S_OK;
+}
+
+HRESULT COdbcDataSource::CreateSession(IUnknown* outer, REFIID riid, IUnknown** session)
+{
+    if (!session) return E_POINTER;
+    *session = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    if (!conn_) return DB_E_NOTINITIALIZED;
+    auto s = COdbcSession::create(conn_);
+    return s->QueryInterface(riid, reinterpret_cast<void**>(session));
+}
+
+HRESULT COdbcDataSource::GetClassID(CLSID* clsid)
+{
+    if (!clsid) return E_POINTER;
+    *clsid = CLSID_MSDASQL;
+    return S_OK;
+}
+
+}  // namespace zv::oledb

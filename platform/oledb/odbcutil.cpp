@@ -1,0 +1,168 @@
+#include "platform/oledb/odbcutil.h"
+
+#include <cstring>
+
+namespace zv::odbc {
+
+std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    std::vector<Diagnostic> out;
+    if (!handle) return out;
+    for (SQLSMALLINT rec = 1; rec < 64; ++rec) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        std::string message(1024, '\0');
+        SQLRETURN rc = SQLGetDiagRec(handleType, handle, rec, state, &native,
+                                     reinterpret_cast<SQLCHAR*>(message.data()),
+                                     static_cast<SQLSMALLINT>(message.size()), &length);
+        if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
+            message.assign(static_cast<size_t>(length) + 1, '\0');
+            rc = SQLGetDiagRec(handleType, handle, rec, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
+                               static_cast<SQLSMALLINT>(message.size()), &length);
+        }
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+        message.resize(std::strlen(message.c_str()));
+        out.push_back({reinterpret_cast<const char*>(state), native, std::move(message)});
+    }
+    return out;
+}
+
+std::string firstMessage(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    auto d = diagnostics(handleType, handle);
+    return d.empty() ? std::string() : d.front().message;
+}
+
+std::vector<zv::oledb::ErrorRecord> errorRecords(SQLSMALLINT handleType, SQLHANDLE handle, HRESULT code,
+                                                 const std::string& source)
+{
+    std::vector<zv::oledb::ErrorRecord> out;
+    for (auto& d : diagnostics(handleType, handle))
+        out.push_back({code, d.message, source, d.sqlState, d.nativeError});
+    return out;
+}
+
+std::string escapeSearchPattern(std::string_view name, std::string_view escape)
+{
+    if (escape.empty()) return std::string(name);
+    std::string out;
+    out.reserve(name.size() + 8);
+    for (size_t i = 0; i < name.size();) {
+        if (name.compare(i, escape.size(), escape) == 0) {
+            out += escape;
+            out += escape;
+            i += escape.size();
+            continue;
+        }
+        if (name[i] == '_' || name[i] == '%') out += escape;
+        out += name[i++];
+    }
+    return out;
+}
+
+std::string searchPatternEscape(SQLHDBC dbc) { return infoText(dbc, SQL_SEARCH_PATTERN_ESCAPE); }
+
+std::string infoText(SQLHDBC dbc, SQLUSMALLINT infoType)
+{
+    if (!dbc) return "";
+    char buf[1024] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfo(dbc, infoType, buf, sizeof buf, &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return "";
+    return std::string(buf, std::strlen(buf));
+}
+
+bool isCharacterSqlType(SQLSMALLINT t)
+{
+    switch (t) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumericSqlType(SQLSMALLINT t)
+{
+    switch (t) {
+    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_INTEGER: case SQL_SMALLINT: case SQL_FLOAT: case SQL_REAL:
+    case SQL_DOUBLE: case SQL_TINYINT: case SQL_BIGINT: case SQL_BIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDateTimeSqlType(SQLSMALLINT t)
+{
+    switch (t) {
+    case SQL_DATE: case SQL_TIME: case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+DBTYPE dbTypeOfSqlType(SQLSMALLINT t, DBCOLUMNFLAGS* flags)
+{
+    DBCOLUMNFLAGS f = 0;
+    DBTYPE type;
+    switch (t) {
+    case SQL_CHAR: case SQL_VARCHAR: type = DBTYPE_STR; break;
+    case SQL_LONGVARCHAR: type = DBTYPE_STR; f |= DBCOLUMNFLAGS_ISLONG; break;
+    case SQL_WCHAR: case SQL_WVARCHAR: type = DBTYPE_WSTR; break;
+    case SQL_WLONGVARCHAR: type = DBTYPE_WSTR; f |= DBCOLUMNFLAGS_ISLONG; break;
+    case SQL_NUMERIC: case SQL_DECIMAL: type = DBTYPE_NUMERIC; break;
+    case SQL_INTEGER: type = DBTYPE_I4; break;
+    case SQL_SMALLINT: type = DBTYPE_I2; break;
+    case SQL_FLOAT: case SQL_DOUBLE: type = DBTYPE_R8; break;
+    case SQL_REAL: type = DBTYPE_R4; break;
+    case SQL_DATE: case SQL_TIMESTAMP: case SQL_TYPE_TIMESTAMP: type = DBTYPE_DBTIMESTAMP; break;
+    case SQL_TIME: case SQL_TYPE_TIME: type = DBTYPE_DBTIME; break;
+    case SQL_TYPE_DATE: type = DBTYPE_DBDATE; break;
+    case SQL_BIT: type = DBTYPE_BOOL; break;
+    case SQL_TINYINT: type = DBTYPE_I1; break;
+    case SQL_BIGINT: type = DBTYPE_I8; break;
+    case SQL_BINARY: case SQL_VARBINARY: type = DBTYPE_BYTES; break;
+    case SQL_LONGVARBINARY: type = DBTYPE_BYTES; f |= DBCOLUMNFLAGS_ISLONG; break;
+    case SQL_GUID: type = DBTYPE_GUID; break;
+    default:  // intervals and driver-specific types are read as text
+        type = DBTYPE_STR;
+        break;
+    }
+    if (flags) *flags = f;
+    return type;
+}
+
+std::optional<std::string> getText(SQLHSTMT stmt, SQLUSMALLINT column, size_t maxBytes)
+{
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buf, sizeof buf, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return out.empty() ? std::nullopt : std::optional(out);
+        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        size_t got = std::strlen(buf);
+        if (out.size() < maxBytes) out.append(buf, std::min(got, maxBytes - out.size()));
+        if (rc == SQL_SUCCESS) break;
+        // SQL_SUCCESS_WITH_INFO: the value was longer than the buffer; read on.
+        if (indicator != SQL_NO_TOTAL && indicator >= 0 && static_cast<size_t>(indicator) < sizeof buf) break;
+    }
+    return out;
+}
+
+std::optional<int64_t> getInteger(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    SQLBIGINT v = 0;
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(stmt, column, SQL_C_SBIGINT, &v, sizeof v, &indicator);
+    if ((rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) || indicator == SQL_NULL_DATA) return std::nullopt;
+    return static_cast<int64_t>(v);
+}
+
+}  // namespace zv::odbc

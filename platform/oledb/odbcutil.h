@@ -1,0 +1,54 @@
+#pragma once
+// Small helpers around the ODBC driver manager (unixODBC) shared by the
+// provider over ODBC and the components that call ODBC themselves: reading
+// diagnostics, escaping catalog search patterns, and the ODBC SQL types as
+// OLE DB type indicators. Narrow strings are UTF-8.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/oledb/errorrecords.h"
+#include "platform/oledb/odbcheaders.h"
+#include "platform/oledb/oledbtypes.h"
+
+namespace zv::odbc {
+
+struct Diagnostic {
+    std::string sqlState;
+    SQLINTEGER nativeError = 0;
+    std::string message;
+};
+
+// Every diagnostic record of a handle, in order.
+std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+// The message of the first record; "" when there is none.
+std::string firstMessage(SQLSMALLINT handleType, SQLHANDLE handle);
+// The records as OLE DB error records with the given code and source.
+std::vector<zv::oledb::ErrorRecord> errorRecords(SQLSMALLINT handleType, SQLHANDLE handle, HRESULT code,
+                                                 const std::string& source);
+
+// A catalog function's pattern argument that matches exactly name: "_", "%"
+// and the escape itself are preceded by the driver's search-pattern escape
+// (SQL_SEARCH_PATTERN_ESCAPE). Without an escape the name is returned as it is.
+std::string escapeSearchPattern(std::string_view name, std::string_view escape);
+// The driver's escape, asked once per connection handle.
+std::string searchPatternEscape(SQLHDBC dbc);
+
+// The OLE DB type of an ODBC SQL type, with the column flags it implies
+// (DBCOLUMNFLAGS_ISLONG for the long text and binary types).
+DBTYPE dbTypeOfSqlType(SQLSMALLINT sqlType, DBCOLUMNFLAGS* flags = nullptr);
+bool isCharacterSqlType(SQLSMALLINT sqlType);
+bool isNumericSqlType(SQLSMALLINT sqlType);
+bool isDateTimeSqlType(SQLSMALLINT sqlType);
+
+// Reads one column of the current row with SQLGetData as text (nullopt: NULL
+// or unreadable). Long values are read in pieces up to maxBytes.
+std::optional<std::string> getText(SQLHSTMT stmt, SQLUSMALLINT column, size_t maxBytes = 1 << 20);
+std::optional<int64_t> getInteger(SQLHSTMT stmt, SQLUSMALLINT column);
+
+// SQLGetInfo for a text answer; "" when the driver gives none.
+std::string infoText(SQLHDBC dbc, SQLUSMALLINT infoType);
+
+}  // namespace zv::odbc

@@ -1,0 +1,32 @@
+#pragma once
+// A real PostgreSQL server on loopback for the tests: scripts/testing/pgserver.py
+// run with the system's Python (a cluster in a temporary folder, password
+// authentication, an unprivileged account when the tests run as root). One
+// server per test program: started on first use, stopped when the program ends.
+
+#include <string>
+
+namespace zv::test {
+
+class PgTestServer {
+public:
+    static constexpr const char* kUser = "zvtest";
+    static constexpr const char* kPassword = "zvtest-secret";
+    static constexpr const char* kDatabase = "zvtest";
+
+    // The program's server; throws when it cannot be started.
+    static PgTestServer& instance();
+    int port() const { return port_; }
+    // A connection string for the PostgreSQL driver of OdbcTestEnv, with the password.
+    std::string connectionString(const std::string& database = kDatabase) const;
+    void stop();
+
+private:
+    PgTestServer();
+    ~PgTestServer();
+    int pid_ = -1;
+    int stdinFd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace zv::test
