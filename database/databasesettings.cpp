@@ -169,7 +169,8 @@ void CDatabaseSettings::ReadDatabaseKeyWords(IUnknown* dataSource)
     if (SUCCEEDED(info->GetKeywords(&words))) databaseKeyWords = keyWordList(words.toUtf8());
 }
 
-bool CDatabaseSettings::IsOracle() const { return sameNoCase(typeName, "Oracle"); }
+// The type whose definition was read: by "serverDatabase" when the type name is not used.
+bool CDatabaseSettings::IsOracle() const { return sameNoCase(useTypeName ? typeName : serverTypeName, "Oracle"); }
 
 bool CDatabaseSettings::DelimIsRequired(std::string_view name) const
 {

@@ -10,6 +10,7 @@
 #include "defsql.h"
 #include "deftable.h"
 #include "platform/com/module.h"
+#include "sqlobjects.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ const zv::ClassInfo kClasses[] = {
     {CLSID_DefCatalog, "ZVDB", "DefCatalog", "DefCatalog Class", &createDefCatalog, zv::kNoFlags, LIBID_ZVDBLib},
     {CLSID_DefSchemas, "ZVDB", "DefSchemas", "DefSchemas Class", &createDefSchemas, zv::kNoFlags, LIBID_ZVDBLib},
     {CLSID_DefSchema, "ZVDB", "DefSchema", "DefSchema Class", &createDefSchema, zv::kNoFlags, LIBID_ZVDBLib},
+    {CLSID_SQLCreator, "ZVDB", "SQLCreator", "SQLCreator Class", &createSQLCreator, zv::kNoFlags, LIBID_ZVDBLib},
+    {CLSID_SQLParser, "ZVDB", "SQLParser", "SQLParser Class", &createSQLParser, zv::kNoFlags, LIBID_ZVDBLib},
+    {CLSID_SQLModel, "ZVDB", "SQLModel", "SQLModel Class", &createSQLModel, zv::kNoFlags, LIBID_ZVDBLib},
 };
 
 }  // namespace

@@ -21,7 +21,8 @@ TEST_F(ModuleTest, EveryClassUnderBothProgIds)
 {
     const char* classes[] = {"Connections", "Connection", "DBBrowser", "DefTables", "DefTable",
                              "DefFields",   "DefField",   "DefProcedures", "DefProcedure", "DefSQLs",
-                             "DefSQL",      "DBObject",   "DefCatalogs", "DefCatalog", "DefSchemas", "DefSchema"};
+                             "DefSQL",      "DBObject",   "DefCatalogs", "DefCatalog", "DefSchemas", "DefSchema",
+                             "SQLCreator",  "SQLParser",  "SQLModel"};
     for (const char* c : classes) {
         for (std::string progId : {std::string("ZVDB.") + c, std::string("ZVDB.") + c + ".1"}) {
             ComPtr<IDispatch> obj;

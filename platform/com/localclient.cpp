@@ -59,17 +59,27 @@ bool sendAll(int fd, const std::string& data)
     return true;
 }
 
+// What one recv gives, at least one byte; false when the server closed or died.
+bool recvSome(int fd, char* data, size_t size, size_t* got)
+{
+    for (;;) {
+        ssize_t n = ::recv(fd, data, size, 0);
+        if (n > 0) {
+            *got = static_cast<size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
 bool recvAll(int fd, char* data, size_t size)
 {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::recv(fd, data + done, size - done, 0);
-        if (n == 0) return false;  // the server closed or died
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+        size_t n = 0;
+        if (!recvSome(fd, data + done, size - done, &n)) return false;
+        done += n;
     }
     return true;
 }
@@ -163,13 +173,25 @@ private:
     {
         std::lock_guard lock(m_);
         if (fd_ < 0) return RPC_E_DISCONNECTED;
-        char header[4];
-        if (!sendAll(fd_, request) || !recvAll(fd_, header, 4)) return dropLocked();
+        if (!sendAll(fd_, request)) return dropLocked();
+        // An answer of ordinary size comes whole in the first recv; a large one is read on.
+        char first[4096];
+        size_t got = 0;
+        while (got < 4) {
+            size_t n = 0;
+            if (!recvSome(fd_, first + got, sizeof first - got, &n)) return dropLocked();
+            got += n;
+        }
         uint32_t len = 0;
-        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(header[i])) << (8 * i);
-        if (len > wire::kMaxFrame) return dropLocked();
-        payload->resize(len);
-        if (len && !recvAll(fd_, payload->data(), len)) return dropLocked();
+        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(first[i])) << (8 * i);
+        // The server sends one frame per request, never more.
+        if (len > wire::kMaxFrame || got - 4 > len) return dropLocked();
+        payload->assign(first + 4, got - 4);
+        if (got - 4 < len) {
+            size_t have = got - 4;
+            payload->resize(len);
+            if (!recvAll(fd_, payload->data() + have, len - have)) return dropLocked();
+        }
         return S_OK;
     }
 

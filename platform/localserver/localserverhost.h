@@ -83,8 +83,10 @@ signals:
 private:
     struct Private;
     struct Connection;
-    void accept(int serverIndex);
+    void accept(int listenFd, const CLSID& served);
     void readFrom(const std::shared_ptr<Connection>& c);
+    void writeTo(const std::shared_ptr<Connection>& c);
+    void serve(const std::shared_ptr<Connection>& c);
     void drop(const std::shared_ptr<Connection>& c);
     std::unique_ptr<Private> d;
 };

@@ -176,6 +176,14 @@
             var f = methods.get(key);
             if (f === undefined) {
                 f = function () { return call(h, name, arguments); };
+                // A property that takes arguments is written as obj.member.put(arg, ..., value).
+                Object.defineProperty(f, 'put', {
+                    value: function () {
+                        var args = Array.prototype.slice.call(arguments);
+                        var value = args.pop();
+                        request({ op: 'put', h: h, name: name, v: encode(value, 0), args: encodeAll(args) });
+                    }
+                });
                 methods.set(key, f);
             }
             return f;
