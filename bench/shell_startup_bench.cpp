@@ -1,6 +1,7 @@
 // The IDE's start: time from starting zvs on a copy of the sample project to
 // its first window on the screen, against Qt Creator (Debian's qtcreator) in
-// the same run, each started with a fresh home. Run under a virtual display:
+// the same run, each started with a fresh home (scripts/setup-bench installs
+// Qt Creator). Run under a virtual display:
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/default/bench/shell_startup_bench
 //
@@ -167,7 +168,8 @@ void startToFirstWindow(benchmark::State& state, const Program& program)
         state.SkipWithError("the program is not installed");
         return;
     }
-    Display display;
+    // One connection for the whole run: the X server resets when its last client leaves.
+    static Display display;
     if (!display.connection) {
         state.SkipWithError("no X display: run under xvfb-run");
         return;

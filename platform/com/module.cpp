@@ -41,18 +41,20 @@ private:
     ComPtr<IUnknown> single_;
 };
 
-// One class object per class for the life of the process (a singleton lives in
-// its factory, so it lasts as long). Never destroyed: objects of loaded modules
-// must not be torn down by static destructors at exit.
+// One class object per class of each module for the life of the process (a
+// singleton lives in its factory, so it lasts as long). Keyed by the module's
+// own class entry: two modules may serve one CLSID (a replacement or a test
+// double) and each must get its own factory. Never destroyed: objects of
+// loaded modules must not be torn down by static destructors at exit.
 std::mutex& factoriesMutex()
 {
     static std::mutex m;
     return m;
 }
 
-std::unordered_map<CLSID, ComPtr<CClassFactory>>& factories()
+std::unordered_map<const ClassInfo*, ComPtr<CClassFactory>>& factories()
 {
-    static auto* map = new std::unordered_map<CLSID, ComPtr<CClassFactory>>();
+    static auto* map = new std::unordered_map<const ClassInfo*, ComPtr<CClassFactory>>();
     return *map;
 }
 
@@ -110,7 +112,7 @@ HRESULT moduleGetClassObject(std::span<const ClassInfo> classes, REFCLSID clsid,
         ComPtr<CClassFactory> factory;
         {
             std::lock_guard lock(factoriesMutex());
-            auto& slot = factories()[clsid];
+            auto& slot = factories()[&info];
             if (!slot) slot = CClassFactory::create(info);
             factory = slot;
         }

@@ -1,0 +1,128 @@
+// The command router over the real page view stand-in (hosted by its ProgID,
+// in the browser under the offscreen platform) and the stand-in engine with
+// the sample project: the enable and check rules as the view answers them,
+// the design aids, the style box and the browse sheet.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "partsenv.h"
+#include "platform/control/controlhost.h"
+#include "platform/ui/scriptedui.h"
+#include "shell/commands/commandids.h"
+#include "shell/commands/commandrouter.h"
+#include "shell/commands/zvviewport.h"
+#include "shell/widgets/combobutton.h"
+
+namespace fs = std::filesystem;
+using namespace zv::shell;
+using namespace partstest;
+
+namespace {
+
+constexpr int kDeadlineMs = 30000;
+
+class ViewRouter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(registerModule("ZVViews"));
+        shell.use(engine);
+        engine.openDemo(dir);
+        host.resize(900, 600);
+        host.show();
+        ASSERT_TRUE(host.createControl(QStringLiteral("ZVViews.ZVView")));
+        view = host.queryControl<IZVView>();
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->SetApplication(engine.app.get()), S_OK);
+        router.setControls(&style, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (view) view->SetApplication(nullptr);
+        view = nullptr;
+        host.destroyControl();
+    }
+
+    // Opens a page of the sample project in the design sheet and waits until the sheet reports.
+    void openDesign(const char* relative)
+    {
+        ComPtr<IZVPage> page;
+        ASSERT_EQ(engine.pages->Open(Bstr((dir.path() / "Demo" / relative).string()), page.put()), S_OK);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return router.state(cmd::Bold).enabled; }, kDeadlineMs));
+        this->page = page;
+    }
+    Site site;
+    Engine engine;
+    zv::test::TempDir dir;
+    zv::ui::ScriptedUi ui;
+    zv::ui::ScopedInstall scope{&ui};
+    zv::ControlHost host;
+    ComPtr<IZVView> view;
+    ComPtr<IZVPage> page;
+    FakeShell shell;
+    FakeFrame frame;
+    CZVViewPort port{[this] { return view.get(); }, [this] { return host.hasFocus(); }};
+    RecordingOpener opener;
+    CCommandRouter router{shell, frame, port, opener};
+    CCmbBtn style{131, 100};
+};
+
+TEST_F(ViewRouter, RulesFollowTheViewsSheets)
+{
+    // Nothing shown: the view's commands are off, and so are the page's.
+    for (int id : {int(cmd::Bold), int(cmd::SavePage), int(cmd::InsertTable), int(cmd::ViewF10), int(cmd::ClosePage)})
+        EXPECT_FALSE(router.state(id).enabled) << id;
+
+    openDesign("Default.zvp");
+    for (int id : {int(cmd::Bold), int(cmd::Italic), int(cmd::AlignLeft), int(cmd::InsertTable), int(cmd::SavePage),
+                   int(cmd::SelectAll), int(cmd::Find), int(cmd::TextColor), int(cmd::BackColor), int(cmd::ViewF10),
+                   int(cmd::ClosePage)})
+        EXPECT_TRUE(router.state(id).enabled) << id;
+    // Nothing selected, nothing to undo, and the browse sheet's commands belong to that sheet.
+    for (int id : {int(cmd::Copy), int(cmd::Cut), int(cmd::Undo), int(cmd::Back), int(cmd::Forward), int(cmd::Go),
+                   int(cmd::GoTo)})
+        EXPECT_FALSE(router.state(id).enabled) << id;
+    EXPECT_FALSE(router.state(cmd::Bold).checked);
+
+    // The design aids toggle with the opposite of their check mark.
+    for (int id : {int(cmd::ShowBorders), int(cmd::RevealTags)}) {
+        bool before = router.state(id).checked;
+        ASSERT_TRUE(router.execute(id)) << id;
+        EXPECT_NE(router.state(id).checked, before) << id;
+        ASSERT_TRUE(router.execute(id)) << id;
+        EXPECT_EQ(router.state(id).checked, before) << id;
+    }
+
+    // The style box takes the view's block formats (through the names object the view registers).
+    router.updateControls();
+    EXPECT_TRUE(style.isEnabled());
+    EXPECT_GT(style.count(), 1);
+
+    // F10 publishes the page and shows it in the browse sheet: the Web Bar's commands come on.
+    ASSERT_TRUE(router.execute(cmd::ViewF10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router.state(cmd::Go).enabled; }, kDeadlineMs));
+    EXPECT_FALSE(router.state(cmd::Bold).enabled);
+    router.updateControls();
+    EXPECT_FALSE(style.isEnabled());
+    EXPECT_EQ(style.count(), 0);
+
+    EXPECT_TRUE(shell.reports.empty()) << shell.reports[0].description;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The browser's sandbox refuses to start for root; nobody else needs it switched off.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu")) flags += " --disable-gpu";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,544 @@
+// The main frame with real widgets (offscreen), the stand-in engine on a copy
+// of the sample project, and the test page view: its creation and closing,
+// the panes and their saved layout, the bars, the status line and the keys.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "commandactions.h"
+#include "commandids.h"
+#include "common/zvoptions.h"
+#include "customizedialog.h"
+#include "dockingfeature.h"
+#include "frameworkapp.h"
+#include "gripperdock.h"
+#include "layoutstore.h"
+#include "mainframe.h"
+#include "menubar.h"
+#include "platform/com/classregistry.h"
+#include "platform/com/comobject.h"
+#include "platform/com/connectionpoint.h"
+#include "platform/com/errorinfo.h"
+#include "platform/control/controlhost.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/scriptedui.h"
+#include "shellcodes.h"
+#include "shellstyle.h"
+#include "shelltestenv.h"
+#include "statusbar.h"
+#include "toolbarmanager.h"
+#include "zvviewhelper.h"
+
+using namespace zv::shell;
+using zv::shell::test::ShellTestEnv;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Fires an event to every sink connected to a source's outgoing interface.
+void fireEvent(IUnknown* source, REFIID events, DISPID id, std::vector<Variant> args)
+{
+    ComPtr<IConnectionPointContainer> cpc;
+    source->QueryInterface(IID_IConnectionPointContainer, cpc.putVoid());
+    ASSERT_TRUE(cpc);
+    ComPtr<IConnectionPoint> cp;
+    ASSERT_EQ(cpc->FindConnectionPoint(events, cp.put()), S_OK);
+    ComPtr<IEnumConnections> list;
+    cp->EnumConnections(list.put());
+    std::vector<Variant> reversed(args.rbegin(), args.rend());
+    CONNECTDATA cd;
+    ULONG fetched = 0;
+    while (list->Next(1, &cd, &fetched) == S_OK && fetched == 1) {
+        ComPtr<IDispatch> sink;
+        cd.pUnk->QueryInterface(IID_IDispatch, sink.putVoid());
+        cd.pUnk->Release();
+        DISPPARAMS dp{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        if (sink) sink->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
+    }
+}
+
+// With ZV_SHELL_SCREENSHOTS naming a folder, a widget is saved there for review.
+void screenshot(QWidget* w, const char* name)
+{
+    const char* dir = std::getenv("ZV_SHELL_SCREENSHOTS");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    w->grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
+}
+
+class RecordingRouter : public ICommandRouter {
+public:
+    std::vector<int> commands;
+    bool onCommand(int command) override
+    {
+        if (command != ID_FILE_NEW && command != ID_FILE_SAVE) return false;
+        commands.push_back(command);
+        return true;
+    }
+    bool onUpdateCommand(int command, CommandState& state) override
+    {
+        if (command != ID_FILE_NEW && command != ID_FILE_SAVE) return false;
+        state.enabled = true;
+        return true;
+    }
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        env.useTestEngine("");
+        if (testView()) env.useTestView("ok");
+        demo = env.copyDemo();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        app.reset();
+        CoUninitialize();
+    }
+
+    virtual bool testView() const { return true; }
+
+    // A frame on the sample project, shown and laid out.
+    CMainFrame* open()
+    {
+        app = std::make_unique<CZVFrameworkApp>();
+        frame = std::make_unique<CMainFrame>(*app);
+        if (!frame->create()) return nullptr;
+        frame->showFrame();
+        app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
+        QTest::qWait(50);
+        return frame.get();
+    }
+    void closeFrame()
+    {
+        frame->close();
+        frame.reset();
+        app.reset();
+    }
+    ZVFloatableGripperNode* node(int pane) const { return frame->docking()->PaneByNumber(pane); }
+
+    ShellTestEnv env;
+    zv::ui::ScriptedUi ui;
+    zv::ui::ScopedInstall scope{&ui};
+    std::filesystem::path demo;
+    std::unique_ptr<CZVFrameworkApp> app;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, OpensTheSampleProjectWithItsBarsAndPanes)
+{
+    ASSERT_TRUE(open());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Demo - ZorvaneStudio"));
+    screenshot(frame.get(), "zvs-frame-offscreen.png");
+    EXPECT_EQ(env.calls("view SetApplication"), (std::vector<std::string>{"view SetApplication engine"}));
+
+    // The bars: shown as defined, buttons in their order.
+    struct Bar {
+        int id;
+        bool shown;
+    };
+    for (const Bar& b : {Bar{kBarStandard, true}, Bar{kBarTable, true}, Bar{kBarFormatting, true},
+                         Bar{kBarPositioning, false}, Bar{kBarWebBar, false}}) {
+        ZVCustomToolBar* bar = frame->toolBarManager()->bar(b.id);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(!bar->isHidden(), b.shown) << b.id;
+        EXPECT_EQ(frame->toolBarArea(bar), Qt::TopToolBarArea);
+        std::vector<int> shown;
+        for (QAction* a : bar->actions())
+            shown.push_back(a->isSeparator() ? kSeparator : a->data().isValid() ? a->data().toInt() : -1);
+        std::vector<int> expected = toolBarDef(b.id)->buttons;
+        for (int& e : expected)
+            if (frame->toolBarManager()->controlWidget(e)) e = -1;  // a combo or the address box
+        EXPECT_EQ(shown, expected) << b.id;
+    }
+    // Standard and Table share the first line, Formatting starts the next.
+    EXPECT_EQ(frame->toolBarManager()->bar(kBarStandard)->y(), frame->toolBarManager()->bar(kBarTable)->y());
+    EXPECT_LT(frame->toolBarManager()->bar(kBarStandard)->y(), frame->toolBarManager()->bar(kBarFormatting)->y());
+    // Buttons are their image's height and 5 pixels.
+    QWidget* save = frame->toolBarManager()->bar(kBarStandard)->widgetForAction(
+        frame->commandActions()->action(ID_FILE_SAVE));
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->height(), 21);
+
+    // First run: the explorer on the left, the toolbox above the larger
+    // properties pane on the right, the messages hidden at the bottom.
+    ASSERT_TRUE(waitFor([&] { return node(kPaneProperties)->height() > 2 * node(kPaneToolbox)->height(); }));
+    EXPECT_EQ(frame->dockWidgetArea(node(kPaneProjectExplorer)), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(node(kPaneToolbox)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(node(kPaneProperties)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(node(kPaneMessages)), Qt::BottomDockWidgetArea);
+    EXPECT_LT(node(kPaneToolbox)->y(), node(kPaneProperties)->y());
+    EXPECT_FALSE(node(kPaneProjectExplorer)->isHidden());
+    EXPECT_TRUE(node(kPaneMessages)->isHidden());
+    // Each gave or took 60 % of its own height: the properties pane has several times the toolbox's.
+    EXPECT_GT(double(node(kPaneProperties)->height()) / node(kPaneToolbox)->height(), 3.0);
+    EXPECT_EQ(node(kPaneProperties)->windowTitle(), QStringLiteral("Properties"));
+    EXPECT_EQ(node(kPaneProjectExplorer)->windowTitle(), QStringLiteral("Project Explorer"));
+
+    // Menu captions from the shipped English texts, the status bar simple.
+    EXPECT_EQ(frame->menuBarWidget()->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("File"));
+    EXPECT_FALSE(frame->statusBarWidget()->showsPanes());
+    // The panes whose controls are not installed are empty, and that is no fault.
+    for (int code : env.frameworkCodes()) EXPECT_EQ(code, 0) << "logged " << code;
+}
+
+TEST_F(FrameTest, EachPaneHandsItsControlTheEngine)
+{
+    env.useTestPanes();
+    ASSERT_TRUE(open());
+    std::vector<std::string> calls = env.calls("pane ");
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"pane 1001 member 1 engine", "pane 1002 member 5 engine",
+                                               "pane 1003 member 1 engine", "pane 1004 member 3 engine"}));
+    // The control fills its pane.
+    CPaneDialog* explorer = frame->paneDialog(kPaneProjectExplorer);
+    QWidget* control = explorer->host()->controlWidget();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->width(), explorer->width());
+}
+
+TEST_F(FrameTest, ClosingSavesEverythingAndTheNextStartRestoresIt)
+{
+    ASSERT_TRUE(open());
+    frame->showPane(kPaneMessages);
+    node(kPaneToolbox)->setFloating(true);
+    node(kPaneToolbox)->setGeometry(120, 140, 300, 260);
+    frame->toolBarManager()->showBar(kBarPositioning, true);
+    QTest::qWait(50);
+    closeFrame();
+
+    EXPECT_EQ(env.calls("engine Quit").size(), 1u);
+    EXPECT_EQ(env.calls("view CanClose").size(), 1u);
+    EXPECT_EQ(zv::reg::valueNames(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Cells\\2"),
+              (std::vector<std::string>{"1003"}));
+    EXPECT_EQ(zv::reg::valueNames(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Cells\\3"),
+              (std::vector<std::string>{"1001"}));
+    EXPECT_EQ(zv::reg::valueNames(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Cells\\1"),
+              (std::vector<std::string>{"1004"}));
+    EXPECT_EQ(zv::reg::valueNames(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Floating"),
+              (std::vector<std::string>{"1002"}));
+    auto placement = zv::reg::getBinary(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Frame", "Frame");
+    ASSERT_TRUE(placement);
+    ASSERT_TRUE(decodePlacement(*placement));
+    EXPECT_EQ(decodePlacement(*placement)->showCmd, SW_SHOWMAXIMIZED);  // the first run's
+    EXPECT_TRUE(zv::reg::keyExists(HKEY_CURRENT_USER, std::string(kToolBarsKey) + "\\Bar59403"));
+
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(node(kPaneToolbox)->isFloating());
+    EXPECT_EQ(node(kPaneToolbox)->geometry(), QRect(120, 140, 300, 260));
+    EXPECT_FALSE(node(kPaneMessages)->isHidden());
+    EXPECT_EQ(frame->dockWidgetArea(node(kPaneMessages)), Qt::BottomDockWidgetArea);
+    EXPECT_FALSE(frame->toolBarManager()->bar(kBarPositioning)->isHidden());
+}
+
+TEST_F(FrameTest, ASavedLayoutWithoutTheMessagesPaneGetsItHidden)
+{
+    ASSERT_TRUE(open());
+    frame->showPane(kPaneMessages);
+    closeFrame();
+    zv::reg::deleteValue(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Cells\\1", "1004");
+    // And a floating pane saved on a screen that is gone.
+    PaneRecord far;
+    far.word0 = 1;
+    far.floating = 1;
+    far.floatRect = {9000, 7000, 9300, 7300};
+    zv::reg::deleteValue(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Cells\\2", "1003");
+    zv::reg::setBinary(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Floating", "1003", encodePaneRecord(far));
+
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(node(kPaneMessages)->isHidden());
+    EXPECT_EQ(frame->dockWidgetArea(node(kPaneMessages)), Qt::BottomDockWidgetArea);
+    ASSERT_TRUE(node(kPaneProjectExplorer)->isFloating());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(node(kPaneProjectExplorer)->geometry()));
+}
+
+TEST_F(FrameTest, APageThatMayNotGoKeepsTheFrameOpen)
+{
+    ASSERT_TRUE(open());
+    setenv("ZV_SHELL_TEST_CANCLOSE", "no", 1);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(zv::reg::keyExists(HKEY_CURRENT_USER, kLayoutKey));
+    unsetenv("ZV_SHELL_TEST_CANCLOSE");
+    EXPECT_TRUE(frame->close());
+}
+
+TEST_F(FrameTest, PageViewFaultsEndTheFrame)
+{
+    struct Case {
+        const char* variant;
+        std::vector<int> codes;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"nointerface", {kCodeViewNoInterface}, nullptr},
+        {"noaccelerators", {kCodeViewNoAccelerators}, nullptr},
+        {"refuse", {}, "The view refused the engine."},
+        {"refuse-silent", {kCodeViewCreateRaised}, nullptr},
+    };
+    for (const Case& c : cases) {
+        env.clearLog();
+        ui.clear();
+        env.useTestView(c.variant);
+        CZVFrameworkApp a;
+        CMainFrame f(a);
+        EXPECT_FALSE(f.create()) << c.variant;
+        EXPECT_EQ(env.frameworkCodes(), c.codes) << c.variant;
+        ASSERT_EQ(ui.calls().size(), c.box ? 1u : 0u) << c.variant;
+        if (c.box) {
+            EXPECT_EQ(ui.calls()[0].text, c.box);
+        }
+    }
+}
+
+TEST_F(FrameTest, WithoutAnInstalledPageViewTheFrameGoesOnEmpty)
+{
+    env.unregister(CLSID_ZVView);
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(frame->viewHelper()->hasView());
+    EXPECT_EQ(env.frameworkCodes(), (std::vector<int>{kCodeViewNotCreated}));
+    EXPECT_TRUE(frame->close());
+}
+
+// The build's own page view and messages view, where they are installed.
+class InstalledViewsTest : public FrameTest {
+protected:
+    bool testView() const override { return false; }
+};
+
+TEST_F(InstalledViewsTest, OpenAndClose)
+{
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(std::string_view("ZVViews.ZVView"), &clsid)))
+        GTEST_SKIP() << "the page view is not installed";
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(frame->viewHelper()->hasView());
+    EXPECT_TRUE(frame->sinks().connected());
+    app->messagesWindow()->Show(1);
+    EXPECT_FALSE(node(kPaneMessages)->isHidden());
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(env.calls("engine Quit").size(), 1u);
+    EXPECT_TRUE(env.frameworkCodes().empty());
+}
+
+TEST_F(FrameTest, TheIdlePromptComesBackAfterTheLastMessage)
+{
+    ASSERT_TRUE(open());
+    frame->setIdleInterval(40);
+    app->statusBar()->SetData(0, Variant("Publishing ..."));
+    EXPECT_EQ(frame->statusBarWidget()->messageText(), QStringLiteral("Publishing ..."));
+    ASSERT_TRUE(waitFor([&] { return frame->statusBarWidget()->messageText() == QStringLiteral("For Help, press F1"); }));
+    // A number is shown as text; another pane's text goes to that pane.
+    app->statusBar()->SetData(0, Variant(int32_t(7)));
+    EXPECT_EQ(frame->statusBarWidget()->messageText(), QStringLiteral("7"));
+    app->statusBar()->SetData(1, Variant("Ln 3, Col 9"));
+    app->statusBar()->SetData(9, Variant("nowhere"));
+    EXPECT_EQ(frame->statusBarWidget()->paneText(1), QStringLiteral("Ln 3, Col 9"));
+}
+
+TEST_F(FrameTest, TextModesShowTheThreeStatusPanes)
+{
+    ASSERT_TRUE(open());
+    ComPtr<IZVPage> page;
+    app->pages()->get_Item(Variant("Default"), page.put());
+    ASSERT_TRUE(page);
+    struct Case {
+        LONG mode;
+        bool panes;
+    };
+    for (const Case& c : {Case{zvModeHTML, true}, Case{zvModeDesign, false}, Case{zvModeCode, true},
+                          Case{zvModeBrowse, false}}) {
+        ASSERT_EQ(page->put_Mode(c.mode), S_OK);
+        frame->setStatusMode();
+        EXPECT_EQ(frame->statusBarWidget()->showsPanes(), c.panes) << c.mode;
+    }
+}
+
+TEST_F(FrameTest, ACaptionCloseBoxHidesThePaneAndTheViewMenuBringsItBack)
+{
+    ASSERT_TRUE(open());
+    ZVFloatableGripperNode* toolbox = node(kPaneToolbox);
+    const QRect before = toolbox->geometry();
+    QTest::mouseClick(toolbox->caption(), Qt::LeftButton, {}, toolbox->caption()->closeBoxRect().center());
+    EXPECT_TRUE(toolbox->isHidden());
+    frame->updateCommands();
+    QAction* view = frame->commandActions()->action(ID_VIEW_TOOLBOX);
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_FALSE(view->isChecked());
+    view->trigger();
+    EXPECT_FALSE(toolbox->isHidden());
+    EXPECT_TRUE(view->isChecked());
+    EXPECT_EQ(frame->dockWidgetArea(toolbox), Qt::RightDockWidgetArea);
+    ASSERT_TRUE(waitFor([&] { return toolbox->geometry().x() == before.x(); }));
+}
+
+TEST_F(FrameTest, EngineAndViewEventsReachTheFrame)
+{
+    ASSERT_TRUE(open());
+    app->messagesWindow()->Show(1);
+    EXPECT_FALSE(node(kPaneMessages)->isHidden());
+    env.clearLog();
+
+    IUnknown* view = frame->viewHelper()->view();
+    fireEvent(view, uuidof<_IDesignViewEvents>(), zv::views::dispid::PageSheetChanged, {Variant(int32_t(5))});
+    ASSERT_TRUE(waitFor([&] { return !frame->toolBarManager()->bar(kBarWebBar)->isHidden(); }));
+    EXPECT_TRUE(frame->toolBarManager()->bar(kBarFormatting)->isHidden());
+    fireEvent(view, uuidof<_IDesignViewEvents>(), zv::views::dispid::PageSheetChanged, {Variant(int32_t(1))});
+    ASSERT_TRUE(waitFor([&] { return !frame->toolBarManager()->bar(kBarFormatting)->isHidden(); }));
+    EXPECT_TRUE(frame->toolBarManager()->bar(kBarWebBar)->isHidden());
+
+    fireEvent(view, uuidof<_IDesignViewEvents>(), zv::views::dispid::URLChanged, {Variant("http://example.test/")});
+    EXPECT_EQ(frame->keptAddress(), QStringLiteral("http://example.test/page"));
+    EXPECT_TRUE(frame->addressChanged());
+
+    // Showing a page activates the view.
+    ComPtr<IZVPage> page;
+    app->pages()->get_Item(Variant("About"), page.put());
+    ASSERT_EQ(app->application()->ShowPage(page.get(), zvModeDesign), S_OK);
+    EXPECT_FALSE(env.calls("view Activate 1").empty());
+}
+
+TEST_F(FrameTest, KeysInAPaneGoToTheFrameFirst)
+{
+    ASSERT_TRUE(open());
+    RecordingRouter router;
+    frame->addRouter(&router);
+    frame->updateCommands();
+    CPaneDialog* pane = frame->paneDialog(kPaneProjectExplorer);
+    ASSERT_TRUE(pane);
+    QApplication::setActiveWindow(frame.get());
+    pane->setFocusPolicy(Qt::StrongFocus);
+    pane->setFocus();
+    ASSERT_TRUE(waitFor([&] { return pane->hasFocus(); }));
+    env.clearLog();
+
+    QTest::keyClick(pane, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(router.commands, (std::vector<int>{ID_FILE_NEW, ID_FILE_SAVE}));
+    // Ctrl+Tab is none of the frame's: the page view takes it.
+    QTest::keyClick(pane, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(env.calls("view key"), (std::vector<std::string>{"view key Ctrl+Tab"}));
+    frame->removeRouter(&router);
+}
+
+TEST_F(FrameTest, CustomizePutsAButtonOnABar)
+{
+    ASSERT_TRUE(open());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ZVCustomizeDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Customize"));
+        // The Toolbars page shows the Web Bar.
+        QListWidget* bars = dialog->toolBarsPage()->list();
+        for (int i = 0; i < bars->count(); ++i)
+            if (bars->item(i)->data(Qt::UserRole).toInt() == kBarWebBar) bars->item(i)->setCheckState(Qt::Checked);
+        // The Command page adds Insert Table to Standard, after its first button.
+        ZVCommandsPage* page = dialog->commandsPage();
+        for (int i = 0; i < page->groups()->count(); ++i)
+            if (page->groups()->item(i)->text() == QStringLiteral("Table")) page->groups()->setCurrentRow(i);
+        page->buttons()->setCurrentRow(0);
+        page->target()->setCurrentIndex(page->target()->findData(kBarStandard));
+        page->targetButtons()->setCurrentRow(0);
+        page->addSelected();
+        screenshot(dialog, "zvs-customize.png");
+        dialog->accept();
+    });
+    frame->OnCommand(ID_VIEW_CUSTOMIZE);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(frame->toolBarManager()->bar(kBarWebBar)->isHidden());
+    const std::vector<int>& buttons = frame->toolBarManager()->bar(kBarStandard)->buttons();
+    ASSERT_GE(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0], ID_FILE_NEW);
+    EXPECT_EQ(buttons[1], ID_TABLE_INSERTTABLE);
+}
+
+namespace {
+
+// A translation service with holes: no text for Edit, the key itself for View,
+// a failure for Help, German for the rest.
+class CHoleyTranslations : public ComObject<CHoleyTranslations, IZVTranslations> {
+public:
+    HRESULT get_resourceString(const Bstr& key, Bstr* pVal) override
+    {
+        const std::string k = key.toUtf8();
+        if (k == "IDE_MU_Edit") *pVal = Bstr::empty();
+        else if (k == "IDE_MU_View") *pVal = key;
+        else if (k == "IDE_MU_Help") return zv::reportError(E_FAIL, "Test", "");
+        else *pVal = Bstr::fromUtf8("DE " + k.substr(7));
+        return S_OK;
+    }
+    HRESULT get_resourceStringParam(const Bstr&, const Variant&, Bstr*) override { return E_NOTIMPL; }
+    HRESULT get_language(Bstr*) override { return E_NOTIMPL; }
+    HRESULT put_language(const Bstr&) override { return E_NOTIMPL; }
+    HRESULT get_languages(ILanguages**) override { return E_NOTIMPL; }
+    HRESULT cleanUp() override { return S_OK; }
+    HRESULT get_returnEmpty(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_returnEmpty(VARIANT_BOOL) override { return S_OK; }
+    HRESULT Initialize(IDispatch*) override { return S_OK; }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, MenuCaptionsWithoutATranslationKeepTheirEnglishText)
+{
+    ASSERT_TRUE(open());
+    ComPtr<CHoleyTranslations> texts = CHoleyTranslations::create();
+    std::vector<int> reported;
+    frame->menuBarWidget()->translateCaptions(texts.get(),
+                                              [&](const ComError&, int code) { reported.push_back(code); });
+    ZVMenuBar* bar = frame->menuBarWidget();
+    EXPECT_EQ(bar->popup(0)->title(), QStringLiteral("DE File"));
+    EXPECT_EQ(bar->popup(1)->title(), QStringLiteral("&Edit"));
+    EXPECT_EQ(bar->popup(2)->title(), QStringLiteral("&View"));
+    EXPECT_EQ(bar->popup(bar->popupCount() - 1)->title(), QStringLiteral("&Help"));
+    EXPECT_EQ(reported, (std::vector<int>{kCodeTranslation}));
+}
+
+TEST_F(FrameTest, TheUsersLanguageNamesTheMenus)
+{
+    {
+        ComPtr<IOptionsData> options;
+        ASSERT_EQ(zv::createInstance("ZVOptions.OptionsData", &options), S_OK);
+        ASSERT_EQ(options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("German")), S_OK);
+    }
+    ASSERT_TRUE(open());
+    EXPECT_EQ(frame->menuBarWidget()->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
+    EXPECT_EQ(node(kPaneProjectExplorer)->windowTitle(), QStringLiteral("Projekt-Explorer"));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    installShellStyle();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

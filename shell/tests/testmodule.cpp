@@ -1,0 +1,423 @@
+// Classes the shell's tests register in their private hives in place of the
+// real ones, each misbehaving in one way the test names through the
+// environment:
+//  - a logger (LoggerCtrl) that appends each entry to $ZV_SHELL_TEST_LOG;
+//  - an engine (ZVOM.Application) that wraps the stand-in engine and changes
+//    what $ZV_SHELL_TEST_ENGINE says (comma-separated words);
+//  - a page view (ZVViews.ZVView) shaped by $ZV_SHELL_TEST_VIEW.
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <dlfcn.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "common/logger.h"
+#include "common/zvom.h"
+#include "common/zvviews.h"
+#include "platform/com/comobject.h"
+#include "platform/com/connectionpoint.h"
+#include "platform/com/errorinfo.h"
+#include "platform/com/module.h"
+#include "platform/control/controlwindowqt.h"
+
+namespace {
+
+std::string env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+bool engineFlag(const std::string& word)
+{
+    const std::string flags = "," + env("ZV_SHELL_TEST_ENGINE") + ",";
+    return flags.find("," + word + ",") != std::string::npos;
+}
+
+void record(const std::string& line)
+{
+    const std::string file = env("ZV_SHELL_TEST_LOG");
+    if (file.empty()) return;
+    std::ofstream out(file, std::ios::app);
+    out << line << '\n';
+}
+
+// --- the logger ----------------------------------------------------------------
+
+class CRecordingLogger : public ComObject<CRecordingLogger, ILoggerCtrl> {
+public:
+    HRESULT Trace(_TLevel level, const Bstr& module, const Bstr& info) override
+    {
+        record("trace " + std::to_string(level) + " " + module.toUtf8() + " " + info.toUtf8());
+        return S_OK;
+    }
+    HRESULT DoOptions() override { return S_OK; }
+    HRESULT Trace2(_TLevel level, const Bstr& module, INT code) override
+    {
+        record("code " + std::to_string(level) + " " + module.toUtf8() + " " + std::to_string(code));
+        return S_OK;
+    }
+};
+
+// --- the engine ----------------------------------------------------------------
+
+ComPtr<IZVApplication> createRealEngine()
+{
+    const std::string path = env("ZV_ROOT") + "/libzvproject.so";
+    void* module = dlopen(path.c_str(), RTLD_NOW);
+    if (!module) return nullptr;
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(dlsym(module, "DllGetClassObject"));
+    ComPtr<IClassFactory> factory;
+    if (!get || FAILED(get(CLSID_ZVOMApplication, IID_IClassFactory, factory.putVoid()))) return nullptr;
+    ComPtr<IZVApplication> app;
+    factory->CreateInstance(nullptr, uuidof<IZVApplication>(), app.putVoid());
+    return app;
+}
+
+// Forwards everything to the stand-in engine but what the flags change. Other
+// interfaces (the connection points) are the inner engine's own.
+class CTestEngine : public IZVApplication {
+public:
+    static HRESULT create(REFIID riid, void** ppv)
+    {
+        ComPtr<IZVApplication> inner = createRealEngine();
+        if (!inner) return E_FAIL;
+        auto* self = new CTestEngine(std::move(inner));
+        HRESULT hr = self->QueryInterface(riid, ppv);
+        self->Release();
+        return hr;
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == uuidof<IZVApplication>()) {
+            *ppv = static_cast<IZVApplication*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return inner_->QueryInterface(riid, ppv);
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        ULONG r = --refs_;
+        if (r == 0) delete this;
+        return r;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
+    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** pp) override { return inner_->GetTypeInfo(i, l, pp); }
+    HRESULT GetIDsOfNames(REFIID riid, const char16_t* const* names, UINT count, LCID lcid, DISPID* ids) override
+    {
+        return inner_->GetIDsOfNames(riid, names, count, lcid, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, Variant* result,
+                   EXCEPINFO* excep, UINT* argErr) override
+    {
+        return inner_->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
+    }
+
+    HRESULT Initialize(LONG window, LONG flags) override
+    {
+        record("engine Initialize " + std::to_string(window) + " " + std::to_string(flags));
+        if (engineFlag("initialize-false")) return S_FALSE;
+        if (engineFlag("initialize-error"))
+            return zv::reportError(E_FAIL, "ShellTest.Engine", "The engine cannot start.");
+        if (engineFlag("initialize-silent")) {
+            zv::clearErrorInfo();
+            return E_FAIL;
+        }
+        return inner_->Initialize(window, flags);
+    }
+    HRESULT get_Project(IZVProject** pVal) override
+    {
+        if (engineFlag("no-project")) return none(pVal);
+        return inner_->get_Project(pVal);
+    }
+    HRESULT get_ToolBoxData(IZVToolBoxData** pVal) override
+    {
+        if (engineFlag("no-toolbox")) return none(pVal);
+        return inner_->get_ToolBoxData(pVal);
+    }
+    HRESULT get_StatusBar(IZVStatusBar** pVal) override
+    {
+        if (engineFlag("no-statusbar")) return none(pVal);
+        return inner_->get_StatusBar(pVal);
+    }
+    HRESULT get_MessagesWindow(IZVMessagesWindow** pVal) override
+    {
+        if (engineFlag("no-messages")) return none(pVal);
+        return inner_->get_MessagesWindow(pVal);
+    }
+    HRESULT get_PropertiesWindow(IZVPropertiesWindow** pVal) override
+    {
+        if (engineFlag("no-properties")) return none(pVal);
+        if (engineFlag("properties-raises"))
+            return zv::reportError(E_FAIL, "ShellTest.Engine", "The properties window is broken.");
+        return inner_->get_PropertiesWindow(pVal);
+    }
+    HRESULT get_Options(IDispatch** pVal) override
+    {
+        if (engineFlag("no-options")) return none(pVal);
+        if (engineFlag("options-wrong")) {
+            // An object that is not an options store.
+            ComPtr<IZVStatusBar> bar;
+            inner_->get_StatusBar(bar.put());
+            *pVal = ComPtr<IDispatch>(bar.get()).detach();
+            return S_OK;
+        }
+        return inner_->get_Options(pVal);
+    }
+    HRESULT get_Translations(IDispatch** pVal) override
+    {
+        if (engineFlag("no-translations")) return none(pVal);
+        return inner_->get_Translations(pVal);
+    }
+    HRESULT Quit() override
+    {
+        record("engine Quit");
+        return inner_->Quit();
+    }
+
+    HRESULT get_StatusText(Bstr* pVal) override { return inner_->get_StatusText(pVal); }
+    HRESULT put_StatusText(const Bstr& newVal) override { return inner_->put_StatusText(newVal); }
+    HRESULT get_LastError(Bstr* pVal) override { return inner_->get_LastError(pVal); }
+    HRESULT OpenProjectFile(const Bstr& path) override
+    {
+        record("engine OpenProjectFile " + path.toUtf8());
+        return inner_->OpenProjectFile(path);
+    }
+    HRESULT OpenProject(LONG atStart) override
+    {
+        record("engine OpenProject " + std::to_string(atStart));
+        return inner_->OpenProject(atStart);
+    }
+    HRESULT NewProject() override { return inner_->NewProject(); }
+    HRESULT CreateProject(const Bstr& name, const Bstr& folder, const Bstr& language, const Bstr& templatePath) override
+    {
+        return inner_->CreateProject(name, folder, language, templatePath);
+    }
+    HRESULT NewPage(const Bstr& folder, IZVPage** pVal) override { return inner_->NewPage(folder, pVal); }
+    HRESULT OpenPage() override { return inner_->OpenPage(); }
+    HRESULT SaveAll(LONG ask) override { return inner_->SaveAll(ask); }
+    HRESULT SavePageAs() override { return inner_->SavePageAs(); }
+    HRESULT RenameProject() override { return inner_->RenameProject(); }
+    HRESULT PublishProject(Bstr* address) override { return inner_->PublishProject(address); }
+    HRESULT PublishPage(IZVPage* page, LONG flags, Bstr* address) override
+    {
+        return inner_->PublishPage(page, flags, address);
+    }
+    HRESULT PublishCommonFiles(Bstr* address) override { return inner_->PublishCommonFiles(address); }
+    HRESULT GenerateProject() override { return inner_->GenerateProject(); }
+    HRESULT ShowAbout(LONG window) override { return inner_->ShowAbout(window); }
+    HRESULT ShowError(LONG window, IDispatch* object) override { return inner_->ShowError(window, object); }
+    HRESULT ShowPage(IZVPage* page, LONG mode) override { return inner_->ShowPage(page, mode); }
+    HRESULT QueryClosePage(IZVPage* page, LONG flags) override { return inner_->QueryClosePage(page, flags); }
+    HRESULT CreateFolder(const Bstr& parent, const Bstr& name, Bstr* newPath) override
+    {
+        return inner_->CreateFolder(parent, name, newPath);
+    }
+    HRESULT RenameFolder(const Bstr& oldPath, const Bstr& newPath) override
+    {
+        return inner_->RenameFolder(oldPath, newPath);
+    }
+    HRESULT DeleteFolder(const Bstr& path) override { return inner_->DeleteFolder(path); }
+    HRESULT EditComponent(IZVComponent* component) override { return inner_->EditComponent(component); }
+    HRESULT Templates(LONG kind, IZVList** pVal) override { return inner_->Templates(kind, pVal); }
+    HRESULT get_Databases(IZVList** pVal) override { return inner_->get_Databases(pVal); }
+    HRESULT get_ProjectList(IZVProjectList** pVal) override { return inner_->get_ProjectList(pVal); }
+    HRESULT SetHostMode(LONG mode) override { return inner_->SetHostMode(mode); }
+    HRESULT SetHostWindow(LONG window) override { return inner_->SetHostWindow(window); }
+    HRESULT get_IconFile(LONG icon, Bstr* pVal) override { return inner_->get_IconFile(icon, pVal); }
+    HRESULT get_Version(Bstr* pVal) override { return inner_->get_Version(pVal); }
+    HRESULT get_HostMode(LONG* pVal) override { return inner_->get_HostMode(pVal); }
+    HRESULT ObjectRef(IDispatch* object, IZVObjectRef** pVal) override { return inner_->ObjectRef(object, pVal); }
+
+private:
+    explicit CTestEngine(ComPtr<IZVApplication> inner) : inner_(std::move(inner)) {}
+    virtual ~CTestEngine() = default;
+
+    template <class T>
+    static HRESULT none(T** pVal)
+    {
+        *pVal = nullptr;
+        return S_FALSE;
+    }
+
+    ComPtr<IZVApplication> inner_;
+    std::atomic<ULONG> refs_{1};
+};
+
+// --- the page view -------------------------------------------------------------
+
+bool viewIs(const char* variant) { return env("ZV_SHELL_TEST_VIEW") == variant; }
+
+class CViewWidget : public QLabel {
+public:
+    explicit CViewWidget(QWidget* parent) : QLabel(QStringLiteral("test view"), parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+};
+
+// A view that works: it answers every command as enabled (5055 with an
+// address), keeps the engine, fires its events when told, and records calls.
+class CTestView : public ComObject<CTestView, IZVView, ControlWindowImpl, ConnectionPointContainerImpl> {
+public:
+    CTestView() { addConnectionPoint(uuidof<_IDesignViewEvents>()); }
+
+    HRESULT SetApplication(IUnknown* application) override
+    {
+        record(std::string("view SetApplication ") + (application ? "engine" : "null"));
+        if (application && viewIs("refuse"))
+            return zv::reportError(E_FAIL, "ShellTest.View", "The view refused the engine.");
+        if (application && viewIs("refuse-silent")) {
+            zv::clearErrorInfo();
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+    HRESULT Activate(LONG how) override
+    {
+        record("view Activate " + std::to_string(how));
+        return S_OK;
+    }
+    HRESULT ClosePage() override { return S_OK; }
+    HRESULT ExecCommand(LONG command, LONG, const Variant&, Variant* out) override
+    {
+        record("view ExecCommand " + std::to_string(command));
+        if (out) *out = command == VIEWCMD_GETURL ? Variant("http://example.test/page") : Variant();
+        return S_OK;
+    }
+    HRESULT QueryStatus(LONG, LONG* status) override
+    {
+        *status = DECMDF_ENABLED;
+        return S_OK;
+    }
+    HRESULT CanClose() override
+    {
+        record("view CanClose");
+        return env("ZV_SHELL_TEST_CANCLOSE") == "no" ? S_FALSE : S_OK;
+    }
+
+protected:
+    QWidget* createControlWidget(QWidget* parent) override { return new CViewWidget(parent); }
+    bool translateKey(const QKeyEvent& e) override
+    {
+        // The view uses Ctrl+Tab, as the editing sheets do.
+        if (e.key() == Qt::Key_Tab && (e.modifiers() & Qt::ControlModifier)) {
+            record("view key Ctrl+Tab");
+            return true;
+        }
+        return false;
+    }
+};
+
+// A control that is no page view: no IZVView.
+class CNotAView : public ComObject<CNotAView, IDispatch, ControlWindowImpl> {
+protected:
+    QWidget* createControlWidget(QWidget* parent) override { return new CViewWidget(parent); }
+};
+
+// A page view without the accelerator hook.
+class CViewWithoutKeys : public ComObject<CViewWithoutKeys, IZVView> {
+public:
+    HRESULT SetApplication(IUnknown*) override { return S_OK; }
+    HRESULT Activate(LONG) override { return S_OK; }
+    HRESULT ClosePage() override { return S_OK; }
+    HRESULT ExecCommand(LONG, LONG, const Variant&, Variant*) override { return S_OK; }
+    HRESULT QueryStatus(LONG, LONG* status) override
+    {
+        *status = DECMDF_ENABLED;
+        return S_OK;
+    }
+    HRESULT CanClose() override { return S_OK; }
+};
+
+HRESULT createView(REFIID riid, void** ppv)
+{
+    if (viewIs("nointerface")) return zv::factoryFor<CNotAView>(riid, ppv);
+    if (viewIs("noaccelerators")) return zv::factoryFor<CViewWithoutKeys>(riid, ppv);
+    return zv::factoryFor<CTestView>(riid, ppv);
+}
+
+// --- the panes' controls ------------------------------------------------------
+
+// A pane control that writes down which of its members was called with what.
+template <int Pane>
+class CTestPane : public ComObject<CTestPane<Pane>, IDispatch, ControlWindowImpl> {
+public:
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, Variant*, EXCEPINFO*, UINT*) override
+    {
+        std::string what = "pane " + std::to_string(Pane) + " member " + std::to_string(id);
+        if (params && params->cArgs == 1) {
+            const Variant& a = params->rgvarg[0];
+            what += a.vt() == VT_UNKNOWN && a.punkVal() ? " engine" : " other";
+        }
+        record(what);
+        return S_OK;
+    }
+
+protected:
+    QWidget* createControlWidget(QWidget* parent) override
+    {
+        return new QLabel(QStringLiteral("pane %1").arg(Pane), parent);
+    }
+};
+
+template <int Pane>
+HRESULT createPane(REFIID riid, void** ppv)
+{
+    return zv::factoryFor<CTestPane<Pane>>(riid, ppv);
+}
+
+const GUID kPaneClasses[] = {
+    GUID::fromLiteral("{5F624861-A1AA-47E6-BA5E-DC1F85A750DC}"),  // properties
+    GUID::fromLiteral("{0C7B57A0-62F0-4E95-AC46-9B2C57C66D87}"),  // toolbox
+    GUID::fromLiteral("{E4416C91-7669-4C73-9E7D-D4BB335CDEB7}"),  // project explorer
+    GUID::fromLiteral("{0EED7EFF-B661-459B-B1B0-38891C0DFD2B}"),  // messages
+};
+
+// Each class object is this module's own: the platform keeps one class object
+// per class for the process, which would hand out the real class after it.
+class CTestFactory : public ComObject<CTestFactory, IClassFactory> {
+public:
+    explicit CTestFactory(zv::CreateFn create) : create_(create) {}
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return create_(riid, ppv);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    zv::CreateFn create_;
+};
+
+}  // namespace
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    zv::CreateFn create = nullptr;
+    if (clsid == CLSID_LoggerCtrl) create = &zv::factoryFor<CRecordingLogger>;
+    else if (clsid == CLSID_ZVOMApplication) create = &CTestEngine::create;
+    else if (clsid == CLSID_ZVView) create = &createView;
+    else if (clsid == kPaneClasses[0]) create = &createPane<1001>;
+    else if (clsid == kPaneClasses[1]) create = &createPane<1002>;
+    else if (clsid == kPaneClasses[2]) create = &createPane<1003>;
+    else if (clsid == kPaneClasses[3]) create = &createPane<1004>;
+    if (!create) return CLASS_E_CLASSNOTAVAILABLE;
+    return CTestFactory::create(create)->QueryInterface(riid, ppv);
+}
+
+ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

@@ -1,0 +1,53 @@
+#include "combobutton.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+#include "boxkeyfilter.h"
+#include "platform/text/text.h"
+
+namespace zv::shell {
+
+CCmbBtn::CCmbBtn(int control, int width, QWidget* parent) : QComboBox(parent), control_(control)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setFocusPolicy(Qt::StrongFocus);
+    if (width > 0) setFixedWidth(width);
+    auto* keys = new CBoxKeyFilter(lineEdit(), control);
+    connect(keys, &CBoxKeyFilter::notify, this, &CCmbBtn::notify);
+    connect(this, &QComboBox::activated, this, [this] { emit selected(control_); });
+}
+
+void CCmbBtn::setItems(const std::vector<std::string>& items)
+{
+    std::vector<std::string> sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(), zv::text::LessNoCase());
+    QSignalBlocker block(this);
+    QComboBox::clear();
+    for (const std::string& item : sorted) addItem(QString::fromStdString(item));
+    if (QComboBox::count() > 0) QComboBox::setCurrentIndex(0);
+}
+
+void CCmbBtn::clear()
+{
+    QSignalBlocker block(this);
+    QComboBox::clear();
+    setEditText(QString());
+}
+
+int CCmbBtn::currentIndex() const
+{
+    int index = QComboBox::currentIndex();
+    if (index < 0 || QComboBox::itemText(index) != currentText()) return -1;
+    return index;
+}
+
+void CCmbBtn::setText(const std::string& text)
+{
+    QSignalBlocker block(this);
+    QComboBox::setCurrentIndex(-1);
+    setEditText(QString::fromStdString(text));
+}
+
+}  // namespace zv::shell
