@@ -17,8 +17,8 @@ ZV_GUID(CLSID_DEGetBlockFmtNamesParam, "{9F48E871-D86A-4FA2-8F11-BBB9ABB4D916}")
 
 // --- command numbers ---------------------------------------------------------
 
-// The editing commands keep the numbers of the DHTML editing commands.
-enum DHTMLEDITCMDID : int32_t {
+// The editing commands, under their published DECMD_ names and numbers.
+enum ZVEditCommand : int32_t {
     DECMD_BOLD = 5000,
     DECMD_COPY = 5002,
     DECMD_CUT = 5003,
@@ -94,7 +94,7 @@ enum ZVViewCommand : int32_t {
 };
 
 // IZVView::QueryStatus answers.
-enum DHTMLEDITCMDF : int32_t {
+enum ZVCommandStatus : int32_t {
     DECMDF_NOTSUPPORTED = 0,
     DECMDF_DISABLED = 1,
     DECMDF_ENABLED = 3,
@@ -103,7 +103,7 @@ enum DHTMLEDITCMDF : int32_t {
 };
 
 // IZVView::ExecCommand's option; callers always pass DECMDEXECOPT_DODEFAULT.
-enum DHTMLEDITCMDEXECOPT : int32_t {
+enum ZVCommandOption : int32_t {
     DECMDEXECOPT_DODEFAULT = 0,
     DECMDEXECOPT_PROMPTUSER = 1,
     DECMDEXECOPT_DONTPROMPTUSER = 2,

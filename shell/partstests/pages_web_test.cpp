@@ -20,6 +20,8 @@
 #include "platform/com/classregistry.h"
 #include "platform/text/text.h"
 #include "platform/ui/scriptedui.h"
+#include "shell/commands/commandrouter.h"
+#include "shell/widgets/colorvalue.h"
 
 namespace fs = std::filesystem;
 using namespace partstest;
@@ -339,6 +341,50 @@ TEST_F(Pages, TheTableWizardInsertsIntoThePage)
         << html;
     EXPECT_EQ(count(html, "<th>") - count(before, "<th>"), 4u);
     EXPECT_EQ(count(html, "<td>") - count(before, "<td>"), 8u);
+}
+
+// ---------------------------------------------------------------- More colors...
+
+// The shell's dialog launcher as the application object offers it: the page under the components folder.
+class LaunchingShell : public FakeShell {
+public:
+    LaunchingShell(ITamsinHTMLDialog* launcher, std::string components)
+        : launcher_(launcher), components_(std::move(components))
+    {
+    }
+    Variant showDialogPage(const std::string& relativePath, const Variant& arg1, const Variant& arg2) override
+    {
+        Variant a1 = arg1, a2 = arg2, out;
+        launcher_->ShowHTMLDialog(Bstr(components_ + relativePath), &a1, &a2, nullptr, &out);
+        return out;
+    }
+
+private:
+    ITamsinHTMLDialog* launcher_;
+    std::string components_;
+};
+
+TEST_F(Pages, MoreColorsGivesTheColourChosenInTheColourPage)
+{
+    LaunchingShell shell(launcher.get(), components);
+    shell.use(engine);
+    FakeFrame frame;
+    FakeView view;
+    RecordingOpener opener;
+    zv::shell::CCommandRouter router(shell, frame, view, opener);
+
+    QVariant started;
+    whenOpen([&](QDialog* d) {
+        started = run(d, "document.getElementById('code').value");
+        run(d, "var c = document.getElementById('code'); c.value = '#00FF80';"
+               "c.dispatchEvent(new Event('input')); document.getElementById('ok').click();");
+    });
+    EXPECT_EQ(zv::shell::colorFromDialogResult(router.showColorDialog()), RGB(0x00, 0xFF, 0x80));
+    EXPECT_EQ(started.toString(), "#000000");
+
+    // Cancelled: no colour.
+    whenOpen([](QDialog* d) { run(d, "document.getElementById('cancel').click();"); });
+    EXPECT_EQ(zv::shell::colorFromDialogResult(router.showColorDialog()), std::nullopt);
 }
 
 }  // namespace

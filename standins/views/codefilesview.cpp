@@ -1,0 +1,248 @@
+#include "codefilesview.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <QFileInfo>
+
+#include "codefileswidget.h"
+#include "platform/com/errorinfo.h"
+#include "platform/paths/files.h"
+#include "sourceeditor.h"
+
+namespace zv::views {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSource = "ZVViews.CodeFilesViewCtrl";
+
+QString qstr(const Bstr& b) { return QString::fromStdU16String(std::u16string(b.view())); }
+Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+
+HRESULT fail(HRESULT hr, const QString& text) { return zv::reportError(hr, Bstr(kSource), bstr(text)); }
+
+}  // namespace
+
+void CCodeFilesViewCtrl::finalRelease()
+{
+    DestroyControlWindow();
+    pageEvents_.disconnect();
+    documentEvents_.disconnect();
+}
+
+HRESULT CCodeFilesViewCtrl::Show(BOOL show)
+{
+    if (widget_) widget_->setVisible(show != FALSE);
+    return S_OK;
+}
+
+HRESULT CCodeFilesViewCtrl::SetApplication(IUnknown* application)
+{
+    app_ = nullptr;
+    if (!application) return S_OK;
+    ComPtr<IZVApplication> app;
+    if (FAILED(application->QueryInterface(uuidof<IZVApplication>(), app.putVoid())) || !app)
+        return fail(E_INVALIDARG, QStringLiteral("The object is not the engine's application."));
+    app_ = app;
+    return S_OK;
+}
+
+HRESULT CCodeFilesViewCtrl::Close()
+{
+    pageEvents_.disconnect();
+    documentEvents_.disconnect();
+    page_ = nullptr;
+    project_ = nullptr;
+    files_.clear();
+    if (widget_) widget_->removeAll();
+    return S_OK;
+}
+
+HRESULT CCodeFilesViewCtrl::SetObject(IUnknown* object)
+{
+    if (!object) return fail(E_INVALIDARG, QStringLiteral("No page or project was given."));
+    ComPtr<IZVPage> page;
+    ComPtr<IZVProject> project;
+    object->QueryInterface(uuidof<IZVPage>(), page.putVoid());
+    if (!page) object->QueryInterface(uuidof<IZVProject>(), project.putVoid());
+    if (!page && !project) return fail(E_INVALIDARG, QStringLiteral("The object is neither a page nor a project."));
+    Close();
+    page_ = page;
+    project_ = project;
+    if (page_)
+        pageEvents_.connect(page_.get(), uuidof<_IPageEvents>(),
+                            [this](DISPID id, std::vector<Variant>& args) { return onPageEvent(id, args); });
+    return S_OK;
+}
+
+HRESULT CCodeFilesViewCtrl::readFiles(std::vector<CodeFile>* files)
+{
+    ComPtr<IZVDocument> document;
+    HRESULT hr = page_ ? page_->get_Document(document.put()) : project_->get_CommonFilesDocument(document.put());
+    if (FAILED(hr)) return hr;
+    if (!document) return fail(E_FAIL, QStringLiteral("There is no code to show."));
+    Bstr pageCode;
+    if (page_) page_->get_CodeFile(&pageCode);
+    LONG count = 0;
+    document->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        Variant item;
+        if (FAILED(hr = document->get_Item(Variant(int32_t(i)), &item))) return hr;
+        ComPtr<IZVContextObject> file;
+        if (item.vt() == VT_DISPATCH && item.pdispVal())
+            item.pdispVal()->QueryInterface(uuidof<IZVContextObject>(), file.putVoid());
+        if (!file) continue;
+        Bstr name, path;
+        file->get_Name(&name);
+        file->get_Path(&path);
+        CodeFile f{qstr(name), qstr(path), page_ && !path.isEmpty() && path.view() == pageCode.view(), {}};
+        if (f.path.isEmpty()) continue;
+        files->push_back(std::move(f));
+    }
+    // Listen for the engine pointing at a block of these files.
+    documentEvents_.disconnect();
+    documentEvents_.connect(document.get(), uuidof<_IDocumentEvents>(),
+                            [this](DISPID id, std::vector<Variant>& args) { return onDocumentEvent(id, args); });
+    return S_OK;
+}
+
+HRESULT CCodeFilesViewCtrl::LoadContent()
+{
+    if (!page_ && !project_) return fail(E_FAIL, QStringLiteral("No page or project was given."));
+    std::vector<CodeFile> files;
+    if (HRESULT hr = readFiles(&files); FAILED(hr)) return hr;
+    for (CodeFile& f : files) {
+        // A file with unsaved edits keeps them.
+        int index = widget_ ? widget_->indexOf(f.path) : -1;
+        SourceEditor* e = index >= 0 ? widget_->editor(index) : nullptr;
+        if (e && e->isModified()) {
+            for (const CodeFile& old : files_)
+                if (old.path == f.path) f.text = old.text;
+            continue;
+        }
+        if (f.pageCode) {
+            Bstr text;
+            if (HRESULT hr = page_->get_Content(1, &text); FAILED(hr)) return hr;
+            f.text = qstr(text);
+        } else {
+            std::string text;
+            int err = zv::paths::readWholeFile(f.path.toStdString(), text);
+            if (err != 0 && err != ENOENT)
+                return fail(E_FAIL, QStringLiteral("The file \"%1\" cannot be read: %2.")
+                                        .arg(f.path, QString::fromLocal8Bit(std::strerror(err))));
+            f.text = QString::fromUtf8(text);
+        }
+        if (widget_) {
+            SourceEditor* editor = widget_->editorFor(f.path, f.name);
+            if (editor->text() != f.text) editor->setSourceText(f.text);
+        }
+    }
+    // Files that are no longer the object's go, unless they hold edits.
+    if (widget_) {
+        for (int i = widget_->count() - 1; i >= 0; --i) {
+            bool listed = false;
+            for (const CodeFile& f : files) listed = listed || f.path == widget_->path(i);
+            if (!listed && !widget_->editor(i)->isModified()) widget_->removeFile(i);
+        }
+    }
+    files_ = std::move(files);
+    return S_OK;
+}
+
+bool CCodeFilesViewCtrl::insideProject(const QString& path)
+{
+    ComPtr<IZVProject> project = project_;
+    if (!project && page_) page_->get_Project(project.put());
+    Bstr folder;
+    if (!project || FAILED(project->get_Folder(&folder)) || folder.isEmpty()) return false;
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(fs::path(folder.toUtf8()), ec);
+    if (ec) return false;
+    fs::path target = fs::weakly_canonical(fs::path(path.toStdString()), ec);
+    if (ec) return false;
+    auto rel = target.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != ".." && rel.is_relative();
+}
+
+HRESULT CCodeFilesViewCtrl::writeFile(const CodeFile& file, const QString& text)
+{
+    if (file.pageCode) return page_->put_Content(1, bstr(text));
+    // The names come from the project's data: nothing is written outside its folder.
+    if (!insideProject(file.path))
+        return fail(E_ACCESSDENIED, QStringLiteral("\"%1\" is not inside the project folder.").arg(file.path));
+    int err = zv::paths::writeFileAtomically(file.path.toStdString(), text.toStdString(), 0644);
+    if (err != 0)
+        return fail(E_FAIL, QStringLiteral("The file \"%1\" cannot be written: %2.")
+                                .arg(file.path, QString::fromLocal8Bit(std::strerror(err))));
+    return S_OK;
+}
+
+HRESULT CCodeFilesViewCtrl::UpdateObject()
+{
+    if (!widget_) return S_OK;
+    HRESULT result = S_OK;
+    for (CodeFile& f : files_) {
+        int index = widget_->indexOf(f.path);
+        SourceEditor* e = index >= 0 ? widget_->editor(index) : nullptr;
+        if (!e || !e->isModified()) continue;
+        QString text = e->text();
+        HRESULT hr = writeFile(f, text);
+        if (FAILED(hr)) {
+            result = hr;  // the other files are still written
+            continue;
+        }
+        f.text = text;
+        e->setModified(false);
+    }
+    return result;
+}
+
+HRESULT CCodeFilesViewCtrl::onPageEvent(DISPID id, std::vector<Variant>& args)
+{
+    // The engine generated the page's code again: files without edits show the new code.
+    if (id == zv::om::dispid::RefreshPageView && args.size() >= 2 && args[1].toInt() == zvReasonCode && widget_ &&
+        !files_.empty())
+        LoadContent();
+    return S_OK;
+}
+
+HRESULT CCodeFilesViewCtrl::onDocumentEvent(DISPID id, std::vector<Variant>& args)
+{
+    if (id != zv::om::dispid::GotoBlock || args.size() < 3 || !widget_) return S_OK;
+    const QString file = QString::fromStdU16String(args[0].toString());
+    const QString block = QString::fromStdU16String(args[1].toString());
+    const QString componentId = QString::fromStdU16String(args[2].toString());
+    for (int i = 0; i < widget_->count(); ++i) {
+        SourceEditor* e = widget_->editor(i);
+        if (file.compare(QFileInfo(widget_->path(i)).fileName(), Qt::CaseInsensitive) != 0) continue;
+        widget_->select(i);
+        // A block starts with "<comment><name> @<id>-<crc>".
+        const QString exact = block + QStringLiteral(" @") + componentId + QLatin1Char('-');
+        bool found = e->findFirst(exact, false, true, false, false, true, 0, 0, true) ||
+                     e->findFirst(block + QStringLiteral(" @"), false, true, false, false, true, 0, 0, true);
+        if (found) {
+            int line = 0, index = 0;
+            e->getCursorPosition(&line, &index);
+            e->setCursorPosition(line, 0);
+            e->ensureLineVisible(line);
+        }
+        e->setFocus();
+        return S_OK;
+    }
+    return S_OK;
+}
+
+QWidget* CCodeFilesViewCtrl::createControlWidget(QWidget* parent)
+{
+    auto* w = new CodeFilesWidget(parent);
+    widget_ = w;
+    for (const CodeFile& f : files_) w->editorFor(f.path, f.name)->setSourceText(f.text);
+    if (w->count() > 0) w->select(0);
+    return w;
+}
+
+}  // namespace zv::views

@@ -1,0 +1,95 @@
+#include "codefileswidget.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "sourceeditor.h"
+
+namespace zv::views {
+
+CodeFilesWidget::CodeFilesWidget(QWidget* parent)
+    : QWidget(parent), tabs_(new QTabBar(this)), stack_(new QStackedWidget(this)), empty_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("codeFilesView"));
+    tabs_->setObjectName(QStringLiteral("fileTabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->setExpanding(false);
+    empty_->setText(tr("There are no code files."));
+    empty_->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(empty_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tabs_);
+    layout->addWidget(stack_, 1);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (SourceEditor* e = editor(index)) stack_->setCurrentWidget(e);
+    });
+    refreshStrip();
+}
+
+int CodeFilesWidget::count() const { return tabs_->count(); }
+
+SourceEditor* CodeFilesWidget::editor(int index) const
+{
+    if (index < 0 || index >= tabs_->count()) return nullptr;
+    return static_cast<SourceEditor*>(tabs_->tabData(index).value<QObject*>());
+}
+
+QString CodeFilesWidget::path(int index) const { return tabs_->tabToolTip(index); }
+
+int CodeFilesWidget::indexOf(const QString& path) const
+{
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (tabs_->tabToolTip(i) == path) return i;
+    return -1;
+}
+
+SourceEditor* CodeFilesWidget::editorFor(const QString& path, const QString& caption)
+{
+    int index = indexOf(path);
+    if (index >= 0) return editor(index);
+    auto* e = new SourceEditor(stack_);
+    e->setObjectName(QStringLiteral("codeFile"));
+    e->setLanguage(QFileInfo(path).suffix());
+    stack_->addWidget(e);
+    index = tabs_->addTab(caption);
+    tabs_->setTabToolTip(index, path);
+    tabs_->setTabData(index, QVariant::fromValue<QObject*>(e));
+    refreshStrip();
+    return e;
+}
+
+void CodeFilesWidget::removeFile(int index)
+{
+    SourceEditor* e = editor(index);
+    if (!e) return;
+    tabs_->removeTab(index);
+    delete e;
+    refreshStrip();
+}
+
+void CodeFilesWidget::removeAll()
+{
+    while (tabs_->count() > 0) removeFile(tabs_->count() - 1);
+}
+
+void CodeFilesWidget::select(int index)
+{
+    if (index < 0 || index >= tabs_->count()) return;
+    tabs_->setCurrentIndex(index);
+    if (SourceEditor* e = editor(index)) stack_->setCurrentWidget(e);
+}
+
+void CodeFilesWidget::refreshStrip()
+{
+    // One file needs no strip.
+    tabs_->setVisible(tabs_->count() > 1);
+    if (tabs_->count() == 0) stack_->setCurrentWidget(empty_);
+    else if (SourceEditor* e = editor(tabs_->currentIndex())) stack_->setCurrentWidget(e);
+}
+
+}  // namespace zv::views

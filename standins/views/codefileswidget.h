@@ -1,0 +1,39 @@
+#pragma once
+// The window of the code files view: a strip of files over their editors.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+namespace zv::views {
+
+class SourceEditor;
+
+class CodeFilesWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CodeFilesWidget(QWidget* parent = nullptr);
+
+    int count() const;
+    SourceEditor* editor(int index) const;
+    QString path(int index) const;
+    // The editor of a file path, made (empty, not modified) when there is none.
+    SourceEditor* editorFor(const QString& path, const QString& caption);
+    void removeFile(int index);
+    void removeAll();
+    int indexOf(const QString& path) const;
+    void select(int index);
+
+private:
+    void refreshStrip();
+
+    QTabBar* tabs_;
+    QStackedWidget* stack_;
+    QLabel* empty_;
+};
+
+}  // namespace zv::views

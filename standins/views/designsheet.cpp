@@ -1,0 +1,223 @@
+#include "designsheet.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+#include "designchannel.h"
+#include "webprofile.h"
+#include "webwait.h"
+
+namespace zv::views {
+
+namespace {
+
+constexpr const char* kScriptName = "zvdesign";
+// Pages are handed to the browser as data addresses, which stop at 2 MB; larger ones take another way.
+constexpr qsizetype kLargestDataPage = 1400 * 1024;
+
+QString resourceText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// The design sheet's page: the document goes nowhere but where the sheet loads it.
+class DesignPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    void expectLoad() { expected_ = true; }
+    void loadDone() { expected_ = false; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame) return true;
+        bool ok = expected_;
+        expected_ = false;
+        return ok;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    bool expected_ = false;
+};
+
+}  // namespace
+
+DesignSheet::DesignSheet(QWidget* parent) : QWebEngineView(parent), channel_(new DesignChannel(this))
+{
+    setObjectName(QStringLiteral("designSheet"));
+    auto* p = new DesignPage(viewProfile(), this);
+    QWebEngineSettings* s = p->settings();
+    // The page's own scripts never run while it is designed; the sheet's script lives in its own world.
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // The sheet's own cut, copy and paste are page commands.
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    auto* channel = new QWebChannel(p);
+    channel->registerObject(QStringLiteral("design"), channel_);
+    p->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    setPage(p);
+
+    connect(channel_, &DesignChannel::documentReady, this, &DesignSheet::onReady);
+    connect(channel_, &DesignChannel::stateReported, this, &DesignSheet::onState);
+    connect(p, &QWebEnginePage::loadFinished, this, [p] { static_cast<DesignPage*>(p)->loadDone(); });
+    connect(p, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        lost_ = true;
+        state_ = DesignState{};
+        emit stateChanged();
+        emit lost();
+    });
+
+    // Only the editing actions: the browser's own menu would offer reloading and navigating.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        for (QWebEnginePage::WebAction a : {QWebEnginePage::Undo, QWebEnginePage::Redo, QWebEnginePage::Cut,
+                                            QWebEnginePage::Copy, QWebEnginePage::Paste, QWebEnginePage::SelectAll})
+            menu.addAction(pageAction(a));
+        menu.exec(mapToGlobal(at));
+    });
+}
+
+DesignSheet::~DesignSheet() = default;
+
+QString DesignSheet::script() const
+{
+    static const QString channelScript = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    static const QString sheetScript = resourceText(QStringLiteral(":/zvviews/designsheet.js"));
+    return channelScript + QStringLiteral("\nconst ZV_GENERATION = %1;\n").arg(generation_) + sheetScript;
+}
+
+void DesignSheet::load(const QString& html, const QUrl& base)
+{
+    ++generation_;
+    lost_ = false;
+    state_ = DesignState{};
+    emit stateChanged();
+
+    QWebEngineScriptCollection& scripts = page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(QLatin1String(kScriptName))) scripts.remove(old);
+    QWebEngineScript s;
+    s.setName(QLatin1String(kScriptName));
+    s.setWorldId(QWebEngineScript::ApplicationWorld);
+    s.setInjectionPoint(QWebEngineScript::DocumentReady);
+    s.setRunsOnSubFrames(false);
+    s.setSourceCode(script());
+    scripts.insert(s);
+
+    static_cast<DesignPage*>(page())->expectLoad();
+    if (html.toUtf8().size() > kLargestDataPage) {
+        pendingHtml_ = html;
+        page()->setHtml(QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>"), base);
+    } else {
+        pendingHtml_.clear();
+        page()->setHtml(html, base);
+    }
+}
+
+void DesignSheet::onReady(int generation)
+{
+    if (generation != generation_) return;
+    if (pendingHtml_.isEmpty()) {
+        state_.ready = true;
+        emit stateChanged();
+        emit ready();
+        return;
+    }
+    QString html = std::exchange(pendingHtml_, QString());
+    page()->runJavaScript(QStringLiteral("zv.replaceDocument(%1)").arg(scriptLiteral(html)),
+                          QWebEngineScript::ApplicationWorld, [this, generation](const QVariant&) {
+                              if (generation != generation_) return;
+                              state_.ready = true;
+                              emit stateChanged();
+                              emit ready();
+                          });
+}
+
+void DesignSheet::onState(const QVariantMap& m)
+{
+    if (m.value(QStringLiteral("generation")).toInt() != generation_ || lost_) return;
+    DesignState s;
+    s.ready = state_.ready;
+    auto flag = [&m](const char* name) { return m.value(QLatin1String(name)).toBool(); };
+    auto text = [&m](const char* name) { return m.value(QLatin1String(name)).toString().toStdString(); };
+    s.hasSelection = flag("hasSelection");
+    s.bold = flag("bold");
+    s.italic = flag("italic");
+    s.underline = flag("underline");
+    s.orderedList = flag("orderedList");
+    s.unorderedList = flag("unorderedList");
+    s.justifyLeft = flag("justifyLeft");
+    s.justifyCenter = flag("justifyCenter");
+    s.justifyRight = flag("justifyRight");
+    s.canUndo = flag("canUndo");
+    s.canRedo = flag("canRedo");
+    s.inCell = flag("inCell");
+    s.canMerge = flag("canMerge");
+    s.inLink = flag("inLink");
+    s.hasElement = flag("hasElement");
+    s.absolute = flag("absolute");
+    s.locked = flag("locked");
+    s.fontName = text("fontName");
+    s.fontSize = m.value(QStringLiteral("fontSize")).toInt();
+    s.foreColor = text("foreColor");
+    s.backColor = text("backColor");
+    s.block = text("block");
+    s.selectionSerial = m.value(QStringLiteral("selection")).toInt();
+    s.edited = flag("dirty");
+    state_ = s;
+    emit stateChanged();
+}
+
+static QString callText(const QString& function, const QVariantList& args)
+{
+    QStringList literals;
+    for (const QVariant& a : args) literals << scriptLiteral(a);
+    return QStringLiteral("(window.zv ? zv.%1(%2) : null)").arg(function, literals.join(QLatin1Char(',')));
+}
+
+void DesignSheet::call(const QString& function, const QVariantList& args)
+{
+    if (!state_.ready) return;
+    page()->runJavaScript(callText(function, args), QWebEngineScript::ApplicationWorld);
+}
+
+std::optional<QVariant> DesignSheet::callAndWait(const QString& function, const QVariantList& args)
+{
+    if (!state_.ready) return std::nullopt;
+    int generation = generation_;
+    auto result = runScriptAndWait(page(), callText(function, args));
+    // A load that started meanwhile makes the answer belong to another document.
+    if (generation != generation_) return std::nullopt;
+    return result;
+}
+
+std::optional<DesignSheet::Taken> DesignSheet::take()
+{
+    auto v = callAndWait(QStringLiteral("take"));
+    if (!v || !v->canConvert<QVariantMap>()) return std::nullopt;
+    QVariantMap m = v->toMap();
+    return Taken{m.value(QStringLiteral("dirty")).toBool(), m.value(QStringLiteral("html")).toString()};
+}
+
+std::optional<DesignSheet::Caret> DesignSheet::caret()
+{
+    auto v = callAndWait(QStringLiteral("caret"));
+    if (!v || !v->canConvert<QVariantMap>()) return std::nullopt;
+    QVariantMap m = v->toMap();
+    return Caret{m.value(QStringLiteral("text")).toString(), m.value(QStringLiteral("position")).toInt()};
+}
+
+}  // namespace zv::views

@@ -1,0 +1,74 @@
+#pragma once
+// The design sheet: the page's HTML in an editable browser page. The page's own
+// scripts never run; the sheet's script runs in an isolated world, keeps the
+// editing state reported (so that QueryStatus answers at once) and carries
+// out the editing commands. Reading the page's text back waits for the page.
+
+#include <optional>
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "viewstatus.h"
+
+namespace zv::views {
+
+class DesignChannel;
+
+class DesignSheet : public QWebEngineView {
+    Q_OBJECT
+
+public:
+    explicit DesignSheet(QWidget* parent = nullptr);
+    ~DesignSheet() override;
+
+    // Shows html with relative addresses resolved against base; the state is
+    // not ready until the page reports.
+    void load(const QString& html, const QUrl& base);
+    bool isReady() const { return state_.ready; }
+    // The page's renderer ended: what was not read back is gone.
+    bool isLost() const { return lost_; }
+    // Increases with every load: objects handed out for one document refuse
+    // to work on the next.
+    int generation() const { return generation_; }
+    const DesignState& state() const { return state_; }
+
+    // Runs a function of the page script (zv.<call>) with literal arguments, without waiting.
+    void call(const QString& function, const QVariantList& args = {});
+    // The same, waiting for the result; none when the page did not answer.
+    std::optional<QVariant> callAndWait(const QString& function, const QVariantList& args = {});
+
+    // The serialised page and whether it was edited since the last take; none when unreadable.
+    struct Taken {
+        bool dirty = false;
+        QString html;
+    };
+    std::optional<Taken> take();
+    // The serialised page and the caret's offset in it (-1: no caret).
+    struct Caret {
+        QString text;
+        int position = -1;
+    };
+    std::optional<Caret> caret();
+
+signals:
+    void stateChanged();
+    void ready();
+    void lost();
+
+private:
+    QString script() const;
+    void onReady(int generation);
+    void onState(const QVariantMap& state);
+
+    DesignChannel* channel_;
+    DesignState state_;
+    int generation_ = 0;
+    bool lost_ = false;
+    QString pendingHtml_;  // a page too large to load as data, put in once the placeholder is ready
+};
+
+}  // namespace zv::views

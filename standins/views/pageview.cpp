@@ -1,0 +1,370 @@
+#include "pageview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "browsesheet.h"
+#include "common/zvviews.h"
+#include "designsheet.h"
+#include "findbar.h"
+#include "sourceeditor.h"
+
+namespace zv::views {
+
+namespace {
+
+constexpr int kSettleMs = 400;
+
+QString qstr(const Bstr& b) { return QString::fromStdU16String(std::u16string(b.view())); }
+Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+
+struct SheetTab {
+    int sheet;
+    const char* caption;
+};
+constexpr SheetTab kSheetTabs[] = {
+    {zvSheetDesign, "Design"}, {zvSheetHTML, "HTML"}, {zvSheetCode, "Code"}, {zvSheetBrowse, "Browse"}};
+
+}  // namespace
+
+PageView::PageView(QWidget* parent)
+    : QWidget(parent), pages_(new QTabBar(this)), stack_(new QStackedWidget(this)), empty_(new QLabel(this)),
+      findBar_(new FindBar(this)), sheets_(new QTabBar(this))
+{
+    setObjectName(QStringLiteral("pageView"));
+    pages_->setObjectName(QStringLiteral("pageTabs"));
+    sheets_->setObjectName(QStringLiteral("sheetTabs"));
+    empty_->setObjectName(QStringLiteral("noPage"));
+    pages_->setTabsClosable(true);
+    pages_->setDocumentMode(true);
+    pages_->setExpanding(false);
+    pages_->hide();
+    sheets_->setShape(QTabBar::RoundedSouth);
+    sheets_->setDocumentMode(true);
+    sheets_->setExpanding(false);
+    for (const SheetTab& t : kSheetTabs) sheets_->setTabData(sheets_->addTab(tr(t.caption)), t.sheet);
+    sheets_->setEnabled(false);
+    empty_->setText(tr("No page is open."));
+    empty_->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(empty_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pages_);
+    layout->addWidget(stack_, 1);
+    layout->addWidget(findBar_);
+    layout->addWidget(sheets_);
+
+    connect(pages_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0) emit pageRequested(index);
+    });
+    connect(pages_, &QTabBar::tabCloseRequested, this, &PageView::pageCloseRequested);
+    connect(sheets_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0) emit sheetRequested(sheets_->tabData(index).toInt());
+    });
+    connect(findBar_, &FindBar::findRequested, this, &PageView::find);
+    connect(findBar_, &FindBar::replaceRequested, this, &PageView::replaceOne);
+    connect(findBar_, &FindBar::replaceAllRequested, this, &PageView::replaceAll);
+    connect(findBar_, &FindBar::gotoRequested, this, &PageView::gotoLine);
+    connect(findBar_, &FindBar::closed, this, &PageView::focusSheet);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &PageView::selectionSettled);
+}
+
+PageView::~PageView() = default;
+
+// --- page strip --------------------------------------------------------------
+
+void PageView::addPageTab(const QString& caption)
+{
+    QSignalBlocker block(pages_);
+    pages_->addTab(caption);
+    pages_->show();
+}
+
+void PageView::removePageTab(int index)
+{
+    QSignalBlocker block(pages_);
+    pages_->removeTab(index);
+    pages_->setVisible(pages_->count() > 0);
+}
+
+void PageView::setPageCaption(int index, const QString& caption) { pages_->setTabText(index, caption); }
+
+void PageView::selectPageTab(int index)
+{
+    QSignalBlocker block(pages_);
+    if (index >= 0 && index < pages_->count()) pages_->setCurrentIndex(index);
+}
+
+// --- sheets ------------------------------------------------------------------
+
+DesignSheet* PageView::designSheet()
+{
+    if (!design_) {
+        design_ = new DesignSheet(stack_);
+        stack_->addWidget(design_);
+        connect(design_, &DesignSheet::stateChanged, this, [this] {
+            // Only a move of the selection counts: reading the caret's place reports too.
+            int serial = design_->state().selectionSerial;
+            if (sheet_ == zvSheetDesign && design_->isReady() && serial != designSelection_) settle_.start();
+            designSelection_ = serial;
+        });
+        connect(design_, &DesignSheet::ready, this, &PageView::applyDesignOptions);
+        connect(design_, &DesignSheet::lost, this, &PageView::designLost);
+    }
+    return design_;
+}
+
+static SourceEditor* makeEditor(QStackedWidget* stack, const char* name)
+{
+    auto* e = new SourceEditor(stack);
+    e->setObjectName(QLatin1String(name));
+    stack->addWidget(e);
+    return e;
+}
+
+SourceEditor* PageView::htmlEditor()
+{
+    if (!html_) {
+        html_ = makeEditor(stack_, "htmlSheet");
+        html_->setLanguage(QStringLiteral("html"));
+        connect(html_, &SourceEditor::cursorPositionChanged, this, &PageView::textCaretMoved);
+    }
+    return html_;
+}
+
+SourceEditor* PageView::codeEditor()
+{
+    if (!code_) {
+        code_ = makeEditor(stack_, "codeSheet");
+        connect(code_, &SourceEditor::cursorPositionChanged, this, &PageView::textCaretMoved);
+    }
+    return code_;
+}
+
+BrowseSheet* PageView::browseSheet()
+{
+    if (!browse_) {
+        browse_ = new BrowseSheet(stack_);
+        stack_->addWidget(browse_);
+        connect(browse_, &BrowseSheet::addressChanged, this, &PageView::addressChanged);
+    }
+    return browse_;
+}
+
+QWidget* PageView::sheetWidget(int sheet)
+{
+    switch (sheet) {
+    case zvSheetDesign: return designSheet();
+    case zvSheetHTML: return htmlEditor();
+    case zvSheetCode: return codeEditor();
+    case zvSheetBrowse: return browseSheet();
+    default: return empty_;
+    }
+}
+
+SourceEditor* PageView::shownEditor() const
+{
+    if (sheet_ == zvSheetHTML) return html_;
+    if (sheet_ == zvSheetCode) return code_;
+    return nullptr;
+}
+
+void PageView::selectSheetTab(int sheet)
+{
+    QSignalBlocker block(sheets_);
+    sheets_->setEnabled(sheet != zvSheetNone);
+    for (int i = 0; i < sheets_->count(); ++i)
+        if (sheets_->tabData(i).toInt() == sheet) sheets_->setCurrentIndex(i);
+}
+
+HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
+{
+    if (!page) return E_POINTER;
+    if (pageChanged) designHolds_ = htmlHolds_ = codeHolds_ = false;
+    // The sheet is shown before it loads: a hidden browser page is left to idle.
+    if (sheet != sheet_) findBar_->hide();
+    sheet_ = sheet;
+    stack_->setCurrentWidget(sheetWidget(sheet));
+    selectSheetTab(sheet);
+    HRESULT hr = S_OK;
+    if (sheet == zvSheetDesign || sheet == zvSheetHTML) {
+        Bstr text;
+        hr = page->get_Content(0, &text);
+        if (FAILED(hr)) return hr;
+        QString html = qstr(text);
+        if (sheet == zvSheetDesign) {
+            DesignSheet* d = designSheet();
+            if (!designHolds_ || html != designSource_ || d->isLost()) {
+                Bstr path;
+                page->get_Path(&path);
+                QString folder = QFileInfo(qstr(path)).absolutePath();
+                d->load(html, QUrl::fromLocalFile(folder + QDir::separator()));
+                designSource_ = html;
+                designHolds_ = true;
+            }
+        } else {
+            SourceEditor* e = htmlEditor();
+            if (!htmlHolds_ || html != htmlSource_) {
+                e->setSourceText(html);
+                htmlSource_ = html;
+                htmlHolds_ = true;
+            }
+        }
+    } else if (sheet == zvSheetCode) {
+        SourceEditor* e = codeEditor();
+        if (!codeHolds_ || !e->isModified()) {
+            Bstr text;
+            hr = page->get_Content(1, &text);
+            if (FAILED(hr)) return hr;
+            Bstr ext;
+            page->get_Extension(&ext);
+            e->setLanguage(qstr(ext));
+            e->setSourceText(qstr(text));
+            codeHolds_ = true;
+        }
+    }
+    if (shownEditor()) textCaretMoved();
+    return S_OK;
+}
+
+void PageView::showNone()
+{
+    sheet_ = zvSheetNone;
+    designHolds_ = htmlHolds_ = codeHolds_ = false;
+    findBar_->hide();
+    stack_->setCurrentWidget(empty_);
+    selectSheetTab(zvSheetNone);
+}
+
+HRESULT PageView::flush(IZVPage* page)
+{
+    if (!page) return S_OK;
+    switch (sheet_) {
+    case zvSheetDesign: {
+        if (!design_ || !design_->isReady()) return S_OK;  // nothing could be edited yet
+        auto taken = design_->take();
+        if (!taken) return E_FAIL;
+        if (!taken->dirty) return S_OK;
+        HRESULT hr = page->put_Content(0, bstr(taken->html));
+        if (FAILED(hr)) return hr;
+        designSource_ = taken->html;
+        // The engine keeps its own form of the text (line ends); the HTML sheet reads it anew.
+        htmlHolds_ = false;
+        return S_OK;
+    }
+    case zvSheetHTML: {
+        if (!html_ || !html_->isModified()) return S_OK;
+        QString text = html_->text();
+        HRESULT hr = page->put_Content(0, bstr(text));
+        if (FAILED(hr)) return hr;
+        html_->setModified(false);
+        htmlSource_ = text;
+        designHolds_ = false;
+        return S_OK;
+    }
+    case zvSheetCode: {
+        if (!code_ || !code_->isModified()) return S_OK;
+        HRESULT hr = page->put_Content(1, bstr(code_->text()));
+        if (FAILED(hr)) return hr;
+        code_->setModified(false);
+        return S_OK;
+    }
+    default: return S_OK;
+    }
+}
+
+void PageView::refresh(IZVPage* page, LONG reason)
+{
+    if (!page) return;
+    if (reason == zvReasonCode) {
+        if (code_ && !code_->isModified()) codeHolds_ = false;
+        if (sheet_ == zvSheetCode) showSheet(page, zvSheetCode, false);
+        return;
+    }
+    if (sheet_ == zvSheetDesign || sheet_ == zvSheetHTML) showSheet(page, sheet_, false);
+    else designHolds_ = htmlHolds_ = false;
+}
+
+void PageView::browseTo(const QString& address)
+{
+    BrowseSheet* b = browseSheet();
+    QUrl url = QUrl::fromUserInput(address);
+    if (address.isEmpty() || !url.isValid()) b->showMessage(tr("The page has no address to browse."));
+    else b->navigate(url);
+}
+
+void PageView::browseMessage(const QString& text) { browseSheet()->showMessage(text); }
+
+void PageView::focusSheet()
+{
+    if (QWidget* w = stack_->currentWidget()) w->setFocus();
+}
+
+void PageView::applyDesignOptions()
+{
+    if (!design_) return;
+    design_->call(QStringLiteral("setOption"), {QStringLiteral("borders"), showBorders_});
+    design_->call(QStringLiteral("setOption"), {QStringLiteral("tags"), revealTags_});
+}
+
+void PageView::textCaretMoved()
+{
+    if (SourceEditor* e = shownEditor()) {
+        emit caretMoved(e->caretLine(), e->caretColumn());
+        if (sheet_ == zvSheetHTML) settle_.start();
+    }
+}
+
+bool PageView::caret(QString* text, int* position)
+{
+    if (sheet_ == zvSheetHTML && html_) {
+        *text = html_->text();
+        *position = html_->caretOffset();
+        return true;
+    }
+    if (sheet_ == zvSheetDesign && design_ && design_->isReady()) {
+        auto c = design_->caret();
+        if (!c) return false;
+        *text = c->text;
+        *position = c->position;
+        return true;
+    }
+    return false;
+}
+
+// --- state -------------------------------------------------------------------
+
+ViewState PageView::state() const
+{
+    ViewState s;
+    s.sheet = sheet_;
+    if (design_) s.design = design_->state();
+    if (SourceEditor* e = shownEditor()) {
+        s.text.hasSelection = e->hasSelectedText();
+        s.text.canUndo = e->isUndoAvailable();
+        s.text.canRedo = e->isRedoAvailable();
+        s.text.overtype = e->overwriteMode();
+        s.text.readOnly = e->isReadOnly();
+    }
+    if (browse_) s.browse = browse_->state();
+    if (const QMimeData* m = QGuiApplication::clipboard()->mimeData())
+        s.clipboardHasContent = m->hasText() || m->hasHtml();
+    s.hasFindText = !lastFind_.isEmpty();
+    s.showBorders = showBorders_;
+    s.revealTags = revealTags_;
+    s.snapToGrid = snapToGrid_;
+    return s;
+}
+
+}  // namespace zv::views

@@ -1,0 +1,108 @@
+#pragma once
+// The page view's window: a strip of the open pages, the sheets of the shown
+// page (design, HTML, code, browse), the find bar and the strip of sheets.
+// It loads a sheet from the engine's page and writes a sheet's edits back;
+// which page and sheet are shown is decided by the view object (CZVView).
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "common/zvom.h"
+#include "viewstatus.h"
+
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+namespace zv::views {
+
+class BrowseSheet;
+class DesignSheet;
+class FindBar;
+class SourceEditor;
+
+class PageView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PageView(QWidget* parent = nullptr);
+    ~PageView() override;
+
+    // The strip of open pages.
+    void addPageTab(const QString& caption);
+    void removePageTab(int index);
+    void setPageCaption(int index, const QString& caption);
+    void selectPageTab(int index);
+
+    // Shows a sheet of page, loading it from the page unless it holds the page's
+    // text already (pageChanged: it never does). Browse is loaded by browseTo().
+    HRESULT showSheet(IZVPage* page, int sheet, bool pageChanged);
+    void showNone();
+    int sheet() const { return sheet_; }
+    // Writes the shown sheet's edits into page; E_FAIL when the sheet cannot be read.
+    HRESULT flush(IZVPage* page);
+    // The engine changed the page's text (reason 2) or generated its code again (reason 1).
+    void refresh(IZVPage* page, LONG reason);
+    void browseTo(const QString& address);
+    void browseMessage(const QString& text);
+    void focusSheet();
+
+    ViewState state() const;
+    // The commands carried out by the sheets themselves (not saving or publishing).
+    HRESULT execute(LONG command, const Variant& in, Variant* out);
+
+    DesignSheet* designSheet();
+    SourceEditor* htmlEditor();
+    SourceEditor* codeEditor();
+    BrowseSheet* browseSheet();
+    FindBar* findBar() const { return findBar_; }
+    // The page's text and the caret's place in it, in the design or HTML sheet.
+    bool caret(QString* text, int* position);
+
+signals:
+    void sheetRequested(int sheet);
+    void pageRequested(int index);
+    void pageCloseRequested(int index);
+    void addressChanged(const QString& address);
+    // The selection stopped changing for a moment.
+    void selectionSettled();
+    void caretMoved(int line, int column);
+    // The design sheet's page stopped: what it held and was not read back is gone.
+    void designLost();
+
+private:
+    QWidget* sheetWidget(int sheet);
+    SourceEditor* shownEditor() const;
+    void selectSheetTab(int sheet);
+    void applyDesignOptions();
+    void find(const QString& text, bool forward);
+    void replaceOne(const QString& text, const QString& replacement);
+    void replaceAll(const QString& text, const QString& replacement);
+    void gotoLine(int line);
+    HRESULT executeDesign(LONG command, const Variant& in, Variant* out);
+    HRESULT executeText(LONG command, const Variant& in, Variant* out);
+    HRESULT executeBrowse(LONG command, const Variant& in, Variant* out);
+    void textCaretMoved();
+
+    QTabBar* pages_;
+    QStackedWidget* stack_;
+    QLabel* empty_;
+    FindBar* findBar_;
+    QTabBar* sheets_;
+    QPointer<DesignSheet> design_;
+    QPointer<SourceEditor> html_;
+    QPointer<SourceEditor> code_;
+    QPointer<BrowseSheet> browse_;
+    QTimer settle_;
+    int sheet_ = 0;
+    QString lastFind_;
+    bool showBorders_ = false, revealTags_ = false, snapToGrid_ = false;
+    // What each sheet holds of the page, to know whether it must be loaded again.
+    QString designSource_, htmlSource_;
+    bool designHolds_ = false, htmlHolds_ = false, codeHolds_ = false;
+    int designSelection_ = -1;
+};
+
+}  // namespace zv::views

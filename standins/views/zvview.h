@@ -1,0 +1,95 @@
+#pragma once
+// ZVViews.ZVView: the page view. It follows the engine's pages (opened, shown,
+// closed, renamed), shows the active one in one of its sheets, keeps the
+// page's text in step with the engine (a sheet's edits are written back when
+// the sheet or the page changes, when the page is saved, and whenever the
+// engine asks for them), answers the command numbers, and tells its host
+// which page and sheet are shown.
+
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+
+#include "common/markupkit.h"
+#include "common/zvom.h"
+#include "common/zvviews.h"
+#include "platform/com/comobject.h"
+#include "platform/com/connectionpoint.h"
+#include "platform/com/sink.h"
+#include "platform/control/controlwindowqt.h"
+
+namespace zv::views {
+
+class PageView;
+
+class CZVView : public ComObject<CZVView, IZVView, ConnectionPointContainerImpl, ControlWindowImpl> {
+public:
+    CZVView();
+
+    // IZVView
+    HRESULT SetApplication(IUnknown* application) override;
+    HRESULT Activate(LONG how) override;
+    HRESULT ClosePage() override;
+    HRESULT ExecCommand(LONG command, LONG option, const Variant& in, Variant* out) override;
+    HRESULT QueryStatus(LONG command, LONG* status) override;
+    HRESULT CanClose() override;
+
+    void finalRelease();
+
+protected:
+    QWidget* createControlWidget(QWidget* parent) override;
+    bool translateKey(const QKeyEvent& event) override;
+
+private:
+    struct OpenPage {
+        ComPtr<IZVPage> page;
+        LONG window = 0;
+    };
+
+    void detach();
+    int indexOf(IUnknown* page) const;
+    bool isActive(IUnknown* page) const;
+
+    HRESULT onApplicationEvent(DISPID id, std::vector<Variant>& args);
+    HRESULT onProjectEvent(DISPID id, std::vector<Variant>& args);
+    HRESULT onPagesEvent(DISPID id, std::vector<Variant>& args);
+    HRESULT onPageEvent(DISPID id, std::vector<Variant>& args);
+
+    void addPage(IZVPage* page);
+    void removePage(IUnknown* page);
+    void showPage(IZVPage* page, int sheet);
+    void showNothing();
+    void loadSheet(bool pageChanged);
+    void loadBrowse();
+    HRESULT flushShown();
+    HRESULT save();
+    HRESULT publishAndBrowse();
+    HRESULT closePage(IZVPage* page);
+
+    void requestSheet(int sheet);
+    void requestPage(int index);
+    void trackSelection();
+    void showCaret(int line, int column);
+    void status(const QString& text);
+    static QString tr(const char* text);
+
+    ComPtr<IZVApplication> app_;
+    ComPtr<IZVProject> project_;
+    ComPtr<IZVPages> pages_;
+    zv::EventConnection appEvents_, projectEvents_, pagesEvents_, pageEvents_;
+    std::vector<OpenPage> open_;
+    ComPtr<IZVPage> active_;
+    int sheet_ = zvSheetNone;
+    LONG nextWindow_ = 1;
+    QPointer<PageView> view_;
+    bool writing_ = false;   // the view is writing a sheet into the engine: the engine's echo is ours
+    int engineDepth_ = 0;    // engine events being handled
+    bool tracking_ = false;
+    std::optional<Bstr> publishedAddress_;  // F10 published already: the browse sheet shows this
+    ComPtr<IHTMLEditHelper> editHelper_;
+    ComPtr<IZVComponent> shownComponent_;
+    bool noEditHelper_ = false;
+};
+
+}  // namespace zv::views
