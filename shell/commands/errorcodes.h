@@ -23,7 +23,7 @@ inline constexpr int Sync = 73;
 inline constexpr int MenuText = 136;        // a menu item's text could not be set
 inline constexpr int RenameProject = 138;
 inline constexpr int UpdateOption = 142;    // the update check could not read its option
-// Failures the original left unreported.
+// Failures that have no code of their own elsewhere.
 inline constexpr int SaveAll = 74;
 inline constexpr int SavePageAs = 75;
 inline constexpr int About = 76;

@@ -146,7 +146,7 @@ protected:
 
 TEST_F(Pages, OptionsWritesWhatChangedAndNothingElse)
 {
-    ASSERT_EQ(engine.options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("english")), S_OK);
+    ASSERT_EQ(engine.options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("English")), S_OK);
     QVariant shown;
     whenOpen([&](QDialog* d) {
         shown = run(d, "[document.getElementById('language').value, document.getElementById('tabWidth').value,"
@@ -181,6 +181,13 @@ TEST_F(Pages, OptionsWritesWhatChangedAndNothingElse)
     EXPECT_EQ(option("CodeEditor", "AutoIndent"), "");
     EXPECT_EQ(option("CodeEditor\\Syntax", "NormalTextBackground"), "");
     EXPECT_TRUE(ui.calls().empty());
+
+    // Opened again and confirmed as shown: nothing changes, not even the case of a name.
+    ASSERT_EQ(engine.options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("GERMAN")), S_OK);
+    whenOpen([&](QDialog* d) { run(d, "document.getElementById('ok').click();"); });
+    ASSERT_EQ(show("\\Dialogs\\Options\\Options.html", projectArg(), &out), S_OK);
+    EXPECT_EQ(option("general", "Internationalization"), "GERMAN");
+    EXPECT_EQ(option("CodeEditor", "Font"), "");
 }
 
 TEST_F(Pages, OptionsRefusesBadValuesAndCancelKeepsEverything)

@@ -25,29 +25,53 @@ CToolbarWidgets::CToolbarWidgets(CCommandRouter& router, CInterfaceTexts& texts,
 
 void CToolbarWidgets::registerControls()
 {
-    router_.setControls(style_.data(), font_.data(), size_.data(), address_.data());
+    router_.setControls(combos_[Style], combos_[Font], combos_[Size], address_);
+}
+
+void CToolbarWidgets::keep(Box box, QObject* object, IComboView* combo, IEditView* edit)
+{
+    objects_[box] = object;
+    if (box == Address)
+        address_ = edit;
+    else
+        combos_[box] = combo;
+    registerControls();
+    connect(object, &QObject::destroyed, this, [this](QObject* gone) { forget(gone); });
+}
+
+void CToolbarWidgets::forget(QObject* gone)
+{
+    for (int box = 0; box < Boxes; ++box) {
+        if (objects_[box] != gone) continue;
+        objects_[box] = nullptr;
+        if (box == Address)
+            address_ = nullptr;
+        else
+            combos_[box] = nullptr;
+    }
+    registerControls();
 }
 
 QWidget* CToolbarWidgets::create(int command, QAction* action, QWidget* parent)
 {
     const ButtonMapEntry* entry = findButton(command);
     if (!entry) return nullptr;
-    QWidget* widget = nullptr;
     switch (entry->kind) {
     case ButtonKind::Combo: {
         auto* combo = new CCmbBtn(entry->control, entry->width, parent);
         connect(combo, &CCmbBtn::notify, this, [this](int c, int n) { router_.onControlNotify(c, n); });
         connect(combo, &CCmbBtn::selected, this, [this](int c) { router_.onComboSelected(c); });
-        (entry->control == control::Style ? style_ : entry->control == control::Font ? font_ : size_) = combo;
-        widget = combo;
-        break;
+        if (action) combo->setToolTip(action->toolTip());
+        Box box = entry->control == control::Style ? Style : entry->control == control::Font ? Font : Size;
+        keep(box, combo, combo, nullptr);
+        return combo;
     }
     case ButtonKind::Edit: {
         auto* edit = new ZVEditBtn(entry->control, entry->width, parent);
         connect(edit, &ZVEditBtn::notify, this, [this](int c, int n) { router_.onControlNotify(c, n); });
-        address_ = edit;
-        widget = edit;
-        break;
+        if (action) edit->setToolTip(action->toolTip());
+        keep(Address, edit, nullptr, edit);
+        return edit;
     }
     case ButtonKind::MenuSplit:
         return new CTwoPartMnuBtn(command, action, texts_, [this](int id) { router_.execute(id); }, parent);
@@ -58,11 +82,7 @@ QWidget* CToolbarWidgets::create(int command, QAction* action, QWidget* parent)
         return button;
     }
     }
-    if (action) widget->setToolTip(action->toolTip());
-    registerControls();
-    // A box that goes away is no longer updated (its QPointer is already null when this runs).
-    connect(widget, &QObject::destroyed, this, [this] { registerControls(); });
-    return widget;
+    return nullptr;
 }
 
 }  // namespace zv::shell

@@ -6,7 +6,6 @@
 // answer means a plain button.
 
 #include <QObject>
-#include <QPointer>
 
 class QAction;
 class QWidget;
@@ -15,8 +14,8 @@ namespace zv::shell {
 
 class CCommandRouter;
 class CInterfaceTexts;
-class CCmbBtn;
-class ZVEditBtn;
+class IComboView;
+class IEditView;
 
 class CToolbarWidgets : public QObject {
     Q_OBJECT
@@ -27,12 +26,18 @@ public:
     QWidget* create(int command, QAction* action, QWidget* parent);
 
 private:
+    enum Box { Style, Font, Size, Address, Boxes };
+    void keep(Box box, QObject* object, IComboView* combo, IEditView* edit);
+    void forget(QObject* gone);
     void registerControls();
 
     CCommandRouter& router_;
     CInterfaceTexts& texts_;
-    QPointer<CCmbBtn> style_, font_, size_;
-    QPointer<ZVEditBtn> address_;
+    // The boxes the router updates; a box that goes away is forgotten by its QObject
+    // (its QWidget destructor reports it while the derived part is already gone).
+    QObject* objects_[Boxes] = {};
+    IComboView* combos_[Address] = {};
+    IEditView* address_ = nullptr;
 };
 
 }  // namespace zv::shell
