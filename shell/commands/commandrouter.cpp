@@ -411,55 +411,34 @@ bool CCommandRouter::closeForNewProject(bool onlyWhenOpen, int errorCode)
 
 ProjectOutcome CCommandRouter::newProject()
 {
-    IZVApplication* app = shell_.application();
-    if (!app || !shell_.project()) return ProjectOutcome::Failed;
-    if (!closeForNewProject(true, code::NewProject)) return ProjectOutcome::Kept;
-    try {
-        HRESULT hr = app->NewProject();
-        ZV_CHECK(hr);
-        if (hr != S_OK) {
-            frame_.updateTitle("");
-            return ProjectOutcome::NotOpened;
-        }
-    } catch (const ComError& e) {
-        frame_.updateTitle("");
-        report(e, code::NewProject);
-        return ProjectOutcome::Failed;
-    }
-    setTitleFromProject(code::NewProject);
-    return ProjectOutcome::Opened;
+    return runProjectSequence(true, code::NewProject, [](IZVApplication* app) { return app->NewProject(); });
 }
 
 ProjectOutcome CCommandRouter::openProject()
 {
-    IZVApplication* app = shell_.application();
-    if (!app || !shell_.project()) return ProjectOutcome::Failed;
-    WaitCursor wait(frame_);
-    if (!closeForNewProject(false, code::OpenProject)) return ProjectOutcome::Kept;
-    try {
-        HRESULT hr = app->OpenProject(0);
-        ZV_CHECK(hr);
-        if (hr != S_OK) {
-            frame_.updateTitle("");
-            return ProjectOutcome::NotOpened;
-        }
-    } catch (const ComError& e) {
-        frame_.updateTitle("");
-        report(e, code::OpenProject);
-        return ProjectOutcome::Failed;
-    }
-    setTitleFromProject(code::OpenProject);
-    return ProjectOutcome::Opened;
+    return runProjectSequence(false, code::OpenProject, [](IZVApplication* app) { return app->OpenProject(0); });
 }
 
 ProjectOutcome CCommandRouter::openProjectFile(const std::string& path, std::optional<ComError>* raised)
 {
+    return runProjectSequence(
+        false, code::OpenProject, [&](IZVApplication* app) { return app->OpenProjectFile(Bstr(path)); }, raised);
+}
+
+// New, Open and a recent project share one sequence: the current project must
+// close first, then the engine is asked, and the title follows what it did.
+ProjectOutcome CCommandRouter::runProjectSequence(bool isNew, int errorCode,
+                                                  const std::function<HRESULT(IZVApplication*)>& call,
+                                                  std::optional<ComError>* raised)
+{
     IZVApplication* app = shell_.application();
     if (!app || !shell_.project()) return ProjectOutcome::Failed;
-    WaitCursor wait(frame_);
-    if (!closeForNewProject(false, code::OpenProject)) return ProjectOutcome::Kept;
+    // Opening shows the wait cursor; New closes only a project that is open.
+    std::optional<WaitCursor> wait;
+    if (!isNew) wait.emplace(frame_);
+    if (!closeForNewProject(isNew, errorCode)) return ProjectOutcome::Kept;
     try {
-        HRESULT hr = app->OpenProjectFile(Bstr(path));
+        HRESULT hr = call(app);
         ZV_CHECK(hr);
         if (hr != S_OK) {
             frame_.updateTitle("");
@@ -470,10 +449,10 @@ ProjectOutcome CCommandRouter::openProjectFile(const std::string& path, std::opt
         if (raised)
             *raised = e;
         else
-            report(e, code::OpenProject);
+            report(e, errorCode);
         return ProjectOutcome::Failed;
     }
-    setTitleFromProject(code::OpenProject);
+    setTitleFromProject(errorCode);
     return ProjectOutcome::Opened;
 }
 
