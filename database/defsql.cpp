@@ -4,6 +4,7 @@
 #include "engineaccess.h"
 #include "keylookup.h"
 #include "valueformat.h"
+#include "outvalue.h"
 
 using namespace zvdb;
 
@@ -40,12 +41,8 @@ bool backslashEscapes(const CConnectionContext& context)
 
 namespace {
 
-HRESULT text(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(s);
-    return S_OK;
-}
+using zvdb::out::text;
+
 
 }  // namespace
 
