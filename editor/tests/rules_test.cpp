@@ -4,6 +4,8 @@
 // reading of language files.
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 #include <zlib.h>
 
 #include <QCoreApplication>
@@ -150,6 +152,23 @@ TEST(FindTest, KitFind)
         EXPECT_EQ(m.line, c.foundLine) << c.what << " from " << c.line;
         EXPECT_EQ(m.column, c.foundColumn) << c.what << " from " << c.line;
     }
+}
+
+TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
+{
+    const StringLines text(QString(3000, QLatin1Char('a')) + QStringLiteral("!b\nxab"));
+    QElapsedTimer clock;
+    clock.start();
+    Match m = findText(text, QStringLiteral("(a+)+b"), 0, 0, 1, -1, FindOptions{true, false, false, true});
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(m);
+    EXPECT_TRUE(m.exhausted);
+    // Groups of a match count in its line; lookbehind sees what stands before the start column.
+    const StringLines code(QStringLiteral("$a = $bc;"));
+    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::pair(m.column, m.length), std::pair(6, 2));
+    EXPECT_EQ(expandReplacement(QStringLiteral("<\\2\\1\\9>"), code.line(0), m), "<cb>");
 }
 
 QString crcOf(const QString& body) { return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper(); }
@@ -340,6 +359,47 @@ TEST_F(LanguageFileTest, SpanPrefixes)
     LanguageConfig shorter = spansOf("<!-", "<!");
     ASSERT_NE(shorter.spanAt("<!-a", 0), nullptr);
     EXPECT_EQ(shorter.spanAt("<!-a", 0)->begin, "<!");  // the longer one is never matched
+}
+
+TEST_F(LanguageFileTest, HostileCountsAndLongTagsAreBounded)
+{
+    // Counts far beyond what the file holds: only what exists is read, at once.
+    LanguageConfig c;
+    QElapsedTimer clock;
+    clock.start();
+    readLanguageFile(c, write("Huge.ini", "[ColorGroups]\nNumGroups=2147483647\nGroup1=Keyword\ngroup3=Comment\n"
+                                          "[Keyword]\nForeground=0,0,255\n[Parser]\nNumTags=2147483647\n"
+                                          "[Tag2]\nBeginTag=/*\nEndTag=*/\nColorGroup=Comment\n"));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(c.groups.size(), 6u);
+    EXPECT_EQ(c.group("Comment"), 5);
+    ASSERT_NE(c.spanAt("/* x", 0), nullptr);
+    EXPECT_EQ(c.spanAt("/* x", 0)->group, 5);
+
+    // More groups than styles: those past the last style are left out, so no style number wraps.
+    std::string groups = "[ColorGroups]\nNumGroups=300\n";
+    for (int i = 1; i <= 300; ++i) groups += "Group" + std::to_string(i) + "=G" + std::to_string(i) + "\n";
+    groups += "[Keywords]\nlast=G244\nlost=G245\n";
+    LanguageConfig many;
+    readLanguageFile(many, write("Many.ini", groups));
+    EXPECT_EQ(int(many.groups.size()), kMaxColorGroups);
+    EXPECT_LE(styleOfGroup(int(many.groups.size()) - 1), 255);
+    EXPECT_EQ(many.keywordGroup("last"), kMaxColorGroups - 1);
+    EXPECT_EQ(many.keywordGroup("lost"), -1);
+
+    // 200 tags with 4,000-character begin texts: quick, and matched as before.
+    std::string tags = "[Parser]\nNumTags=200\n";
+    for (int i = 1; i <= 200; ++i)
+        tags += "[Tag" + std::to_string(i) + "]\nBeginTag=" + std::string(3999, 'a' + i % 26) + std::to_string(i % 10) +
+                "\nEndTag=;\n";
+    LanguageConfig longTags;
+    clock.restart();
+    readLanguageFile(longTags, write("Long.ini", tags));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(longTags.spanNodes.size(), 200u * 4000u + 1);
+    const QString line = QString(3999, QLatin1Char('a' + 7 % 26)) + QStringLiteral("7;");
+    ASSERT_NE(longTags.spanAt(line, 0), nullptr);
+    EXPECT_EQ(longTags.spanAt(line, 0)->begin, line.left(4000));
 }
 
 TEST_F(LanguageFileTest, KeywordCaseAndUserLayer)

@@ -55,10 +55,11 @@ protected:
             EXPECT_EQ(view->SetApplication(app.get()), S_OK);
         }
     }
+    // The editor window inside the source editor control of a file.
     QsciScintilla* editor(int index = 0) const
     {
-        auto editors = host.findChildren<QsciScintilla*>("codeFile");
-        return index < editors.size() ? editors[index] : nullptr;
+        auto files = host.findChildren<QWidget*>("codeFile");
+        return index < files.size() ? files[index]->findChild<QsciScintilla*>() : nullptr;
     }
 
     zv::ControlHost host;
