@@ -160,7 +160,7 @@ TEST_F(ContainerTest, SelectingShowsThePagesCodeAndTheTabsSwitchViews)
     // The strip and the shown view follow the container's size.
     host.resize(800, 500);
     QCoreApplication::processEvents();
-    for (auto* h : host.controlWidget()->findChildren<zv::ControlHost*>())
+    for (auto* h : views())
         if (h->isVisible()) {
             EXPECT_EQ(h->geometry(), QRect(0, tabs()->height(), 800, 500 - tabs()->height()));
         }
@@ -195,14 +195,14 @@ TEST_F(ContainerTest, ANeighbourNeverLoadedIsLoadedWhenATabGoes)
 {
     // Before anything is selected the area says what the control's first text says.
     EXPECT_EQ(empty()->text(), "View is empty. Please, select page.");
+    ASSERT_EQ(zv::paths::writeFileAtomically(commonFile(), "<?php // common\n", 0644), 0);
     ComPtr<IZVPage> about = page("About.zvp");
     ASSERT_EQ(container->AddPage(about.get()), S_OK);
     ASSERT_EQ(container->AddPage(project.get()), S_OK);
     ASSERT_EQ(container->SelectPage(about.get()), S_OK);
     ASSERT_EQ(container->RemovePage(about.get()), S_OK);
     ASSERT_EQ(shownEditors().size(), 1u);
-    EXPECT_EQ(shownEditors()[0]->text().toStdString(), zv::test::readFile(commonFile()));
-    EXPECT_FALSE(shownEditors()[0]->text().isEmpty());
+    EXPECT_EQ(shownEditors()[0]->text().toStdString(), "<?php // common\n");
 }
 
 TEST_F(ContainerTest, RegisteredAsAnInsertableControl)

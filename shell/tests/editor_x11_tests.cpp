@@ -223,8 +223,12 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
                      QLineEdit* edit = modal("Go To Line")->findChild<QLineEdit*>();
                      edit->selectAll();
                      typeText("1a2b");
-                     typed = edit->text();
                      return true;
+                 },
+                 [&] {
+                     // The keys arrive through the X server: the edit shows them a moment later.
+                     typed = modal("Go To Line")->findChild<QLineEdit*>()->text();
+                     return typed == "12";
                  },
                  [] {
                      pressKeys("Return");
