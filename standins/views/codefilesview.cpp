@@ -101,7 +101,8 @@ HRESULT CCodeFilesViewCtrl::readFiles(std::vector<CodeFile>* files)
         Bstr name, path;
         file->get_Name(&name);
         file->get_Path(&path);
-        CodeFile f{qstr(name), qstr(path), page_ && !path.isEmpty() && path.view() == pageCode.view(), {}};
+        CodeFile f{qstr(name), qstr(path), page_ && !path.isEmpty() && path.view() == pageCode.view(), {},
+                   file.as<IDispatch>()};
         if (f.path.isEmpty()) continue;
         files->push_back(std::move(f));
     }
@@ -140,6 +141,7 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
         }
         if (widget_) {
             EditorSheet* editor = widget_->editorFor(f.path, f.name);
+            editor->setContextObject(f.object.get());
             if (editor->text() != f.text) editor->setSourceText(f.text);
         }
     }

@@ -167,6 +167,8 @@ TEST_F(CodeFilesViewTest, GoesToTheBlockTheEnginePointsAt)
     editor()->getCursorPosition(&line, &index);
     EXPECT_TRUE(editor()->text(line).contains("Intro_Initialize @" + QString::fromStdString(str(id))))
         << editor()->text(line).toStdString();
+    // The editor shades the generated block it went to.
+    EXPECT_TRUE(waitFor([&] { return editor()->markersAtLine(line) & (1 << 1); }));
 }
 
 TEST_F(CodeFilesViewTest, RefusesWhatIsNeitherPageNorProject)
