@@ -40,11 +40,16 @@ void EditorSheet::bind(IZVApplication* application)
     if (!editor_ || !application || bound_.get() == application) return;
     bound_ = application;
     editor_->SetZorvane(application);
+    // A language chosen before the engine was known is read now (it needs the options store).
+    if (!language_.isEmpty()) setLanguage(language_, blocks_);
 }
 
 void EditorSheet::setLanguage(const QString& language, bool blocks)
 {
     if (!editor_) return;
+    language_ = language;
+    blocks_ = blocks;
+    if (!bound_) return;
     VARIANT_BOOL done = VARIANT_FALSE;
     editor_->SetLang(bstr(language), &done);
     editor_->put_EnableZVBlocks(blocks ? VARIANT_TRUE : VARIANT_FALSE);

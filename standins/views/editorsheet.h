@@ -27,7 +27,7 @@ public:
     // Binds the control to the engine (once an application is known).
     void bind(IZVApplication* application);
     // The language of the text (a file of the components' Editor folder) and whether
-    // generated-code blocks are recognised.
+    // generated-code blocks are recognised; taken once the control is bound.
     void setLanguage(const QString& language, bool blocks);
     // The comment token of generated-code blocks, from the object's "comment" attribute.
     void setContextObject(IDispatch* object);
@@ -57,6 +57,8 @@ private:
     ComPtr<_DZVEditor> editor_;
     zv::EventConnection events_;
     ComPtr<IZVApplication> bound_;
+    QString language_;
+    bool blocks_ = false;
 };
 
 }  // namespace zv::views
