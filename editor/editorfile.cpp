@@ -12,7 +12,6 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "platform/text/utf.h"
 
 namespace zv::editor {
 
@@ -29,19 +28,55 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 }  // namespace
 
-FileText decodeFileText(const QByteArray& bytes)
+bool isUtf8(const QByteArray& bytes)
 {
-    const std::string_view view(bytes.constData(), size_t(bytes.size()));
-    if (zv::text::isValidUtf8(view)) return {QString::fromUtf8(bytes), FileEncoding::Utf8};
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // Plain ASCII eight bytes at a time.
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        char32_t cp, min;
+        if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07, min = 0x10000;
+        else return false;
+        if (end - p <= more) return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+FileText decodeFileText(QByteArray bytes)
+{
+    if (isUtf8(bytes)) return {std::move(bytes), FileEncoding::Utf8};
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char c : bytes) *out++ = QChar(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
-    return {text, FileEncoding::Windows1252};
+    return {text.toUtf8(), FileEncoding::Windows1252};
 }
 
-std::optional<QByteArray> encodeFileText(const QString& text, FileEncoding encoding)
+std::optional<QByteArray> encodeFileText(const QByteArray& utf8, FileEncoding encoding)
 {
-    if (encoding == FileEncoding::Utf8) return text.toUtf8();
+    if (encoding == FileEncoding::Utf8) return utf8;
+    const QString text = QString::fromUtf8(utf8);
     QByteArray out(text.size(), Qt::Uninitialized);
     char* p = out.data();
     for (QChar ch : text) {
@@ -102,7 +137,7 @@ std::optional<FileText> readTextFile(const QString& path, QString* why)
         }
         bytes.append(buffer.data(), n);
     }
-    return decodeFileText(bytes);
+    return decodeFileText(std::move(bytes));
 }
 
 SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* why)
@@ -135,6 +170,16 @@ SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* 
         return SaveResult::Failed;
     }
     return SaveResult::Saved;
+}
+
+std::optional<int> eolModeOf(const QByteArray& utf8)
+{
+    const qsizetype n = utf8.indexOf('\n');
+    // A CR before the first LF, if any.
+    const qsizetype r = QByteArrayView(utf8).first(n < 0 ? utf8.size() : n).indexOf('\r');
+    if (n < 0 && r < 0) return std::nullopt;
+    if (r < 0 || (n >= 0 && n < r)) return QsciScintilla::EolUnix;
+    return r + 1 < utf8.size() && utf8[r + 1] == '\n' ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
 }
 
 std::optional<int> eolModeOf(const QString& text)

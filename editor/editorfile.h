@@ -16,15 +16,18 @@ constexpr int64_t kMaxFileBytes = 256 * 1024 * 1024;
 
 enum class FileEncoding { Utf8, Windows1252 };
 
+// A file's text as UTF-8 (what the editor holds), and the encoding the file was in.
 struct FileText {
-    QString text;
+    QByteArray utf8;
     FileEncoding encoding = FileEncoding::Utf8;
 };
 
-// UTF-8 when the bytes are valid UTF-8, else Windows-1252 (every byte keeps its value).
-FileText decodeFileText(const QByteArray& bytes);
-// The bytes of text in encoding; none when a character has no byte in it.
-std::optional<QByteArray> encodeFileText(const QString& text, FileEncoding encoding);
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isUtf8(const QByteArray& bytes);
+// UTF-8 bytes stay as they are; any other bytes are read as Windows-1252 (every byte keeps its value).
+FileText decodeFileText(QByteArray bytes);
+// The bytes of a UTF-8 text in encoding; none when a character has no byte in it.
+std::optional<QByteArray> encodeFileText(const QByteArray& utf8, FileEncoding encoding);
 
 // Reads a regular file of at most kMaxFileBytes without ever blocking on a
 // pipe or a device; why tells the user what was refused (empty when the file
@@ -39,5 +42,6 @@ SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* 
 
 // The end-of-line mode (QsciScintilla::EolMode) of the first line end of text; none without one.
 std::optional<int> eolModeOf(const QString& text);
+std::optional<int> eolModeOf(const QByteArray& utf8);
 
 }  // namespace zv::editor

@@ -59,6 +59,14 @@ EditView::EditView(EditHost* host, QWidget* parent) : QsciScintilla(parent), hos
 
 bool EditView::isEmptyText() const { return length() == 0; }
 
+QByteArray EditView::documentBytes() const
+{
+    auto* self = const_cast<EditView*>(this);
+    const long length = self->SendScintilla(SCI_GETLENGTH);
+    const auto* bytes = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
+    return bytes ? QByteArray(bytes, length) : QByteArray();
+}
+
 QString EditView::lineText(int line) const
 {
     QString t = text(line);

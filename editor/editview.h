@@ -37,6 +37,8 @@ public:
 
     // Text and indexes.
     bool isEmptyText() const;
+    // The document's UTF-8 bytes, NUL bytes included.
+    QByteArray documentBytes() const;
     QString lineText(int line) const;  // without its line end
     const TextLines& lineSource() const { return lines_; }
     long positionOf(int line, int column) const;  // column in UTF-16 units

@@ -370,7 +370,7 @@ HRESULT CZVEditorCtrl::SaveFile(const Bstr& szPathName, VARIANT_BOOL* pVal)
         return S_OK;
     };
     // Written back in the encoding the file was read in; no character is dropped on the way.
-    std::optional<QByteArray> bytes = encodeFileText(view_->text(), encoding_);
+    std::optional<QByteArray> bytes = encodeFileText(view_->documentBytes(), encoding_);
     if (!bytes)
         return warn(QStringLiteral("The file '%1' was read in the Windows-1252 code page, which cannot hold every "
                                    "character of the text. Nothing was saved.")
@@ -400,7 +400,15 @@ HRESULT CZVEditorCtrl::LoadFile(const Bstr& szPathName, VARIANT_BOOL* pVal)
         return S_OK;
     }
     encoding_ = file->encoding;
-    takeText(file->text);
+    // The bytes go to the editor as they are: no round trip through a QString.
+    if (auto mode = eolModeOf(file->utf8)) view_->setEolMode(QsciScintilla::EolMode(*mode));
+    const bool readOnly = view_->isReadOnly();
+    view_->setReadOnly(false);
+    view_->SendScintilla(QsciScintilla::SCI_CLEARALL);
+    // By length: a NUL byte is text like any other.
+    view_->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(file->utf8.size()),
+                         file->utf8.constData());
+    view_->setReadOnly(readOnly);
     view_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     view_->setModified(false);
     forcedModified_ = false;

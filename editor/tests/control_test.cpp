@@ -869,11 +869,12 @@ TEST_F(EditorTest, BytesThatAreNotUtf8ComeBackAsTheyWere)
     EXPECT_EQ(zv::test::readFile(file), "\xfc" + latin);
     ASSERT_EQ(ui.calls().size(), 1u);
     EXPECT_NE(ui.calls()[0].text.find("Windows-1252"), std::string::npos);
-    // UTF-8 stays UTF-8.
-    const fs::path utf8 = temp.write("utf8.php", "caf\xc3\xa9\n");
+    // UTF-8 stays UTF-8, a NUL byte and what follows it too.
+    const std::string utf8Bytes = std::string("caf\xc3\xa9\n\0tail\n", 12);
+    const fs::path utf8 = temp.write("utf8.php", utf8Bytes);
     ASSERT_EQ(e->LoadFile(Bstr(utf8.string()), &ok), S_OK);
     ASSERT_EQ(e->SaveFile(Bstr(utf8.string()), &ok), S_OK);
-    EXPECT_EQ(zv::test::readFile(utf8), "caf\xc3\xa9\n");
+    EXPECT_EQ(zv::test::readFile(utf8), utf8Bytes);
 }
 
 TEST_F(EditorTest, OnlyRegularFilesOfABoundedSizeAreLoaded)
