@@ -252,25 +252,25 @@ TEST_F(EditorTest, CursorPosScrollsSevenLinesAboveTheTarget)
     setText(e, lines(300));
     EditView* v = e->view();
     ASSERT_GT(v->lastVisible(), 8);
-    const LineMap map(v->text());
+    auto index = [v](int line, int column) { return v->indexOfPosition(v->positionOf(line, column)); };
     struct Case {
         int line;
         int top;
     } cases[] = {{100, 93}, {3, 0}, {95, 88}, {97, 88} /* visible: no scroll */};
     for (const Case& c : cases) {
-        e->put_CursorPos(*map.index(c.line, 2));
+        e->put_CursorPos(index(c.line, 2));
         EXPECT_EQ(v->firstVisible(), c.top) << c.line;
         EXPECT_EQ(v->caretLineColumn(), (std::pair{c.line, 2}));
     }
     // The last line shows, as far as the editor scrolls.
-    e->put_CursorPos(*map.index(299, 0));
+    e->put_CursorPos(index(299, 0));
     EXPECT_LE(v->firstVisible(), 292);
     EXPECT_GE(v->lastVisible(), 299);
     // The end of the text is a place like any other.
-    e->put_CursorPos(map.length());
+    e->put_CursorPos(v->textIndexLength());
     LONG at = 0;
     e->get_CursorPos(&at);
-    EXPECT_EQ(at, map.length());
+    EXPECT_EQ(at, v->textIndexLength());
     // An empty text: nothing happens.
     setText(e, QString());
     EXPECT_EQ(e->put_CursorPos(5), S_OK);
@@ -755,6 +755,19 @@ TEST_F(EditorTest, SaveAndLoadFiles)
 TEST_F(EditorTest, IndexesBetweenTheHalvesOfASurrogatePairNameNoCharacter)
 {
     CZVEditorCtrl* e = editor(false);
+    // From the line index: "ab\r\ncé\nx", line ends count as they stand, é is one unit.
+    setText(e, QStringLiteral("ab\r\nc\u00e9\nx"));
+    using Pos = std::optional<std::pair<int, int>>;
+    struct Case {
+        int index;
+        Pos expected;
+    } cases[] = {
+        {0, std::pair{0, 0}}, {2, std::pair{0, 2}}, {3, std::pair{0, 2}},  // inside CR LF: end of line 0
+        {4, std::pair{1, 0}}, {6, std::pair{1, 2}}, {7, std::pair{2, 0}},  {8, std::pair{2, 1}},
+        {9, std::nullopt},    {-1, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(e->view()->lineColumnOfIndex(c.index), c.expected) << c.index;
+
     // "a" then U+1F600 (two units) then "b": index 2 falls between the two units.
     setText(e, QStringLiteral("a\U0001F600b\nc"));
     e->put_CursorPos(4);

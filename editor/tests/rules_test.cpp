@@ -1,7 +1,6 @@
-// The editor's rules without a window: indexes and lines, scrolling, the
-// gutter, command status, go-to input, option values, the kit's find, the
-// block CRC and scan, NavigateBlock's target, the colouring tokenizer and the
-// reading of language files.
+// The editor's rules without a window: scrolling, the gutter, command status,
+// go-to input, option values, the kit's find, the block CRC and scan,
+// NavigateBlock's target, the colouring tokenizer and the reading of language files.
 
 #include <gtest/gtest.h>
 
@@ -20,28 +19,6 @@
 
 namespace zv::editor {
 namespace {
-
-using Pos = std::optional<std::pair<int, int>>;
-
-TEST(LineMapTest, IndexesAndLines)
-{
-    // "ab\r\ncé\nx": line ends count as they stand, é is one UTF-16 unit.
-    const LineMap map(QStringLiteral("ab\r\nc\u00e9\nx"));
-    ASSERT_EQ(map.lineCount(), 3);
-    struct Case {
-        int index;
-        Pos expected;
-    } cases[] = {
-        {0, std::pair{0, 0}}, {2, std::pair{0, 2}}, {3, std::pair{0, 2}},  // inside CR LF: end of line 0
-        {4, std::pair{1, 0}}, {6, std::pair{1, 2}}, {7, std::pair{2, 0}},  {8, std::pair{2, 1}},
-        {9, std::nullopt},    {-1, std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(map.lineColumn(c.index), c.expected) << c.index;
-    EXPECT_EQ(map.index(1, 1), 5);
-    EXPECT_EQ(map.index(1, 99), 6);  // kept within the line
-    EXPECT_EQ(map.index(3, 0), std::nullopt);
-    EXPECT_EQ(LineMap(QString()).lineCount(), 1);
-}
 
 TEST(RulesTest, ScrollGutterAndGoTo)
 {
