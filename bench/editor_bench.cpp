@@ -66,7 +66,7 @@ std::shared_ptr<zv::editor::LanguageConfig> phpConfig()
 
 // One editor shown at a fixed size: the control in a control host, or a bare QScintilla.
 struct Editor {
-    explicit Editor(bool control, bool blocks = false)
+    explicit Editor(bool control, bool blocks = false, bool withLexer = true)
     {
         if (control) {
             ctrl = CZVEditorCtrl::create();
@@ -81,9 +81,11 @@ struct Editor {
         } else {
             bare = std::make_unique<QsciScintilla>();
             bare->setUtf8(true);
-            auto* lexer = new zv::editor::ConfigLexer(bare.get());
-            lexer->setConfig(phpConfig());
-            bare->setLexer(lexer);
+            if (withLexer) {
+                auto* lexer = new zv::editor::ConfigLexer(bare.get());
+                lexer->setConfig(phpConfig());
+                bare->setLexer(lexer);
+            }
             bare->setMarginLineNumbers(0, true);
             bare->resize(900, 700);
             bare->show();
@@ -138,7 +140,8 @@ struct Editor {
 bool isControl(const benchmark::State& s) { return s.range(1) > 0; }
 void label(benchmark::State& s)
 {
-    s.SetLabel(s.range(1) == 0 ? "bare QScintilla" : s.range(1) == 1 ? "control" : "control, blocks");
+    const char* labels[] = {"bare QScintilla", "control", "control, blocks", "bare QScintilla, no lexer"};
+    s.SetLabel(labels[s.range(1)]);
 }
 
 void BM_Load(benchmark::State& state)
@@ -154,7 +157,7 @@ void BM_Load(benchmark::State& state)
 
 void BM_Keystroke(benchmark::State& state)
 {
-    Editor e(isControl(state), state.range(1) == 2);
+    Editor e(state.range(1) == 1 || state.range(1) == 2, state.range(1) == 2, state.range(1) != 3);
     e.load(textFile(int(state.range(0))));
     e.toMiddle();
     for (auto _ : state) {
@@ -190,6 +193,8 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Load)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_Keystroke)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+// What QScintilla itself costs per keystroke, without any lexer (for reading the ratios above).
+BENCHMARK(BM_Keystroke)->Args({10, 3})->Args({50, 3})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDown)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
