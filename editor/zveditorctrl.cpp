@@ -404,10 +404,13 @@ HRESULT CZVEditorCtrl::LoadFile(const Bstr& szPathName, VARIANT_BOOL* pVal)
     if (auto mode = eolModeOf(file->utf8)) view_->setEolMode(QsciScintilla::EolMode(*mode));
     const bool readOnly = view_->isReadOnly();
     view_->setReadOnly(false);
+    // Nothing before the file's text can be undone: no copy of it is kept for undo.
+    view_->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0UL);
     view_->SendScintilla(QsciScintilla::SCI_CLEARALL);
     // By length: a NUL byte is text like any other.
     view_->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(file->utf8.size()),
                          file->utf8.constData());
+    view_->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1UL);
     view_->setReadOnly(readOnly);
     view_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     view_->setModified(false);
