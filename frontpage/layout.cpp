@@ -4,6 +4,7 @@
 #include "placement.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
+#include "platform/ui/monitors.h"
 #include "regvalues.h"
 #include "workspace.h"
 
@@ -28,10 +29,9 @@ Rect CWebWorkspace::windowRect(LONG handle) const
 
 bool CWebWorkspace::workAreaOf(const Rect& rc, Rect* out) const
 {
-    LONG l = 0, t = 0, r = 0, b = 0;
-    if (!frontPage_ || FAILED(frontPage_->GetWorkArea(rc.left, rc.top, rc.right, rc.bottom, &l, &t, &r, &b)))
-        return false;
-    *out = {l, t, r, b};
+    auto area = zv::ui::workAreaOfRect(QRect(rc.left, rc.top, rc.width(), rc.height()));
+    if (!area) return false;
+    *out = {area->left(), area->top(), area->left() + area->width(), area->top() + area->height()};
     return true;
 }
 

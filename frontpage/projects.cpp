@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "fppaths.h"
+#include "helpers.h"
 #include "handover.h"
 #include "newprojectdialog.h"
 #include "platform/com/classregistry.h"
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 namespace fpaddin {
 
 namespace {
-
-using zv::u8;
-using zv::u16;
 
 bool fileExists(const std::u16string& p)
 {
@@ -76,24 +74,22 @@ LONG CFPAddIn3::FindFrontPageWindow()
 
 LONG CFPAddIn3::FindWebWindow(const std::u16string& webUrl)
 {
+    // The host gives the window of each of its webs.
     if (!IsFileUrl(webUrl) || !app_) return 0;
-    std::u16string path = zv::text::toLower(std::u16string_view(webUrl).substr(8));
+    ComPtr<IHostWebs> webs;
     LONG n = 0;
-    app_->get_MainWindowCount(&n);
+    if (FAILED(app_->get_Webs(webs.put())) || !webs || FAILED(webs->get_Count(&n))) return 0;
     for (LONG i = 0; i < n; ++i) {
+        ComPtr<IHostWeb> web;
+        ComPtr<IHostWebWindow> window;
+        Bstr url;
         LONG h = 0;
-        if (FAILED(app_->get_MainWindow(i, &h)) || !isWindow(h)) continue;
-        Bstr title;
-        if (FAILED(app_->GetWindowTitle(h, &title)) || title.isEmpty()) continue;
-        std::u16string t = title.str();
-        for (char16_t& c : t)
-            if (c == u'\\') c = u'/';
-        t = zv::text::toLower(t);
-        if (t.find(path) == std::u16string::npos) continue;
-        bool taken = false;
-        for (auto& [url, ws] : workspaces_)
-            if (ws->webWindow() == h) taken = true;
-        if (!taken) return h;
+        if (FAILED(webs->get_Item(i, web.put())) || !web || FAILED(web->get_Url(&url)) ||
+            !zv::text::equalsNoCase(url.str(), webUrl))
+            continue;
+        if (SUCCEEDED(web->get_WebWindow(window.put())) && window && SUCCEEDED(window->get_Handle(&h)) &&
+            isWindow(h))
+            return h;
     }
     return 0;
 }
@@ -200,7 +196,13 @@ HRESULT CFPAddIn3::OpenProjectForWeb(const std::u16string& webUrl, const std::u1
     CWebWorkspace* ws = WorkspaceOfUrl(webUrl);
     if (!ws) {
         auto created = std::make_unique<CWebWorkspace>(app_.get(), webUrl, this);
-        if (LONG w = FindWebWindow(webUrl)) created->setWebWindow(w);
+        LONG w = FindWebWindow(webUrl);
+        if (!w) {
+            // Without the web's window there is nowhere to show the project.
+            created->showLoadError();
+            return E_FAIL;
+        }
+        created->setWebWindow(w);
         if (creatingWeb_) {
             created->setNewProject(true);
             creatingWeb_ = false;

@@ -1,0 +1,20 @@
+#pragma once
+// The screens' work areas, as the monitor functions give them: the monitor a
+// rectangle overlaps most, else the one nearest to it.
+
+#include <optional>
+#include <vector>
+
+#include <QRect>
+
+namespace zv::ui {
+
+// The index of the monitor (given by their rectangles) that rect overlaps most,
+// else the one nearest to it; -1 without monitors.
+int monitorOfRect(const QRect& rect, const std::vector<QRect>& monitors);
+
+// The work area (the screen without its panels) of the monitor of rect; none
+// without screens.
+std::optional<QRect> workAreaOfRect(const QRect& rect);
+
+}  // namespace zv::ui
