@@ -46,7 +46,7 @@ bool notInstalled(HRESULT hr) { return hr == REGDB_E_CLASSNOTREG || hr == CO_E_C
 
 Rect geometryOf(const QWidget* w)
 {
-    QRect g = w->geometry();
+    QRect g = w->frameGeometry();
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 

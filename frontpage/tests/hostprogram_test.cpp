@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -23,6 +24,17 @@ QAction* actionOf(QWidget* in, const QString& text)
     for (QAction* a : in->actions())
         if (a->text() == text) return a;
     return nullptr;
+}
+
+// With ZV_FPHOST_SCREENSHOTS set (a folder), the screen as the user sees it is saved there.
+void screenshot(const char* name)
+{
+    const char* folder = std::getenv("ZV_FPHOST_SCREENSHOTS");
+    if (!folder) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/" + name);
 }
 
 QMenu* menuOf(QMainWindow* window, const QString& title)
@@ -79,6 +91,7 @@ TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
     QWidget* view = main->pages()->currentWidget();
     ASSERT_TRUE(view);
     EXPECT_EQ(main->pages()->tabText(0), "About.html");
+    screenshot("zvfphost-page.png");
 
     // The user switches to the source, puts the caret before "</body>" and types.
     auto* views = view->findChild<QTabWidget*>();
@@ -101,6 +114,7 @@ TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
         else QTest::sendKeyEvent(QTest::Click, source, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     EXPECT_TRUE(source->toPlainText().contains(typed));
+    screenshot("zvfphost-source.png");
 
     // File > Save.
     QMenu* file = menuOf(main, "&File");

@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace zv::ui {
 
@@ -51,6 +54,63 @@ std::optional<QRect> workAreaOfRect(const QRect& rect)
     int i = monitorOfRect(rect, monitors);
     if (i < 0) return std::nullopt;
     return screens[i]->availableGeometry();
+}
+
+namespace {
+
+void place(QWidget* window, const QRect& frame)
+{
+    // What the frame adds around the widget, as far as the window manager has told.
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    const int dw = outer.width() - inner.width(), dh = outer.height() - inner.height();
+    window->move(frame.topLeft());
+    window->resize(std::max(1, frame.width() - dw), std::max(1, frame.height() - dh));
+}
+
+// A window placed before the window manager gave it a frame is placed again
+// once the frame is known, so that its border and title stay where they were meant.
+class FramePlacement : public QObject {
+public:
+    static constexpr const char* kName = "zv-frame-placement";
+    FramePlacement(QWidget* window, const QRect& frame) : QObject(window), frame_(frame)
+    {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+    void setFrame(const QRect& frame) { frame_ = frame; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWidget*>(watched);
+        const auto type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && window->isVisible() &&
+            window->frameGeometry() != window->geometry()) {
+            window->removeEventFilter(this);
+            const QRect frame = frame_;
+            setObjectName(QString());
+            deleteLater();
+            if (window->frameGeometry() != frame) place(window, frame);
+        }
+        return false;
+    }
+
+private:
+    QRect frame_;
+};
+
+}  // namespace
+
+void setFrameGeometry(QWidget* window, const QRect& frame)
+{
+    if (!window) return;
+    place(window, frame);
+    if (!window->isWindow() || window->frameGeometry() != window->geometry()) return;
+    // The placement still waiting for the frame (found by name: it declares no meta-object).
+    if (QObject* pending = window->findChild<QObject*>(FramePlacement::kName, Qt::FindDirectChildrenOnly))
+        static_cast<FramePlacement*>(pending)->setFrame(frame);
+    else
+        new FramePlacement(window, frame);
 }
 
 }  // namespace zv::ui

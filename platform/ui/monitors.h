@@ -7,6 +7,8 @@
 
 #include <QRect>
 
+class QWidget;
+
 namespace zv::ui {
 
 // The index of the monitor (given by their rectangles) that rect overlaps most,
@@ -16,5 +18,9 @@ int monitorOfRect(const QRect& rect, const std::vector<QRect>& monitors);
 // The work area (the screen without its panels) of the monitor of rect; none
 // without screens.
 std::optional<QRect> workAreaOfRect(const QRect& rect);
+
+// Places a window so that its frame (the window manager's border and title
+// included, as a window's rectangle counts) covers frame.
+void setFrameGeometry(QWidget* window, const QRect& frame);
 
 }  // namespace zv::ui

@@ -10,6 +10,7 @@
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
+#include "platform/ui/monitors.h"
 #include "platform/com/u16.h"
 #include "outvalue.h"
 
@@ -642,13 +643,8 @@ HRESULT CHostApp::MoveWindow(LONG handle, LONG left, LONG top, LONG width, LONG 
     HostWindow* w = window(handle);
     if (!w) return E_INVALIDARG;
     w->left = left, w->top = top, w->right = left + width, w->bottom = top + height;
-    if (w->widget) {
-        // The rectangle is the frame's; the widget's geometry is inside it.
-        QRect frame = w->widget->frameGeometry(), inner = w->widget->geometry();
-        int dl = inner.left() - frame.left(), dt = inner.top() - frame.top();
-        int dw = frame.width() - inner.width(), dh = frame.height() - inner.height();
-        w->widget->setGeometry(left + dl, top + dt, std::max(1, width - dw), std::max(1, height - dh));
-    }
+    // The rectangle is the frame's; the widget's geometry is inside it.
+    if (w->widget) zv::ui::setFrameGeometry(w->widget, QRect(left, top, width, height));
     return S_OK;
 }
 HRESULT CHostApp::IsZoomed(LONG handle, VARIANT_BOOL* pVal)

@@ -221,6 +221,7 @@ void HostMainWindow::drawCommandBars()
     CCommandBarsImpl* bars = owner_->app()->commandBars();
     menuBar()->clear();
     for (QToolBar* old : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (toolBarBreak(old)) removeToolBarBreak(old);
         removeToolBar(old);
         old->deleteLater();
     }
