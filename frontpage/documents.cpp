@@ -54,6 +54,8 @@ ComPtr<IZVPage> CWebWorkspace::BindDocument(IHostPageDocument* document, IHostPa
     const std::u16string documentPath = *key;
     // The engine names a page by its page file beside the document.
     if (OptPath base = StripExtension(*key); base && *base != *key) *key = *base + u".zvp";
+    // The page file itself is no page's document: saving it would write the page's HTML over it.
+    if (*key == documentPath) return nullptr;
     ComPtr<IZVPages> pages;
     if (FAILED(project_->get_Pages(pages.put())) || !pages) return nullptr;
     ComPtr<IZVPage> page;
