@@ -279,6 +279,42 @@ TEST_F(AddInTest, WebsWhoseFoldersShareAPrefixEachLoadTheirProject)
     for (const auto& call : ui.calls()) EXPECT_NE(call.kind, zv::ui::UiCallKind::MessageBox) << call.text;
 }
 
+TEST_F(AddInTest, TheDialogClassIsCreatedOnceEvenWhenThatFails)
+{
+    // A components folder whose project settings page is missing: a dialog that
+    // gets to show it says so in a box.
+    fs::path components = temp.path() / "Components";
+    fs::copy(zv::test::buildRoot() / "Components", components, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(components / "Dialogs" / "Project" / "project.html"));
+    ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths", "components",
+                                 components.string()),
+              ERROR_SUCCESS);
+    auto boxes = [&] {
+        int n = 0;
+        for (const auto& call : ui.calls()) n += call.kind == zv::ui::UiCallKind::MessageBox;
+        return n;
+    };
+    auto openProject = [&] {
+        ASSERT_EQ(startHost(), 1);
+        ui.pushPath((demo / "Demo.zvs").string());
+        click(u"zv_open_project");
+        ASSERT_EQ(app->webs().size(), 1u);
+    };
+    unregisterProgId("TamsinHTMLDialog.HTMLDialog2");
+    openProject();
+    ASSERT_TRUE(clickWhenEnabled(u"zv_show_settings"));
+    EXPECT_EQ(boxes(), 0);
+    // The class is there now, but this add-in does not try again.
+    ASSERT_TRUE(registerOptionalModule("TamsinHTMLDialog"));
+    click(u"zv_show_settings");
+    EXPECT_EQ(boxes(), 0);
+    // A new start creates it: the dialog runs and finds its page missing.
+    stopHost();
+    openProject();
+    ASSERT_TRUE(clickWhenEnabled(u"zv_show_settings"));
+    EXPECT_EQ(boxes(), 1);
+}
+
 TEST_F(AddInTest, LivePageInThePreviewLeavesThePageUnchanged)
 {
     ASSERT_EQ(startHost(), 1);
