@@ -374,25 +374,14 @@ namespace {
 template <class Fn>
 HRESULT forEachDocumentOfWeb(IHostApplication* app, const std::u16string& webUrl, Fn fn)
 {
-    ComPtr<IHostWebWindows> windows;
-    HRESULT hr = app ? app->get_WebWindows(windows.put()) : E_FAIL;
-    if (FAILED(hr) || !windows) return FAILED(hr) ? hr : E_FAIL;
-    LONG n = 0;
-    windows->get_Count(&n);
-    for (LONG i = 0; i < n; ++i) {
-        ComPtr<IHostWebWindow> w;
-        ComPtr<IHostWeb> web;
-        Bstr url;
-        if (FAILED(hr = windows->get_Item(i, w.put())) || FAILED(hr = w->get_Web(web.put())) || !web) return hr;
-        web->get_Url(&url);
-        if (url.str() != webUrl) continue;
-        return ForEachPageWindow(w.get(), [&](IHostPageWindow* pw) {
-            ComPtr<IHostPageDocument> doc;
-            if (SUCCEEDED(pw->get_Document(doc.put())) && doc) fn(doc.get());
-            return false;
-        });
-    }
-    return S_OK;
+    if (!app) return E_FAIL;
+    ComPtr<IHostWebWindow> window = WebWindowOfUrl(app, webUrl);
+    if (!window) return S_OK;
+    return ForEachPageWindow(window.get(), [&](IHostPageWindow* pw) {
+        ComPtr<IHostPageDocument> doc;
+        if (SUCCEEDED(pw->get_Document(doc.put())) && doc) fn(doc.get());
+        return false;
+    });
 }
 
 }  // namespace

@@ -22,6 +22,22 @@ HRESULT walk(IHostWebWindow* window, const std::function<bool(IHostPageWindow*)>
 
 }  // namespace
 
+ComPtr<IHostWebWindow> WebWindowOfUrl(IHostApplication* host, const std::u16string& url)
+{
+    ComPtr<IHostWebs> webs;
+    LONG n = 0;
+    if (!host || FAILED(host->get_Webs(webs.put())) || !webs || FAILED(webs->get_Count(&n))) return nullptr;
+    for (LONG i = 0; i < n; ++i) {
+        ComPtr<IHostWeb> web;
+        ComPtr<IHostWebWindow> window;
+        Bstr webUrl;
+        if (SUCCEEDED(webs->get_Item(i, web.put())) && web && SUCCEEDED(web->get_Url(&webUrl)) &&
+            webUrl.str() == url && SUCCEEDED(web->get_WebWindow(window.put())))
+            return window;
+    }
+    return nullptr;
+}
+
 HRESULT ForEachPageWindow(IHostWebWindow* window, const std::function<bool(IHostPageWindow*)>& visit)
 {
     bool stop = false;

@@ -7,6 +7,9 @@
 
 namespace fpaddin {
 
+// The window the host gives for its web at url; null when it has no such web.
+ComPtr<IHostWebWindow> WebWindowOfUrl(IHostApplication* host, const std::u16string& url);
+
 // Calls visit for each page window of window, in the host's order, until visit
 // answers true. The host's first failure ends the walk and is answered.
 HRESULT ForEachPageWindow(IHostWebWindow* window, const std::function<bool(IHostPageWindow*)>& visit);

@@ -105,22 +105,7 @@ ComPtr<ICodeEditContainer> CWebWorkspace::codeContainer() const
     return code ? code->queryControl<ICodeEditContainer>() : nullptr;
 }
 
-ComPtr<IHostWebWindow> CWebWorkspace::WebWindowOf() const
-{
-    ComPtr<IHostWebWindows> windows;
-    if (FAILED(frontPage_->get_WebWindows(windows.put())) || !windows) return nullptr;
-    LONG n = 0;
-    windows->get_Count(&n);
-    for (LONG i = 0; i < n; ++i) {
-        ComPtr<IHostWebWindow> w;
-        ComPtr<IHostWeb> web;
-        Bstr url;
-        if (SUCCEEDED(windows->get_Item(i, w.put())) && w && SUCCEEDED(w->get_Web(web.put())) && web &&
-            SUCCEEDED(web->get_Url(&url)) && url.str() == webUrl_)
-            return w;
-    }
-    return nullptr;
-}
+ComPtr<IHostWebWindow> CWebWorkspace::WebWindowOf() const { return WebWindowOfUrl(frontPage_.get(), webUrl_); }
 
 ComPtr<IHostPageWindow> CWebWorkspace::FindPageWindow(IUnknown* document) const
 {

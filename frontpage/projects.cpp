@@ -6,6 +6,7 @@
 #include "fppaths.h"
 #include "helpers.h"
 #include "handover.h"
+#include "hostwalk.h"
 #include "newprojectdialog.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
@@ -76,22 +77,9 @@ LONG CFPAddIn3::FindWebWindow(const std::u16string& webUrl)
 {
     // The host gives the window of each of its webs.
     if (!IsFileUrl(webUrl) || !app_) return 0;
-    ComPtr<IHostWebs> webs;
-    LONG n = 0;
-    if (FAILED(app_->get_Webs(webs.put())) || !webs || FAILED(webs->get_Count(&n))) return 0;
-    for (LONG i = 0; i < n; ++i) {
-        ComPtr<IHostWeb> web;
-        ComPtr<IHostWebWindow> window;
-        Bstr url;
-        LONG h = 0;
-        if (FAILED(webs->get_Item(i, web.put())) || !web || FAILED(web->get_Url(&url)) ||
-            !zv::text::equalsNoCase(url.str(), webUrl))
-            continue;
-        if (SUCCEEDED(web->get_WebWindow(window.put())) && window && SUCCEEDED(window->get_Handle(&h)) &&
-            isWindow(h))
-            return h;
-    }
-    return 0;
+    ComPtr<IHostWebWindow> window = WebWindowOfUrl(app_.get(), webUrl);
+    LONG h = 0;
+    return window && SUCCEEDED(window->get_Handle(&h)) && isWindow(h) ? h : 0;
 }
 
 std::u16string CFPAddIn3::GuessProjectFile()
