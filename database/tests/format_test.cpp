@@ -130,6 +130,25 @@ TEST(Statements, TextValuesStayInsideTheirQuotes)
     EXPECT_EQ(escapeSqlText("a\\'; drop table t; --", true), "a\\\\''; drop table t; --");
 }
 
+TEST(Statements, MarkersReplacedOnceAndNeverIntoAComment)
+{
+    const std::vector<MarkerValue> values = {{"n", "-5"}, {"a", "{b}"}, {"b", "B"}, {"n", "7"}};
+    struct Case {
+        const char* statement;
+        const char* expected;
+    } cases[] = {
+        {"select * from t where id > 0-{n} order by id", "select * from t where id > 0- -5 order by id"},
+        {"select {n}-1", "select -5-1"},
+        {"select 1/{n}", "select 1/-5"},
+        {"where a = '{a}' and b = '{b}'", "where a = '{b}' and b = 'B'"},  // a value's marker stays
+        {"where s = '-{n}' and u = 'x''-{n}'", "where s = '--5' and u = 'x''--5'"},  // inside quotes as written
+        {"select {n}-{n}", "select -5- -5"},
+        {"{unknown} {n", "{unknown} {n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(substituteMarkers(c.statement, values), c.expected) << c.statement;
+}
+
 TEST(ProcedureParameters, DeclaredTypesSizesAndDirections)
 {
     struct Case {

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "connection.h"
+#include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "sqlgentesthelpers.h"
 #include "sqlobjects.h"
@@ -381,7 +382,26 @@ TEST(SqlCreator, MembersThroughTheEnginesComponent)
     LONG required = 0;
     EXPECT_EQ(creator->DelimIsRequired(c.get(), Bstr("top"), &required), S_OK);
     EXPECT_EQ(required, 1);
+    // No text for these, but every answer is written: an empty text, also through IDispatch.
+    for (const char16_t* name : {u"SQLInsertQuery", u"SQLUpdateQuery", u"SQLDeleteQuery", u"ErrorStr"}) {
+        SCOPED_TRACE(Bstr(name).toUtf8());
+        ComPtr<IDispatch> disp;
+        ASSERT_EQ(creator->QueryInterface(uuidof<IDispatch>(), disp.putVoid()), S_OK);
+        std::vector<Variant> args;
+        if (name != std::u16string_view(u"ErrorStr")) args.emplace_back(c.get());
+        Variant result = zv::disp::call(disp.get(), name, std::move(args));
+        EXPECT_EQ(result.vt(), VT_BSTR);
+        EXPECT_EQ(result.toUtf8(), "");
+    }
+    sql = Bstr("left over");
     EXPECT_EQ(creator->SQLInsertQuery(c.get(), &sql), S_OK);
+    EXPECT_TRUE(sql.isEmpty());
+    sql = Bstr("left over");
+    EXPECT_EQ(creator->SQLDeleteQuery(c.get(), 1, &sql), S_OK);
+    EXPECT_TRUE(sql.isEmpty());
+    sql = Bstr("left over");
+    EXPECT_EQ(creator->ErrorStr(&sql), S_OK);
+    EXPECT_TRUE(sql.isEmpty());
 
     // The model: built with the server type ("Oracle": the WHERE form of joins, lower case delimited).
     ComPtr<ISQLModel> m;
