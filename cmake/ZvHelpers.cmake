@@ -65,7 +65,7 @@ function(zv_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABELS}"
     TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "ZV_ROOT=${ZV_ROOT};ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${rundir};XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}")
+    ENVIRONMENT "ZV_ROOT=${ZV_ROOT};ZV_TEST_LOGGER_MODULE=$<TARGET_FILE:ZVTestLogger>;ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${rundir};XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}")
   file(MAKE_DIRECTORY "${home}")
 endfunction()
 
@@ -86,4 +86,67 @@ function(zv_register_all)
     COMMENT "Registering servers into root/registry/machine.reg"
     VERBATIM)
   add_custom_target(zv_register ALL DEPENDS "${stamp}")
+endfunction()
+
+# zv_enable_automoc(<dir>): turns AUTOMOC on for every target under <dir> whose
+# sources (or the headers beside them) declare a Qt meta-object; the others skip
+# moc entirely. Targets that set AUTOMOC themselves keep their setting.
+function(zv_enable_automoc dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(explicit ${t} AUTOMOC)
+    if(explicit STREQUAL "OFF" OR explicit STREQUAL "ON")
+      continue()
+    endif()
+    get_target_property(srcs ${t} SOURCES)
+    get_target_property(srcdir ${t} SOURCE_DIR)
+    set(needs OFF)
+    foreach(s IN LISTS srcs)
+      if(s MATCHES "^\\$<")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE "${s}")
+        set(s "${srcdir}/${s}")
+      endif()
+      get_filename_component(stem "${s}" NAME_WE)
+      get_filename_component(sdir "${s}" DIRECTORY)
+      foreach(f "${s}" "${sdir}/${stem}.h" "${sdir}/${stem}_p.h")
+        if(EXISTS "${f}" AND NOT IS_DIRECTORY "${f}")
+          file(STRINGS "${f}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA" LIMIT_COUNT 1)
+          if(hits)
+            set(needs ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(needs)
+        break()
+      endif()
+    endforeach()
+    set_target_properties(${t} PROPERTIES AUTOMOC ${needs})
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    zv_enable_automoc("${d}")
+  endforeach()
+endfunction()
+
+# zv_test_paths(<target> NAME path [NAME path ...]): the target's code reads NAME
+# as a path (a C string) that the test's environment gives at run time, so that no
+# absolute path of this checkout is compiled in (the compiler cache then serves a
+# fresh clone elsewhere). When a test of the same name exists, its environment
+# gets the values; tests that link a library using this get them with ENV.
+function(zv_test_paths target)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name value)
+    target_compile_definitions(${target} PRIVATE "${name}=::zv::test::envPath(\"${name}\")")
+    if(TEST ${target})
+      set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT "${name}=${value}")
+    endif()
+  endwhile()
 endfunction()

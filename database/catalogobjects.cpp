@@ -1,17 +1,14 @@
 #include "catalogobjects.h"
 
 #include "keylookup.h"
+#include "outvalue.h"
 
 using namespace zvdb;
 
 namespace {
 
-HRESULT text(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(s);
-    return S_OK;
-}
+using zvdb::out::text;
+
 
 template <class Item, class Interface>
 HRESULT lookup(const std::vector<ComPtr<Item>>& items, const Variant& key, Interface** out)

@@ -4,17 +4,14 @@
 #include "cataloglisting.h"
 #include "engineaccess.h"
 #include "sqlobjects.h"
+#include "outvalue.h"
 
 using namespace zvdb;
 
 namespace {
 
-HRESULT text(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(s);
-    return S_OK;
-}
+using zvdb::out::text;
+
 
 HRESULT number(LONG v, LONG* out)
 {

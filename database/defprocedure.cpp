@@ -7,17 +7,14 @@
 #include "keylookup.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/errorrecords.h"
+#include "outvalue.h"
 
 using namespace zvdb;
 
 namespace {
 
-HRESULT text(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(s);
-    return S_OK;
-}
+using zvdb::out::text;
+
 
 }  // namespace
 

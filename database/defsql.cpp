@@ -4,6 +4,7 @@
 #include "engineaccess.h"
 #include "keylookup.h"
 #include "valueformat.h"
+#include "outvalue.h"
 
 using namespace zvdb;
 
@@ -83,12 +84,8 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
 
 namespace {
 
-HRESULT text(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(s);
-    return S_OK;
-}
+using zvdb::out::text;
+
 
 }  // namespace
 

@@ -6,17 +6,14 @@
 #include "engineaccess.h"
 #include "identifiers.h"
 #include "keylookup.h"
+#include "outvalue.h"
 
 using namespace zvdb;
 
 namespace {
 
-HRESULT text(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(s);
-    return S_OK;
-}
+using zvdb::out::text;
+
 
 std::vector<std::string> splitReferences(const std::string& list)
 {

@@ -14,14 +14,13 @@
 #include "templateview.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/qtuiservices.h"
+#include "qtext.h"
 
 namespace fs = std::filesystem;
 
 namespace zv::dialogs {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 bool pathExists(const fs::path& p)
 {

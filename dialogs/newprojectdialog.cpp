@@ -22,14 +22,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/qtuiservices.h"
+#include "qtext.h"
 
 namespace fs = std::filesystem;
 
 namespace zv::dialogs {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The code languages of the components folder, as (shown name, stored value).
 std::vector<std::pair<std::string, std::string>> codeLanguages()

@@ -16,14 +16,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/qtuiservices.h"
+#include "qtext.h"
 
 namespace fs = std::filesystem;
 
 namespace zv::dialogs {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* iconLabel(QStyle::StandardPixmap which, QWidget* parent)
 {

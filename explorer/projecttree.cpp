@@ -8,6 +8,7 @@
 
 #include "platform/logclient/logclient.h"
 #include "treeview.h"
+#include "platform/com/qtbstr.h"
 
 namespace zv::explorer {
 
@@ -20,8 +21,8 @@ constexpr int kExtensionRole = Qt::UserRole + 2;  // a page node's file extensio
 // in the tree): its path cannot come from its place in the tree.
 constexpr int kFileRole = Qt::UserRole + 3;
 
-QString qstr(const Bstr& b) { return QString::fromStdU16String(b.str()); }
-Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+using zv::qstr;
+using zv::bstr;
 
 Variant deref(const Variant& v)
 {

@@ -12,13 +12,14 @@
 #include "platform/ui/messagebox.h"
 #include "projecttree.h"
 #include "treeview.h"
+#include "platform/com/qtbstr.h"
 
 namespace zv::explorer {
 
 namespace {
 
-QString qstr(const Bstr& b) { return QString::fromStdU16String(b.str()); }
-Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+using zv::qstr;
+using zv::bstr;
 
 constexpr const char* kAppTitle = "Zorvane Studio";
 

@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "platform/xml/document.h"
 #include "regvalues.h"
+#include "platform/com/u16.h"
 
 namespace fpaddin {
 
@@ -22,7 +23,7 @@ const char16_t* const kProjectTags[] = {
 };
 const char16_t* const kBrowserTags[] = {u"zv_browser_back", u"zv_browser_forward", u"zv_browser_refresh"};
 
-std::u16string u16(const std::string& s) { return Bstr(s).str(); }
+using zv::u16;
 
 void clearPopup(CommandBarControl* popup)
 {

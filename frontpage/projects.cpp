@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "workspace.h"
+#include "platform/com/u16.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,8 @@ namespace fpaddin {
 
 namespace {
 
-std::string u8(const std::u16string& s) { return Bstr(s).toUtf8(); }
-std::u16string u16(const std::string& s) { return Bstr(s).str(); }
+using zv::u8;
+using zv::u16;
 
 bool fileExists(const std::u16string& p)
 {

@@ -16,6 +16,7 @@
 #include "platform/ui/messagebox.h"
 #include "regvalues.h"
 #include "workspacehost.h"
+#include "platform/com/u16.h"
 
 namespace fpaddin {
 
@@ -42,7 +43,7 @@ const PaneRow kPanes[] = {
 
 bool notInstalled(HRESULT hr) { return hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING; }
 
-std::string u8(const std::u16string& s) { return Bstr(s).toUtf8(); }
+using zv::u8;
 
 Rect geometryOf(const QWidget* w)
 {

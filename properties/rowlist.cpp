@@ -7,7 +7,7 @@ namespace zv::props {
 
 namespace {
 
-bool sameNoCase(const std::string& a, const std::string& b)
+bool sameTextNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -201,7 +201,7 @@ void CRowList::setItemValue(int id, const std::string& value)
     if (!c) return;
     if (itemAttribute(id, "fromlistonly") == "T") {
         for (size_t i = 0; i < c->captions.size(); ++i) {
-            if (sameNoCase(c->captions[i], value) || sameNoCase(c->values[i], value)) {
+            if (sameTextNoCase(c->captions[i], value) || sameTextNoCase(c->values[i], value)) {
                 c->text = c->captions[i];
                 c->chosen = int(i);
                 return;
@@ -228,7 +228,7 @@ std::string CRowList::itemValue(int id) const
         // The chosen mark survives a reload of the choices; only its meaning
         // ("a choice was made") is used, never the stale index itself.
         for (size_t i = 0; i < c->captions.size(); ++i)
-            if (sameNoCase(c->captions[i], c->text) || sameNoCase(c->values[i], c->text)) return c->values[i];
+            if (sameTextNoCase(c->captions[i], c->text) || sameTextNoCase(c->values[i], c->text)) return c->values[i];
     }
     return c->text;
 }

@@ -7,6 +7,7 @@
 #include "menuresource.h"
 #include "texts.h"
 #include "toolbaricons.h"
+#include "qtext.h"
 
 namespace zv::shell {
 
@@ -20,8 +21,6 @@ const MenuEntry* findEntry(const std::vector<MenuEntry>& items, int command)
     }
     return nullptr;
 }
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 }  // namespace
 

@@ -17,14 +17,13 @@
 #include "menuresource.h"
 #include "toolbaricons.h"
 #include "toolbarmanager.h"
+#include "qtext.h"
 
 namespace zv::shell {
 
 namespace {
 
 constexpr int kMenuGroup = -1;  // the group of menu-bar popups
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 }  // namespace
 

@@ -32,12 +32,11 @@
 #include "shell/update/updatecheck.h"
 #include "shell/update/urlopener.h"
 #include "shell/widgets/toolbarwidgets.h"
+#include "qtext.h"
 
 namespace zv::shell {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 }  // namespace
 

@@ -7,12 +7,11 @@
 #include "platform/com/comerror.h"
 #include "shellcodes.h"
 #include "texts.h"
+#include "qtext.h"
 
 namespace zv::shell {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 }  // namespace
 

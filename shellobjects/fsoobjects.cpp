@@ -24,7 +24,7 @@ namespace zv::shell::fso {
 
 namespace {
 
-constexpr const char* kSource = "ZVShell.FileSysScript.1";
+constexpr const char* kFsoSource = "ZVShell.FileSysScript.1";
 
 HRESULT errnoFailure(int err, bool folder)
 {
@@ -407,7 +407,7 @@ HRESULT fail(HRESULT code)
     case kBadFileName: text = "Bad file name or number"; break;
     default: break;
     }
-    return zv::reportError(code, Bstr(kSource), Bstr(text));
+    return zv::reportError(code, Bstr(kFsoSource), Bstr(text));
 }
 
 ComPtr<IDispatch> openTextStream(const std::string& path, LONG mode, bool create, LONG format, HRESULT* hr)

@@ -14,7 +14,7 @@ namespace zv::shell {
 
 namespace {
 
-constexpr const char* kProgId = "ZVShell.ScriptFile.1";
+constexpr const char* kScriptFileProgId = "ZVShell.ScriptFile.1";
 
 // Handles are shared by every ScriptFile object of the process, as descriptors are.
 std::mutex& handleMutex()
@@ -66,7 +66,7 @@ HRESULT CScriptFile::Open(const Bstr& FileName, LONG, LONG* FileID)
     *FileID = -1;
     const std::string name = FileName.toUtf8();
     const int fd = name.empty() ? -1 : ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return failWith(kProgId, "Open file failed.");
+    if (fd < 0) return failWith(kScriptFileProgId, "Open file failed.");
     {
         std::lock_guard lock(handleMutex());
         openHandles().insert(fd);

@@ -12,6 +12,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messagebox.h"
+#include "dialogclick.h"
 
 namespace fs = std::filesystem;
 using zv::ui::UiCallKind;
@@ -34,11 +35,8 @@ QStringList items(QComboBox* box)
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-void click(QDialog* d, const char* name)
-{
-    if (auto* b = d->findChild<QAbstractButton*>(name)) b->click();
-    else ADD_FAILURE() << "no button " << name;
-}
+using zv::dialogs::test::click;
+
 
 }  // namespace
 

@@ -7,17 +7,15 @@
 #include <QPushButton>
 
 #include "dialogsfixture.h"
+#include "dialogclick.h"
 
 namespace fs = std::filesystem;
 using zv::ui::UiCallKind;
 
 namespace {
 
-void click(QDialog* d, const char* name)
-{
-    if (auto* b = d->findChild<QAbstractButton*>(name)) b->click();
-    else ADD_FAILURE() << "no button " << name;
-}
+using zv::dialogs::test::click;
+
 
 }  // namespace
 

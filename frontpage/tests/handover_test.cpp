@@ -11,12 +11,13 @@
 #include "newprojectdialog.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
+#include "platform/com/u16.h"
 
 using namespace fpaddin;
 
 namespace {
 
-std::u16string u16(const std::string& s) { return Bstr(s).str(); }
+using zv::u16;
 
 std::u16string urlOf(const std::filesystem::path& folder) { return u16("file:///" + folder.string().substr(1)); }
 

@@ -1,4 +1,5 @@
 #include "webtest.h"
+#include "platform/testsupport/testenv.h"
 
 #include <gtest/gtest.h>
 

@@ -49,11 +49,12 @@ TEST(JoinDesignerPage, APageFillsReadsAndAnswersTheControl)
 
     QWebEngineView view;
     auto* page = new zv::WebScriptPage(zv::WebScriptPage::profileForLevel(0), &view);
-    page->setTrustedFolder(QStringLiteral(JD_PAGES));
+    const QString pages = QString::fromStdString((zv::test::sourceDir() / "joindesigner/tests/components").string());
+    page->setTrustedFolder(pages);
     view.setPage(page);
     view.resize(800, 600);
     view.show();
-    page->load(QUrl::fromLocalFile(QStringLiteral(JD_PAGES "/Dialogs/Test/joindesigner.html")));
+    page->load(QUrl::fromLocalFile(pages + QStringLiteral("/Dialogs/Test/joindesigner.html")));
     ASSERT_TRUE(waitFor([&] { return page->controls().size() == 1; }));
     QWidget* control = page->controls().front();
 

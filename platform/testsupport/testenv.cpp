@@ -1,5 +1,6 @@
 #include "platform/testsupport/testenv.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,6 +86,16 @@ fs::path sourceDir()
 {
     if (const char* r = std::getenv("ZV_SOURCE_DIR")) return r;
     return fs::current_path();
+}
+
+const char* envPath(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value) {
+        std::fprintf(stderr, "%s is not set: run the test through ctest\n", name);
+        std::exit(2);
+    }
+    return value;
 }
 
 std::string readFile(const fs::path& p)

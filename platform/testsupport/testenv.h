@@ -44,6 +44,10 @@ std::filesystem::path buildRoot();
 std::filesystem::path sourceDir();
 std::string readFile(const std::filesystem::path& p);
 
+// A path the test's environment gives (set by the build for the test program):
+// the program exits with a message when it is missing.
+const char* envPath(const char* name);
+
 // Runs fn once before the program's first test, when its application exists: the
 // program's own setup under a shared main. `const bool kSetUp = beforeTests(fn);`
 bool beforeTests(std::function<void()> fn);

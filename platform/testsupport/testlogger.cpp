@@ -1,4 +1,5 @@
 #include "platform/testsupport/testlogger.h"
+#include "platform/testsupport/testenv.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -32,7 +32,7 @@ char32_t decodeOne(std::string_view s, size_t& i)
     return cp;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
+void appendCodePoint(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -93,7 +93,7 @@ std::string utf16ToUtf8(std::u16string_view s)
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;
         }
-        appendUtf8(out, c);
+        appendCodePoint(out, c);
     }
     return out;
 }

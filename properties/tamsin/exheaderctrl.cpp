@@ -5,22 +5,13 @@
 #include <QPainter>
 
 #include "properties/tamsin/rules.h"
+#include "paintutil.h"
 
 namespace Tamsin {
 
 namespace {
 
 // Lines of c1 along the top and left, c2 along the right and bottom of the rectangle.
-void edge(QPainter& p, int x, int y, int w, int h, const QColor& c1, const QColor& c2)
-{
-    p.setPen(c1);
-    p.drawLine(x, y, x + w - 1, y);
-    p.drawLine(x, y, x, y + h - 1);
-    p.setPen(c2);
-    p.drawLine(x + w - 1, y, x + w - 1, y + h - 1);
-    p.drawLine(x, y + h - 1, x + w - 1, y + h - 1);
-}
-
 }  // namespace
 
 class ExHeaderCtrl::Item : public QWidget {

@@ -9,22 +9,13 @@
 #include <numeric>
 
 #include "properties/tamsin/rules.h"
+#include "paintutil.h"
 
 namespace Tamsin {
 
 namespace {
 
 constexpr int kNewTabWidth = 38;
-
-void edge(QPainter& p, int x, int y, int w, int h, const QColor& c1, const QColor& c2)
-{
-    p.setPen(c1);
-    p.drawLine(x, y, x + w - 1, y);
-    p.drawLine(x, y, x, y + h - 1);
-    p.setPen(c2);
-    p.drawLine(x + w - 1, y, x + w - 1, y + h - 1);
-    p.drawLine(x, y + h - 1, x + w - 1, y + h - 1);
-}
 
 }  // namespace
 

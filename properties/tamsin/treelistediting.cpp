@@ -8,14 +8,13 @@
 #include "platform/ui/dialogs.h"
 #include "properties/tamsin/lookuplist.h"
 #include "properties/tamsin/treelisteditor_p.h"
+#include "paintutil.h"
 
 namespace Tamsin {
 
 namespace {
 
 using rules::kRowHeight;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

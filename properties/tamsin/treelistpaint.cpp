@@ -4,14 +4,13 @@
 
 #include "properties/tamsin/buttonpictures.h"
 #include "properties/tamsin/extreelistctrl.h"
+#include "paintutil.h"
 
 namespace Tamsin {
 
 namespace {
 
 using rules::kRowHeight;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor kGridColor(172, 172, 172);
 const QColor kSignColor(100, 100, 100);

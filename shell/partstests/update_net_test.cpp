@@ -4,6 +4,7 @@
 // the whole check from start-up to the question on the user-interface thread.
 
 #include <gtest/gtest.h>
+#include "platform/testsupport/testenv.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -2,6 +2,7 @@
 // the stand-in engine (and a faulty wrapper of it) in private hives.
 
 #include <chrono>
+#include "platform/testsupport/testenv.h"
 
 #include <signal.h>
 #include <spawn.h>

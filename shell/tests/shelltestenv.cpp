@@ -1,4 +1,5 @@
 #include "shelltestenv.h"
+#include "platform/testsupport/testenv.h"
 
 #include <cstdlib>
 #include <fstream>

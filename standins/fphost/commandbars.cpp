@@ -1,18 +1,11 @@
 #include "commandbars.h"
 
 #include "platform/text/text.h"
+#include "outvalue.h"
 
 namespace fphost {
 
 namespace {
-
-template <class T>
-HRESULT out(T* p, T v)
-{
-    if (!p) return E_POINTER;
-    *p = std::move(v);
-    return S_OK;
-}
 
 VARIANT_BOOL vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 

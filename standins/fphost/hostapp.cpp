@@ -9,20 +9,14 @@
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
+#include "platform/com/u16.h"
+#include "outvalue.h"
 
 namespace fs = std::filesystem;
 
 namespace fphost {
 
 namespace {
-
-template <class T>
-HRESULT out(T* p, T v)
-{
-    if (!p) return E_POINTER;
-    *p = std::move(v);
-    return S_OK;
-}
 
 template <class I, class C>
 HRESULT outPtr(I** p, C* obj)
@@ -33,7 +27,7 @@ HRESULT outPtr(I** p, C* obj)
     return S_OK;
 }
 
-std::u16string u16(const std::string& s) { return Bstr(s).str(); }
+using zv::u16;
 
 }  // namespace
 

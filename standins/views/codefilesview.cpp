@@ -11,6 +11,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/paths/files.h"
 #include "sourceeditor.h"
+#include "platform/com/qtbstr.h"
 
 namespace zv::views {
 
@@ -18,12 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSource = "ZVViews.CodeFilesViewCtrl";
+constexpr const char* kCodeFilesSource = "ZVViews.CodeFilesViewCtrl";
 
-QString qstr(const Bstr& b) { return QString::fromStdU16String(std::u16string(b.view())); }
-Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+using zv::qstr;
+using zv::bstr;
 
-HRESULT fail(HRESULT hr, const QString& text) { return zv::reportError(hr, Bstr(kSource), bstr(text)); }
+HRESULT fail(HRESULT hr, const QString& text) { return zv::reportError(hr, Bstr(kCodeFilesSource), bstr(text)); }
 
 }  // namespace
 

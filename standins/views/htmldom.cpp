@@ -9,19 +9,20 @@
 #include "designsheet.h"
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/qtbstr.h"
 
 namespace zv::views {
 
 namespace {
 
-constexpr const char* kSource = "ZVViews.HtmlDocument";
+constexpr const char* kDomSource = "ZVViews.HtmlDocument";
 
-QString qstr(const Bstr& b) { return QString::fromStdU16String(std::u16string(b.view())); }
-Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+using zv::qstr;
+using zv::bstr;
 
 HRESULT gone()
 {
-    return zv::reportError(E_FAIL, Bstr(kSource), Bstr("The element is no longer in the design sheet's page."));
+    return zv::reportError(E_FAIL, Bstr(kDomSource), Bstr("The element is no longer in the design sheet's page."));
 }
 
 // Where an object of the adapter lives: one loaded document of one sheet.

@@ -22,9 +22,9 @@ namespace zv::views {
 
 namespace {
 
-constexpr const char* kSource = "ZVViews.ZVView";
+constexpr const char* kCommandsSource = "ZVViews.ZVView";
 
-HRESULT badArgument(const char* what) { return zv::reportError(E_INVALIDARG, Bstr(kSource), Bstr(what)); }
+HRESULT badArgument(const char* what) { return zv::reportError(E_INVALIDARG, Bstr(kCommandsSource), Bstr(what)); }
 
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
@@ -86,7 +86,7 @@ HRESULT giveBlockFormatNames(const Variant& in, Variant* out)
     try {
         zv::disp::put(dispatch.get(), u"Names", array);
     } catch (const ComError& e) {
-        return zv::reportError(e.hr(), Bstr(kSource), Bstr("The names object has no Names property."));
+        return zv::reportError(e.hr(), Bstr(kCommandsSource), Bstr("The names object has no Names property."));
     }
     return S_OK;
 }

@@ -15,6 +15,7 @@
 #include "designsheet.h"
 #include "findbar.h"
 #include "sourceeditor.h"
+#include "platform/com/qtbstr.h"
 
 namespace zv::views {
 
@@ -22,8 +23,8 @@ namespace {
 
 constexpr int kSettleMs = 400;
 
-QString qstr(const Bstr& b) { return QString::fromStdU16String(std::u16string(b.view())); }
-Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+using zv::qstr;
+using zv::bstr;
 
 struct SheetTab {
     int sheet;

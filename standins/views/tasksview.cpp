@@ -14,7 +14,7 @@ namespace zv::views {
 
 namespace {
 
-constexpr const char* kSource = "ZVViews.ZVTasksViewCtrl";
+constexpr const char* kTasksSource = "ZVViews.ZVTasksViewCtrl";
 
 QIcon iconOf(LONG kind)
 {
@@ -42,10 +42,10 @@ HRESULT CZVTasksViewCtrl::SetApplication(IUnknown* application)
     if (!application) return S_OK;
     ComPtr<IZVApplication> app;
     if (FAILED(application->QueryInterface(uuidof<IZVApplication>(), app.putVoid())) || !app)
-        return zv::reportError(E_INVALIDARG, Bstr(kSource), Bstr("The object is not the engine's application."));
+        return zv::reportError(E_INVALIDARG, Bstr(kTasksSource), Bstr("The object is not the engine's application."));
     ComPtr<IZVMessagesWindow> window;
     if (FAILED(app->get_MessagesWindow(window.put())) || !window)
-        return zv::reportError(E_FAIL, Bstr(kSource), Bstr("The engine has no messages window."));
+        return zv::reportError(E_FAIL, Bstr(kTasksSource), Bstr("The engine has no messages window."));
     window_ = window;
     HRESULT hr = events_.connect(window_.get(), uuidof<_IMessagesWindowEvents>(),
                                  [this](DISPID id, std::vector<Variant>& args) { return onEvent(id, args); });

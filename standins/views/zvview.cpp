@@ -13,6 +13,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/ui/messagebox.h"
 #include "viewstatus.h"
+#include "platform/com/qtbstr.h"
 
 namespace zv::views {
 
@@ -21,8 +22,8 @@ namespace {
 constexpr const char* kSource = "ZVViews.ZVView";
 constexpr LONG kPublishFlags = -1;
 
-QString qstr(const Bstr& b) { return QString::fromStdU16String(std::u16string(b.view())); }
-Bstr bstr(const QString& s) { return Bstr(s.toStdU16String()); }
+using zv::qstr;
+using zv::bstr;
 
 template <class I>
 ComPtr<I> queryOf(const Variant& v)

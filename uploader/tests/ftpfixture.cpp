@@ -1,4 +1,5 @@
 #include "ftpfixture.h"
+#include "platform/testsupport/testenv.h"
 
 #include <chrono>
 #include <csignal>
@@ -14,8 +15,7 @@ namespace {
 
 std::filesystem::path scriptPath()
 {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    std::filesystem::path base = src ? src : ZV_SOURCE_DIR_DEFAULT;
+    std::filesystem::path base = ::zv::test::envPath("ZV_SOURCE_DIR");
     return base / "scripts" / "testing" / "ftpserver.py";
 }
 
