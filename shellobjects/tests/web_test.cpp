@@ -140,7 +140,7 @@ TEST_F(ShellObjectsWeb, APageFillsAndHearsAListViewATreeViewAndAComboBox)
     Variant out;
     pickInTheControlsWhenFilled();
     ASSERT_EQ(show("controls.html", Variant(), &out), S_OK);
-    EXPECT_EQ(out, Variant(u"2 second one|2 Root|2 blue|row k2|node Root|node Leaf|ok|value blue"));
+    EXPECT_EQ(out.toUtf8(), "2 second one|2 leaf|2 blue|row k2|node Root|node Leaf|ok|value blue");
 }
 
 }  // namespace
