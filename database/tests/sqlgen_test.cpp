@@ -316,6 +316,32 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
     }
 }
 
+// The definitions that ship: each type delimits what its database needs,
+// capitals for the one that folds them, its own key words.
+TEST(SqlGeneration, GoldenStatementsOfTheShippedDefinitions)
+{
+    fake::Model model;
+    auto c = model.component({{"dataSource", "MixedCase m"}});
+    c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.Name"}, {"alias", "Shown"}});
+    c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.limit"}});
+    c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.top"}});
+    c->add("TableParameters", {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "n"},
+                               {"dataType", "Integer"}});
+    struct Case {
+        const char* type;
+        const char* sql;
+    } cases[] = {
+        {"ANSI", "SELECT m.Name AS Shown, m.limit, m.top \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"PostgreSQL",
+         "SELECT m.\"Name\" AS \"Shown\", m.\"limit\", m.top \r\nFROM \"MixedCase\" m\r\nWHERE m.\"Id\" > {n}"},
+        {"SQLite", "SELECT m.Name AS Shown, m.\"limit\", m.top \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"MSSQL", "SELECT m.Name AS Shown, m.limit, m.[top] \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"MySQL", "SELECT m.Name AS Shown, m.`limit`, m.top \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"MSAccess", "SELECT m.Name AS Shown, m.limit, m.[top] \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+    };
+    for (const Case& cs : cases) EXPECT_EQ(select(c.get(), shippedSettings(cs.type)), cs.sql) << cs.type;
+}
+
 // Any join graph: every table of the data source is written exactly once, and
 // cycles, repeated links and links to absent tables end cleanly.
 TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
