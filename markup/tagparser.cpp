@@ -124,7 +124,7 @@ private:
     // One attribute of the rebuilt tag: how it is written and how parsing reads it.
     struct Piece {
         enum Kind : uint8_t { Kept, Replaced, Dropped } kind = Kept;
-        std::u16string written;  // in place of the old attribute, for Replaced; appended pieces too
+        std::u16string written;  // what stands in the old attribute's place, or what is appended
         std::u16string plain;    // name=value alone, for Replaced
         bool takesWhatFollows = false;
     };
@@ -438,8 +438,10 @@ private:
             if (inQuotes != part.inQuotes) out += u"\" ";
             inQuotes = part.inQuotes;
             out += part.text;
-            if (part.unclosed && i + 1 < parts.size()) out += u'"';
-            inQuotes ^= (std::count(part.text.begin(), part.text.end(), u'"') + (part.unclosed && i + 1 < parts.size())) % 2 != 0;
+            // An unclosed quote takes in everything after it: closed when anything follows.
+            const bool close = part.unclosed && i + 1 < parts.size();
+            if (close) out += u'"';
+            if ((std::count(part.text.begin(), part.text.end(), u'"') + (close ? 1 : 0)) % 2 != 0) inQuotes = !inQuotes;
         }
         const bool unclosedLast = !parts.empty() && parts.back().unclosed;
         bool openValue = unclosedLast || (!parts.empty() && parts.back().takesWhatFollows);

@@ -55,7 +55,8 @@ struct Edit {
     std::string what;
     PlainAttrList list;
     std::vector<Attr> expected;
-    std::optional<std::vector<Attr>> orElse;  // a second acceptable reading (an emptied value may go with its attribute)
+    // A second acceptable reading: an emptied value may go with its attribute.
+    std::optional<std::vector<Attr>> orElse;
 };
 
 }  // namespace

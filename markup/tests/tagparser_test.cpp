@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         RegenCase{"an unclosed quote is kept as it was", u"<a title=\"abc>", u"a", {}, u"<a title=\"abc>"},
         RegenCase{"other types are written like text where they stand", u"<a x=\"1\">", u"a",
                   {{Edit::SetType, u"x", u"", 7}}, u"<a x=\"1\">"},
-        RegenCase{"other types are not appended", u"<a>", u"a", {{Edit::Add, u"x", u"1"}, {Edit::SetType, u"x", u"", 7}},
-                  u"<a>"},
+        RegenCase{"other types are not appended", u"<a>", u"a",
+                  {{Edit::Add, u"x", u"1"}, {Edit::SetType, u"x", u"", 7}}, u"<a>"},
         RegenCase{"the second of a name written twice is the second item", u"<a x=\"1\" x=\"2\">", u"a", {},
                   u"<a x=\"1\" x=\"2\">"},
         RegenCase{"removing the first of two leaves the second's value", u"<a x=\"1\" x=\"2\">", u"a",
@@ -229,18 +229,42 @@ TEST(CharClassTest, ClassifiesUnicode)
 TEST(TagInvariantsTest, HoldForRandomTags)
 {
     static const std::u16string_view pieces[] = {
-        u"a", u"B", u"data-x", u"x1", u"\u00e9t\u00e9", u"\u0438\u043c\u044f", u"\U0001F600", u"=", u"= ", u"\"", u"\"\"",
-        u"'", u" ", u" ", u"  ", u"\t", u"\r\n", u"/", u" /", u"=\"", u"v", u"1", u";", u">", u"&quot;", u"\u00a0"};
+        u"a",  u"A",   u"B",    u"data-x", u"x1", u"\u00e9t\u00e9", u"\u0438\u043c\u044f", u"\U0001F600", u"=",
+        u"= ", u"\"",  u"\"\"", u"'",      u" ",  u" ",         u"  ",                u"\t",         u"\r\n",
+        u"/",  u" /",  u"=\"",  u"v",      u"1",  u";",         u">",                 u"<",          u"&quot;",
+        u"\"x y\"", u"\"a>b\"", u"\u00a0", u"\u3000", u"x=", u" x=\"\"", u"\"/"};
+    auto pick = [](std::mt19937& rng, size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
     for (unsigned seed : {1u, 2u, 3u, 26u}) {
         std::mt19937 rng(seed);
         for (int round = 0; round < 1500; ++round) {
             std::u16string text = round % 3 ? u"<a" : u"<INPUT";
-            const int n = std::uniform_int_distribution<int>(0, 14)(rng);
-            for (int i = 0; i < n; ++i) text += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+            const size_t n = pick(rng, 24);
+            for (size_t i = 0; i < n; ++i) text += pieces[pick(rng, std::size(pieces))];
             text += round % 4 ? u">" : u"/>";
             const std::string failed = markup::test::checkTagInvariants(text);
             ASSERT_EQ(failed, "") << "seed " << seed << ", tag " << ::testing::PrintToString(u8(text));
         }
+    }
+}
+
+// A tag of many attributes, a few names over and over: removing one of them
+// drops that one, and the rest stays as written.
+TEST(TagInvariantsTest, AHugeTagLosesOnlyTheRemovedAttribute)
+{
+    auto tag = [](int skipped) {
+        std::u16string text = u"<div";
+        for (int i = 0; i < 20000; ++i) {
+            if (i == skipped) continue;
+            text += u" a" + std::u16string(1, char16_t(u'a' + i % 3)) + u"=\"";
+            text += std::u16string(1, char16_t(u'0' + i % 10)) + u"\"";
+        }
+        return text + u">";
+    };
+    const std::u16string text = tag(-1);
+    for (int removed : {0, 10000, 19999}) {
+        TestList list = TestList::parsed(text, u"div");
+        list.items.erase(list.items.begin() + removed);
+        EXPECT_EQ(markup::regenerateTag(text, u"div", list), tag(removed)) << removed;
     }
 }
 

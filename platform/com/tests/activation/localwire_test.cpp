@@ -150,11 +150,12 @@ TEST(Wire, ElementsBeyondAMessagesShareAreRefusedFromTheHeader)
 // empty, and what was read is written back as it came.
 TEST(Wire, ArraysWithAnEmptyDimensionCrossBothWays)
 {
-    const std::pair<uint32_t, uint32_t> shapes[] = {{0, 5}, {5, 0}, {0, 0}, {0, 0xFFFFFFFF}, {0xFFFFFFFF, 0}, {1000, 0}};
+    const std::pair<uint32_t, uint32_t> shapes[] = {{0, 5},          {5, 0},          {0, 0},
+                                                    {0, 0xFFFFFFFF}, {0xFFFFFFFF, 0}, {1000, 0}};
     for (const auto& [first, second] : shapes) {
         for (int32_t lower : {0, 1, -7, INT32_MIN, INT32_MAX}) {
-            std::string bytes =
-                Raw().u16(VT_ARRAY | VT_I4).u16(VT_I4).u32(2).u32(first).u32(uint32_t(lower)).u32(second).u32(0).u32(0).s;
+            std::string bytes = Raw().u16(VT_ARRAY | VT_I4).u16(VT_I4).u32(2).u32(first).u32(uint32_t(lower)).s;
+            bytes += Raw().u32(second).u32(0).u32(0).s;
             Variant v;
             ASSERT_TRUE(decodes(bytes, &v)) << first << "x" << second << " from " << lower;
             wire::Writer w;
