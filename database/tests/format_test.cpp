@@ -82,6 +82,10 @@ TEST(ValueFormat, DatesAreReadInTheirFormatAndWrittenInTheDatabaseFormat)
         {"17.07.2002", "ShortDate", "LongDate", ""},
         {"7/17/02", "ShortDate", "LongDate", "Wednesday, July 17, 2002"},
         {"12:05 AM", "h:nn tt", "HH:nn", "00:05"},
+        // Parts of nine digits, added up or not, are refused without overflowing.
+        {"999999999:999999999:999999999 PM", "h:h:h tt", "HH:nn", ""},
+        {"-999999999:-999999999:-999999999", "h:hh:h", "HH:nn", ""},
+        {"999999999:999999999:999999999", "HH:nn:ss", "HH:nn:ss", ""},
     };
     for (const auto& c : cases) {
         CValueFormatter f;
