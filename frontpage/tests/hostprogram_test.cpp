@@ -125,7 +125,5 @@ TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
     std::string expected = before;
     expected.insert(expected.find("</body>"), typed.toStdString());
     EXPECT_EQ(pageHtml(demo / "About.zvp"), expected);
-    std::string written = zv::test::readFile(demo / "About.html");
-    std::erase(written, '\r');
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(zv::test::readFile(demo / "About.html"), expected);
 }

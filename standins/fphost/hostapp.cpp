@@ -342,7 +342,12 @@ CHostPageWindow::~CHostPageWindow()
 }
 std::u16string CHostPageWindow::text() const
 {
-    return viewMode_ == hostViewHtml && sourceView_ ? sourceView_->text() : document_->html();
+    if (viewMode_ != hostViewHtml || !sourceView_) return document_->html();
+    // The view breaks lines with CR LF; a document that breaks them with LF alone keeps doing so.
+    std::u16string text = sourceView_->text();
+    const std::u16string& html = document_->html();
+    if (html.find(u'\n') != std::u16string::npos && html.find(u'\r') == std::u16string::npos) std::erase(text, u'\r');
+    return text;
 }
 HRESULT CHostPageWindow::get_Document(IHostPageDocument** pVal) { return outPtr(pVal, document_.get()); }
 HRESULT CHostPageWindow::get_Web(IHostWeb** pVal) { return outPtr(pVal, owner_ ? owner_->web() : nullptr); }
@@ -351,13 +356,13 @@ HRESULT CHostPageWindow::get_ViewMode(LONG* pVal) { return out(pVal, viewMode_);
 HRESULT CHostPageWindow::put_ViewMode(LONG v)
 {
     if (v != hostViewNormal && v != hostViewHtml && v != hostViewPreview) return E_INVALIDARG;
-    if (v == hostViewPreview && viewMode_ != v) previews.push_back(document_->html());
     // The source view edits the document's text; leaving it writes the text back.
     if (viewMode_ == hostViewHtml && v != hostViewHtml && sourceView_) {
-        document_->put_Html(Bstr(sourceView_->text()));
+        document_->put_Html(Bstr(text()));
         ComPtr<CHostSourceView> view = std::exchange(sourceView_, nullptr);
         view->destroy();
     }
+    if (v == hostViewPreview && viewMode_ != v) previews.push_back(document_->html());
     if (v == hostViewHtml && viewMode_ != hostViewHtml) {
         sourceView_ = CHostSourceView::create(document_->html());
         sourceView_->changed = [this] { app_->pageChanged(this); };
