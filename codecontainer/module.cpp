@@ -13,7 +13,7 @@ HRESULT createContainer(REFIID riid, void** ppv) { return zv::factoryFor<zv::eda
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_CodeEditContainer, "ZVEdAx", "CodeEditContainer", "CodeEditContainer Class", &createContainer,
-     zv::kControl, LIBID_ZVEDAXLib},
+     zv::kControl | zv::kProgrammable, LIBID_ZVEDAXLib},
 };
 
 // What the class registry does not write by itself: the control is programmable and
