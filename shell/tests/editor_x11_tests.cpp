@@ -8,6 +8,8 @@
 // dialog are saved there.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -243,6 +245,25 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
 
 }  // namespace
 
+// Ends the display and its window manager however this program ends (a test killed at its
+// deadline too): a watcher process waits for the end of a pipe that only this program holds.
+void watchOver(std::vector<pid_t> children)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::close(fds[1]);
+        char c;
+        while (::read(fds[0], &c, 1) > 0) {
+        }
+        for (pid_t p : children) ::kill(p, SIGTERM);
+        ::_exit(0);
+    }
+    ::close(fds[0]);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);  // held by this program alone
+}
+
 // A display of the test's own with a window manager, chosen before the application connects.
 int main(int argc, char** argv)
 {
@@ -256,6 +277,7 @@ int main(int argc, char** argv)
             setenv("QT_QPA_PLATFORM", "xcb", 1);
             setenv("ZV_X11_DISPLAY", number.c_str(), 1);
             manager = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
+            watchOver({display->pid(), manager->pid()});
             // The window manager is up once it names itself on the root window.
             for (int i = 0; i < 100; ++i) {
                 auto r = zv::test::runProgram({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
