@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -36,9 +37,9 @@ EditView::EditView(EditHost* host, QWidget* parent) : QsciScintilla(parent), hos
     markerDefine(QsciScintilla::Background, kBlockMarker);
     setMarkerBackgroundColor(blockBackground_, kBlockMarker);
     setMarginType(0, NumberMargin);
-    QFont gutterFont(QStringLiteral("Tahoma"));
-    gutterFont.setPixelSize(9);
-    setMarginsFont(gutterFont);
+    gutterFont_ = QFont(QStringLiteral("Tahoma"));
+    gutterFont_.setPixelSize(9);
+    setMarginsFont(gutterFont_);
     setMarginsForegroundColor(kLineNumberColor);
     setMarginWidth(1, 0);
     setMarginWidth(2, 0);
@@ -257,11 +258,10 @@ int EditView::gutterPixels() const
 {
     const int width = gutterWidth(lineNumbers_, lines());
     if (!lineNumbers_) return width;
-    // Wide enough for the numbers in the font there is (a missing face falls back to a wider one).
-    const QByteArray digits(QByteArray::number(std::max(lines(), 1)).size(), '9');
-    auto* self = const_cast<EditView*>(this);
-    const int measured = int(self->SendScintilla(SCI_TEXTWIDTH, long(STYLE_LINENUMBER), digits.constData()));
-    return std::max(width, measured + 4);
+    // Wide enough for the numbers in the font there is (a missing face falls back to a wider one),
+    // with the few pixels the margin keeps on its right.
+    const QString digits(QString::number(std::max(lines(), 1)).size(), QLatin1Char('9'));
+    return std::max(width, QFontMetrics(gutterFont_).horizontalAdvance(digits) + kGutterPadding);
 }
 
 EditState EditView::editState() const

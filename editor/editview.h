@@ -83,6 +83,8 @@ public:
     void setLineNumbers(bool on);
     bool lineNumbers() const { return lineNumbers_; }
     int gutterPixels() const;
+    const QFont& gutterFont() const { return gutterFont_; }
+    static constexpr int kGutterPadding = 4;
 
     // Commands and dialogs.
     EditState editState() const;
@@ -135,6 +137,7 @@ private:
     QColor blockBackground_{0xEB, 0xEB, 0xEB};
     QColor blockForeground_{0, 0, 0};
     bool lineNumbers_ = true;
+    QFont gutterFont_;
     int lastIndex_ = -1;
     QString lastSearch_;
     bool found_ = false;

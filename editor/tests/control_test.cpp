@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -597,8 +598,11 @@ TEST_F(EditorTest, KeysAndGutter)
 
     v->setLineNumbers(true);
     setText(e, lines(1000));
-    EXPECT_EQ(v->gutterPixels(), 20);
-    EXPECT_EQ(v->marginWidth(0), 20);
+    // Four digits of 5 pixels, or what four digits take in the font that stands for a missing Tahoma.
+    const int fourDigits =
+        std::max(20, QFontMetrics(v->gutterFont()).horizontalAdvance(QStringLiteral("9999")) + EditView::kGutterPadding);
+    EXPECT_EQ(v->gutterPixels(), fourDigits);
+    EXPECT_EQ(v->marginWidth(0), fourDigits);
     setText(e, lines(3));
     EXPECT_EQ(v->marginWidth(0), 15);
 }
@@ -956,11 +960,11 @@ TEST_F(EditorTest, SmallerFaults)
         e->get_text(&got);
         EXPECT_EQ(str(got), std::string("a") + eol + std::string(text).substr(1)) << text;
     }
-    // The gutter holds two-digit numbers in whatever font stands for the missing face.
-    setText(e, lines(42));
+    // The gutter holds the numbers in whatever font stands for the missing face.
+    setText(e, lines(120));
     e->view()->setLineNumbers(true);
-    const int digits = int(e->view()->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, long(QsciScintillaBase::STYLE_LINENUMBER), "42"));
-    EXPECT_GE(e->view()->SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL), digits);
+    const int needed = QFontMetrics(e->view()->gutterFont()).horizontalAdvance(QStringLiteral("120"));
+    EXPECT_GE(e->view()->SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL), needed + EditView::kGutterPadding);
     // A failing query other than "no such interface" is passed on.
     struct Failing final : IDispatch {
         HRESULT QueryInterface(REFIID riid, void** ppv) override
