@@ -16,15 +16,14 @@ const zv::ClassInfo kClasses[] = {
      zv::kControl | zv::kProgrammable, LIBID_ZVEDAXLib},
 };
 
-// What the class registry does not write by itself: the control is programmable and
-// insertable, with its toolbox picture (bitmap 101), status and version.
+// What the class registry does not write by itself: the control is insertable, with its
+// toolbox picture (bitmap 101), status and version.
 LONG registerExtras(const std::string& modulePath)
 {
     using namespace zv::reg;
     LONG rc = 0;
     for (const zv::ClassInfo& info : kClasses) {
         const std::string key = "Software\\Classes\\CLSID\\" + info.clsid.toString();
-        if (rc == 0) rc = setString(HKEY_LOCAL_MACHINE, key + "\\Programmable", "", "");
         if (rc == 0) rc = setString(HKEY_LOCAL_MACHINE, key + "\\Insertable", "", "");
         if (rc == 0) rc = setString(HKEY_LOCAL_MACHINE, key + "\\ToolboxBitmap32", "", modulePath + ", 101");
         if (rc == 0) rc = setString(HKEY_LOCAL_MACHINE, key + "\\MiscStatus", "", "0");
