@@ -6,13 +6,6 @@
 
 #include <QApplication>
 
-// The browser library is not built for the sanitizer: what it reports of itself
-// (a delete through a smaller type, memory kept until exit) is not ours to judge.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n"; }
-#endif
-
 int main(int argc, char** argv)
 {
     // The browser's sandbox refuses to start for root; nobody else needs it switched off.
