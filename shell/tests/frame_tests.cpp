@@ -268,6 +268,25 @@ TEST_F(FrameTest, APageThatMayNotGoKeepsTheFrameOpen)
     EXPECT_TRUE(frame->close());
 }
 
+TEST_F(FrameTest, CancelInTheSaveQuestionKeepsTheProgramOpen)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ(app->project()->put_Attribute(Bstr("publishURL"), Bstr("https://example.test/shop")), S_OK);
+    ui.clear();
+    ui.pushButton(IDCANCEL);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_EQ(ui.calls().size(), 1u);
+    EXPECT_EQ(ui.calls()[0].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
+    LONG state = 0;
+    app->project()->get_State(&state);
+    EXPECT_NE(state, 1) << "the project stays open";
+    // No: the program ends after that one question.
+    ui.pushButton(IDNO);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ui.calls().size(), 2u);
+}
+
 TEST_F(FrameTest, PageViewFaultsEndTheFrame)
 {
     struct Case {
@@ -510,4 +529,22 @@ TEST_F(FrameTest, TheUsersLanguageNamesTheMenus)
     ASSERT_TRUE(open());
     EXPECT_EQ(frame->menuBarWidget()->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
     EXPECT_EQ(node(kPaneProjectExplorer)->windowTitle(), QStringLiteral("Projekt-Explorer"));
+}
+
+TEST_F(FrameTest, ChoosingALanguageRenamesTheMenuBarAtOnce)
+{
+    ASSERT_TRUE(open());
+    ZVMenuBar* bar = frame->menuBarWidget();
+    ASSERT_EQ(bar->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("File"));
+    QMenu* languages = bar->submenu("&Language");
+    ASSERT_NE(languages, nullptr);
+    emit languages->aboutToShow();
+    QAction* german = nullptr;
+    for (QAction* a : languages->actions())
+        if (a->isVisible() && a->text().endsWith(QStringLiteral("German"))) german = a;
+    ASSERT_NE(german, nullptr);
+    ui.clear();
+    german->trigger();
+    ASSERT_EQ(ui.calls().size(), 1u);  // the restart notice stays
+    EXPECT_EQ(bar->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
 }

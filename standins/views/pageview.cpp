@@ -40,6 +40,7 @@ PageView::PageView(QWidget* parent)
       findBar_(new FindBar(this)), sheets_(new QTabBar(this))
 {
     setObjectName(QStringLiteral("pageView"));
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { clipboardHasContent_.reset(); });
     pages_->setObjectName(QStringLiteral("pageTabs"));
     sheets_->setObjectName(QStringLiteral("sheetTabs"));
     empty_->setObjectName(QStringLiteral("noPage"));
@@ -359,8 +360,11 @@ ViewState PageView::state() const
         s.text.readOnly = e->isReadOnly();
     }
     if (browse_) s.browse = browse_->state();
-    if (const QMimeData* m = QGuiApplication::clipboard()->mimeData())
-        s.clipboardHasContent = m->hasText() || m->hasHtml();
+    if (!clipboardHasContent_) {
+        const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+        clipboardHasContent_ = m && (m->hasText() || m->hasHtml());
+    }
+    s.clipboardHasContent = *clipboardHasContent_;
     s.hasFindText = !lastFind_.isEmpty();
     s.showBorders = showBorders_;
     s.revealTags = revealTags_;

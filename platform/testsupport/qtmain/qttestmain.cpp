@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include "platform/testsupport/xdisplay.h"
+
 // The browser library is not built for the sanitizer: what it reports of itself
 // (a delete through a smaller type, memory kept until exit) is not ours to judge.
 #if defined(__SANITIZE_ADDRESS__)
@@ -15,6 +17,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libQt6WebEng
 
 int main(int argc, char** argv)
 {
+    // A program that tests shown windows gets its own display with a window manager;
+    // it outlives the application.
+    const std::unique_ptr<zv::test::XDisplay> display = zv::test::startRequestedDisplay();
     // The browser's sandbox refuses to start for root; nobody else needs it switched off.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
