@@ -1,6 +1,6 @@
 // The toolbar widgets: colour texts, the colour popup's cells, hit test and
 // placement, the keys of the toolbar boxes, and the widgets driven with real
-// mouse and key events under the offscreen platform, wired to the router.
+// mouse and key events on shown windows under a window manager, wired to the router.
 
 #include <gtest/gtest.h>
 
