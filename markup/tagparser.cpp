@@ -153,11 +153,12 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
             continue;
         }
         if (cur.type == kAttrBool) {
+            // A flag is written bare, or not at all: a value the text gave it goes.
             if (zv::text::equalsNoCase(cur.value, kTrue))
                 out.append(body.substr(pos, q - pos));
             else
                 tail.insert(0, body.substr(pos, p - pos));
-            pos = q;
+            pos = skipAttributeValue(body, q, end);
             continue;
         }
 
