@@ -105,7 +105,7 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
 
     for (auto _ : state) {
         const pid_t pid = zvbench::spawnGroup(fs::path(ZV_ROOT) / "zvs", {(home / "Demo" / "Demo.zvs").string()}, env);
-        if (pid < 0 || !xdo({"search", "--sync", "--onlyvisible", "--name", "Zorvane Studio"})) {
+        if (pid < 0 || !xdo({"search", "--sync", "--onlyvisible", "--name", "ZorvaneStudio"})) {
             if (pid > 0) zvbench::endGroup(pid);
             state.SkipWithError("zvs showed no window");
             break;
@@ -113,11 +113,14 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
         std::this_thread::sleep_for(5s);  // start-up work settles
         const double noPage = cpuPercent(pid, 10s);
         // Open Page (Ctrl+O) with the page's path typed into the file dialog.
-        const bool opened =
-            xdo({"search", "--onlyvisible", "--name", "Zorvane Studio", "windowactivate", "--sync", "key", "ctrl+o"}) &&
+        bool opened =
+            xdo({"search", "--onlyvisible", "--name", "ZorvaneStudio", "windowactivate", "--sync", "key", "ctrl+o"}) &&
             xdo({"search", "--sync", "--onlyvisible", "--name", "Open Page"}) &&
-            xdo({"type", "--delay", "20", (home / "Demo" / "About.zvp").string()}) && xdo({"key", "Return"}) &&
-            xdo({"search", "--sync", "--onlyvisible", "--name", "About"});
+            xdo({"type", "--delay", "20", (home / "Demo" / "About.zvp").string()}) && xdo({"key", "Return"});
+        // The dialog goes once the page is taken.
+        for (int i = 0; opened && i < 300 && xdo({"search", "--onlyvisible", "--name", "Open Page"}); ++i)
+            std::this_thread::sleep_for(100ms);
+        opened = opened && !xdo({"search", "--onlyvisible", "--name", "Open Page"});
         if (!opened) {
             zvbench::endGroup(pid);
             state.SkipWithError("the page did not open");
