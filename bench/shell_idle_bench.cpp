@@ -70,9 +70,9 @@ double cpuPercent(pid_t group, std::chrono::seconds span)
 
 
 // xdotool bounded in time: a window that never comes must not hold the run.
-bool xdo(std::vector<std::string> args)
+bool xdo(std::vector<std::string> args, int seconds = 60)
 {
-    args.insert(args.begin(), {"/usr/bin/timeout", "60", "/usr/bin/xdotool"});
+    args.insert(args.begin(), {"/usr/bin/timeout", std::to_string(seconds), "/usr/bin/xdotool"});
     return zv::test::runProgram(args).exitCode == 0;
 }
 
@@ -113,14 +113,24 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
         std::this_thread::sleep_for(5s);  // start-up work settles
         const double noPage = cpuPercent(pid, 10s);
         // Open Page (Ctrl+O) with the page's path typed into the file dialog.
-        bool opened =
-            xdo({"search", "--onlyvisible", "--name", "ZorvaneStudio", "windowactivate", "--sync", "key", "ctrl+o"}) &&
-            xdo({"search", "--sync", "--onlyvisible", "--name", "Open Page"}) &&
-            xdo({"type", "--delay", "20", (home / "Demo" / "About.zvp").string()}) && xdo({"key", "Return"});
-        // The dialog goes once the page is taken.
-        for (int i = 0; opened && i < 300 && xdo({"search", "--onlyvisible", "--name", "Open Page"}); ++i)
-            std::this_thread::sleep_for(100ms);
-        opened = opened && !xdo({"search", "--onlyvisible", "--name", "Open Page"});
+        // Ctrl+O until the dialog comes (the frame may still be taking its first events).
+        bool asked = false;
+        for (int i = 0; i < 10 && !asked; ++i) {
+            xdo({"search", "--onlyvisible", "--name", "ZorvaneStudio", "windowactivate", "--sync", "key", "ctrl+o"}, 10);
+            asked = xdo({"search", "--sync", "--onlyvisible", "--name", "Open Page"}, 5);
+        }
+        // The path goes into the dialog's name box; tried again while the dialog stays (a
+        // completion list may take the first Return).
+        bool opened = false;
+        for (int i = 0; asked && i < 5 && !opened; ++i) {
+            xdo({"search", "--onlyvisible", "--name", "Open Page", "windowactivate", "--sync"}, 10);
+            xdo({"key", "ctrl+a"});
+            xdo({"type", "--delay", "20", (home / "Demo" / "About.zvp").string()});
+            xdo({"key", "Return"});
+            for (int k = 0; k < 50 && xdo({"search", "--onlyvisible", "--name", "Open Page"}, 5); ++k)
+                std::this_thread::sleep_for(100ms);
+            opened = !xdo({"search", "--onlyvisible", "--name", "Open Page"}, 5);
+        }
         if (!opened) {
             zvbench::endGroup(pid);
             state.SkipWithError("the page did not open");
