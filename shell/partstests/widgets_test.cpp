@@ -302,7 +302,8 @@ TEST(ColorButton, AClickOnTheArrowOpensThePopupAndAClickOnACellChooses)
     ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", arrow[0], arrow[1], "click", "1"}));
     ASSERT_TRUE(zv::test::waitFor([&] { return back->popupWidget() && back->popupWidget()->isVisible(); }));
     // The release of the opening click has come and gone: the popup waits for a cell.
-    QTest::qWait(300);
+    ASSERT_TRUE(zv::test::waitFor([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+    QTest::qWait(50);
     ASSERT_TRUE(back->popupWidget()->isVisible());
     const std::vector<std::string> red = at(back->popupWidget()->mapToGlobal(centre(11)));
     ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", red[0], red[1], "click", "1"}));
