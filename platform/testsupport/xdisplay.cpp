@@ -21,6 +21,14 @@ constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kOpenbox = "/usr/bin/openbox";
 constexpr const char* kXprop = "/usr/bin/xprop";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
+// The server and the window manager end with the test program, even when it crashes.
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+std::vector<std::string> endingWithUs(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {kSetpriv, "--pdeathsig", "KILL", "--"});
+    return args;
+}
 
 bool windowManagerRuns()
 {
@@ -32,15 +40,15 @@ bool windowManagerRuns()
 
 XDisplay::XDisplay()
 {
-    for (const char* program : {kXvfb, kOpenbox, kXprop, kXdotool}) {
+    for (const char* program : {kXvfb, kOpenbox, kXprop, kXdotool, kSetpriv}) {
         if (!std::filesystem::exists(program)) {
             error_ = std::string(program) + " is not installed (scripts/setup installs it)";
             return;
         }
     }
     // The server writes the number of the free display it took to its standard output.
-    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-ac", "-screen", "0", "1280x1024x24"});
+    server_ = std::make_unique<ChildProcess>(
+        endingWithUs({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-ac", "-screen", "0", "1280x1024x24"}));
     const std::string number = server_->started() ? server_->readLine(30s) : std::string();
     if (number.empty()) {
         error_ = "Xvfb did not start";
@@ -48,15 +56,19 @@ XDisplay::XDisplay()
     }
     name_ = ":" + number;
     ::setenv("DISPLAY", name_.c_str(), 1);
-    manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{kOpenbox, "--sm-disable"});
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!windowManagerRuns()) {
-        if (std::chrono::steady_clock::now() > deadline || manager_->wait(0ms) >= 0) {
-            error_ = "openbox did not start on " + name_;
-            return;
+    // A loaded machine may keep the window manager from coming up at the first try.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    int exitCode = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        manager_ = std::make_unique<ChildProcess>(endingWithUs({kOpenbox, "--sm-disable"}));
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (windowManagerRuns()) return;
+            if ((exitCode = manager_->wait(0ms)) >= 0) break;
+            std::this_thread::sleep_for(20ms);
         }
-        std::this_thread::sleep_for(20ms);
+        if (std::chrono::steady_clock::now() >= deadline) break;
     }
+    error_ = "openbox did not start on " + name_ + " (exit code " + std::to_string(exitCode) + ")";
 }
 
 XDisplay::~XDisplay()
@@ -79,6 +91,7 @@ std::unique_ptr<XDisplay> startRequestedDisplay()
     auto display = std::make_unique<XDisplay>();
     if (!display->ok()) {
         std::fprintf(stderr, "the tests need shown windows: %s\n", display->error().c_str());
+        display.reset();  // no server outlives the program
         std::exit(1);
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
-#include <QCursor>
+#include <QMouseEvent>
 #include <QFontDatabase>
 #include <QTimer>
 
@@ -222,12 +222,16 @@ TEST(ColorPopup, ReportsTheCellClicked)
         dialogAnswer = c.answer;
         popup.popup(QPoint(10, 10));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
-        // On a display the pointer moves through the server: the popup hears of it a moment later.
-        QTest::mouseMove(&popup, QPoint(1, 1));
-        EXPECT_TRUE(zv::test::waitFor(
-            [&] { return QCursor::pos() == popup.mapToGlobal(QPoint(1, 1)) && popup.hotCell() == -1; }));
-        QTest::mouseMove(&popup, centre(c.cell));
-        EXPECT_TRUE(zv::test::waitFor([&] { return popup.hotCell() == c.cell; })) << c.cell;
+        // The pointer's moves are handed to the popup itself: the pointer of the display is
+        // another test's (the arrow button's real click).
+        auto moveTo = [&](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, p, popup.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&popup, &move);
+        };
+        moveTo(QPoint(1, 1));
+        EXPECT_EQ(popup.hotCell(), -1);
+        moveTo(centre(c.cell));
+        EXPECT_EQ(popup.hotCell(), c.cell);
         QTest::mouseClick(&popup, Qt::LeftButton, {}, centre(c.cell));
         EXPECT_FALSE(popup.isVisible()) << c.cell;
         ASSERT_EQ(picked.size(), c.reported ? 1 : 0) << c.cell;
