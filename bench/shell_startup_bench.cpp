@@ -18,13 +18,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include "processgroup.h"
 
 extern char** environ;
 
@@ -124,43 +122,6 @@ std::vector<std::string> freshHome(const fs::path& home, bool sampleProject)
     return env;
 }
 
-pid_t spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env)
-{
-    std::vector<char*> argv, envp;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), &files, &attr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attr);
-    return pid;
-}
-
-// Ends the process group this run started, and waits for its leader.
-void endGroup(pid_t pid)
-{
-    kill(-pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            kill(-pid, SIGKILL);  // helpers it left behind
-            return;
-        }
-        usleep(50 * 1000);
-    }
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 void startToFirstWindow(benchmark::State& state, const Program& program)
 {
@@ -181,14 +142,14 @@ void startToFirstWindow(benchmark::State& state, const Program& program)
         if (program.sampleProject) args.push_back((home / "Demo" / "Demo.zvs").string());
         display.drain();
         const auto start = Clock::now();
-        const pid_t pid = spawn(program.path, args, env);
+        const pid_t pid = zvbench::spawnGroup(program.path, args, env);
         if (pid < 0) {
             state.SkipWithError("the program could not be started");
             break;
         }
         const bool shown = display.waitForWindow(start + std::chrono::seconds(120));
         const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        endGroup(pid);
+        zvbench::endGroup(pid);
         if (!shown) {
             state.SkipWithError("no window within two minutes");
             break;

@@ -88,6 +88,8 @@ bool locationHasRoot(const std::string& location) { return fs::path(location).is
 
 bool isAcceptableProjectName(const std::string& name)
 {
+    // A name of blanks only names no folder anyone could find again.
+    if (name.find_first_not_of(" \t") == std::string::npos) return false;
     if (!zv::paths::isPlainName(name) || name.find('\\') != std::string::npos) return false;
     return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }

@@ -95,26 +95,35 @@ void CTreeCtrlEx::attach(IUnknown* zorvane)
     if (FAILED(zorvane->QueryInterface(uuidof<IZVApplication>(), app.putVoid())) || !app) return traceCode(29);
     detach();
     app_ = app;
-    if (FAILED(app_->get_Project(project_.put())) || !project_) return traceCode(30);
+    // A member that fails raises an error (code 35); one that answers no object is missing.
+    if (FAILED(app_->get_Project(project_.put()))) return reportComError(35);
+    if (!project_) return traceCode(30);
     ComPtr<IDispatch> options;
-    app_->get_Options(options.put());
+    if (FAILED(app_->get_Options(options.put()))) return reportComError(35);
     if (!options || FAILED(options->QueryInterface(uuidof<IOptionsData>(), options_.putVoid())) || !options_)
         return traceCode(31);
     ComPtr<IDispatch> translations;
-    app_->get_Translations(translations.put());
+    if (FAILED(app_->get_Translations(translations.put()))) return reportComError(35);
     if (!translations ||
         FAILED(translations->QueryInterface(uuidof<IZVTranslations>(), translations_.putVoid())) || !translations_)
         return traceCode(32);
-    if (FAILED(project_->get_Pages(pages_.put())) || !pages_) return traceCode(33);
-    app_->get_PropertiesWindow(propertiesWindow_.put());
+    if (FAILED(project_->get_Pages(pages_.put()))) return reportComError(35);
+    if (!pages_) return traceCode(33);
+    if (FAILED(app_->get_PropertiesWindow(propertiesWindow_.put()))) return reportComError(35);
 
+    // ObjectStateChanged and OnPageClose answer TRUE, whatever happened in the handler.
     namespace d = zv::om::dispid;
-    HRESULT hr = projectSink_.connect(project_.get(), uuidof<_IZorvaneEvents>(), [this](DISPID id, auto& a) {
-        if (id == d::ObjectStateChanged && a.size() >= 2) onStateChanged(deref(a[1]).toInt());
-        else if (id == d::ZVObjectChanged && a.size() >= 3)
-            onObjectChanged(deref(a[0]).pdispVal(), deref(a[1]).pdispVal(), deref(a[2]).toInt());
-        return S_OK;
-    });
+    HRESULT hr = projectSink_.connectAnswering(project_.get(), uuidof<_IZorvaneEvents>(),
+                                      [this](DISPID id, std::vector<Variant>& a, Variant& result) {
+                                          if (id == d::ObjectStateChanged) {
+                                              result = Variant(true);
+                                              if (a.size() >= 2) onStateChanged(deref(a[1]).toInt());
+                                          } else if (id == d::ZVObjectChanged && a.size() >= 3) {
+                                              onObjectChanged(deref(a[0]).pdispVal(), deref(a[1]).pdispVal(),
+                                                              deref(a[2]).toInt());
+                                          }
+                                          return S_OK;
+                                      });
     if (SUCCEEDED(hr) && propertiesWindow_)
         hr = propertiesSink_.connect(propertiesWindow_.get(), uuidof<_IPropertiesWindowEvents>(),
                                      [this](DISPID id, auto& a) {
@@ -123,14 +132,16 @@ void CTreeCtrlEx::attach(IUnknown* zorvane)
                                          return S_OK;
                                      });
     if (SUCCEEDED(hr))
-        hr = pagesSink_.connect(pages_.get(), uuidof<_IPagesEvents>(), [this](DISPID id, auto& a) {
-            if (a.empty()) return S_OK;
-            Variant page = deref(a[0]);
-            IDispatch* p = page.vt() == VT_DISPATCH ? page.pdispVal() : nullptr;
-            if (id == d::OnPageNew || id == d::OnPageNewSilent) onPageNew(p);
-            else if (id == d::OnPageClose) onPageClose(p);
-            return S_OK;
-        });
+        hr = pagesSink_.connectAnswering(pages_.get(), uuidof<_IPagesEvents>(),
+                                [this](DISPID id, std::vector<Variant>& a, Variant& result) {
+                                    if (id == d::OnPageClose) result = Variant(true);
+                                    if (a.empty()) return S_OK;
+                                    Variant page = deref(a[0]);
+                                    IDispatch* p = page.vt() == VT_DISPATCH ? page.pdispVal() : nullptr;
+                                    if (id == d::OnPageNew || id == d::OnPageNewSilent) onPageNew(p);
+                                    else if (id == d::OnPageClose) onPageClose(p);
+                                    return S_OK;
+                                });
     if (FAILED(hr)) traceCode(34);
 }
 
@@ -324,6 +335,10 @@ bool CTreeCtrlEx::load(const QString& folder)
         traceCode(12);
         return false;
     }
+    // The site the project publishes is no page folder: the tree leaves it out.
+    Bstr publish;
+    publish_.clear();
+    if (SUCCEEDED(project_->get_PublishFolder(&publish))) publish_ = qstr(publish);
     walkFolder(pages_node_, root_);
 
     connections_ = nullptr;
@@ -347,6 +362,7 @@ void CTreeCtrlEx::walkFolder(QTreeWidgetItem* parent, const QString& folder)
     QStyle* s = QApplication::style();
     for (const QString& name : listFolder(folder, true)) {
         if (name.startsWith(QLatin1String("_vit"), Qt::CaseInsensitive)) continue;
+        if (!publish_.isEmpty() && samePath(QDir(folder).filePath(name), publish_)) continue;
         QIcon icon;
         icon.addPixmap(s->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16), QIcon::Normal);
         icon.addPixmap(s->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
@@ -546,8 +562,7 @@ void CTreeCtrlEx::onShowProperties(LONG kind, const Variant& object)
     if (!node || node == view_->currentItem()) return;
     QTreeWidgetItem* page = nearestPageNode(node);
     if (page && !(page == node || (page->isExpanded() && node->parent() && node->parent()->isExpanded()))) return;
-    view_->scrollToItem(node);
-    view_->setCurrentItem(node);
+    selectNode(node);
 }
 
 void CTreeCtrlEx::onPageNew(IDispatch* page)
@@ -569,7 +584,12 @@ void CTreeCtrlEx::onPageNew(IDispatch* page)
     node->setData(0, kExtensionRole, suffix.isEmpty() ? QStringLiteral(".zvp") : QLatin1Char('.') + suffix);
     if (!path.isEmpty() && !samePath(nodePath(node) + node->data(0, kExtensionRole).toString(), qstr(path)))
         node->setData(0, kFileRole, qstr(path));
-    if (bindPageNode(node, p.get())) view_->setCurrentItem(node);
+    if (!bindPageNode(node, p.get())) return;
+    // A collapsed folder reads its files when it opens to show the page: the new node is then the one it read.
+    QTreeWidgetItem* shown = reveal(node);
+    if (!shown) return;
+    if (!objectOf(shown)) bindPageNode(shown, p.get());
+    selectNode(shown);
 }
 
 void CTreeCtrlEx::onPageClose(IDispatch* page)
@@ -597,6 +617,46 @@ QTreeWidgetItem* CTreeCtrlEx::nearestPageNode(QTreeWidgetItem* node) const
     for (QTreeWidgetItem* n = node; n; n = n->parent())
         if (kindOf(n) == kNodePage) return n;
     return nullptr;
+}
+
+QTreeWidgetItem* CTreeCtrlEx::reveal(QTreeWidgetItem* node)
+{
+    if (!node || !view_) return nullptr;
+    struct Step {
+        QString label;
+        int kind;
+    };
+    std::vector<Step> steps;
+    for (QTreeWidgetItem* n = node; n; n = n->parent()) steps.insert(steps.begin(), {n->text(0), kindOf(n)});
+    const quint64 id = idOf(node);
+    QTreeWidgetItem* at = nullptr;
+    for (size_t depth = 0; depth < steps.size(); ++depth) {
+        if (depth == steps.size() - 1 && byId(id)) return byId(id);
+        QTreeWidgetItem* found = nullptr;
+        const int n = at ? at->childCount() : view_->topLevelItemCount();
+        for (int i = 0; i < n && !found; ++i) {
+            QTreeWidgetItem* c = at ? at->child(i) : view_->topLevelItem(i);
+            if (c->text(0) == steps[depth].label && kindOf(c) == steps[depth].kind) found = c;
+        }
+        if (!found) return nullptr;
+        at = found;
+        if (depth + 1 < steps.size() && !at->isExpanded()) {
+            const quint64 atId = idOf(at);
+            at->setExpanded(true);
+            at = byId(atId);
+            if (!at) return nullptr;
+        }
+    }
+    return at;
+}
+
+QTreeWidgetItem* CTreeCtrlEx::selectNode(QTreeWidgetItem* node)
+{
+    node = reveal(node);
+    if (!node) return nullptr;
+    view_->scrollToItem(node);
+    view_->setCurrentItem(node);
+    return node;
 }
 
 ComPtr<IZVPage> CTreeCtrlEx::pageOf(QTreeWidgetItem* node) const

@@ -104,6 +104,8 @@ public:
     // The end of an edit with the typed text (cancelled edits never come here).
     void endLabelEdit(QTreeWidgetItem* node, const QString& text);
     void deleteSelected();
+    // A name that no rename may take: the box says so and the label stays.
+    void refuseName();
     void newFolder(QTreeWidgetItem* parent, const QString& folder);
 
     // --- dragging ---------------------------------------------------------------
@@ -129,6 +131,12 @@ private:
     QTreeWidgetItem* byId(quint64 id) const;
     quint64 idOf(const QTreeWidgetItem* node) const;
     QTreeWidgetItem* nearestPageNode(QTreeWidgetItem* node) const;
+    // Opens the collapsed ancestors of a node, top down, and answers the node again:
+    // opening a folder reads it anew and replaces its children, so the answer may be
+    // another node with the same label and kind (null when the folder no longer has it).
+    QTreeWidgetItem* reveal(QTreeWidgetItem* node);
+    // Selects a node without letting the view open an ancestor under the selection.
+    QTreeWidgetItem* selectNode(QTreeWidgetItem* node);
     ComPtr<IZVPage> pageOf(QTreeWidgetItem* node) const;
 
     void showNode(bool open, bool showPane);
@@ -164,6 +172,7 @@ private:
 
     QPointer<TreeView> view_;
     QString root_;
+    QString publish_;  // the project's publish folder, kept out of the tree
     QTreeWidgetItem* project_node_ = nullptr;
     QTreeWidgetItem* pages_node_ = nullptr;
     QTreeWidgetItem* connections_node_ = nullptr;

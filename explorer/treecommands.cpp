@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 
 #include "common/tamsinhtmldialog.h"
@@ -22,6 +24,28 @@ using zv::qstr;
 using zv::bstr;
 
 constexpr const char* kAppTitle = "Zorvane Studio";
+
+// The Copy and Cut pictures of the component menu: two sheets, and scissors.
+QIcon editPicture(int icon)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    if (icon == kIconCopy) {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 8, 10));
+        p.drawRect(QRectF(6.5, 4.5, 8, 10));
+    } else {
+        p.drawLine(QPointF(4, 9), QPointF(11, 1));
+        p.drawLine(QPointF(12, 9), QPointF(5, 1));
+        p.setBrush(QColor(0x2F, 0x5F, 0xC0));
+        p.drawEllipse(QRectF(1.5, 9.5, 5, 5));
+        p.drawEllipse(QRectF(9.5, 9.5, 5, 5));
+    }
+    return QIcon(picture);
+}
 
 bool projectOpen(LONG state) { return state == 2 || state == 3 || state == 10 || state == 11; }
 
@@ -126,6 +150,8 @@ void CTreeCtrlEx::showContextMenu(QTreeWidgetItem* node, const QPoint& global)
         case kIconPublishProject:
         case kIconPublishPage: return style->standardIcon(QStyle::SP_ArrowUp);
         case kIconProperties: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        case kIconCut:
+        case kIconCopy: return editPicture(icon);
         default: return {};
         }
     };
@@ -264,6 +290,9 @@ void CTreeCtrlEx::showNode(bool open, bool showPane)
     QTreeWidgetItem* node = view_ ? view_->currentItem() : nullptr;
     if (!node || !project_) return;
     const quint64 id = idOf(node);
+    // Bringing a shown page forward on a selection activates the page view; the keys
+    // stay with the tree, where F2 and Delete act on the selected node.
+    const bool keepFocus = !open && view_->hasFocus();
     if (node == common_node_) {
         if (open) project_->OpenCommonFiles();
     } else if (QTreeWidgetItem* page = nearestPageNode(node); page && bindPageNode(page)) {
@@ -271,6 +300,7 @@ void CTreeCtrlEx::showNode(bool open, bool showPane)
         ComPtr<IZVPage> p = pageOf(page);
         const bool shown = page == node && p && SUCCEEDED(p->get_Mode(&mode)) && mode != 0;
         if (open || shown) openNode(page);
+        if (keepFocus && view_ && !view_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
     }
     if (QTreeWidgetItem* again = byId(id)) showProperties(showPane, again);
 }

@@ -32,6 +32,8 @@ void CTreeCtrlEx::endLabelEdit(QTreeWidgetItem* node, const QString& text)
 {
     if (!node) return;
     dragGuard_ = false;
+    // An unchanged label asks the engine nothing.
+    if (text == node->text(0)) return;
     const quint64 id = idOf(node);
     const int kind = kindOf(node);
     HRESULT hr = S_OK;
@@ -42,14 +44,15 @@ void CTreeCtrlEx::endLabelEdit(QTreeWidgetItem* node, const QString& text)
     } else if (kind == kNodeFolder) {
         const QString path = nodePath(node);
         const QString renamed = renamedPath(path, text, false);
-        if (renamed.isEmpty() || !app_) return;
+        if (renamed.isEmpty()) return refuseName();
+        if (!app_) return;
         hr = app_->RenameFolder(bstr(path), bstr(renamed));
         accept = hr == S_OK;
     } else if (kind == kNodePage) {
         ComPtr<IZVPage> page = pageOf(node);
         if (!page) return traceCode(10);
-        const QString renamed = renamedPath(pageFilePath(node), text, true);
-        if (renamed.isEmpty()) return;
+        const QString renamed = isPageName(text) ? renamedPath(pageFilePath(node), text, true) : QString();
+        if (renamed.isEmpty()) return refuseName();
         hr = page->Rename(bstr(renamed));
         accept = hr == S_OK;
         if (accept) setPageFile(byId(id), renamed);
@@ -63,6 +66,12 @@ void CTreeCtrlEx::endLabelEdit(QTreeWidgetItem* node, const QString& text)
     if (FAILED(hr)) return reportComError(22);
     if (accept)
         if (QTreeWidgetItem* again = byId(id)) again->setText(0, text);
+}
+
+void CTreeCtrlEx::refuseName()
+{
+    MessageBox(GetActiveWindow(), translate("OM_NAME_INVALID", "The name is not valid.").toStdString(),
+               translate("OM_ERROR_TITLE", "Error").toStdString(), MB_OK | MB_ICONWARNING);
 }
 
 void CTreeCtrlEx::deleteSelected()
@@ -91,6 +100,11 @@ void CTreeCtrlEx::newFolder(QTreeWidgetItem* parent, const QString& folder)
 {
     if (!parent || !app_) return;
     const quint64 parentId = idOf(parent);
+    // The parent opens before the folder is made: opening it later would read the folder
+    // anew and replace the node being named.
+    if (!parent->isExpanded()) parent->setExpanded(true);
+    parent = byId(parentId);
+    if (!parent) return;
     Bstr created;
     if (FAILED(app_->CreateFolder(bstr(folder), Bstr(""), &created))) return reportComError(25);
     QString name = lastComponent(qstr(created).replace(QLatin1Char('\\'), QLatin1Char('/')));
@@ -104,7 +118,7 @@ void CTreeCtrlEx::newFolder(QTreeWidgetItem* parent, const QString& folder)
     QTreeWidgetItem* node = insertNode(parent, name, kNodeFolder, icon);
     view_->scrollToItem(node);
     for (int i = 0; i < parent->childCount(); ++i) {
-        if (parent->child(i)->text(0) == name) {
+        if (parent->child(i)->text(0) == name && kindOf(parent->child(i)) == kNodeFolder) {
             beginLabelEdit(parent->child(i));
             break;
         }
@@ -164,9 +178,25 @@ void CTreeCtrlEx::movePage(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
     dragged = byId(draggedId);
     target = byId(targetId);
     if (hr != S_OK || !dragged || !target) return;
+    if (!target->isExpanded() && kindOf(target) == kNodeFolder) {
+        // A collapsed folder reads its files when it opens: the moved page is among them.
+        const QString label = dragged->text(0);
+        deleteNode(dragged);
+        target->setExpanded(true);
+        target = byId(targetId);
+        for (int i = 0; target && i < target->childCount(); ++i) {
+            QTreeWidgetItem* c = target->child(i);
+            if (kindOf(c) == kNodePage && c->text(0) == label) {
+                bindPageNode(c, page.get());
+                selectNode(c);
+                break;
+            }
+        }
+        return;
+    }
     QTreeWidgetItem* copy = copySubtree(dragged, target);
     deleteNode(dragged);
-    if (copy) view_->setCurrentItem(copy);
+    if (copy) selectNode(copy);
 }
 
 QTreeWidgetItem* CTreeCtrlEx::copySubtree(QTreeWidgetItem* node, QTreeWidgetItem* parent)

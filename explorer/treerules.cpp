@@ -1,5 +1,7 @@
 #include "treerules.h"
 
+#include <algorithm>
+
 #include <QDir>
 
 namespace zv::explorer {
@@ -99,6 +101,14 @@ QString lastComponent(const QString& path)
 bool samePath(const QString& a, const QString& b)
 {
     return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+bool isPageName(const QString& name)
+{
+    auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    if (name.isEmpty() || !letter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [&](QChar c) { return letter(c) || (c >= u'0' && c <= u'9') || c == u'_'; });
 }
 
 QString renamedPath(const QString& oldPath, const QString& text, bool page)

@@ -119,6 +119,9 @@ std::vector<MenuEntry> menuEntries(MenuKind kind, const MenuState& state);
 // joined with text (a page keeps its old extension). Empty when text is not a
 // plain name (separators, "." or "..", blank), so that no rename leaves the folder.
 QString renamedPath(const QString& oldPath, const QString& text, bool page);
+// A page name as the New Page dialog takes it: an ASCII letter first, then letters,
+// digits and underscores (no blanks around it).
+bool isPageName(const QString& name);
 
 // The last component of a path, trailing separators ignored.
 QString lastComponent(const QString& path);

@@ -1,6 +1,7 @@
 #include "treeview.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,10 +25,15 @@ public:
     {
         auto* line = qobject_cast<QLineEdit*>(editor);
         QTreeWidgetItem* node = view_->itemFromIndex(index);
-        if (line && node) tree_->endLabelEdit(node, line->text());
+        // One edit ends once: a message box that the end shows takes the focus from the
+        // editor, which would hand its text over a second time.
+        if (!line || !node || line->property(kCommitted).toBool()) return;
+        line->setProperty(kCommitted, true);
+        tree_->endLabelEdit(node, line->text());
     }
 
 private:
+    static constexpr const char* kCommitted = "zvCommitted";
     CTreeCtrlEx* tree_;
     QTreeWidget* view_;
 };
@@ -47,6 +53,11 @@ TreeView::TreeView(CTreeCtrlEx* tree) : tree_(tree)
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DragDrop);
     setAutoScroll(true);
+    // Long labels widen the column and the tree scrolls sideways instead of cutting them.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Folders open under a held drag after a short wait; pages never do.
     expandTimer_.setSingleShot(true);
     expandTimer_.setInterval(10);
@@ -70,8 +81,15 @@ void TreeView::startDrag(Qt::DropActions)
     drag->setMimeData(data);
     drag->setPixmap(node->icon(0).pixmap(16, 16));
     drag->exec(Qt::MoveAction);
-    dragged_ = nullptr;
     expandTimer_.stop();
+    // A drop on one of the page's own nodes is refused while dragging (the cursor says so)
+    // but still answered with its message when the button is released there.
+    if (dragged_) {
+        QTreeWidgetItem* under = itemAt(viewport()->mapFromGlobal(QCursor::pos()));
+        QTreeWidgetItem* dragged = dragged_;
+        dragged_ = nullptr;
+        if (under && CTreeCtrlEx::isAncestor(dragged, under)) tree_->dropPage(dragged, under);
+    }
 }
 
 bool TreeView::acceptsDrop(const QDropEvent* e, QTreeWidgetItem* target) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/paths/paths.h"
+#include "platform/text/text.h"
 
 namespace zv::props {
 
@@ -51,6 +52,7 @@ std::vector<CatalogAction> ActionCatalog::allActions() const
     for (size_t i = 0; i < categories_.size(); ++i)
         for (std::string& name : actionFiles(base_ / categories_[i])) out.push_back({std::move(name), int(i + 1)});
     std::sort(out.begin(), out.end(), [](const CatalogAction& a, const CatalogAction& b) {
+        if (const int c = zv::text::compareNoCase(a.name, b.name)) return c < 0;
         return a.name != b.name ? a.name < b.name : a.category < b.category;
     });
     return out;
@@ -61,7 +63,10 @@ std::vector<CatalogAction> ActionCatalog::actionsOf(const std::string& category)
     std::vector<CatalogAction> out;
     if (!zv::paths::isPlainName(category)) return out;
     for (std::string& name : actionFiles(base_ / category)) out.push_back({std::move(name), 0});
-    std::sort(out.begin(), out.end(), [](const CatalogAction& a, const CatalogAction& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(), [](const CatalogAction& a, const CatalogAction& b) {
+        if (const int c = zv::text::compareNoCase(a.name, b.name)) return c < 0;
+        return a.name < b.name;
+    });
     return out;
 }
 

@@ -70,7 +70,10 @@ void CAddActionDialog::listActions()
 
 void CAddActionDialog::accept()
 {
-    QListWidgetItem* item = list_->currentItem();
+    // The chosen action is the selected one: the list's current row alone (set when the
+    // list takes the focus by Tab) chooses nothing.
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    QListWidgetItem* item = selected.isEmpty() ? nullptr : selected.front();
     int number = combo_->currentIndex();
     if (number == 0) number = item ? item->data(kCategoryRole).toInt() : 0;
     if (number <= 0 || !item) return;

@@ -298,15 +298,16 @@ void CPropertiesView::addAction(bool custom)
     TreeItem eventItem = item ? eventItemOf(item) : 0;
     if (!shown_ || !eventItem) return;
     const bool client = isClientItem(eventItem);
+    // The engine tells of the new event and action while they are made, and a selection
+    // the dialog's loop lets through would show another object: the tree is brought up
+    // to date here, so its items must not be rebuilt under this command.
+    FlagGuard busy(ready_, false);
     ActionChoice choice{"General", "Custom Code"};
     if (!custom) {
         std::optional<ActionChoice> chosen = frame_.chooseAction(client ? "client" : "server");
         if (!chosen) return;
         choice = *chosen;
     }
-    // The engine tells of the new event and action while they are made; the tree is
-    // brought up to date here, so its items must not be rebuilt under this command.
-    FlagGuard busy(ready_, false);
     ComPtr<IZVEvents> events = sideEvents(client);
     if (!events) return;
     const std::string name = eventName(eventItem, client);

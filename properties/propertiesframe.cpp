@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,6 +40,32 @@ Tamsin::HierViewCtrl* makePane(QWidget* parent, Tamsin::TreeListOwner* owner, bo
     return pane;
 }
 
+// The pictures of the Events toolbar: add, delete, move up, move down.
+QIcon eventsPicture(int command)
+{
+    QPixmap picture(16, 15);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (command == cmdAddAction) {
+        p.fillRect(QRect(7, 2, 2, 11), QColor(0x2E, 0x9A, 0x3E));
+        p.fillRect(QRect(2, 7, 12, 2), QColor(0x2E, 0x9A, 0x3E));
+    } else if (command == cmdDelete) {
+        p.setPen(QPen(QColor(0xC8, 0x30, 0x30), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 3), QPointF(12, 11));
+        p.drawLine(QPointF(12, 3), QPointF(4, 11));
+    } else {
+        const bool up = command == cmdMoveUp;
+        QPolygonF arrow;
+        arrow << QPointF(8, up ? 2 : 13) << QPointF(14, up ? 8 : 7) << QPointF(10, up ? 8 : 7)
+              << QPointF(10, up ? 13 : 2) << QPointF(6, up ? 13 : 2) << QPointF(6, up ? 8 : 7) << QPointF(2, up ? 8 : 7);
+        p.setPen(QColor(0x2F, 0x5F, 0xC0).darker());
+        p.setBrush(QColor(0x2F, 0x5F, 0xC0));
+        p.drawPolygon(arrow);
+    }
+    return QIcon(picture);
+}
+
 }  // namespace
 
 CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
@@ -63,14 +91,15 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
     treeWidget_->setContextMenuPolicy(Qt::CustomContextMenu);
     treeWidget_->setDragEnabled(false);
     actionPane_ = makePane(this, this, false);
+    // The action list's captions are plain: the Format and Data lists alone set them bold.
+    actionPane_->list()->SetBoldTopLevel(false);
     actionPane_->setObjectName(QStringLiteral("actionList"));
 
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("eventsToolbar"));
     toolbar_->setIconSize(QSize(16, 15));
     addButton_ = new QToolButton(toolbar_);
-    addButton_->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    if (addButton_->icon().isNull()) addButton_->setText(QStringLiteral("+"));
+    addButton_->setIcon(eventsPicture(cmdAddAction));
     addButton_->setPopupMode(QToolButton::InstantPopup);
     auto* addMenu = new QMenu(addButton_);
     addButton_->setMenu(addMenu);
@@ -85,16 +114,8 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
     });
     QAction* addAction = toolbar_->addWidget(addButton_);
     buttons_[cmdAddAction] = addAction;
-    struct Button {
-        int command;
-        const char* icon;
-        const char* text;
-    } plain[] = {{cmdDelete, "edit-delete", "x"}, {cmdMoveUp, "go-up", "^"}, {cmdMoveDown, "go-down", "v"}};
-    for (const Button& b : plain) {
-        QIcon icon = QIcon::fromTheme(QString::fromLatin1(b.icon));
-        QAction* a = icon.isNull() ? toolbar_->addAction(QString::fromLatin1(b.text))
-                                   : toolbar_->addAction(icon, QString::fromLatin1(b.text));
-        int cmd = b.command;
+    for (int cmd : {cmdDelete, cmdMoveUp, cmdMoveDown}) {
+        QAction* a = toolbar_->addAction(eventsPicture(cmd), QString());
         connect(a, &QAction::triggered, this, [this, cmd] { view_->onEventsCommand(cmd); });
         buttons_[cmd] = a;
     }
@@ -112,6 +133,11 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
     connect(treeWidget_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QTreeWidgetItem* hit = treeWidget_->itemAt(at);
         if (!hit) return;  // beside the items: no menu
+        // Only the item's icon and label take the click, not the rest of its row.
+        const QRect row = treeWidget_->visualItemRect(hit);
+        const int labelEnd = row.left() + treeWidget_->iconSize().width() + 8 +
+                             treeWidget_->fontMetrics().horizontalAdvance(hit->text(0));
+        if (at.x() > labelEnd) return;
         TreeItem item = tree_->handleOf(hit);
         view_->selectEventItem(item);
         showMenu(view_->contextMenu(item), treeWidget_->viewport()->mapToGlobal(at));

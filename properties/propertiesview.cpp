@@ -525,7 +525,7 @@ bool CPropertiesView::validate(IPropertyList& list, int row)
                        list.choiceValues(row)};
     ValidationResult r = validateValue(in);
     if (!r.accepted) {
-        MessageBox(GetActiveWindow(), tr(r.messageKey.c_str()), tr("PW_VALIDATION_TITLE"), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(GetActiveWindow(), tr(r.messageKey.c_str()), tr("PW_VALIDATION_TITLE"), MB_OK | MB_ICONINFORMATION);
         return false;
     }
     if (r.stored) list.setItemAttribute(row, kPendingKey, *r.stored);
@@ -718,15 +718,22 @@ void CPropertiesView::writeTagAttribute(int row)
     if (attributes) {
         const std::string name = format_.itemText(row);
         const std::string value = format_.itemValue(row);
+        // A flag is there or not: unticked it goes, ticked it is written bare, however the
+        // page wrote it before ("nowrap", nowrap="nowrap").
+        const bool flag = format_.cellKind(row) == ckTrueFalseCheck;
         ComPtr<IHTMLTagAttr> attr;
-        if (SUCCEEDED(attributes->GetByName(Bstr(name), attr.put())) && attr) {
+        const bool present = SUCCEEDED(attributes->GetByName(Bstr(name), attr.put())) && attr;
+        if (flag && value != "true") {
+            if (present) attributes->RemoveByName(Bstr(name));
+        } else if (present) {
+            if (flag) attr->put_type(AT_BOOL);
             attr->put_value(Bstr(value));
         } else {
             ComPtr<IHTMLTagAttr> added;
             if (SUCCEEDED(zv::createInstance("MarkupKit.HTMLTagAttr", &added)) && added) {
                 added->put_name(Bstr(name));
                 added->put_value(Bstr(value));
-                added->put_type(format_.cellKind(row) == ckTrueFalseCheck ? AT_BOOL : AT_TEXT);
+                added->put_type(flag ? AT_BOOL : AT_TEXT);
                 attributes->Add(added.get());
             }
         }

@@ -96,8 +96,8 @@ void ZVFrameDockingFeature::CreatePanes(const PaneFactory& createPane)
         node->setFloating(true);
         const LayoutRect rect = bringOntoScreens(f.floatRect, screens);
         node->setGeometry(toQt(rect));
-        floatingRects_[f.pane] = rect;
-        node->setVisible(f.shown);
+        floatingRects_[f.pane] = PendingFloat{rect, f.shown};
+        node->setVisible(false);
     }
 }
 
@@ -115,13 +115,12 @@ void ZVFrameDockingFeature::applyPreferredRects()
             properties->setPreferredRect(p);
         }
     }
-    // A floating window made before its frame was shown may have been placed
-    // again, or under the frame, when they appeared.
-    for (const auto& [pane, rect] : floatingRects_) {
+    for (const auto& [pane, pending] : floatingRects_) {
         ZVFloatableGripperNode* node = PaneByNumber(pane);
         if (!node || !node->isFloating()) continue;
-        node->setGeometry(toQt(rect));
-        if (!node->isHidden()) node->raise();
+        node->setGeometry(toQt(pending.rect));
+        node->setVisible(pending.shown);
+        if (pending.shown) node->raise();
     }
     floatingRects_.clear();
 
@@ -152,7 +151,10 @@ PaneLayout ZVFrameDockingFeature::snapshot() const
         if (it == nodes_.end()) continue;
         ZVFloatableGripperNode* node = it->second;
         if (node->isFloating()) {
-            layout.floating.push_back(FloatingPane{pane, !node->isHidden(), toLayout(node->geometry()),
+            // A pane still waiting for its frame keeps the state it was restored with.
+            auto pending = floatingRects_.find(pane);
+            const bool shown = pending != floatingRects_.end() ? pending->second.shown : !node->isHidden();
+            layout.floating.push_back(FloatingPane{pane, shown, toLayout(node->geometry()),
                                                    toLayout(node->geometry())});
         } else if (!node->isHidden()) {
             const int side = sideOf(frame_->dockWidgetArea(node));

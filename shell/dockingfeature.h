@@ -60,7 +60,13 @@ private:
     CodeSink trace_;
     std::map<int, ZVFloatableGripperNode*> nodes_;
     bool splitPending_ = false;
-    std::map<int, LayoutRect> floatingRects_;  // placed again once the frame is shown
+    // Floating panes are placed and shown once the frame is shown: a window of its own shown
+    // before its frame is stacked under it by the window manager, out of sight.
+    struct PendingFloat {
+        LayoutRect rect;
+        bool shown = false;
+    };
+    std::map<int, PendingFloat> floatingRects_;
     std::map<int, QSize> sizesBeforeMinimise_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -50,7 +51,9 @@ CMainFrame::CMainFrame(CZVFrameworkApp& app, QWidget* parent) : QMainWindow(pare
     idleTimer_.setInterval(kIdlePromptMs);
     connect(&idleTimer_, &QTimer::timeout, this, &CMainFrame::showIdlePrompt);
     updateTimer_.setInterval(200);
-    connect(&updateTimer_, &QTimer::timeout, this, &CMainFrame::updateCommands);
+    connect(&updateTimer_, &QTimer::timeout, this, &CMainFrame::refreshCommands);
+    activity_.start();
+    refreshed_.start();
 }
 
 CMainFrame::~CMainFrame()
@@ -141,6 +144,8 @@ bool CMainFrame::create()
     setEngineStatusText("");
     idleTimer_.start();
     updateTimer_.start();
+    qApp->installEventFilter(this);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { noteActivity(); });
     updateCommands();
     created_ = true;
     return true;
@@ -169,6 +174,7 @@ void CMainFrame::attachMenus()
 {
     languageMenu_ = std::make_unique<CLanguageMenu>(*shellPort_, *texts_);
     languageMenu_->attach(menuBar_->submenu("&Language"));
+    languageMenu_->onChosen([this] { translateMenuBar(menuBar_, *texts_); });
     recentMenu_ = std::make_unique<CRecentProjectsMenu>(*shellPort_, *router_);
     recentMenu_->attach(menuBar_->submenu("Recent &Projects"));
 }
@@ -285,6 +291,7 @@ void CMainFrame::setStatusPaneText(int pane, const std::string& text)
 
 void CMainFrame::activatePageView()
 {
+    noteActivity();
     if (!view_ || !view_->hasView()) return;
     setFocus();
     view_->setFocus();
@@ -363,9 +370,41 @@ CommandState CMainFrame::commandState(int command)
     return CommandState{};  // nobody handles it yet
 }
 
+namespace {
+// After input or an engine event the states follow for a while (what it started may
+// finish later: a page loading); otherwise they are checked now and then only, so that
+// an idle program costs nothing.
+constexpr qint64 kBusyMs = 1500;
+constexpr qint64 kIdleRefreshMs = 2000;
+}  // namespace
+
+void CMainFrame::refreshCommands()
+{
+    if (activity_.elapsed() < kBusyMs || refreshed_.elapsed() >= kIdleRefreshMs) updateCommands();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::FocusIn:
+    case QEvent::WindowActivate:
+    case QEvent::Drop:
+    case QEvent::ShortcutOverride: noteActivity(); break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::updateCommands()
 {
     if (closed_ || !actions_) return;
+    refreshed_.restart();
     for (const auto& [command, action] : actions_->actions()) {
         const CommandState state = commandState(command);
         action->setEnabled(state.enabled);
@@ -396,6 +435,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     if (view_ && !view_->CanClose()) {
+        event->ignore();
+        return;
+    }
+    // The project closes first, so that Cancel in its save question keeps the program open
+    // (the engine would ask once more when it quits).
+    if (IZVProject* project = app_.project(); project && project->Close() == S_FALSE) {
         event->ignore();
         return;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "commandrouter.h"
@@ -116,6 +117,7 @@ signals:
     void popupAboutToShow(QMenu* menu);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -128,6 +130,9 @@ private:
     void setEngineStatusText(const char* text);
     void createParts();
     void attachMenus();
+    // Something happened that may change what the commands may do (input, the engine, the clipboard).
+    void noteActivity() { activity_.restart(); }
+    void refreshCommands();
 
     CZVFrameworkApp& app_;
     CZVViewHelper* view_ = nullptr;
@@ -143,6 +148,8 @@ private:
     std::vector<ICommandRouter*> routers_;
     QTimer idleTimer_;    // timer 1004: the idle prompt
     QTimer updateTimer_;  // command states in idle time
+    QElapsedTimer activity_;   // since the last input or engine event
+    QElapsedTimer refreshed_;  // since the command states were last brought up to date
     std::optional<bool> pendingWebBar_;
     bool created_ = false;
     bool closed_ = false;

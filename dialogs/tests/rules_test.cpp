@@ -136,7 +136,8 @@ TEST(ProjectPathRules, LocationsNamesAndLanguages)
     for (const auto& [location, rooted] : roots) EXPECT_EQ(locationHasRoot(location), rooted) << location;
 
     const std::pair<std::string, bool> names[] = {{"Shop", true}, {"My Shop", true}, {"a/b", false}, {"a\\b", false},
-                                                  {"..", false}, {".", false}, {"", false}, {"x\ny", false}};
+                                                  {"..", false}, {".", false}, {"", false}, {"x\ny", false},
+                                                  {"   ", false}, {" \t ", false}};
     for (const auto& [name, ok] : names) EXPECT_EQ(isAcceptableProjectName(name), ok) << name;
 
     EXPECT_EQ(pickLanguage({"PHP", "VBS"}, "vbs"), 1);

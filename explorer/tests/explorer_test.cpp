@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -13,14 +15,23 @@
 #include "explorerctrl.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/sink.h"
 #include "panefixture.h"
+#include "platform/testsupport/process.h"
+#include "platform/testsupport/qtwait.h"
+#include "platform/testsupport/shownboxes.h"
+#include "platform/testsupport/xdisplay.h"
+#include "shell/partstests/fakeengine.h"
 #include "treeview.h"
 
 using namespace zv::explorer;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Focus, drags and message boxes behave as on a desktop only with shown windows.
+const bool kShown = zv::test::shownWindows();
 
 QStringList labels(QTreeWidgetItem* node)
 {
@@ -81,7 +92,8 @@ protected:
 TEST_F(ExplorerTest, ProjectFolderGivesTheTree)
 {
     // What the folder holds beside the Demo's own pages.
-    for (const char* dir : {"b", "A", "_vit_data", "_VITcache", ".hidden"}) fs::create_directories(folder / dir);
+    // "publish" is where the project publishes its site: no page folder.
+    for (const char* dir : {"b", "A", "_vit_data", "_VITcache", ".hidden", "publish"}) fs::create_directories(folder / dir);
     fs::copy_file(folder / "About.zvp", folder / "Extra.ZVP");
     fs::copy_file(folder / "About.zvp", folder / ".Secret.zvp");
     temp.write("Demo/notes.txt", "text");
@@ -665,6 +677,266 @@ TEST_F(ExplorerAttachTest, RegisteredUnderItsNames)
     ComPtr<IUnknown> page;
     EXPECT_EQ(zv::createInstance("ZVPROJECTEXPLORER.ZVProjectExplorerPropPage.1", &page), S_OK);
     EXPECT_EQ(zv::createInstance("ZVProjectExplorer.ZorvaneEvents", &page), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+using zv::test::waitFor;
+
+std::vector<std::string> xy(QPoint p) { return {std::to_string(p.x()), std::to_string(p.y())}; }
+
+// The explorer in a shown window under the window manager, driven by real input.
+class ShownExplorerTest : public ExplorerTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        openDemo();
+        host->resize(320, 600);
+        host->show();
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get(), 20000));
+        view()->setFocus();
+    }
+    // The screen point of a node's label.
+    QPoint point(QTreeWidgetItem* n)
+    {
+        view()->scrollToItem(n);
+        QRect r = view()->visualItemRect(n);
+        return view()->viewport()->mapToGlobal(QPoint(r.left() + 24, r.center().y()));
+    }
+    void click(QTreeWidgetItem* n, const char* button = "1")
+    {
+        const std::vector<std::string> p = xy(point(n));
+        ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", p[0], p[1], "click", button}));
+    }
+    // Presses on one node, moves in steps to another and releases there.
+    void drag(QTreeWidgetItem* from, QTreeWidgetItem* to)
+    {
+        const QPoint a = point(from), b = point(to);
+        std::vector<std::string> args{"mousemove", "--sync", xy(a)[0], xy(a)[1], "mousedown", "1"};
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint p = a + (b - a) * i / 6;
+            args.insert(args.end(), {"sleep", "0.1", "mousemove", xy(p)[0], xy(p)[1]});
+        }
+        args.insert(args.end(), {"sleep", "0.3", "mousemove", xy(b + QPoint(2, 0))[0], xy(b)[1], "sleep", "0.3",
+                                 "mouseup", "1"});
+        input = zv::test::xdotoolAsync(args);
+    }
+    bool inputDone() { return !input || input->wait(std::chrono::milliseconds(0)) >= 0; }
+    std::unique_ptr<zv::test::ChildProcess> input;
+};
+
+TEST_F(ShownExplorerTest, PageDroppedOnACollapsedNewFolderIsSelectedThere)
+{
+    select(node({"Demo", "Pages"}));
+    tree().runCommand(ID_PAGES_NEWFOLDER);
+    QTreeWidgetItem* created = tree().nodeByLabels({"Demo", "Pages", "NewFolder"});
+    ASSERT_NE(created, nullptr);
+    ASSERT_TRUE(waitFor([&] { return openEditor(view()) != nullptr; }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitFor([&] { return openEditor(view()) == nullptr; }));
+    ASSERT_FALSE(created->isExpanded());
+
+    drag(pagesChild("Default"), created);
+    EXPECT_TRUE(waitFor([&] { return inputDone() && fs::exists(folder / "NewFolder" / "Default.zvp"); }))
+        << lastError();
+    QTreeWidgetItem* moved = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        moved = tree().nodeByLabels({"Demo", "Pages", "NewFolder", "Default"});
+        return moved && view()->currentItem() == moved;
+    }));
+    EXPECT_TRUE(IsSameObject(tree().objectOf(moved), enginePage(folder / "NewFolder" / "Default.zvp").get()));
+    // Collapsing and opening the folder again reads it from the disk.
+    tree().nodeByLabels({"Demo", "Pages", "NewFolder"})->setExpanded(false);
+    tree().nodeByLabels({"Demo", "Pages", "NewFolder"})->setExpanded(true);
+    EXPECT_EQ(labels(tree().nodeByLabels({"Demo", "Pages", "NewFolder"})), QStringList{"Default"});
+
+    // A new page or folder in a collapsed folder: the folder opens and the new node is selected.
+    struct Made {
+        const char* folder;
+        int command;
+        const char* label;
+    } made[] = {{"Customers", ID_FOLDER_NEWPAGE, "NewPage1"}, {"Products", ID_FOLDER_NEWFOLDER, "NewFolder"}};
+    for (const Made& m : made) {
+        QTreeWidgetItem* parent = pagesChild(m.folder);
+        ASSERT_FALSE(parent->isExpanded()) << m.folder;
+        select(parent);
+        tree().runCommand(m.command);
+        QTest::qWait(50);  // no expansion may follow the selection
+        QTreeWidgetItem* added = tree().nodeByLabels({"Demo", "Pages", m.folder, m.label});
+        ASSERT_NE(added, nullptr) << m.label;
+        EXPECT_EQ(view()->currentItem(), added) << m.label;
+    }
+    EXPECT_NE(tree().objectOf(tree().nodeByLabels({"Demo", "Pages", "Customers", "NewPage1"})), nullptr);
+    // The new folder is named in place.
+    ASSERT_TRUE(waitFor([&] { return openEditor(view()) != nullptr; }));
+}
+
+TEST_F(ShownExplorerTest, LabelEditsEndOnceAndRefusalsAreSaid)
+{
+    zv::test::ShownBoxesUi boxes;
+    zv::ui::ScopedInstall install(&boxes);
+    // New Folder and Enter on the proposed name: nothing to do, nothing said.
+    select(node({"Demo", "Pages"}));
+    tree().runCommand(ID_PAGES_NEWFOLDER);
+    ASSERT_TRUE(waitFor([&] { return openEditor(view()) != nullptr; }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(waitFor([&] { return openEditor(view()) == nullptr; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
+    EXPECT_TRUE(fs::is_directory(folder / "NewFolder"));
+
+    // A refused name is said once, though the box takes the focus from the editor.
+    struct Case {
+        QStringList node;
+        const char* typed;
+    } cases[] = {
+        {{"Demo", "Pages", "NewFolder"}, "a/b"},
+        {{"Demo", "Pages", "About"}, " Lead "},
+        {{"Demo", "Pages", "About"}, "2nd"},
+        {{"Demo", "Pages", "About"}, "K\xc3\xa4se"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        QTreeWidgetItem* n = node(c.node);
+        select(n);
+        ASSERT_TRUE(zv::test::xdotool({"key", "F2"}));
+        ASSERT_TRUE(waitFor([&] { return openEditor(view()) != nullptr; })) << c.typed;
+        openEditor(view())->setText(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+        ASSERT_TRUE(waitFor([&] { return !boxes.calls().empty() && openEditor(view()) == nullptr; })) << c.typed;
+        QTest::qWait(100);
+        EXPECT_TRUE(boxes.focusTaken);
+        ASSERT_EQ(boxes.calls().size(), 1u) << c.typed;
+        EXPECT_EQ(boxes.calls()[0].text, "The name is not valid.");
+        EXPECT_EQ(node(c.node)->text(0), c.node.last()) << c.typed;
+        view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get(), 20000));
+        view()->setFocus();
+    }
+    EXPECT_TRUE(fs::exists(folder / "About.zvp"));
+    // A page name as the New Page dialog takes it.
+    select(pagesChild("About"));
+    ASSERT_TRUE(tree().beginLabelEdit(pagesChild("About")));
+    openEditor(view())->setText("Lead_2");
+    ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+    EXPECT_TRUE(waitFor([&] { return fs::exists(folder / "Lead_2.zvp"); })) << lastError();
+}
+
+TEST_F(ShownExplorerTest, KeysStayWithTheTreeWhenAShownPageIsSelected)
+{
+    // The shell activates the page view whenever the engine shows a page.
+    auto* pageView = new QLineEdit(host.get());
+    pageView->setGeometry(0, 560, 300, 30);
+    pageView->show();
+    zv::EventConnection shown;
+    ASSERT_EQ(shown.connect(app.get(), uuidof<_IApplicationEvents>(),
+                            [&](DISPID id, std::vector<Variant>&) {
+                                if (id == zv::om::dispid::PageShowMode) pageView->setFocus();
+                                return S_OK;
+                            }),
+              S_OK);
+    ComPtr<IZVPage> about;
+    ASSERT_EQ(pages->Open(Bstr((folder / "About.zvp").string()), about.put()), S_OK);
+    select(node({"Demo", "Connections"}));
+    view()->setFocus();
+    click(pagesChild("About"));
+    ASSERT_TRUE(waitFor([&] { return view()->currentItem() == pagesChild("About"); }));
+    EXPECT_TRUE(view()->hasFocus());
+    ASSERT_TRUE(zv::test::xdotool({"key", "F2"}));
+    EXPECT_TRUE(waitFor([&] { return openEditor(view()) != nullptr; }));
+}
+
+TEST_F(ShownExplorerTest, DroppingAPageOnItsOwnComponentIsRefusedWithTheMessage)
+{
+    pagesChild("Products")->setExpanded(true);
+    QTreeWidgetItem* list = node({"Demo", "Pages", "Products", "List"});
+    list->setExpanded(true);
+    list = node({"Demo", "Pages", "Products", "List"});
+    ASSERT_GT(list->childCount(), 0);
+    drag(list, list->child(0));
+    ASSERT_TRUE(waitFor([&] { return inputDone() && !ui.calls().empty(); }));
+    EXPECT_EQ(ui.calls()[0].text, "An item can\u2019t be dropped onto one of its children");
+    EXPECT_EQ(ui.calls().size(), 1u);
+    EXPECT_TRUE(fs::exists(folder / "Products" / "List.zvp"));
+}
+
+TEST_F(ShownExplorerTest, ComponentMenuShowsCopyAndCutPictures)
+{
+    pagesChild("Products")->setExpanded(true);
+    QTreeWidgetItem* list = node({"Demo", "Pages", "Products", "List"});
+    list->setExpanded(true);
+    QTreeWidgetItem* grid = node({"Demo", "Pages", "Products", "List"})->child(0);
+    zv::test::PopupWatch menu;
+    click(grid, "3");
+    ASSERT_TRUE(waitFor([&] { return menu.seen; }));
+    EXPECT_TRUE(menu.withPicture.contains("Copy")) << menu.withPicture.join(',').toStdString();
+    EXPECT_TRUE(menu.withPicture.contains("Cut")) << menu.withPicture.join(',').toStdString();
+}
+
+TEST_F(ShownExplorerTest, LongLabelsScrollInsteadOfBeingCut)
+{
+    fs::create_directories(folder / "Customers and their orders of the last twelve months");
+    tree().runCommand(ID_PROJECT_REFRESH);
+    host->resize(180, 400);
+    QTreeWidgetItem* longOne = pagesChild("Customers and their orders of the last twelve months");
+    ASSERT_NE(longOne, nullptr);
+    ASSERT_TRUE(waitFor([&] { return view()->horizontalScrollBar()->maximum() > 0; }));
+    const QRect r = view()->visualItemRect(longOne);
+    EXPECT_GE(view()->columnWidth(0) - r.left(), view()->fontMetrics().horizontalAdvance(longOne->text(0)));
+}
+
+TEST_F(ExplorerTest, EngineEventsWithAResultAreAnsweredTrue)
+{
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(project->QueryInterface(IID_IConnectionPointContainer, container.putVoid()), S_OK);
+    ComPtr<IConnectionPointContainer> pagesContainer;
+    ASSERT_EQ(pages->QueryInterface(IID_IConnectionPointContainer, pagesContainer.putVoid()), S_OK);
+    struct Case {
+        IConnectionPointContainer* source;
+        IID events;
+        DISPID id;
+        std::vector<Variant> args;  // in declared order
+    } cases[] = {
+        {container.get(), uuidof<_IZorvaneEvents>(), zv::om::dispid::ObjectStateChanged, {Variant(0), Variant(7)}},
+        {container.get(), uuidof<_IZorvaneEvents>(), zv::om::dispid::ObjectStateChanged, {Variant(0), Variant(1)}},
+        {pagesContainer.get(), uuidof<_IPagesEvents>(), zv::om::dispid::OnPageClose,
+         {Variant(static_cast<IDispatch*>(nullptr))}},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IConnectionPoint> point;
+        ASSERT_EQ(c.source->FindConnectionPoint(c.events, point.put()), S_OK);
+        ComPtr<IEnumConnections> sinks;
+        ASSERT_EQ(point->EnumConnections(sinks.put()), S_OK);
+        CONNECTDATA data;
+        ULONG fetched = 0;
+        int answered = 0;
+        while (sinks->Next(1, &data, &fetched) == S_OK && fetched == 1) {
+            ComPtr<IDispatch> sink;
+            data.pUnk->QueryInterface(IID_IDispatch, sink.putVoid());
+            data.pUnk->Release();
+            std::vector<Variant> reversed(c.args.rbegin(), c.args.rend());
+            DISPPARAMS dp{reversed.data(), nullptr, UINT(reversed.size()), 0};
+            Variant result;
+            ASSERT_EQ(sink->Invoke(c.id, GUID_NULL, 0, DISPATCH_METHOD, &dp, &result, nullptr, nullptr), S_OK);
+            EXPECT_EQ(result.vt(), VT_BOOL) << c.id;
+            EXPECT_TRUE(result.toBool()) << c.id;
+            ++answered;
+        }
+        EXPECT_GE(answered, 1) << c.id;
+    }
+}
+
+TEST_F(ExplorerAttachTest, RaisedErrorWhileAttachingIsReported)
+{
+    auto engine = partstest::FakeApplication::create();  // every member fails
+    SetErrorInfo(0, nullptr);
+    auto ctrl = CZVProjectExplorerCtrl::create();
+    EXPECT_EQ(ctrl->SetZorvane(engine.get()), S_OK);
+    EXPECT_EQ(traces(), std::vector<std::string>{"ProjectExplorer|#35"});
 }
 
 }  // namespace

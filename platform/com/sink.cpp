@@ -7,7 +7,9 @@ namespace {
 
 class CDispatchSink : public ComObject<CDispatchSink, IDispatch> {
 public:
-    CDispatchSink(const IID& events, zv::SinkHandler handler) : events_(events), handler_(std::move(handler)) {}
+    CDispatchSink(const IID& events, zv::SinkResultHandler handler) : events_(events), handler_(std::move(handler))
+    {
+    }
 
     void* queryExtra(REFIID riid) { return riid == events_ ? static_cast<IDispatch*>(this) : nullptr; }
 
@@ -20,7 +22,7 @@ public:
     }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, Variant* result, EXCEPINFO*, UINT*) override
     {
-        if (result) result->clear();
+        Variant answer;
         std::vector<Variant> args;
         if (dp) {
             args.reserve(dp->cArgs);
@@ -28,29 +30,47 @@ public:
         }
         // Keep the sink alive while the handler runs: it may unadvise us.
         ComPtr<IDispatch> self(this);
-        return handler_ ? handler_(id, args) : S_OK;
+        const HRESULT hr = handler_ ? handler_(id, args, answer) : S_OK;
+        if (result) *result = answer;
+        return hr;
     }
 
 private:
     IID events_;
-    zv::SinkHandler handler_;
+    zv::SinkResultHandler handler_;
 };
 
 }  // namespace
 
 namespace zv {
 
-ComPtr<IDispatch> makeDispatchSink(const IID& events, SinkHandler handler)
+ComPtr<IDispatch> makeAnsweringSink(const IID& events, SinkResultHandler handler)
 {
     return ComPtr<IDispatch>(CDispatchSink::create(events, std::move(handler)).get());
 }
 
+ComPtr<IDispatch> makeDispatchSink(const IID& events, SinkHandler handler)
+{
+    if (!handler) return makeAnsweringSink(events, SinkResultHandler());
+    return makeAnsweringSink(events, SinkResultHandler([h = std::move(handler)](DISPID id, std::vector<Variant>& args,
+                                                                                  Variant&) { return h(id, args); }));
+}
+
 HRESULT EventConnection::connect(IUnknown* source, const IID& events, SinkHandler handler)
 {
+    return advise(source, events, makeDispatchSink(events, std::move(handler)));
+}
+
+HRESULT EventConnection::connectAnswering(IUnknown* source, const IID& events, SinkResultHandler handler)
+{
+    return advise(source, events, makeAnsweringSink(events, std::move(handler)));
+}
+
+HRESULT EventConnection::advise(IUnknown* source, const IID& events, const ComPtr<IDispatch>& sink)
+{
     disconnect();
-    ComPtr<IDispatch> sink = makeDispatchSink(events, std::move(handler));
     DWORD cookie = 0;
-    HRESULT hr = advise(source, events, sink.get(), &cookie);
+    HRESULT hr = zv::advise(source, events, sink.get(), &cookie);
     if (FAILED(hr)) return hr;
     source_ = source;
     events_ = events;

@@ -13,8 +13,12 @@
 namespace zv {
 
 using SinkHandler = std::function<HRESULT(DISPID id, std::vector<Variant>& args)>;
+// A handler that answers the event's result (an event declared with a BOOL result,
+// for instance): the source receives what it writes to result.
+using SinkResultHandler = std::function<HRESULT(DISPID id, std::vector<Variant>& args, Variant& result)>;
 
 ComPtr<IDispatch> makeDispatchSink(const IID& events, SinkHandler handler);
+ComPtr<IDispatch> makeAnsweringSink(const IID& events, SinkResultHandler handler);
 
 // Advises a new sink on construction and unadvises it on destruction or disconnect().
 class EventConnection {
@@ -25,10 +29,13 @@ public:
     ~EventConnection() { disconnect(); }
 
     HRESULT connect(IUnknown* source, const IID& events, SinkHandler handler);
+    HRESULT connectAnswering(IUnknown* source, const IID& events, SinkResultHandler handler);
     void disconnect();
     bool connected() const { return cookie_ != 0; }
 
 private:
+    HRESULT advise(IUnknown* source, const IID& events, const ComPtr<IDispatch>& sink);
+
     ComPtr<IUnknown> source_;
     IID events_{};
     DWORD cookie_ = 0;

@@ -35,6 +35,7 @@ public:
 
     void SetExpandBoxes(bool on);
     void SetBoldTopLevel(bool on);
+    bool boldTopLevel() const { return boldTopLevel_; }
     void SetIndentByLevel(bool on);
     int addColumn(int percent);  // answers the column index
 
@@ -142,6 +143,7 @@ private:
     bool dropDownOpen_ = false;
     bool applyingChoice_ = false;
     bool swallowClick_ = false;
+    bool focusGuard_ = false;  // the list takes the focus from its own editor
     QScrollBar* scrollBar_ = nullptr;
 };
 

@@ -129,9 +129,17 @@ void ExTreeListCtrl::closeEditor()
 
 bool ExTreeListCtrl::commitEditor()
 {
-    if (!editorOpen()) return true;
+    if (!editorOpen() || focusGuard_) return true;
     const std::string text = editor_->text().toStdString();
     const int id = editorRow_;
+    // The list holds the keys while the value is checked: hiding the focused editor would
+    // hand them to the next window in the frame (the page's design sheet), which a refusal's
+    // message box then gives them back to when it closes.
+    if (editor_->hasFocus()) {
+        focusGuard_ = true;
+        setFocus(Qt::OtherFocusReason);
+        focusGuard_ = false;
+    }
     editor_->hide();
     TreeListItem* row = model_.item(id);
     TreeListCell* cell = row && id != -1 ? row->cell(currentColumn_) : nullptr;

@@ -8,6 +8,9 @@
 #include <QThread>
 #include <QComboBox>
 #include <QListWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include "common/zvproperties.h"
@@ -16,6 +19,8 @@
 #include "platform/control/controlhost.h"
 #include "properties/tamsin/extabctrl.h"
 #include "properties/tamsin/hierviewctrl.h"
+#include "platform/testsupport/shownboxes.h"
+#include "platform/testsupport/xdisplay.h"
 #include "addactiondialog.h"
 #include "propertiesctrl.h"
 #include "viewfixture.h"
@@ -23,6 +28,9 @@
 namespace proptest {
 
 namespace {
+
+// Focus and message boxes behave as on a desktop only with shown windows.
+const bool kShown = zv::test::shownWindows();
 
 // Polls with short waits until done() or a generous deadline.
 bool waitFor(const std::function<bool()>& done, int deadlineMs = 10000)
@@ -40,6 +48,27 @@ bool waitFor(const std::function<bool()>& done, int deadlineMs = 10000)
 class ControlTest : public PropertiesTest {
 protected:
     ControlTest() { view.reset(); }  // the control makes its own view
+
+    // The control hosted in a shown, active window and given the engine, showing the
+    // grid of the product list; null when a step failed.
+    zv::props::CPropertiesFrame* showGrid(QWidget& top, zv::ControlHost& host)
+    {
+        if (!host.createControl(QStringLiteral("ZVProperties.ZVPropertiesCtrl"))) return nullptr;
+        top.show();
+        top.activateWindow();
+        if (!QTest::qWaitForWindowActive(&top, 20000)) return nullptr;
+        Variant result;
+        if (zv::disp::tryInvoke(host.control().as<IDispatch>().get(), 1, DISPATCH_METHOD,
+                                {Variant(static_cast<IDispatch*>(app.get()))}, &result) != S_OK)
+            return nullptr;
+        auto* ctrl = static_cast<zv::props::CZVPropertiesCtrl*>(host.control().as<IZVPropertiesCtrl>().get());
+        zv::props::CPropertiesFrame* frame = ctrl->frame();
+        grid = component("Products/List.zvp", "Products");
+        if (!frame || window->ShowProperties(1, Variant(static_cast<IDispatch*>(grid.get())), 1) != S_OK)
+            return nullptr;
+        return waitFor([&] { return frame->view().shownObject() != nullptr; }) ? frame : nullptr;
+    }
+    ComPtr<IZVComponent> grid;
 };
 
 }  // namespace
@@ -182,6 +211,94 @@ TEST_F(ControlTest, ExplorerSelectionShowsTheProject)
     EXPECT_EQ(tab, 1);
 }
 
+// The Events tab: pictures on its toolbar, plain action captions, and a menu only on an item's
+// icon and label.
+TEST_F(ControlTest, EventsTabPicturesAndMenus)
+{
+    QWidget top;
+    top.resize(420, 560);
+    zv::ControlHost host(&top);
+    host.resize(420, 560);
+    zv::props::CPropertiesFrame* frame = showGrid(top, host);
+    ASSERT_NE(frame, nullptr);
+    window->SetActiveTab(3);
+    QTreeWidget* events = frame->eventsTree();
+    ASSERT_TRUE(waitFor([&] { return events->isVisible() && events->topLevelItemCount() > 0; }));
+
+    auto* bar = frame->findChild<QToolBar*>(QStringLiteral("eventsToolbar"));
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions()) {
+        QWidget* w = bar->widgetForAction(a);
+        auto* button = qobject_cast<QToolButton*>(w);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            << button->text().toStdString();
+    }
+    auto* actionPane = static_cast<Tamsin::HierViewCtrl*>(frame->findChild<QWidget*>(QStringLiteral("actionList")));
+    ASSERT_NE(actionPane, nullptr);
+    EXPECT_FALSE(actionPane->list()->boldTopLevel());
+
+    ASSERT_GT(events->topLevelItem(0)->childCount(), 0);
+    QTreeWidgetItem* event = events->topLevelItem(0)->child(0);  // an event: its menu adds actions
+    const QRect row = events->visualItemRect(event);
+    auto rightClick = [&](QPoint p) {
+        const QPoint g = events->viewport()->mapToGlobal(p);
+        return zv::test::xdotool({"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "3"});
+    };
+    {
+        zv::test::PopupWatch beside;
+        // Well right of the label "Before Show", still inside the row.
+        ASSERT_TRUE(rightClick(QPoint(row.left() + 220, row.center().y())));
+        QTest::qWait(300);
+        EXPECT_FALSE(beside.seen) << "no menu beside the label: " << beside.withoutPicture.join(",").toStdString();
+    }
+    zv::test::PopupWatch on;
+    ASSERT_TRUE(rightClick(QPoint(row.left() + 8, row.center().y())));
+    EXPECT_TRUE(waitFor([&] { return on.seen; }));
+}
+
+// A refused value, its box answered with a real key: the keys typed next go on editing the value,
+// not into the page beside the window.
+TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
+{
+    QWidget top;
+    top.resize(640, 480);
+    zv::ControlHost host(&top);
+    host.setGeometry(0, 0, 320, 480);
+    // The page view's design sheet follows the window in the focus chain.
+    QLineEdit page(&top);
+    page.setGeometry(330, 10, 300, 30);
+    zv::props::CPropertiesFrame* frame = showGrid(top, host);
+    ASSERT_NE(frame, nullptr);
+    window->SetActiveTab(2);
+    Tamsin::HierViewCtrl* dataPane = frame->dataPane();
+    Tamsin::ExTreeListCtrl* list = dataPane->list();
+    const int name = dataPane->FindItemByName("name");
+    ASSERT_NE(name, -1);
+    ASSERT_TRUE(waitFor([&] { return list->displayPosition(name) >= 0; }));
+
+    zv::test::ShownBoxesUi boxes;
+    zv::ui::ScopedInstall install(&boxes);
+    const int y = (list->displayPosition(name) - list->top()) * 16 + 8;
+    const QPoint cell = list->mapToGlobal(QPoint(Tamsin::rules::columnLeft(list->columnWidths(), 1) + 20, y));
+    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(cell.x()), std::to_string(cell.y()), "click",
+                                   "1"}));
+    ASSERT_TRUE(waitFor([&] { return list->editorOpen() && list->editor()->hasFocus(); }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "ctrl+a", "type", "9lives"}));
+    ASSERT_TRUE(waitFor([&] { return list->editor()->text() == "9lives"; }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(boxes.focusTaken);
+    EXPECT_EQ(boxes.calls()[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+    ASSERT_TRUE(waitFor([&] { return top.isActiveWindow() && list->editorOpen(); }));
+    ASSERT_TRUE(zv::test::xdotool({"type", "Q"}));
+    EXPECT_TRUE(waitFor([&] { return list->editor()->text().contains('Q'); })) << list->editor()->text().toStdString();
+    EXPECT_TRUE(page.text().isEmpty()) << page.text().toStdString();
+    EXPECT_EQ(attribute(grid.get(), "name"), "Products");
+    EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
 }  // namespace proptest
 
 namespace proptest {
@@ -213,6 +330,30 @@ TEST(AddActionDialog, OkResolvesTheCategory)
     ASSERT_TRUE(alpha.choice());
     EXPECT_EQ(alpha.choice()->category, "Alpha");
     EXPECT_EQ(alpha.choice()->name, "First");
+
+    // Names sort as the list shows them, without regard to case.
+    zv::test::TempDir mixed;
+    mixed.write("Actions/Client/Misc/beta.xml", "<Action/>");
+    mixed.write("Actions/Client/Misc/Alpha.xml", "<Action/>");
+    mixed.write("Actions/Client/Misc/gamma.xml", "<Action/>");
+    zv::props::CAddActionDialog misc(mixed.path(), "client", tr);
+    ASSERT_EQ(misc.actions()->count(), 3);
+    EXPECT_EQ(misc.actions()->item(0)->text(), "Alpha");
+    EXPECT_EQ(misc.actions()->item(1)->text(), "beta");
+    EXPECT_EQ(misc.actions()->item(2)->text(), "gamma");
+    // Tab onto the list and Enter: no action is chosen, the dialog stays.
+    misc.show();
+    misc.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&misc, 20000));
+    misc.categories()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return misc.categories()->hasFocus(); }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "Tab"}));
+    ASSERT_TRUE(waitFor([&] { return misc.actions()->hasFocus(); }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+    QTest::qWait(200);
+    EXPECT_FALSE(misc.choice());
+    EXPECT_TRUE(misc.isVisible());
+    misc.reject();
 
     // A side without a folder says so in a box and lists nothing.
     zv::ui::ScriptedUi ui;

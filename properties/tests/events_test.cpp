@@ -83,6 +83,32 @@ TEST_F(EventsTest, TreeOfTheGrid)
     EXPECT_EQ(view->contextMenu(item(server, "Before Select")).size(), 2u);
 }
 
+// Another object selected just before the dialog opens is shown once the action is added
+// to the object whose event was chosen.
+TEST_F(EventsTest, ASelectionHeldBackWhileChoosingKeepsTheChosenAction)
+{
+    TreeItem beforeSelect = item(server, "Before Select");
+    view->selectEventItem(beforeSelect);
+    ComPtr<IZVComponent> other = component("Products/Edit.zvp", "Product");
+    ASSERT_TRUE(other);
+    frame.now += 100;  // within half a second of the last selection: held back
+    ASSERT_EQ(window->ShowProperties(1, Variant(static_cast<IDispatch*>(other.get())), 1), S_OK);
+    frame.nextAction = ActionChoice{"General", "Set Variable"};
+    frame.whileChoosing = [&] {
+        frame.now += 600;
+        view->onTimer(timerData);
+    };
+    view->onEventsCommand(cmdAddAction);
+    frame.whileChoosing = nullptr;
+    expectInSync("Before Select", "BeforeSelect");
+    ASSERT_EQ(tree.children(item(server, "Before Select")).size(), 1u);
+    EXPECT_TRUE(IsSameObject(view->shownObject(), grid.get()));
+    // The held selection comes next.
+    frame.now += 600;
+    view->onTimer(timerData);
+    EXPECT_TRUE(IsSameObject(view->shownObject(), other.get()));
+}
+
 TEST_F(EventsTest, AddMoveDeleteStayInSync)
 {
     TreeItem beforeSelect = item(server, "Before Select");

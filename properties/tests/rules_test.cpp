@@ -5,7 +5,6 @@
 
 #include "actioncatalog.h"
 #include "platform/testsupport/testenv.h"
-#include "rowlist.h"
 #include "rowrules.h"
 #include "tagreference.h"
 
@@ -86,101 +85,6 @@ TEST(RowRules, OptionsAndLayout)
     EXPECT_EQ(clampSplitterDrop(70, 63, 400), 85);
     EXPECT_EQ(clampSplitterDrop(390, 63, 400), 355);
     EXPECT_EQ(clampSplitterDrop(200, 63, 400), 200);
-}
-
-TEST(RowList, ValueRules)
-{
-    CRowList list;
-    int row = list.insertChildItem(-1, "Source", ckList);
-    list.addChoice(row, "Tables", "T1");
-    list.addChoice(row, "Views", "V1");
-    list.setItemValue(row, "v1");
-    EXPECT_EQ(list.cellText(row), "v1");  // without "fromlistonly" the text is kept
-    list.setItemAttribute(row, "fromlistonly", "T");
-    list.setItemValue(row, "v1");
-    EXPECT_EQ(list.cellText(row), "Views");
-    EXPECT_EQ(list.itemValue(row), "V1");
-
-    struct Check {
-        int kind;
-        const char* in;
-        const char* out;
-    } checks[] = {{ckOnOff, "0", ""}, {ckOnOff, "x", "On"}, {ckYesNo, "Yes", "Yes"}, {ckYesNo, "yes", "No"},
-                  {ckTrueFalseCheck, "true", "true"}, {ckTrueFalseCheck, "1", "false"}};
-    for (const Check& c : checks) {
-        int r = list.insertChildItem(-1, "c", c.kind);
-        list.setItemValue(r, c.in);
-        EXPECT_EQ(list.itemValue(r), c.out) << c.kind << c.in;
-    }
-    int tf = list.insertChildItem(-1, "tf", ckTrueFalseList);
-    list.setItemCell(tf, ckTrueFalseList, "");
-    EXPECT_EQ(list.choiceValues(tf), (std::vector<std::string>{"True", "False", ""}));
-    EXPECT_EQ(list.findItemByName(""), -1);
-}
-
-TEST(TagReference, ShippedFileAndRows)
-{
-    TagReference ref;
-    ASSERT_TRUE(ref.load(zv::test::sourceDir() / "components" / "Tags" / "Reference.xml"));
-    for (const char* key : {"TABLE", "TD", "A", "IMG", "INPUT_TEXT", "INPUT_CHECKBOX", "FORM", "SELECT"})
-        EXPECT_NE(ref.find(key), nullptr) << key;
-    EXPECT_EQ(TagReference::keyFor("input", ""), "INPUT_TEXT");
-    EXPECT_EQ(TagReference::keyFor("Input", "CheckBox"), "INPUT_CHECKBOX");
-    EXPECT_EQ(TagReference::keyFor("td", "x"), "TD");
-
-    CRowList list;
-    std::vector<std::string> names;
-    ref.buildRows(list, "TABLE", [](const char* k) { return std::string(k); }, names);
-    ASSERT_GE(names.size(), 3u);
-    EXPECT_EQ(names.front(), "PW_HTML_PROPS");
-    int bg = -1, align = -1;
-    for (int r : list.rows()) {
-        if (list.itemText(r) == "bgcolor") bg = r;
-        if (list.itemText(r) == "align") align = r;
-    }
-    ASSERT_NE(bg, -1);
-    EXPECT_EQ(list.cellKind(bg), ckTextDialogNotify);
-    EXPECT_EQ(list.itemAttribute(bg, "dialog"), "color");
-    EXPECT_FALSE(list.itemHelp(bg).empty());
-    ASSERT_NE(align, -1);
-    EXPECT_EQ(list.cellKind(align), ckEditList);
-    EXPECT_EQ(list.choiceValues(align).front(), "left");
-}
-
-TEST(TagReference, SmallFixture)
-{
-    zv::test::TempDir temp;
-    auto file = temp.write("Reference.xml", R"(<?xml version="1.0"?>
-<Ref>
-  <Tags>
-    <Tag name="P"><Attributes>
-      <Attribute name="align" type="Missing"><description>plain text is no help</description></Attribute>
-      <Attribute name="flag" type="17"><description><![CDATA[<b>on</b>]]></description></Attribute>
-    </Attributes><Events><Event name="onclick"/></Events></Tag>
-    <Tag name="P"><Attributes><Attribute name="second" type="1"/></Attributes></Tag>
-    <Tag name="span"><Attributes><Attribute name="x" type="1"/></Attributes></Tag>
-  </Tags>
-  <Enums/>
-</Ref>)");
-    TagReference ref;
-    ASSERT_TRUE(ref.load(file));
-    const TagEntry* p = ref.find("P");
-    ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->attributes.size(), 2u);  // the first of two entries wins
-    EXPECT_EQ(p->attributes[0].description, "");
-    EXPECT_EQ(p->attributes[1].description, "<b>on</b>");
-    EXPECT_EQ(ref.find("SPAN"), nullptr);  // names are matched as written
-    EXPECT_FALSE(ref.cellFor("Missing").present);
-    EXPECT_EQ(ref.cellFor("17").kind, ckTrueFalseCheck);
-
-    CRowList list;
-    std::vector<std::string> names;
-    ref.buildRows(list, "P", [](const char* k) { return std::string(k); }, names);
-    EXPECT_EQ(names, (std::vector<std::string>{"PW_HTML_PROPS", "align", "flag", "PW_HTML_EVENTS", "onclick"}));
-    int eventsGroup = list.children(-1).back();
-    EXPECT_FALSE(list.expanded(eventsGroup));
-    EXPECT_FALSE(ref.load(temp / "missing.xml"));
-    EXPECT_TRUE(ref.empty());
 }
 
 TEST(ActionCatalog, FoldersAndFiles)

@@ -6,6 +6,9 @@
 #include "common/markupkit.h"
 #include "common/zvlang.h"
 #include "platform/com/classregistry.h"
+#include "platform/text/text.h"
+#include "platform/testsupport/testenv.h"
+#include "tagreference.h"
 #include "viewfixture.h"
 
 namespace proptest {
@@ -490,6 +493,45 @@ TEST_F(PropertiesTest, FormatTabOverMarkupKit)
     EXPECT_TRUE(format.rows().empty());
 }
 
+TEST_F(PropertiesTest, FormatTabFlagsAreThereOrNot)
+{
+    // However the page wrote a flag, ticking writes it bare and unticking takes it away.
+    const char* const pages[] = {
+        "<table><tr><th nowrap>x</th></tr></table>",
+        "<table><tr><th nowrap=\"nowrap\">x</th></tr></table>",
+        "<table><tr><th NOWRAP=\"\">x</th></tr></table>",
+        "<input type=\"text\" disabled name=\"a\">",
+        "<input type=\"checkbox\" CHECKED>",
+    };
+    for (const char* page : pages) {
+        const std::string html = page;
+        const std::string flag = html.find("<th") != std::string::npos ? "nowrap"
+                                 : html.find("disabled") != std::string::npos ? "disabled"
+                                                                              : "checked";
+        const size_t tagAt = std::min(html.find("<th"), html.find("<input")) + 2;
+        ComPtr<IHTMLSourceHelper> helper;
+        ASSERT_EQ(zv::createInstance("MarkupKit.HTMLSourceHelper", &helper), S_OK);
+        ASSERT_EQ(helper->Initialize(Bstr(html), LONG(tagAt)), S_OK);
+        show(helper.get(), 2);
+        int row = -1;
+        for (int r : format.rows())
+            if (format.itemText(r) == flag) row = r;
+        ASSERT_NE(row, -1) << page;
+        Bstr text;
+        format.setItemValue(row, "true");
+        view->valueChanged(format, row);
+        helper->getText(&text);
+        std::string lower = zv::text::toLower(text.toUtf8());
+        EXPECT_NE(lower.find(flag), std::string::npos) << page << " -> " << text.toUtf8();
+        EXPECT_EQ(lower.find(flag + "="), std::string::npos) << page << " -> " << text.toUtf8();
+        format.setItemValue(row, "false");
+        view->valueChanged(format, row);
+        helper->getText(&text);
+        lower = zv::text::toLower(text.toUtf8());
+        EXPECT_EQ(lower.find(flag), std::string::npos) << page << " -> " << text.toUtf8();
+    }
+}
+
 TEST_F(PropertiesTest, DialogEditors)
 {
     ComPtr<FakeDialog> dialog = FakeDialog::create();
@@ -508,21 +550,17 @@ TEST_F(PropertiesTest, DialogEditors)
     EXPECT_TRUE(IsSameObject(dialog->arg1.pdispVal(), grid.get()));
     EXPECT_EQ(data.itemValue(order), "by the page");
 
-    // "Connection String" hands the page the object's name.
-    ComPtr<IZVCollection> items;
-    project->get_Collection(Bstr("Connections"), items.put());
-    Variant first;
-    items->get_Item(Variant(int32_t(1)), &first);
-    show(first.pdispVal());
-    int cs = -1;
-    for (int r : data.rows())
-        if (data.itemText(r) == "Connection String") cs = r;
-    if (cs != -1) {
-        data.setItemAttribute(cs, "dialog", "\\Dialogs\\Test\\Cs.html");
-        dialog->onShow = nullptr;
-        view->buttonClick(data, cs);
-        EXPECT_EQ(dialog->arg2, "DemoDB");
-    }
+    // A row captioned "Connection String" hands the page the object's name. No shipped
+    // definition captions a row so: the row is added as a definition would make it.
+    ASSERT_NE(row(data, "name"), -1);
+    const int cs = data.insertChildItem(-1, "Connection String", ckTextDialog);
+    data.setItemAttribute(cs, "name", "connectionString");
+    data.setItemAttribute(cs, "dialog", "\\Dialogs\\Test\\Cs.html");
+    data.setItemValue(cs, "Driver=SQLite3;Database=demo.db");
+    dialog->onShow = nullptr;
+    view->buttonClick(data, cs);
+    ASSERT_EQ(dialog->paths.size(), 2u);
+    EXPECT_EQ(dialog->arg2, "Products");
 
     // The connection row takes the page's answer.
     show(grid.get());
@@ -551,6 +589,102 @@ TEST_F(PropertiesTest, DialogEditors)
     dialog->answer = "";  // an empty answer leaves the row as it is
     view->buttonClick(format, bg);
     EXPECT_EQ(format.itemValue(bg), "#00FF00");
+}
+
+// The row rules as the window's own lists hold them.
+TEST(RowList, ValueRules)
+{
+    PaneList list;
+    int row = list.insertChildItem(-1, "Source", ckList);
+    list.addChoice(row, "Tables", "T1");
+    list.addChoice(row, "Views", "V1");
+    list.setItemValue(row, "v1");
+    EXPECT_EQ(list.cellText(row), "v1");  // without "fromlistonly" the text is kept
+    list.setItemAttribute(row, "fromlistonly", "T");
+    list.setItemValue(row, "v1");
+    EXPECT_EQ(list.cellText(row), "Views");
+    EXPECT_EQ(list.itemValue(row), "V1");
+
+    struct Check {
+        int kind;
+        const char* in;
+        const char* out;
+    } checks[] = {{ckOnOff, "0", ""}, {ckOnOff, "x", "On"}, {ckYesNo, "Yes", "Yes"}, {ckYesNo, "yes", "No"},
+                  {ckTrueFalseCheck, "true", "true"}, {ckTrueFalseCheck, "1", "false"}};
+    for (const Check& c : checks) {
+        int r = list.insertChildItem(-1, "c", c.kind);
+        list.setItemValue(r, c.in);
+        EXPECT_EQ(list.itemValue(r), c.out) << c.kind << c.in;
+    }
+    int tf = list.insertChildItem(-1, "tf", ckTrueFalseList);
+    list.setItemCell(tf, ckTrueFalseList, "");
+    EXPECT_EQ(list.choiceValues(tf), (std::vector<std::string>{"True", "False", ""}));
+    EXPECT_EQ(list.findItemByName(""), -1);
+}
+
+TEST(TagReference, ShippedFileAndRows)
+{
+    TagReference ref;
+    ASSERT_TRUE(ref.load(zv::test::sourceDir() / "components" / "Tags" / "Reference.xml"));
+    for (const char* key : {"TABLE", "TD", "A", "IMG", "INPUT_TEXT", "INPUT_CHECKBOX", "FORM", "SELECT"})
+        EXPECT_NE(ref.find(key), nullptr) << key;
+    EXPECT_EQ(TagReference::keyFor("input", ""), "INPUT_TEXT");
+    EXPECT_EQ(TagReference::keyFor("Input", "CheckBox"), "INPUT_CHECKBOX");
+    EXPECT_EQ(TagReference::keyFor("td", "x"), "TD");
+
+    PaneList list;
+    std::vector<std::string> names;
+    ref.buildRows(list, "TABLE", [](const char* k) { return std::string(k); }, names);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names.front(), "PW_HTML_PROPS");
+    int bg = -1, align = -1;
+    for (int r : list.rows()) {
+        if (list.itemText(r) == "bgcolor") bg = r;
+        if (list.itemText(r) == "align") align = r;
+    }
+    ASSERT_NE(bg, -1);
+    EXPECT_EQ(list.cellKind(bg), ckTextDialogNotify);
+    EXPECT_EQ(list.itemAttribute(bg, "dialog"), "color");
+    EXPECT_FALSE(list.itemHelp(bg).empty());
+    ASSERT_NE(align, -1);
+    EXPECT_EQ(list.cellKind(align), ckEditList);
+    EXPECT_EQ(list.choiceValues(align).front(), "left");
+}
+
+TEST(TagReference, SmallFixture)
+{
+    zv::test::TempDir temp;
+    auto file = temp.write("Reference.xml", R"(<?xml version="1.0"?>
+<Ref>
+  <Tags>
+    <Tag name="P"><Attributes>
+      <Attribute name="align" type="Missing"><description>plain text is no help</description></Attribute>
+      <Attribute name="flag" type="17"><description><![CDATA[<b>on</b>]]></description></Attribute>
+    </Attributes><Events><Event name="onclick"/></Events></Tag>
+    <Tag name="P"><Attributes><Attribute name="second" type="1"/></Attributes></Tag>
+    <Tag name="span"><Attributes><Attribute name="x" type="1"/></Attributes></Tag>
+  </Tags>
+  <Enums/>
+</Ref>)");
+    TagReference ref;
+    ASSERT_TRUE(ref.load(file));
+    const TagEntry* p = ref.find("P");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->attributes.size(), 2u);  // the first of two entries wins
+    EXPECT_EQ(p->attributes[0].description, "");
+    EXPECT_EQ(p->attributes[1].description, "<b>on</b>");
+    EXPECT_EQ(ref.find("SPAN"), nullptr);  // names are matched as written
+    EXPECT_FALSE(ref.cellFor("Missing").present);
+    EXPECT_EQ(ref.cellFor("17").kind, ckTrueFalseCheck);
+
+    PaneList list;
+    std::vector<std::string> names;
+    ref.buildRows(list, "P", [](const char* k) { return std::string(k); }, names);
+    EXPECT_EQ(names, (std::vector<std::string>{"PW_HTML_PROPS", "align", "flag", "PW_HTML_EVENTS", "onclick"}));
+    int eventsGroup = list.children(-1).back();
+    EXPECT_FALSE(list.expanded(eventsGroup));
+    EXPECT_FALSE(ref.load(temp / "missing.xml"));
+    EXPECT_TRUE(ref.empty());
 }
 
 }  // namespace proptest

@@ -1,12 +1,13 @@
 #pragma once
 // What the view tests share: a private registry, a scripted user interface, the
-// engine with a copy of the Demo project open, and the view's logic over
-// in-memory lists, an in-memory events tree and a frame whose clock the test
-// moves by hand.
+// engine with a copy of the Demo project open, and the view's logic over the
+// property lists the window has (Tamsin panes, not shown), an in-memory events
+// tree and a frame whose clock the test moves by hand.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,8 +19,9 @@
 #include "platform/com/comptr.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
+#include "properties/tamsin/hierviewctrl.h"
 #include "propertiesview.h"
-#include "rowlist.h"
+#include "tamsinlist.h"
 
 namespace proptest {
 
@@ -40,6 +42,7 @@ public:
     std::optional<ActionChoice> chooseAction(const std::string& side) override
     {
         sidesAsked.push_back(side);
+        if (whileChoosing) whileChoosing();  // what the dialog's own loop lets happen
         return nextAction;
     }
 
@@ -52,6 +55,36 @@ public:
     std::map<int, bool> buttons;
     std::optional<ActionChoice> nextAction;
     std::vector<std::string> sidesAsked;
+    std::function<void()> whileChoosing;
+};
+
+// A property list as the window makes it: a Tamsin pane with the caption and value
+// columns, its captions not indented by level, behind the view's list interface.
+class PaneList : public TamsinList {
+public:
+    explicit PaneList(bool expandBoxes = false) : TamsinList(new Tamsin::HierViewCtrl(nullptr, Tamsin::HierViewCtrl::Help::None))
+    {
+        pane()->AddColumn("Property", 50, -1);
+        pane()->AddColumn("Value", 50, -1);
+        pane()->list()->SetExpandBoxes(expandBoxes);
+        pane()->list()->SetBoldTopLevel(true);
+        pane()->list()->SetIndentByLevel(false);
+    }
+    ~PaneList() override { delete pane(); }
+    PaneList(const PaneList&) = delete;
+    PaneList& operator=(const PaneList&) = delete;
+
+    bool boldTopLevel() const { return pane()->list()->boldTopLevel(); }
+    bool expanded(int row) const
+    {
+        const Tamsin::TreeListItem* item = pane()->list()->model().item(row);
+        return item && item->expanded;
+    }
+    int parentOf(int row) const
+    {
+        const Tamsin::TreeListItem* item = pane()->list()->model().item(row);
+        return item ? item->parent : -1;
+    }
 };
 
 class PropertiesTest : public ::testing::Test {
@@ -80,7 +113,7 @@ protected:
     ComPtr<IZVPropertiesWindow> window;
 
     FakeFrame frame;
-    CRowList format, data, actions;
+    PaneList format{true}, data, actions;
     CMemoryEventsTree tree;
     std::unique_ptr<CPropertiesView> view;
 };

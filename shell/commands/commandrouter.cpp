@@ -585,6 +585,7 @@ void CCommandRouter::updateFont()
     }
     if (!font_->isEnabled()) font_->setEnabled(true);
     if (font_->count() == 0 && fontFamilies_) font_->setItems(fontFamilies_());
+    if (font_->isBeingEdited()) return;
     std::string name = textOf(view_.execQuietly(view::GetFontName));
     if (!name.empty() && name != font_->text()) showInCombo(*font_, name);
 }
@@ -598,6 +599,7 @@ void CCommandRouter::updateSize()
     }
     if (!size_->isEnabled()) size_->setEnabled(true);
     if (size_->count() == 0) size_->setItems(fontSizeItems());
+    if (size_->isBeingEdited()) return;
     Variant v = view_.execQuietly(view::GetFontSize).dereferenced();
     if (v.isEmpty() || v.isNull() || v.changeType(VT_I4) != S_OK) return;
     int size = v.lVal();
@@ -627,6 +629,7 @@ void CCommandRouter::updateStyle()
         if (items.empty()) items = textsOf(out);
         if (!items.empty()) style_->setItems(items);
     }
+    if (style_->isBeingEdited()) return;
     std::string name = current.bstrVal().toUtf8();
     if (!name.empty() && name != style_->text()) showInCombo(*style_, name);
 }

@@ -22,6 +22,9 @@ public:
     virtual void setText(const std::string& text) = 0;  // selects nothing
     virtual bool isEnabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
+    // The user is at the box (it has the keys, or its list is open): what the view
+    // says must not overwrite what is being typed or chosen.
+    virtual bool isBeingEdited() const { return false; }
 };
 
 class IEditView {

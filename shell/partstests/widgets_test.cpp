@@ -1,6 +1,6 @@
 // The toolbar widgets: colour texts, the colour popup's cells, hit test and
 // placement, the keys of the toolbar boxes, and the widgets driven with real
-// mouse and key events under the offscreen platform, wired to the router.
+// mouse and key events on shown windows under a window manager, wired to the router.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QMouseEvent>
+#include <QFontDatabase>
+#include <QTimer>
 
 #include "partsenv.h"
+#include "platform/testsupport/process.h"
+#include "platform/testsupport/qtwait.h"
+#include "platform/testsupport/xdisplay.h"
 #include "platform/com/dispcall.h"
 #include "shell/commands/blockformatnames.h"
 #include "shell/commands/commandids.h"
@@ -35,6 +41,11 @@ using namespace zv::shell;
 using namespace partstest;
 
 namespace {
+
+// Popups, focus and typing while the refresh runs behave as on a desktop only with shown windows.
+const bool kShown = zv::test::shownWindows();
+
+std::vector<std::string> at(QPoint p) { return {std::to_string(p.x()), std::to_string(p.y())}; }
 
 // ---------------------------------------------------------------- colours
 
@@ -211,9 +222,15 @@ TEST(ColorPopup, ReportsTheCellClicked)
         dialogAnswer = c.answer;
         popup.popup(QPoint(10, 10));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
-        QTest::mouseMove(&popup, QPoint(1, 1));
+        // The pointer's moves are handed to the popup itself: the pointer of the display is
+        // another test's (the arrow button's real click).
+        auto moveTo = [&](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, p, popup.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&popup, &move);
+        };
+        moveTo(QPoint(1, 1));
         EXPECT_EQ(popup.hotCell(), -1);
-        QTest::mouseMove(&popup, centre(c.cell));
+        moveTo(centre(c.cell));
         EXPECT_EQ(popup.hotCell(), c.cell);
         QTest::mouseClick(&popup, Qt::LeftButton, {}, centre(c.cell));
         EXPECT_FALSE(popup.isVisible()) << c.cell;
@@ -273,6 +290,40 @@ TEST(ColorButton, SendsItsColourAndTheOnePicked)
     EXPECT_FALSE(back->isEnabled());
 }
 
+TEST(ColorButton, AClickOnTheArrowOpensThePopupAndAClickOnACellChooses)
+{
+    QMainWindow window;
+    QToolBar* bar = window.addToolBar("Formatting");
+    QAction backColor("Set text background");
+    auto* back = new CTwoPartBtn(cmd::BackColor, RGB(0xFF, 0xFF, 0xFF), &backColor, [] { return Variant(); });
+    bar->addWidget(back);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 20000));
+    QSignalSpy sent(back, &CTwoPartBtn::colorChosen);
+    const std::vector<std::string> arrow = at(back->mapToGlobal(QPoint(back->width() - 3, back->height() / 2)));
+    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", arrow[0], arrow[1], "click", "1"}));
+    ASSERT_TRUE(zv::test::waitFor([&] { return back->popupWidget() && back->popupWidget()->isVisible(); }));
+    // The release of the opening click has come and gone: the popup waits for a cell.
+    ASSERT_TRUE(zv::test::waitFor([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+    QTest::qWait(50);
+    ASSERT_TRUE(back->popupWidget()->isVisible());
+    const std::vector<std::string> red = at(back->popupWidget()->mapToGlobal(centre(11)));
+    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", red[0], red[1], "click", "1"}));
+    ASSERT_TRUE(zv::test::waitFor([&] { return sent.size() == 1; }));
+    EXPECT_EQ(sent[0][1].value<COLORREF>(), RGB(0xFF, 0, 0));
+    EXPECT_FALSE(back->popupWidget()->isVisible());
+}
+
+TEST(FontBox, ListsFamiliesEachOnce)
+{
+    EXPECT_EQ(fontFamilyNames({"C059 [urw]", "C059 [UKWN]", "DejaVu Sans", "Noto Sans [GOOG]", "dejavu sans", " "}),
+              (std::vector<std::string>{"C059", "DejaVu Sans", "Noto Sans"}));
+    for (const std::string& name : fontFamilyNames(QFontDatabase::families()))
+        EXPECT_EQ(name.find(" ["), std::string::npos) << name;
+}
+
 TEST(ColorButton, ThePopupStaysOnTheScreenAtItsRightEdge)
 {
     QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
@@ -303,6 +354,9 @@ protected:
         window.resize(800, 60);
         auto* layout = new QHBoxLayout(&window);
         for (QWidget* w : std::initializer_list<QWidget*>{&style, &font, &size, &address}) layout->addWidget(w);
+        // The keys rest with the window itself, not with a box the view must leave alone.
+        window.setFocusPolicy(Qt::StrongFocus);
+        window.setFocus();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QObject::connect(&font, &CCmbBtn::notify, [this](int c, int n) { router.onControlNotify(c, n); });
@@ -383,7 +437,8 @@ TEST_F(Boxes, TheSizeBoxSendsNumbersOnly)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].in, Variant(4));
 
-    // The view's size shows: beyond the items as a number, else the item.
+    // The view's size shows (once the box has no longer the keys): beyond the items as a number, else the item.
+    window.setFocus();
     view.results[view::GetFontSize] = Variant(9);
     router.updateControls();
     EXPECT_EQ(size.text(), "9");
@@ -395,6 +450,48 @@ TEST_F(Boxes, TheSizeBoxSendsNumbersOnly)
     view.results[view::GetFontSize] = Variant::null();
     router.updateControls();
     EXPECT_EQ(size.text(), "3 (12pt)");
+}
+
+// The frame refreshes the boxes five times a second: what the user types stays until sent.
+TEST_F(Boxes, TypingWhileTheRefreshRunsSendsWhatWasTyped)
+{
+    view.status[view::GetFontSize] = 3;
+    view.status[view::SetFontSize] = 3;
+    view.status[view::GetFontName] = 3;
+    view.status[view::SetFontName] = 3;
+    view.results[view::GetFontSize] = Variant(3);
+    view.results[view::GetFontName] = Variant("Arial");
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, [&] { router.updateControls(); });
+    refresh.start(20);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 20000));
+    ASSERT_TRUE(zv::test::waitFor([&] { return size.text() == "3 (12pt)" && font.text() == "Arial"; }));
+
+    struct Case {
+        CCmbBtn* box;
+        const char* typed;
+        LONG command;
+        Variant sent;
+    } cases[] = {
+        {&size, "9", view::SetFontSize, Variant(9)},
+        {&font, "Courier New", view::SetFontName, Variant("Courier New")},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> p = at(c.box->mapToGlobal(QPoint(10, c.box->height() / 2)));
+        ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", p[0], p[1], "click", "1"}));
+        ASSERT_TRUE(zv::test::waitFor([&] { return c.box->lineEdit()->hasFocus(); })) << c.typed;
+        ASSERT_TRUE(zv::test::xdotool({"key", "ctrl+a", "type", "--delay", "60", c.typed}));
+        ASSERT_TRUE(zv::test::waitFor([&] { return c.box->text() == c.typed; })) << c.box->text();
+        QTest::qWait(100);  // refreshes pass over the typed text
+        EXPECT_EQ(c.box->text(), c.typed);
+        ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+        ASSERT_TRUE(zv::test::waitFor([&] { return !sentOf(c.command).empty(); })) << c.typed;
+        EXPECT_EQ(sentOf(c.command).back().in, c.sent);
+    }
+    // Once the box has no longer the keys it shows the view's value again.
+    window.setFocus();
+    ASSERT_TRUE(zv::test::waitFor([&] { return font.text() == "Arial" && size.text() == "3 (12pt)"; }));
 }
 
 TEST_F(Boxes, TheFontBoxIsFilledOnceAndFollowsTheView)

@@ -1,4 +1,4 @@
-// The main frame with real widgets (offscreen), the stand-in engine on a copy
+// The main frame with real widgets (shown, under a window manager), the stand-in engine on a copy
 // of the sample project, and the test page view: its creation and closing,
 // the panes and their saved layout, the bars, the status line and the keys.
 
@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QImage>
+#include <QScreen>
+#include <QSet>
 
 #include "commandactions.h"
 #include "commandids.h"
@@ -32,6 +35,7 @@
 #include "platform/control/controlhost.h"
 #include "platform/registry/registry.h"
 #include "platform/testsupport/qtwait.h"
+#include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scriptedui.h"
 #include "shellcodes.h"
 #include "shellstyle.h"
@@ -48,6 +52,8 @@ namespace {
 
 // The shell's own style on the test program's application, as the shell sets it at start.
 const bool kShellStyle = zv::test::beforeTests(installShellStyle);
+// Panes that float, bars and boxes behave as on a desktop only with shown windows.
+const bool kShown = zv::test::shownWindows();
 
 using zv::test::waitFor;
 
@@ -268,6 +274,25 @@ TEST_F(FrameTest, APageThatMayNotGoKeepsTheFrameOpen)
     EXPECT_TRUE(frame->close());
 }
 
+TEST_F(FrameTest, CancelInTheSaveQuestionKeepsTheProgramOpen)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ(app->project()->put_Attribute(Bstr("publishURL"), Bstr("https://example.test/shop")), S_OK);
+    ui.clear();
+    ui.pushButton(IDCANCEL);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_EQ(ui.calls().size(), 1u);
+    EXPECT_EQ(ui.calls()[0].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
+    LONG state = 0;
+    app->project()->get_State(&state);
+    EXPECT_NE(state, 1) << "the project stays open";
+    // No: the program ends after that one question.
+    ui.pushButton(IDNO);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ui.calls().size(), 2u);
+}
+
 TEST_F(FrameTest, PageViewFaultsEndTheFrame)
 {
     struct Case {
@@ -324,6 +349,41 @@ TEST_F(InstalledViewsTest, OpenAndClose)
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(env.calls("engine Quit").size(), 1u);
     EXPECT_TRUE(env.frameworkCodes().empty());
+}
+
+// A pane restored floating at start shows over the frame, with its control painted: the
+// window manager stacks a window under a frame that is shown after it.
+TEST_F(InstalledViewsTest, AFloatingPaneRestoredAtStartShowsOverTheFrame)
+{
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(std::string_view("ZVViews.ZVView"), &clsid)))
+        GTEST_SKIP() << "the page view is not installed";
+    ASSERT_TRUE(open());
+    node(kPaneToolbox)->setFloating(true);
+    node(kPaneToolbox)->setGeometry(300, 200, 320, 280);
+    QTest::qWait(50);
+    closeFrame();
+
+    app = std::make_unique<CZVFrameworkApp>();
+    frame = std::make_unique<CMainFrame>(*app);
+    ASSERT_TRUE(frame->create());
+    frame->showFrame();
+    app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
+    ZVFloatableGripperNode* toolbox = node(kPaneToolbox);
+    ASSERT_TRUE(toolbox->isFloating());
+    auto onTop = [&] {
+        if (!toolbox->isVisible()) return false;
+        const QRect r = toolbox->geometry();
+        const QImage seen = toolbox->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        const QImage own = toolbox->grab().toImage();
+        int same = 0, total = 0;
+        for (int y = 0; y < std::min(seen.height(), own.height()); y += 4)
+            for (int x = 0; x < std::min(seen.width(), own.width()); x += 4, ++total)
+                same += seen.pixel(x, y) == own.pixel(x, y);
+        return total > 0 && same * 10 >= total * 9;
+    };
+    EXPECT_TRUE(waitFor(onTop, 10s));
+    EXPECT_TRUE(frame->commandState(ID_VIEW_TOOLBOX).checked);
 }
 
 TEST_F(FrameTest, TheIdlePromptComesBackAfterTheLastMessage)
@@ -510,4 +570,22 @@ TEST_F(FrameTest, TheUsersLanguageNamesTheMenus)
     ASSERT_TRUE(open());
     EXPECT_EQ(frame->menuBarWidget()->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
     EXPECT_EQ(node(kPaneProjectExplorer)->windowTitle(), QStringLiteral("Projekt-Explorer"));
+}
+
+TEST_F(FrameTest, ChoosingALanguageRenamesTheMenuBarAtOnce)
+{
+    ASSERT_TRUE(open());
+    ZVMenuBar* bar = frame->menuBarWidget();
+    ASSERT_EQ(bar->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("File"));
+    QMenu* languages = bar->submenu("&Language");
+    ASSERT_NE(languages, nullptr);
+    emit languages->aboutToShow();
+    QAction* german = nullptr;
+    for (QAction* a : languages->actions())
+        if (a->isVisible() && a->text().endsWith(QStringLiteral("German"))) german = a;
+    ASSERT_NE(german, nullptr);
+    ui.clear();
+    german->trigger();
+    ASSERT_EQ(ui.calls().size(), 1u);  // the restart notice stays
+    EXPECT_EQ(bar->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
 }

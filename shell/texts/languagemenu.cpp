@@ -81,6 +81,7 @@ bool CLanguageMenu::choose(int k)
         shell_.reportComError(e, code::Language);
         return false;
     }
+    if (chosen_) chosen_();
     MessageBox(GetActiveWindow(), texts_.text("ZVS_RESTART", kRestartEnglish), "Zorvane Studio",
                MB_OK | MB_ICONINFORMATION);
     return true;

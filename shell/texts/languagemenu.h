@@ -4,6 +4,7 @@
 // choice of the language for the next start. At most kMaxLanguages items:
 // the command numbers after them belong to other commands.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,13 @@ public:
 
     // Fills menu with the items every time it is about to be shown; choosing one calls choose().
     void attach(QMenu* menu);
+    // Called once a chosen language is stored: what is shown follows it at once.
+    void onChosen(std::function<void()> chosen) { chosen_ = std::move(chosen); }
 
 private:
     IShellPort& shell_;
     CInterfaceTexts& texts_;
+    std::function<void()> chosen_;
 };
 
 }  // namespace zv::shell

@@ -15,8 +15,9 @@ CBoxKeyFilter::CBoxKeyFilter(QLineEdit* edit, int control) : QObject(edit), edit
 
 bool CBoxKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != edit_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
-        return false;
+    // The keys come to the line edit, or to the combo box around it when the box has the focus.
+    if (watched != edit_ && watched != edit_->parent()) return false;
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     BoxKey what = boxKey(key->key(), int(key->modifiers()));
     if (what == BoxKey::Default) return false;

@@ -1,6 +1,8 @@
 #include "colorweel.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <utility>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -37,6 +39,7 @@ CColorWeel::CColorWeel(COLORREF automatic, std::function<Variant()> moreColors, 
 void CColorWeel::popup(const QPoint& topLeft)
 {
     hot_ = -1;
+    openingClick_ = QGuiApplication::mouseButtons() != Qt::NoButton;
     move(topLeft);
     show();
     activateWindow();
@@ -63,13 +66,23 @@ void CColorWeel::leaveEvent(QEvent*)
     setHot(-1);
 }
 
+void CColorWeel::mousePressEvent(QMouseEvent* event)
+{
+    openingClick_ = false;
+    QWidget::mousePressEvent(event);
+}
+
 void CColorWeel::mouseReleaseEvent(QMouseEvent* event)
 {
     QPoint p = event->position().toPoint();
     if (!rect().contains(p)) {
+        // The button that opened the popup was let go where it was pressed: the popup
+        // stays for a click on a cell (a drag from the button onto a cell chooses at once).
+        if (std::exchange(openingClick_, false)) return;
         hide();
         return;
     }
+    openingClick_ = false;
     int cell = wheel::cellAt(p.x(), p.y());
     if (cell >= 0) choose(cell);
 }

@@ -27,6 +27,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -37,6 +38,8 @@ private:
     COLORREF automatic_;
     std::function<Variant()> moreColors_;
     int hot_ = -1;
+    // Opened by a button press: the release of that same click is not a choice.
+    bool openingClick_ = false;
 };
 
 }  // namespace zv::shell

@@ -1,5 +1,6 @@
 #include "combobutton.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -15,6 +16,8 @@ CCmbBtn::CCmbBtn(int control, int width, QWidget* parent) : QComboBox(parent), c
     setFocusPolicy(Qt::StrongFocus);
     if (width > 0) setFixedWidth(width);
     auto* keys = new CBoxKeyFilter(lineEdit(), control);
+    // A click gives the focus to the box, which hands the keys to its line edit directly.
+    installEventFilter(keys);
     connect(keys, &CBoxKeyFilter::notify, this, &CCmbBtn::notify);
     connect(this, &QComboBox::activated, this, [this] { emit selected(control_); });
 }
@@ -61,6 +64,11 @@ void CCmbBtn::setText(const std::string& text)
     QComboBox::setCurrentIndex(-1);
     setEditText(QString::fromStdString(text));
     showFromStart();
+}
+
+bool CCmbBtn::isBeingEdited() const
+{
+    return hasFocus() || (lineEdit() && lineEdit()->hasFocus()) || (view() && view()->isVisible());
 }
 
 }  // namespace zv::shell

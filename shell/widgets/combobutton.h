@@ -25,6 +25,7 @@ public:
     void setText(const std::string& text) override;
     bool isEnabled() const override { return QComboBox::isEnabled(); }
     void setEnabled(bool enabled) override { QComboBox::setEnabled(enabled); }
+    bool isBeingEdited() const override;
 
 signals:
     void notify(int control, int notification);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QSet>
 
 #include "buttonmap.h"
 #include "combobutton.h"
@@ -13,14 +14,25 @@
 
 namespace zv::shell {
 
+std::vector<std::string> fontFamilyNames(const QStringList& families)
+{
+    std::vector<std::string> names;
+    QSet<QString> seen;
+    for (QString family : families) {
+        const int maker = family.endsWith(QLatin1Char(']')) ? int(family.lastIndexOf(QLatin1String(" ["))) : -1;
+        if (maker > 0) family.truncate(maker);
+        family = family.trimmed();
+        if (family.isEmpty() || seen.contains(family.toCaseFolded())) continue;
+        seen.insert(family.toCaseFolded());
+        names.push_back(family.toStdString());
+    }
+    return names;
+}
+
 CToolbarWidgets::CToolbarWidgets(CCommandRouter& router, CInterfaceTexts& texts, QObject* parent)
     : QObject(parent), router_(router), texts_(texts)
 {
-    router_.setFontFamilies([] {
-        std::vector<std::string> names;
-        for (const QString& family : QFontDatabase::families()) names.push_back(family.toStdString());
-        return names;
-    });
+    router_.setFontFamilies([] { return fontFamilyNames(QFontDatabase::families()); });
 }
 
 void CToolbarWidgets::registerControls()

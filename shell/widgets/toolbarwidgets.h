@@ -6,6 +6,9 @@
 // answer means a plain button.
 
 #include <QObject>
+#include <QStringList>
+#include <string>
+#include <vector>
 
 class QAction;
 class QWidget;
@@ -16,6 +19,10 @@ class CCommandRouter;
 class CInterfaceTexts;
 class IComboView;
 class IEditView;
+
+// The Font box's names: font families as the font database names them to users, each
+// once ("C059 [urw]", which tells two makers' fonts apart, is the family "C059").
+std::vector<std::string> fontFamilyNames(const QStringList& families);
 
 class CToolbarWidgets : public QObject {
     Q_OBJECT

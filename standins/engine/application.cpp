@@ -644,6 +644,8 @@ HRESULT CZVApplication::RenameFolder(const Bstr& oldPath, const Bstr& newPath)
     if (!fromOk)
         return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
                                            {from.string()}));
+    // A folder renamed to its own name: nothing to do.
+    if (to == from) return S_OK;
     if (!isInside(project->folder(), to) || to == project->folder() || isInside(from, to))
         return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
                                            {to.string()}));

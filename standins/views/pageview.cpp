@@ -56,6 +56,7 @@ PageView::PageView(QWidget* parent)
       findBar_(new FindBar(this)), sheets_(new QTabBar(this))
 {
     setObjectName(QStringLiteral("pageView"));
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { clipboardHasContent_.reset(); });
     pages_->setObjectName(QStringLiteral("pageTabs"));
     sheets_->setObjectName(QStringLiteral("sheetTabs"));
     empty_->setObjectName(QStringLiteral("noPage"));
@@ -371,8 +372,11 @@ ViewState PageView::state() const
         s.text.readOnly = enabled(VIEWCMD_READONLY);
     }
     if (browse_) s.browse = browse_->state();
-    if (const QMimeData* m = QGuiApplication::clipboard()->mimeData())
-        s.clipboardHasContent = m->hasText() || m->hasHtml();
+    if (!clipboardHasContent_) {
+        const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+        clipboardHasContent_ = m && (m->hasText() || m->hasHtml());
+    }
+    s.clipboardHasContent = *clipboardHasContent_;
     // The editor keeps its own find text: it finds the next match whenever it has text.
     s.hasFindText = shownEditor() ? shownEditor()->status(VIEWCMD_FINDNEXT) == DECMDF_ENABLED : !lastFind_.isEmpty();
     s.showBorders = showBorders_;

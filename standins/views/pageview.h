@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "common/zvom.h"
 #include "viewstatus.h"
@@ -99,6 +100,9 @@ private:
     QTimer settle_;
     int sheet_ = 0;
     QString lastFind_;
+    // Whether the clipboard holds something to paste, read once per change of the clipboard
+    // (reading it is a round trip to the display server).
+    mutable std::optional<bool> clipboardHasContent_;
     bool showBorders_ = false, revealTags_ = false, snapToGrid_ = false;
     // What each sheet holds of the page, to know whether it must be loaded again.
     QString designSource_, htmlSource_;

@@ -6,8 +6,13 @@
 
 #include <QApplication>
 
+#include "platform/testsupport/xdisplay.h"
+
 int main(int argc, char** argv)
 {
+    // A program that tests shown windows gets its own display with a window manager;
+    // it outlives the application.
+    const std::unique_ptr<zv::test::XDisplay> display = zv::test::startRequestedDisplay();
     // The browser's sandbox refuses to start for root; nobody else needs it switched off.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

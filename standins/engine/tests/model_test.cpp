@@ -421,6 +421,9 @@ TEST_F(Model, FoldersCarryTheirPages)
     ComPtr<IZVPage> created;
     ASSERT_EQ(app->NewPage(folder, created.put()), S_OK);
     ASSERT_EQ(created->Save(), S_OK);
+    // A folder renamed to its own name: nothing to do, nothing said.
+    EXPECT_EQ(app->RenameFolder(folder, folder), S_OK) << lastError();
+    EXPECT_TRUE(fs::is_directory(str(folder)));
     fs::path renamed = projectFolder() / "Shop";
     ASSERT_EQ(app->RenameFolder(folder, Bstr(renamed.string())), S_OK) << lastError();
     Bstr path;

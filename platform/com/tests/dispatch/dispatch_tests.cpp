@@ -230,6 +230,29 @@ TEST(ConnectionPoints, EventsReachSinksInAdviseOrderAndSinksMayUnadvise)
     EXPECT_EQ(zv::unadvise(obj->identity(), uuidof<_ICalcEvents>(), 12345), CONNECT_E_NOCONNECTION);
 }
 
+// A sink with a result answers the caller through Invoke's result; a plain sink answers nothing.
+TEST(ConnectionPoints, AnsweringSinksGiveTheirResult)
+{
+    ComPtr<IDispatch> answering = zv::makeAnsweringSink(
+        uuidof<_ICalcEvents>(), [](DISPID, std::vector<Variant>&, Variant& result) {
+            result = Variant(true);
+            return S_OK;
+        });
+    ComPtr<IDispatch> plain =
+        zv::makeDispatchSink(uuidof<_ICalcEvents>(), [](DISPID, std::vector<Variant>&) { return S_OK; });
+    struct Case {
+        IDispatch* sink;
+        VARTYPE vt;
+    } cases[] = {{answering.get(), VT_BOOL}, {plain.get(), VT_EMPTY}};
+    for (const Case& c : cases) {
+        Variant arg(u"a");
+        DISPPARAMS dp{&arg, nullptr, 1, 0};
+        Variant result(int32_t(7));
+        ASSERT_EQ(c.sink->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &dp, &result, nullptr, nullptr), S_OK);
+        EXPECT_EQ(result.vt(), c.vt);
+    }
+}
+
 TEST(Enumerators, EnumVariantWalksASnapshot)
 {
     ComPtr<IEnumVARIANT> e = zv::makeEnumVariant({Variant(1), Variant(2), Variant(3)});

@@ -1,0 +1,115 @@
+#include "platform/testsupport/xdisplay.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/testsupport/process.h"
+
+using namespace std::chrono_literals;
+
+namespace zv::test {
+
+namespace {
+
+bool requested = false;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kOpenbox = "/usr/bin/openbox";
+constexpr const char* kXprop = "/usr/bin/xprop";
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+// The server and the window manager end with the test program, even when it crashes.
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+std::vector<std::string> endingWithUs(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {kSetpriv, "--pdeathsig", "KILL", "--"});
+    return args;
+}
+
+bool windowManagerRuns()
+{
+    RunResult r = runProgram({kXprop, "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return r.exitCode == 0 && r.output.find("window id") != std::string::npos;
+}
+
+}  // namespace
+
+XDisplay::XDisplay()
+{
+    for (const char* program : {kXvfb, kOpenbox, kXprop, kXdotool, kSetpriv}) {
+        if (!std::filesystem::exists(program)) {
+            error_ = std::string(program) + " is not installed (scripts/setup installs it)";
+            return;
+        }
+    }
+    // The server writes the number of the free display it took to its standard output.
+    server_ = std::make_unique<ChildProcess>(
+        endingWithUs({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-ac", "-screen", "0", "1280x1024x24"}));
+    const std::string number = server_->started() ? server_->readLine(30s) : std::string();
+    if (number.empty()) {
+        error_ = "Xvfb did not start";
+        return;
+    }
+    name_ = ":" + number;
+    ::setenv("DISPLAY", name_.c_str(), 1);
+    // A loaded machine may keep the window manager from coming up at the first try.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    int exitCode = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        manager_ = std::make_unique<ChildProcess>(endingWithUs({kOpenbox, "--sm-disable"}));
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (windowManagerRuns()) return;
+            if ((exitCode = manager_->wait(0ms)) >= 0) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    error_ = "openbox did not start on " + name_ + " (exit code " + std::to_string(exitCode) + ")";
+}
+
+XDisplay::~XDisplay()
+{
+    if (manager_) manager_->kill(SIGTERM);
+    if (server_) server_->kill(SIGTERM);
+}
+
+bool shownWindows()
+{
+    requested = true;
+    return true;
+}
+
+bool shownWindowsRequested() { return requested; }
+
+std::unique_ptr<XDisplay> startRequestedDisplay()
+{
+    if (!requested) return nullptr;
+    auto display = std::make_unique<XDisplay>();
+    if (!display->ok()) {
+        std::fprintf(stderr, "the tests need shown windows: %s\n", display->error().c_str());
+        display.reset();  // no server outlives the program
+        std::exit(1);
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return display;
+}
+
+bool xdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{kXdotool};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram(all).exitCode == 0;
+}
+
+std::unique_ptr<ChildProcess> xdotoolAsync(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{kXdotool};
+    all.insert(all.end(), args.begin(), args.end());
+    return std::make_unique<ChildProcess>(all);
+}
+
+}  // namespace zv::test
