@@ -202,9 +202,6 @@ struct IHostApplication : IDispatch {
     virtual HRESULT IsZoomed(LONG handle, VARIANT_BOOL* pVal) = 0;
     virtual HRESULT RestoreWindow(LONG handle) = 0;
     virtual HRESULT GetWindowWidget(LONG handle, void** widget) = 0;
-    // The work area of the monitor nearest to a rectangle.
-    virtual HRESULT GetWorkArea(LONG left, LONG top, LONG right, LONG bottom, LONG* waLeft, LONG* waTop,
-                                LONG* waRight, LONG* waBottom) = 0;
 
 protected:
     ~IHostApplication() = default;

@@ -170,7 +170,13 @@ void CDatabaseSettings::ReadDatabaseKeyWords(IUnknown* dataSource)
 }
 
 // The type whose definition was read: by "serverDatabase" when the type name is not used.
-bool CDatabaseSettings::IsOracle() const { return sameNoCase(useTypeName ? typeName : serverTypeName, "Oracle"); }
+bool CDatabaseSettings::IsType(std::string_view name) const
+{
+    return sameNoCase(useTypeName ? typeName : serverTypeName, name);
+}
+
+bool CDatabaseSettings::IsOracle() const { return IsType("Oracle"); }
+bool CDatabaseSettings::IsPostgres() const { return IsType("PostgreSQL"); }
 
 bool CDatabaseSettings::DelimIsRequired(std::string_view name) const
 {
@@ -178,13 +184,16 @@ bool CDatabaseSettings::DelimIsRequired(std::string_view name) const
     if ((!ansiKeyWords.empty() && ansiKeyWords.find(key) != std::string::npos) ||
         (!typeKeyWords.empty() && typeKeyWords.find(key) != std::string::npos))
         return true;
-    bool oracle = IsOracle();
+    // A type that folds names to one case keeps the other case only inside delimiters.
+    const bool oracle = IsOracle();
+    const bool postgres = IsPostgres();
     for (size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         // Characters outside ASCII count as needing delimiters, as they do for most types.
         if (!isAsciiAlnum(c) && c != '_') return true;
         if (i == 0 && c >= '0' && c <= '9') return true;
         if (oracle && c >= 'a' && c <= 'z') return true;
+        if (postgres && c >= 'A' && c <= 'Z') return true;
     }
     return false;
 }
@@ -214,12 +223,58 @@ bool CDatabaseSettings::IsDelimited(std::string_view name) const
     return !name.empty() && DelimitedEnd(name, 0) == name.size();
 }
 
+std::string CDatabaseSettings::Unwrap(std::string_view delimited) const
+{
+    std::string_view inner =
+        delimited.substr(fieldLeftDelim.size(), delimited.size() - fieldLeftDelim.size() - fieldRightDelim.size());
+    return replaceAll(inner, fieldRightDelim + fieldRightDelim, fieldRightDelim);
+}
+
+std::string CDatabaseSettings::QuoteRaw(std::string_view name) const
+{
+    if (name.empty() || !DelimIsRequired(name)) return std::string(name);
+    if (fieldLeftDelim.empty() || fieldRightDelim.empty()) return "";
+    return fieldLeftDelim + replaceAll(name, fieldRightDelim, fieldRightDelim + fieldRightDelim) + fieldRightDelim;
+}
+
 std::string CDatabaseSettings::Quote(std::string_view name) const
 {
     if (name.empty() || !DelimIsRequired(name)) return std::string(name);
     if (fieldLeftDelim.empty() || fieldRightDelim.empty()) return std::string(name);
     if (IsDelimited(name)) return std::string(name);
-    return fieldLeftDelim + replaceAll(name, fieldRightDelim, fieldRightDelim + fieldRightDelim) + fieldRightDelim;
+    return QuoteRaw(name);
+}
+
+std::vector<std::string_view> CDatabaseSettings::DottedParts(std::string_view name) const
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0, i = 0;
+    while (i < name.size()) {
+        size_t end = DelimitedEnd(name, i);
+        if (end != std::string_view::npos) {
+            i = end;
+            continue;
+        }
+        if (name[i] == '.') {
+            parts.push_back(name.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    parts.push_back(name.substr(start));
+    return parts;
+}
+
+std::string CDatabaseSettings::QuoteQualified(std::string_view name) const
+{
+    std::string out;
+    bool first = true;
+    for (std::string_view part : DottedParts(name)) {
+        if (!first) out += '.';
+        out += Quote(part);
+        first = false;
+    }
+    return out;
 }
 
 std::string CDatabaseSettings::SplitPrefix(std::string_view name) const
@@ -259,11 +314,7 @@ std::string CDatabaseSettings::TableNamePart(std::string_view reference, bool ke
     if (!fieldLeftDelim.empty() && !fieldRightDelim.empty() &&
         ref.compare(0, fieldLeftDelim.size(), fieldLeftDelim) == 0) {
         size_t end = DelimitedEnd(ref, 0);
-        if (end != std::string::npos) {
-            if (keepDelimiters) return ref.substr(0, end);
-            std::string inner = ref.substr(fieldLeftDelim.size(), end - fieldLeftDelim.size() - fieldRightDelim.size());
-            return replaceAll(inner, fieldRightDelim + fieldRightDelim, fieldRightDelim);
-        }
+        if (end != std::string::npos) return keepDelimiters ? ref.substr(0, end) : Unwrap(ref.substr(0, end));
     }
     size_t blank = ref.find(' ');
     return blank == std::string::npos ? ref : ref.substr(0, blank);

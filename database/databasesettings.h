@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/zvom.h"
 #include "platform/com/comptr.h"
@@ -28,14 +29,29 @@ public:
     // delimited identifier stays as it is; otherwise embedded right delimiters
     // are doubled, so that no name can end its delimiters early.
     std::string Quote(std::string_view name) const;
+    // A name as it is stored (never delimited) delimited when it needs it, its
+    // right delimiters doubled; "" when it needs delimiters the type has none of.
+    std::string QuoteRaw(std::string_view name) const;
+    // Every part of a dotted name quoted (Quote), the dots kept.
+    std::string QuoteQualified(std::string_view name) const;
+    // The parts of a dotted name, split at every dot outside complete delimited parts.
+    std::vector<std::string_view> DottedParts(std::string_view name) const;
     // Whether name is exactly one identifier enclosed in the field delimiters.
     bool IsDelimited(std::string_view name) const;
+    // Position just after the delimited identifier starting at start (npos when
+    // it does not start with the left delimiter or never closes); a doubled
+    // right delimiter stands for itself inside it.
+    size_t DelimitedEnd(std::string_view s, size_t start) const;
+    // The name inside one complete delimited identifier, doubled right delimiters undone.
+    std::string Unwrap(std::string_view delimited) const;
     std::string SplitPrefix(std::string_view name) const;
     std::string StripPrefix(std::string_view name) const;
     std::string TableNamePart(std::string_view reference, bool keepDelimiters) const;
     // The alias of a table reference ("customers c" -> "c").
     std::string TableAlias(std::string_view reference) const;
     bool IsOracle() const;
+    // PostgreSQL folds names without delimiters to lower case.
+    bool IsPostgres() const;
 
     std::string databaseKeyWords;
     std::string fieldLeftDelim, fieldRightDelim;
@@ -52,8 +68,7 @@ public:
 private:
     HRESULT FindConnectionType(IZVObject* component);
     HRESULT ReadDefinition(IZVObject* component);
-    // Position just after the delimited identifier starting at start (npos when it never closes).
-    size_t DelimitedEnd(std::string_view s, size_t start) const;
+    bool IsType(std::string_view name) const;
 
     std::string rememberedLeft_, rememberedRight_, rememberedDateLeft_, rememberedDateRight_, rememberedType_;
 };

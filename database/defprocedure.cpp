@@ -109,7 +109,18 @@ std::string CDefProcedure::CallText() const
             arguments += "?";
         }
     }
-    return "{" + prefix + "CALL " + name + (arguments.empty() ? "" : " (" + arguments + ")") + "}";
+    // Each part of the name delimited where the type needs it: "MixedCase" keeps its case.
+    std::string quoted = name;
+    if (context_) {
+        const CDatabaseSettings& st = context_->settings;
+        size_t semicolon = name.rfind(';');  // a procedure number after the name, not inside a delimited part
+        const size_t lastRight = st.fieldRightDelim.empty() ? std::string::npos : name.rfind(st.fieldRightDelim);
+        if (semicolon != std::string::npos && lastRight != std::string::npos && lastRight > semicolon)
+            semicolon = std::string::npos;
+        quoted = st.QuoteQualified(std::string_view(name).substr(0, semicolon)) +
+                 (semicolon == std::string::npos ? "" : name.substr(semicolon));
+    }
+    return "{" + prefix + "CALL " + quoted + (arguments.empty() ? "" : " (" + arguments + ")") + "}";
 }
 
 HRESULT CDefProcedure::RunCall(CStatementCommand& command, bool wantColumns)

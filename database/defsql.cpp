@@ -37,6 +37,49 @@ bool backslashEscapes(const CConnectionContext& context)
     return false;
 }
 
+namespace {
+
+// Two characters that open a comment when they meet.
+bool opensComment(char a, char b) { return (a == '-' && b == '-') || (a == '/' && b == '*'); }
+
+}  // namespace
+
+std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values)
+{
+    std::string out;
+    out.reserve(statement.size());
+    bool quoted = false;  // inside '...' of the statement itself
+    size_t i = 0;
+    while (i < statement.size()) {
+        const char c = statement[i];
+        if (c == '{') {
+            const size_t close = statement.find('}', i + 1);
+            const MarkerValue* found = nullptr;
+            if (close != std::string_view::npos) {
+                const std::string_view name = statement.substr(i + 1, close - i - 1);
+                for (const MarkerValue& v : values)
+                    if (v.name == name) {
+                        found = &v;
+                        break;
+                    }
+            }
+            if (found) {
+                const std::string& value = found->value;
+                if (!quoted && !value.empty() && !out.empty() && opensComment(out.back(), value.front())) out += ' ';
+                out += value;
+                i = close + 1;
+                if (!quoted && !value.empty() && i < statement.size() && opensComment(value.back(), statement[i]))
+                    out += ' ';
+                continue;
+            }
+        }
+        if (c == '\'') quoted = !quoted;  // a doubled quote leaves and enters again
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace zvdb
 
 namespace {
@@ -80,7 +123,7 @@ HRESULT CDefSQL::Expand(std::string* out)
     hr = count(params.get(), &n);
     if (FAILED(hr)) return hr;
     bool backslashes = backslashEscapes(*context_);
-    std::string result = statement;
+    std::vector<MarkerValue> values;
     for (LONG i = 1; i <= n; ++i) {
         ComPtr<IZVObject> p;
         hr = item(params.get(), i, &p);
@@ -99,10 +142,9 @@ HRESULT CDefSQL::Expand(std::string* out)
             ReportError(CLSID_DefSQL, "Invalid value for \"" + variable + "\" parameter.");
             return formatter.status;
         }
-        // Inserted in one pass: a value holding its own marker is inserted as it stands.
-        result = replaceAll(result, "{" + variable + "}", escapeSqlText(formatted, backslashes));
+        values.push_back({variable, escapeSqlText(formatted, backslashes)});
     }
-    *out = result;
+    *out = substituteMarkers(statement, values);
     return S_OK;
 }
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/zvdb.h"
 #include "connectioncontext.h"
@@ -64,6 +66,14 @@ bool isSelectStatement(const std::string& statement);
 // too for the database systems that read them as escapes.
 std::string escapeSqlText(const std::string& value, bool escapeBackslashes);
 bool backslashEscapes(const CConnectionContext& context);
+// The statement with every "{name}" marker of values replaced, in one pass over
+// the statement as written: a value that holds a marker is not replaced again.
+// The first value of a name wins. Outside quoted text a value never joins the
+// text beside it into a comment ("-" before "-5" gets a blank between).
+struct MarkerValue {
+    std::string name, value;
+};
+std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values);
 }  // namespace zvdb
 
 HRESULT createDefSQL(REFIID riid, void** ppv);

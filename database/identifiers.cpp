@@ -18,19 +18,9 @@ size_t partLength(std::string_view s, const CDatabaseSettings& st)
     const std::string& L = st.fieldLeftDelim;
     const std::string& R = st.fieldRightDelim;
     if (!L.empty() && !R.empty() && s.compare(0, L.size(), L) == 0) {
-        size_t i = L.size();
-        while (i < s.size()) {
-            if (s.compare(i, R.size(), R) == 0) {
-                if (s.compare(i + R.size(), R.size(), R) == 0) {
-                    i += 2 * R.size();
-                    continue;
-                }
-                size_t end = i + R.size();
-                return end > L.size() + R.size() ? end : 0;  // an empty delimited name is none
-            }
-            ++i;
-        }
-        return 0;
+        const size_t end = st.DelimitedEnd(s, 0);
+        if (end == std::string_view::npos) return 0;
+        return end > L.size() + R.size() ? end : 0;  // an empty delimited name is none
     }
     if (s.empty() || !isPlainStart(static_cast<unsigned char>(s[0]))) return 0;
     size_t i = 1;

@@ -14,51 +14,6 @@ namespace {
 // A bracket count beyond this is a typing slip, not a nesting anyone writes.
 constexpr int kMaxBrackets = 32;
 
-// Position just after the delimited identifier at start; npos when it never closes.
-size_t delimitedEnd(std::string_view s, size_t start, const std::string& L, const std::string& R)
-{
-    if (L.empty() || R.empty() || s.compare(start, L.size(), L) != 0) return std::string_view::npos;
-    size_t i = start + L.size();
-    while (i < s.size()) {
-        if (s.compare(i, R.size(), R) == 0) {
-            if (s.compare(i + R.size(), R.size(), R) == 0) {
-                i += 2 * R.size();
-                continue;
-            }
-            return i + R.size();
-        }
-        ++i;
-    }
-    return std::string_view::npos;
-}
-
-std::string unwrap(std::string_view delimited, const std::string& L, const std::string& R)
-{
-    std::string_view inner = delimited.substr(L.size(), delimited.size() - L.size() - R.size());
-    return replaceAll(inner, R + R, R);
-}
-
-// The parts of a dotted name, split at every dot outside complete delimited parts.
-std::vector<std::string_view> dottedParts(std::string_view s, const CDatabaseSettings& st)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0, i = 0;
-    while (i < s.size()) {
-        size_t end = delimitedEnd(s, i, st.fieldLeftDelim, st.fieldRightDelim);
-        if (end != std::string_view::npos) {
-            i = end;
-            continue;
-        }
-        if (s[i] == '.') {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-        ++i;
-    }
-    parts.push_back(s.substr(start));
-    return parts;
-}
-
 // Reading the engine: a failed call or a null string is "".
 std::string attr(IZVObject* o, const char* name) { return attributeOr(o, name); }
 
@@ -129,13 +84,11 @@ TableEntry SqlGeneration::ParseReference(std::string_view reference) const
 {
     TableEntry e;
     std::string ref = trimBlanks(reference);
-    const std::string& L = settings_.fieldLeftDelim;
-    const std::string& R = settings_.fieldRightDelim;
     size_t i = 0;
     for (;;) {
-        size_t end = delimitedEnd(ref, i, L, R);
+        size_t end = settings_.DelimitedEnd(ref, i);
         if (end != std::string::npos) {
-            e.parts.push_back(unwrap(std::string_view(ref).substr(i, end - i), L, R));
+            e.parts.push_back(settings_.Unwrap(std::string_view(ref).substr(i, end - i)));
             i = end;
         } else {
             size_t j = i;
@@ -152,7 +105,7 @@ TableEntry SqlGeneration::ParseReference(std::string_view reference) const
     for (size_t k = 0; k < e.parts.size(); ++k) e.name += (k ? "." : "") + e.parts[k];
     std::string rest = trimBlanks(std::string_view(ref).substr(i));
     if (rest.size() > 3 && sameNoCase(rest.substr(0, 3), "as ")) rest = trimBlanks(rest.substr(3));
-    if (!rest.empty() && settings_.IsDelimited(rest)) rest = unwrap(rest, L, R);
+    if (!rest.empty() && settings_.IsDelimited(rest)) rest = settings_.Unwrap(rest);
     e.alias = rest;
     return e;
 }
@@ -163,7 +116,7 @@ std::vector<TableEntry> SqlGeneration::SplitDataSource(std::string_view text)
     // Commas inside delimited names belong to the names.
     size_t start = 0, i = 0;
     while (i < text.size()) {
-        size_t end = delimitedEnd(text, i, settings_.fieldLeftDelim, settings_.fieldRightDelim);
+        size_t end = settings_.DelimitedEnd(text, i);
         if (end != std::string_view::npos) {
             i = end;
             continue;
@@ -200,7 +153,7 @@ std::string SqlGeneration::QuoteQualified(std::string_view identifier, bool spli
     if (!splitAtDot) return QuoteName(identifier);
     std::string out;
     bool first = true;
-    for (std::string_view p : dottedParts(identifier, settings_)) {
+    for (std::string_view p : settings_.DottedParts(identifier)) {
         if (!first) out += ".";
         out += QuoteName(p);
         first = false;
@@ -235,14 +188,12 @@ std::string SqlGeneration::OperatorText(std::string_view type)
 std::string SqlGeneration::EntryText(const TableEntry& e)
 {
     auto quoteUnwrapped = [this](const std::string& n) -> std::string {
-        if (n.empty() || !settings_.DelimIsRequired(n)) return n;
-        if (settings_.fieldLeftDelim.empty() || settings_.fieldRightDelim.empty()) {
+        std::string quoted = settings_.QuoteRaw(n);
+        if (quoted.empty() && !n.empty()) {
             Refuse(n);
             return n;
         }
-        return settings_.fieldLeftDelim +
-               replaceAll(n, settings_.fieldRightDelim, settings_.fieldRightDelim + settings_.fieldRightDelim) +
-               settings_.fieldRightDelim;
+        return quoted;
     };
     std::string out;
     for (size_t k = 0; k < e.parts.size(); ++k) out += (k ? "." : "") + quoteUnwrapped(e.parts[k]);

@@ -110,8 +110,9 @@ HRESULT CSQLCreator::SQLSelectQuery(IDispatch* pZVObject, LONG IncludeWhere, Bst
 }
 
 // No INSERT, UPDATE or DELETE text is written: the pages write their own.
-HRESULT CSQLCreator::SQLInsertQuery(IDispatch* pZVObject, Bstr*)
+HRESULT CSQLCreator::SQLInsertQuery(IDispatch* pZVObject, Bstr* pResult)
 {
+    if (pResult) *pResult = Bstr::empty();
     if (!pZVObject) return E_INVALIDARG;
     component_ = pZVObject;
     useSetData_ = false;

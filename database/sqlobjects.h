@@ -36,7 +36,13 @@ public:
     CSQLCreator();
 
     HRESULT SQLSelectQuery(IDispatch* pZVObject, LONG IncludeWhere, Bstr* pResult) override;
-    HRESULT ErrorStr(Bstr*) override { return S_OK; }
+    // No error text is kept: the answer is always empty.
+    HRESULT ErrorStr(Bstr* pVal) override
+    {
+        if (!pVal) return E_POINTER;
+        *pVal = Bstr::empty();
+        return S_OK;
+    }
     HRESULT SQLInsertQuery(IDispatch* pZVObject, Bstr* pResult) override;
     HRESULT SQLUpdateQuery(IDispatch* pZVObject, LONG IncludeWhere, Bstr* pResult) override;
     HRESULT SQLDeleteQuery(IDispatch* pZVObject, LONG IncludeWhere, Bstr* pResult) override;

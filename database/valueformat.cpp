@@ -1,5 +1,6 @@
 #include "valueformat.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ansitext.h"
@@ -40,6 +41,14 @@ int leadingInt(const std::string& s)
     }
     if (!any) return 0;
     return static_cast<int>(negative ? -v : v);
+}
+
+// A time part far out of range stays out of range but can be added to again
+// without overflowing: any hour, minute or second beyond this is refused anyway.
+int boundedTimePart(long long v)
+{
+    constexpr long long kBound = 1000000;
+    return static_cast<int>(std::clamp(v, -kBound, kBound));
 }
 
 }  // namespace
@@ -196,13 +205,13 @@ void CValueFormatter::Apply(Reading& r, const std::string& tokenIn, const std::s
         t.year = y;
         dateSeen = true;
     } else if (token == "h" || token == "hh") {
-        t.hour += leadingInt(text);
+        t.hour = boundedTimePart(static_cast<long long>(t.hour) + leadingInt(text));
         timeSeen = true;
     } else if (token == "H" || token == "HH") {
-        t.hour = leadingInt(text);
+        t.hour = boundedTimePart(leadingInt(text));
         timeSeen = true;
     } else if (token == "n" || token == "nn") {
-        t.minute = leadingInt(text);
+        t.minute = boundedTimePart(leadingInt(text));
         timeSeen = true;
     } else if (lowerToken == "t") {
         if (sameNoCase(text, names.am) || (!text.empty() && sameNoCase(text, names.am.substr(0, 1)))) am();
@@ -217,7 +226,7 @@ void CValueFormatter::Apply(Reading& r, const std::string& tokenIn, const std::s
         else am();
         timeSeen = true;
     } else if (lowerToken == "s" || lowerToken == "ss") {
-        t.second = leadingInt(text);
+        t.second = boundedTimePart(leadingInt(text));
         timeSeen = true;
     }
 }

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "fpaddin.h"
+#include "hostwalk.h"
 #include "platform/com/classregistry.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -81,17 +82,11 @@ HRESULT CFPAddIn3::RunCommand(const std::u16string& tag)
             w->SaveAllPages();
             if (frontPageVersion_ == 0) {
                 ComPtr<IHostWebWindow> window;
-                ComPtr<IHostPageWindows> pages;
-                if (FAILED(app_->get_ActiveWebWindow(window.put())) || !window ||
-                    FAILED(window->get_PageWindows(pages.put())))
-                    return E_FAIL;
-                LONG n = 0;
-                pages->get_Count(&n);
-                for (LONG i = 0; i < n; ++i) {
-                    ComPtr<IHostPageWindow> pw;
-                    if (SUCCEEDED(pages->get_Item(i, pw.put()))) pw->Save(VARIANT_TRUE);
-                }
-                return S_OK;
+                if (FAILED(app_->get_ActiveWebWindow(window.put())) || !window) return E_FAIL;
+                return ForEachPageWindow(window.get(), [](IHostPageWindow* pw) {
+                    pw->Save(VARIANT_TRUE);
+                    return false;
+                });
             }
             ComPtr<CommandBars> bars;
             ComPtr<CommandBarControl> builtIn;

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "faces.h"
+#include "helpers.h"
 #include "fpaddin.h"
 #include "menudesc.h"
 #include "platform/registry/registry.h"
@@ -22,8 +24,6 @@ const char16_t* const kProjectTags[] = {
     u"zv_toolbox_window", u"zv_messages_window",
 };
 const char16_t* const kBrowserTags[] = {u"zv_browser_back", u"zv_browser_forward", u"zv_browser_refresh"};
-
-using zv::u16;
 
 void clearPopup(CommandBarControl* popup)
 {
@@ -70,13 +70,7 @@ HRESULT CFPAddIn3::InitTB()
     ComPtr<CommandBars> bars;
     HRESULT hr = app_->get_CommandBars(bars.put());
     if (FAILED(hr)) return hr;
-    GenerateContext ctx;
-    if (trans_) ctx.translate = [this](const std::string& key) { return GetText(key, u""); };
-    ctx.connect = [this](CommandBarControl* b) {
-        HRESULT r = commandSink_->Connect(b, uuidof<_CommandBarButtonEvents>());
-        return FAILED(r) ? r : S_OK;
-    };
-    ctx.setIcon = [](CommandBarControl* b, int id) { return b->SetFaceImage(Bstr("icon:" + std::to_string(id))); };
+    GenerateContext ctx = generateContext();
     ComPtr<CommandBar> toolbar;
     hr = GenerateToolbar(bars.get(), doc->documentElement(), ctx, &toolbar);
     if (FAILED(hr)) {
@@ -160,7 +154,10 @@ HRESULT CFPAddIn3::GenerateToolboxToolbars(IZVToolBoxData* data, std::u16string&
             button->put_Tag(Bstr(tag));
             button->put_TooltipText(tooltip);
             button->put_Enabled(VARIANT_TRUE);
-            button->SetFaceImage(Bstr("toolbox-icon:" + std::to_string(icon)));
+            // The item's picture, as the toolbox pane draws it.
+            Bstr iconFile;
+            if (icon && SUCCEEDED(engine_->get_IconFile(icon, &iconFile)))
+                if (Bstr face = PictureFace(iconFile.toUtf8()); !face.isEmpty()) button->SetFaceImage(face);
             commandSink_->Connect(button.get(), uuidof<_CommandBarButtonEvents>());
             toolboxScripts_[tag] = script.str();
         }
@@ -227,18 +224,30 @@ HRESULT CFPAddIn3::UpdatePasteCommand()
     return S_OK;
 }
 
+GenerateContext CFPAddIn3::generateContext()
+{
+    GenerateContext ctx;
+    if (trans_) ctx.translate = [this](const std::string& key) { return GetText(key, u""); };
+    ctx.connect = [this](CommandBarControl* b) {
+        HRESULT r = commandSink_->Connect(b, uuidof<_CommandBarButtonEvents>());
+        return FAILED(r) ? r : S_OK;
+    };
+    ctx.setIcon = [](CommandBarControl* b, int id) {
+        Bstr face = IconFace(id);
+        return face.isEmpty() ? E_INVALIDARG : b->SetFaceImage(face);
+    };
+    return ctx;
+}
+
 HRESULT CFPAddIn3::RestoreToolbarPosition(CommandBar* bar, const std::string& keyPath)
 {
-    std::vector<RegValue> values;
-    KeyOpen open = ReadValues(keyPath, 16384, 128, &values);
-    if (open == KeyOpen::Failed) return E_FAIL;
-    if (open == KeyOpen::Created) return E_INVALIDARG;
     Bstr name;
     bar->get_Name(&name);
+    std::optional<RegValue> value;
+    KeyOpen open = ReadValue(keyPath, name.toUtf8(), 128, &value);
+    if (open == KeyOpen::Failed) return E_FAIL;
+    if (open == KeyOpen::Created) return E_INVALIDARG;
     if (name.isEmpty()) return E_FAIL;
-    const RegValue* value = nullptr;
-    for (const RegValue& v : values)
-        if (zv::text::equalsNoCase(v.name, name.toUtf8())) value = &v;
     if (!value || value->type != REG_SZ || value->data.empty()) return E_FAIL;
     ToolbarChanges c = toolbarChangesOf(value->data);
     if (c.position) bar->put_Position(*c.position);
@@ -329,7 +338,7 @@ HRESULT CFPAddIn3::BuildRecentProjectsMenu(const std::string& keyPath)
         std::u16string tag = u16("zvrproj_" + num);
         button->put_Tag(Bstr(tag));
         button->put_Enabled(VARIANT_TRUE);
-        button->SetFaceImage(Bstr("icon:" + std::to_string(kRecentItemIcon)));
+        button->SetFaceImage(IconFace(kRecentItemIcon));
         recentSink_->Connect(button.get(), uuidof<_CommandBarButtonEvents>());
         recentProjects_[tag] = u16(file);
     }

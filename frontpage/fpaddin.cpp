@@ -6,6 +6,7 @@
 
 #include "common/tamsinhtmldialog.h"
 #include "auxwindow.h"
+#include "hostwalk.h"
 #include "menudesc.h"
 #include "platform/com/classregistry.h"
 #include "platform/paths/paths.h"
@@ -167,13 +168,7 @@ HRESULT CFPAddIn3::InitMenu(zv::xml::Document*)
         log_.Log("error: InitMenu::step=%d failed\n", 4);
         return hr;
     }
-    GenerateContext ctx;
-    if (trans_) ctx.translate = [this](const std::string& key) { return GetText(key, u""); };
-    ctx.connect = [this](CommandBarControl* b) {
-        HRESULT r = commandSink_->Connect(b, uuidof<_CommandBarButtonEvents>());
-        return FAILED(r) ? r : S_OK;
-    };
-    ctx.setIcon = [](CommandBarControl* b, int id) { return b->SetFaceImage(Bstr("icon:" + std::to_string(id))); };
+    GenerateContext ctx = generateContext();
     ComPtr<CommandBarControl> popup;
     hr = GenerateMenu(controls.get(), doc->documentElement(), ctx, &popup);
     if (FAILED(hr)) {
@@ -338,8 +333,10 @@ std::u16string CFPAddIn3::GetText(const std::string& key, std::u16string_view de
 
 HRESULT CFPAddIn3::ShowHTMLDialog(const std::string& relativePath, Variant* argument)
 {
-    if (!dialogCreated_) {
-        if (SUCCEEDED(zv::createInstance("TamsinHTMLDialog.HTMLDialog2", &htmlDialog_))) dialogCreated_ = true;
+    // The dialog class is created once; after a failed creation every request fails.
+    if (!dialogTried_) {
+        dialogTried_ = true;
+        if (FAILED(zv::createInstance("TamsinHTMLDialog.HTMLDialog2", &htmlDialog_))) htmlDialog_ = nullptr;
     }
     ComPtr<ITamsinHTMLDialog> dialog = htmlDialog_.as<ITamsinHTMLDialog>();
     if (!dialog || !engine_) return E_FAIL;
@@ -377,31 +374,14 @@ namespace {
 template <class Fn>
 HRESULT forEachDocumentOfWeb(IHostApplication* app, const std::u16string& webUrl, Fn fn)
 {
-    ComPtr<IHostWebWindows> windows;
-    HRESULT hr = app ? app->get_WebWindows(windows.put()) : E_FAIL;
-    if (FAILED(hr) || !windows) return FAILED(hr) ? hr : E_FAIL;
-    LONG n = 0;
-    windows->get_Count(&n);
-    for (LONG i = 0; i < n; ++i) {
-        ComPtr<IHostWebWindow> w;
-        ComPtr<IHostWeb> web;
-        Bstr url;
-        if (FAILED(hr = windows->get_Item(i, w.put())) || FAILED(hr = w->get_Web(web.put())) || !web) return hr;
-        web->get_Url(&url);
-        if (url.str() != webUrl) continue;
-        ComPtr<IHostPageWindows> pages;
-        if (FAILED(hr = w->get_PageWindows(pages.put()))) return hr;
-        LONG count = 0;
-        pages->get_Count(&count);
-        for (LONG k = 0; k < count; ++k) {
-            ComPtr<IHostPageWindow> pw;
-            ComPtr<IHostPageDocument> doc;
-            if (FAILED(hr = pages->get_Item(k, pw.put())) || FAILED(hr = pw->get_Document(doc.put()))) return hr;
-            fn(doc.get());
-        }
-        break;
-    }
-    return S_OK;
+    if (!app) return E_FAIL;
+    ComPtr<IHostWebWindow> window = WebWindowOfUrl(app, webUrl);
+    if (!window) return S_OK;
+    return ForEachPageWindow(window.get(), [&](IHostPageWindow* pw) {
+        ComPtr<IHostPageDocument> doc;
+        if (SUCCEEDED(pw->get_Document(doc.put())) && doc) fn(doc.get());
+        return false;
+    });
 }
 
 }  // namespace

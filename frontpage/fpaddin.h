@@ -27,6 +27,8 @@ namespace zv::xml { class Document; }
 
 namespace fpaddin {
 
+struct GenerateContext;
+
 class CWebWorkspace;
 class CAuxWindow;
 
@@ -129,6 +131,8 @@ public:
 private:
     HRESULT startSteps();
     HRESULT GenerateToolboxToolbars(IZVToolBoxData* data, std::u16string& previous);
+    // How menus and toolbars are made: translated, connected to the command sink, with the add-in's faces.
+    GenerateContext generateContext();
     HRESULT openWebAt(const std::u16string& folder, ComPtr<IHostWeb>* web, bool* usedFallback);
     void dropWorkspace(const std::u16string& url);
     bool isWindow(LONG h);
@@ -136,7 +140,7 @@ private:
     LONG frontPageVersion_ = -1;
     ComPtr<IHostApplication> app_;
     ComPtr<IZVApplication> engine_;
-    bool dialogCreated_ = false;
+    bool dialogTried_ = false;
     ComPtr<IDispatch> htmlDialog_;
     bool started_ = false;
     std::vector<std::u16string> commandBarNames_;
@@ -157,7 +161,7 @@ private:
     std::u16string menuBarName_;
     bool componentFormat_ = false;
     bool pasteEnabled_ = false;
-    IDispatch* savingAsDocument_ = nullptr;
+    ComPtr<IUnknown> savingAsDocument_;  // the identity of the document being saved under a new name
     SelectionTicker selectionTicker_;
     RefreshTicker refreshTicker_;
     zv::EventConnection applicationSink_;

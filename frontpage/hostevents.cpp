@@ -93,7 +93,8 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
         VARIANT_BOOL* saveAs = flagArg(args, 1);
         ComPtr<IHostPageDocument> doc;
         if (pw) pw->get_Document(doc.put());
-        savingAsDocument_ = saveAs && *saveAs ? static_cast<IDispatch*>(doc.get()) : nullptr;
+        savingAsDocument_ = nullptr;
+        if (saveAs && *saveAs && doc) doc->QueryInterface(IID_IUnknown, savingAsDocument_.putVoid());
         return;
     }
     case hostEvAfterPageSave: {
@@ -102,7 +103,8 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
         ComPtr<IHostPageDocument> doc;
         if (!pw || FAILED(pw->get_Web(web.put())) || !web) return;
         pw->get_Document(doc.put());
-        bool wasSaveAs = doc && savingAsDocument_ == static_cast<IDispatch*>(doc.get());
+        bool wasSaveAs = doc && savingAsDocument_ && IsSameObject(savingAsDocument_.get(), doc.get());
+        savingAsDocument_ = nullptr;
         if (CWebWorkspace* ws = WorkspaceOfUrl(urlOf(web.get()))) ws->PageSaved(pw.get(), wasSaveAs);
         return;
     }

@@ -4,6 +4,7 @@
 #include "placement.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
+#include "platform/ui/monitors.h"
 #include "regvalues.h"
 #include "workspace.h"
 
@@ -28,10 +29,9 @@ Rect CWebWorkspace::windowRect(LONG handle) const
 
 bool CWebWorkspace::workAreaOf(const Rect& rc, Rect* out) const
 {
-    LONG l = 0, t = 0, r = 0, b = 0;
-    if (!frontPage_ || FAILED(frontPage_->GetWorkArea(rc.left, rc.top, rc.right, rc.bottom, &l, &t, &r, &b)))
-        return false;
-    *out = {l, t, r, b};
+    auto area = zv::ui::workAreaOfRect(QRect(rc.left, rc.top, rc.width(), rc.height()));
+    if (!area) return false;
+    *out = {area->left(), area->top(), area->left() + area->width(), area->top() + area->height()};
     return true;
 }
 
@@ -48,7 +48,7 @@ void CWebWorkspace::applyPlacement(QWidget* w, int left, int top, int width, int
     Rect area;
     Rect r{left, top, left + width, top + height};
     if (workAreaOf(r, &area)) r = clampToWorkArea(left, top, width, height, area);
-    if (w) w->setGeometry(r.left, r.top, r.width(), r.height());
+    zv::ui::setFrameGeometry(w, QRect(r.left, r.top, r.width(), r.height()));
 }
 
 HRESULT CWebWorkspace::SetToolButtonState(const std::string& tag, bool pressed)
@@ -116,14 +116,14 @@ HRESULT CWebWorkspace::DockMessagesWindow(bool show)
     if (!m) return E_FAIL;
     Rect a = windowRect(webWindow_);
     if (a.empty()) return E_FAIL;
-    QRect g = m->geometry();
+    QRect g = m->frameGeometry();
     Rect mr{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     if (show && !m->isVisible()) {
         DockResult d = dockShow(a, mr);
         moveHostWindow(d.host);
         m->SetVisibleInLayout(true);
         showNoActivate(m);
-        m->setGeometry(d.messages.left, d.messages.top, d.messages.width(), d.messages.height());
+        zv::ui::setFrameGeometry(m, QRect(d.messages.left, d.messages.top, d.messages.width(), d.messages.height()));
     } else if (!show && m->isVisible()) {
         Rect area{a.left, -1000000, a.right, 1000000};
         workAreaOf(a, &area);
@@ -182,7 +182,7 @@ HRESULT CWebWorkspace::DefaultLayout()
     if (!workAreaOf(windowRect(webWindow_), &area)) return E_FAIL;
     DefaultLayoutRects d = defaultLayout(area);
     auto place = [](QWidget* w, const Rect& r) {
-        if (w) w->setGeometry(r.left, r.top, r.width(), r.height());
+        zv::ui::setFrameGeometry(w, QRect(r.left, r.top, r.width(), r.height()));
     };
     place(toolWindow("zv_code_window"), d.code);
     place(toolWindow("zv_messages_window"), d.messages);
@@ -201,7 +201,7 @@ HRESULT CWebWorkspace::DefaultLayout()
 HRESULT CWebWorkspace::SaveLayout(const std::string& key)
 {
     for (auto& [tag, w] : toolWindows_) {
-        QRect g = w->geometry();
+        QRect g = w->frameGeometry();
         WriteString(key, tag, formatPlacement(w->visibleInLayout(), {g.left(), g.top(), g.left() + g.width(),
                                                                       g.top() + g.height()}));
     }

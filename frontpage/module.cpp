@@ -8,8 +8,8 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_FPAddIn3, "ZV4FP3", "FPAddIn3", "FPAddIn3 Class", &zv::factoryFor<fpaddin::CFPAddIn3>, zv::kNoFlags,
-     LIBID_ZV4FP3Lib},
+    {CLSID_FPAddIn3, "ZV4FP3", "FPAddIn3", "FPAddIn3 Class", &zv::factoryFor<fpaddin::CFPAddIn3>,
+     zv::kProgrammable, LIBID_ZV4FP3Lib},
 };
 
 HRESULT writeAddInKey()

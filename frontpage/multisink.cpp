@@ -1,19 +1,9 @@
 #include "multisink.h"
 
+#include "helpers.h"
 #include "platform/com/connectionpoint.h"
 
 namespace fpaddin {
-
-namespace {
-
-ComPtr<IUnknown> identityOf(IUnknown* p)
-{
-    ComPtr<IUnknown> id;
-    if (p) p->QueryInterface(IID_IUnknown, id.putVoid());
-    return id;
-}
-
-}  // namespace
 
 CMultiEventSink::CMultiEventSink(zv::SinkHandler handler) : handler_(std::move(handler)) {}
 

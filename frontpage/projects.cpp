@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "fppaths.h"
+#include "helpers.h"
 #include "handover.h"
+#include "hostwalk.h"
 #include "newprojectdialog.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
@@ -19,9 +21,6 @@ namespace fs = std::filesystem;
 namespace fpaddin {
 
 namespace {
-
-using zv::u8;
-using zv::u16;
 
 bool fileExists(const std::u16string& p)
 {
@@ -76,26 +75,11 @@ LONG CFPAddIn3::FindFrontPageWindow()
 
 LONG CFPAddIn3::FindWebWindow(const std::u16string& webUrl)
 {
+    // The host gives the window of each of its webs.
     if (!IsFileUrl(webUrl) || !app_) return 0;
-    std::u16string path = zv::text::toLower(std::u16string_view(webUrl).substr(8));
-    LONG n = 0;
-    app_->get_MainWindowCount(&n);
-    for (LONG i = 0; i < n; ++i) {
-        LONG h = 0;
-        if (FAILED(app_->get_MainWindow(i, &h)) || !isWindow(h)) continue;
-        Bstr title;
-        if (FAILED(app_->GetWindowTitle(h, &title)) || title.isEmpty()) continue;
-        std::u16string t = title.str();
-        for (char16_t& c : t)
-            if (c == u'\\') c = u'/';
-        t = zv::text::toLower(t);
-        if (t.find(path) == std::u16string::npos) continue;
-        bool taken = false;
-        for (auto& [url, ws] : workspaces_)
-            if (ws->webWindow() == h) taken = true;
-        if (!taken) return h;
-    }
-    return 0;
+    ComPtr<IHostWebWindow> window = WebWindowOfUrl(app_.get(), webUrl);
+    LONG h = 0;
+    return window && SUCCEEDED(window->get_Handle(&h)) && isWindow(h) ? h : 0;
 }
 
 std::u16string CFPAddIn3::GuessProjectFile()
@@ -200,7 +184,13 @@ HRESULT CFPAddIn3::OpenProjectForWeb(const std::u16string& webUrl, const std::u1
     CWebWorkspace* ws = WorkspaceOfUrl(webUrl);
     if (!ws) {
         auto created = std::make_unique<CWebWorkspace>(app_.get(), webUrl, this);
-        if (LONG w = FindWebWindow(webUrl)) created->setWebWindow(w);
+        LONG w = FindWebWindow(webUrl);
+        if (!w) {
+            // Without the web's window there is nowhere to show the project.
+            created->showLoadError();
+            return E_FAIL;
+        }
+        created->setWebWindow(w);
         if (creatingWeb_) {
             created->setNewProject(true);
             creatingWeb_ = false;

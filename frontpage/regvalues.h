@@ -1,6 +1,7 @@
 #pragma once
 // Reading the add-in's registry keys with the buffer limits they were written for.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ enum class KeyOpen { Failed, Created, Existing };
 // order until one does not fit nameChars characters (NUL included) or dataBytes
 // bytes; that value and the ones after it are not read.
 KeyOpen ReadValues(const std::string& key, DWORD nameChars, DWORD dataBytes, std::vector<RegValue>* values);
+// Opens the key as ReadValues does and reads one value by name, when it fits dataBytes bytes.
+KeyOpen ReadValue(const std::string& key, const std::string& name, DWORD dataBytes, std::optional<RegValue>* value);
 bool WriteString(const std::string& key, const std::string& name, const std::string& value);
 
 }  // namespace fpaddin

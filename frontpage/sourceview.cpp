@@ -1,5 +1,7 @@
 #include "sourceview.h"
 
+#include "hostwalk.h"
+
 #include "workspacehost.h"
 
 namespace fpaddin {
@@ -14,27 +16,11 @@ CSourceViewWindow::~CSourceViewWindow() { Unsubclass(); }
 
 ComPtr<IHostSourceView> CSourceViewWindow::find() const
 {
-    ComPtr<IHostWebWindows> windows;
-    if (!root_ || !document_ || FAILED(root_->get_WebWindows(windows.put())) || !windows) return nullptr;
-    LONG n = 0;
-    windows->get_Count(&n);
-    for (LONG i = 0; i < n; ++i) {
-        ComPtr<IHostWebWindow> w;
-        ComPtr<IHostPageWindows> pages;
-        if (FAILED(windows->get_Item(i, w.put())) || !w || FAILED(w->get_PageWindows(pages.put())) || !pages)
-            continue;
-        LONG m = 0;
-        pages->get_Count(&m);
-        for (LONG j = 0; j < m; ++j) {
-            ComPtr<IHostPageWindow> pw;
-            ComPtr<IHostPageDocument> doc;
-            ComPtr<IHostSourceView> view;
-            if (SUCCEEDED(pages->get_Item(j, pw.put())) && pw && SUCCEEDED(pw->get_Document(doc.put())) &&
-                IsSameObject(doc.get(), document_.get()) && SUCCEEDED(pw->get_SourceView(view.put())) && view)
-                return view;
-        }
-    }
-    return nullptr;
+    if (!root_ || !document_) return nullptr;
+    ComPtr<IHostPageWindow> pw = PageWindowOfDocument(root_.get(), nullptr, document_.get());
+    ComPtr<IHostSourceView> view;
+    if (!pw || FAILED(pw->get_SourceView(view.put()))) return nullptr;
+    return view;
 }
 
 IHostSourceView* CSourceViewWindow::Subclass(bool force)

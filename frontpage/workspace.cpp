@@ -9,6 +9,7 @@
 #include "common/zvtoolbox.h"
 #include "common/zvviews.h"
 #include "fppaths.h"
+#include "helpers.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/control/controlhost.h"
@@ -43,11 +44,9 @@ const PaneRow kPanes[] = {
 
 bool notInstalled(HRESULT hr) { return hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING; }
 
-using zv::u8;
-
 Rect geometryOf(const QWidget* w)
 {
-    QRect g = w->geometry();
+    QRect g = w->frameGeometry();
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
@@ -258,22 +257,9 @@ HRESULT CWebWorkspace::EnsureProjectLoaded()
     }
     projectLoaded_ = true;
     RestoreLayoutOnce();
-    // Show the tool windows as the layout says (a second show is not skipped here).
-    bool shown = toolWindowsShown_;
+    // The loaded project's tool windows show as the layout says, shown before or not.
     toolWindowsShown_ = false;
-    if (shown) {
-        for (auto& [tag, w] : toolWindows_) {
-            w->setEnabled(true);
-            if (w->visibleInLayout()) {
-                w->setAttribute(Qt::WA_ShowWithoutActivating);
-                w->show();
-            } else {
-                w->hide();
-            }
-            SetToolButtonState(tag, w->visibleInLayout());
-        }
-    }
-    toolWindowsShown_ = shown;
+    ShowToolWindows(true);
     if (host_) host_->ProjectLoaded(true);
     return S_OK;
 }
@@ -390,11 +376,8 @@ HRESULT CWebWorkspace::LoadPendingProject()
         return E_INVALIDARG;
     OptPath folder = NormalizePath(webFolder_ + u"/", false);
     if (!folder || folder->empty()) return E_INVALIDARG;
-    // The engine names the new project's file itself: it gets the name without ".zvs".
-    std::u16string name = projectPath_;
-    if (createMode_ && name.size() > 4 && zv::text::equalsNoCase(std::u16string_view(name).substr(name.size() - 4), u".zvs"))
-        name.resize(name.size() - 4);
-    HRESULT hr = createMode_ ? engine_->CreateProject(Bstr(name), Bstr(*folder), Bstr(createLanguage_),
+    // A new project's name is its file's name in the web's folder.
+    HRESULT hr = createMode_ ? engine_->CreateProject(Bstr(projectPath_), Bstr(*folder), Bstr(createLanguage_),
                                                       Bstr(createScript_))
                              : engine_->OpenProjectFile(Bstr(*folder + projectPath_));
     if (FAILED(hr)) return hr;

@@ -57,6 +57,10 @@ public:
     // then saved under its engine page's name.
     ComPtr<IZVPage> BindDocument(IHostPageDocument* document, IHostPageWindow* pageWindow = nullptr);
     ComPtr<IZVPage> PageOfDocument(IUnknown* document) const;
+    // The host's active page window and its document, when the window belongs to this web.
+    bool ActiveDocumentOfWeb(ComPtr<IHostPageWindow>* pw, ComPtr<IHostPageDocument>* doc) const;
+    // Puts the page's own text into a document not yet bound to it.
+    void FillDocument(IHostPageDocument* document, IZVPage* page);
     ComPtr<IHostPageDocument> DocumentOfPage(IUnknown* page) const;
     HRESULT PageWindowOpened(IHostPageWindow* pageWindow);
     HRESULT PageWindowClosing(IHostPageWindow* pageWindow, VARIANT_BOOL* cancel);
@@ -102,9 +106,11 @@ public:
     static constexpr const char* kCaption = "Zorvane Studio Add-In for Microsoft FrontPage";
     static constexpr const char* kProjectLoadText = "Error occurred while loading the Project";
 
+    // The "FP_E_ProjLoad" message box, owned by the web's window.
+    void showLoadError();
+
 private:
     void Teardown();
-    void showLoadError();
     HRESULT createPanes();
     HRESULT handEngine(const std::string& tag, zv::ControlHost* host);
     void RestoreLayoutOnce();

@@ -16,6 +16,7 @@
 #include "dialogrunner.h"
 #include "external.h"
 #include "platform/logclient/logclient.h"
+#include "platform/scriptbridge/scriptbridge.h"
 #include "platform/ui/messagebox.h"
 #include "resizegeometry.h"
 #include "wbhost.h"
@@ -225,7 +226,9 @@ void CHTMLDialog::reject()
     if (ending_) return;
     // The page's OnQueryUnload handler takes over Escape and the close box.
     if (ComPtr<ITamsinExternal> external = host_ ? host_->external() : nullptr) {
-        if (external->QueryUnload() == S_OK) return;
+        // A handler that runs once the page's own call returns keeps the dialog open too.
+        const HRESULT hr = external->QueryUnload();
+        if (hr == S_OK || hr == zv::kScriptCallQueued) return;
     }
     endDialog(IDCANCEL);
 }

@@ -118,13 +118,7 @@ void CHTMLTagAttributes::assignParsed(const std::vector<markup::AttrSpan>& attrs
     }
 }
 
-bool CHTMLTagAttributes::View::find(std::u16string_view name, markup::AttrValue& out)
-{
-    long i = owner_.indexOf(name);
-    return i >= 0 && readAttr(owner_.items_[static_cast<size_t>(i)], nullptr, &out);
-}
-
-bool CHTMLTagAttributes::View::at(size_t index, std::u16string& name, markup::AttrValue& out)
+bool CHTMLTagAttributes::View::item(size_t index, std::u16string& name, markup::AttrValue& out)
 {
     if (index >= owner_.items_.size()) return false;
     Bstr itemName;

@@ -28,8 +28,8 @@ private:
     class View : public markup::AttrList {
     public:
         explicit View(CHTMLTagAttributes& owner) : owner_(owner) {}
-        bool find(std::u16string_view name, markup::AttrValue& out) override;
-        bool at(size_t index, std::u16string& name, markup::AttrValue& out) override;
+        size_t count() override { return owner_.items_.size(); }
+        bool item(size_t index, std::u16string& name, markup::AttrValue& out) override;
 
     private:
         CHTMLTagAttributes& owner_;

@@ -32,15 +32,17 @@ struct AttrValue {
 class AttrList {
 public:
     virtual ~AttrList() = default;
-    // The first attribute named so, without regard to case; false when none.
-    virtual bool find(std::u16string_view name, AttrValue& out) = 0;
-    // The attribute at index in list order; false past the end or at an item that is no attribute.
-    virtual bool at(size_t index, std::u16string& name, AttrValue& out) = 0;
+    virtual size_t count() = 0;
+    // The item at index in list order; false for an item that is no attribute.
+    virtual bool item(size_t index, std::u16string& name, AttrValue& out) = 0;
 };
 
-// The tag's text rebuilt from its stored text and the (edited) list. Values
-// written into the text are escaped, so an edited value cannot end the tag or
-// add attributes.
+// The tag's text rebuilt from its stored text and the (edited) list. What was
+// not edited is copied as it stands, so an unedited list gives the text back
+// byte for byte; the n-th attribute of a name in the text is the n-th item of
+// that name in the list. Values written into the text are escaped, so an edited
+// value cannot end the tag or add attributes, and no edit moves where the tag
+// ends or whether it closes itself.
 std::u16string regenerateTag(std::u16string_view text, std::u16string_view name, AttrList& attrs);
 
 // A value as it may stand between double quotes ("&quot;" for each '"').

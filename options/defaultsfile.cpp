@@ -4,6 +4,7 @@
 
 #include "optionsregistry.h"
 #include "platform/ini/ini.h"
+#include "platform/text/text.h"
 
 namespace zv::options {
 
@@ -45,6 +46,16 @@ std::optional<std::pair<std::string, std::string>> splitDefaultLine(std::string_
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     return std::pair{std::string(stripQuotes(line.substr(0, eq))), std::string(stripQuotes(line.substr(eq + 1)))};
+}
+
+std::optional<std::string> readDefault(const std::string& iniFile, const std::string& section,
+                                       const std::string& name)
+{
+    for (const std::string& line : sectionLines(iniFile, section)) {
+        std::optional<std::pair<std::string, std::string>> kv = splitDefaultLine(line);
+        if (kv && zv::text::equalsNoCase(kv->first, name)) return std::move(kv->second);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::vector<DefaultEntry>> readDefaults(const std::string& iniFile)

@@ -22,6 +22,11 @@ struct DefaultEntry {
 std::optional<std::pair<std::string, std::string>> splitDefaultLine(std::string_view line);
 // One leading and one trailing double quote removed, each when present.
 std::string_view stripQuotes(std::string_view s);
+// The default of one option: the first line of the section whose name (quotes
+// taken off) equals name without regard to case, read by the same rule as
+// readDefaults; nullopt when there is none.
+std::optional<std::string> readDefault(const std::string& iniFile, const std::string& section,
+                                       const std::string& name);
 // The whole file; nullopt when it holds no section (missing, empty or junk).
 std::optional<std::vector<DefaultEntry>> readDefaults(const std::string& iniFile);
 

@@ -117,7 +117,9 @@ HRESULT COptionsData::get_item(const Bstr& bstrSubFolder, const Bstr& bstrName, 
         return S_OK;
     }
     if (!iniPath_.empty()) {
-        std::optional<std::string> def = zv::ini::get(iniPath_, s, n);
+        // The same reading of the file as restore_defaults: one leading and one
+        // trailing double quote off, each on its own.
+        std::optional<std::string> def = readDefault(iniPath_, s, n);
         if (def && !def->empty() && *def != kNoDefault && def->size() <= kMaxText) {
             if (!writeUserOption(s, n, *def)) {
                 *pVal = Bstr::empty();

@@ -6,7 +6,8 @@ namespace {
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_ZVPropertiesCtrl, "ZVProperties", "ZVPropertiesCtrl", "ZVPropertiesCtrl Class",
-     &zv::factoryFor<zv::props::CZVPropertiesCtrl>, zv::kControl, LIBID_ZVPROPERTIESLib},
+     &zv::factoryFor<zv::props::CZVPropertiesCtrl>, zv::kControl | zv::kProgrammable,
+     LIBID_ZVPROPERTIESLib},
 };
 
 }  // namespace

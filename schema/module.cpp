@@ -11,7 +11,9 @@ namespace {
 
 // Pages inside the components folder read the code languages and definitions
 // by script; the definitions only ever read files inside that folder.
-constexpr unsigned kCreatable = zv::kCreatableFromPages;
+constexpr unsigned kCreatable = zv::kCreatableFromPages | zv::kProgrammable;
+// The classes only the server makes are registered all the same.
+constexpr unsigned kMadeByTheServer = zv::kProgrammable;
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_SchemaComponent, "ZVSchema", "SchemaComponent", "SchemaComponent Class",
@@ -20,17 +22,18 @@ const zv::ClassInfo kClasses[] = {
      kCreatable, LIBID_ZVSCHEMALib},
     {CLSID_SchemaTemplate, "ZVSchema", "SchemaTemplate", "SchemaTemplate Class", &zv::factoryFor<CSchemaTemplate>,
      kCreatable, LIBID_ZVSCHEMALib},
-    {CLSID_SchemaCollection, "ZVSchema", "SchemaCollection", "SchemaCollection Class", nullptr, zv::kNoFlags,
+    {CLSID_SchemaCollection, "ZVSchema", "SchemaCollection", "SchemaCollection Class", nullptr, kMadeByTheServer,
      LIBID_ZVSCHEMALib},
     {CLSID_SchemaCollectionObject, "ZVSchema", "SchemaCollectionObject", "SchemaCollectionObject Class", nullptr,
-     zv::kNoFlags, LIBID_ZVSCHEMALib},
-    {CLSID_SchemaProperty, "ZVSchema", "SchemaProperty", "SchemaProperty Class", nullptr, zv::kNoFlags,
+     kMadeByTheServer, LIBID_ZVSCHEMALib},
+    {CLSID_SchemaProperty, "ZVSchema", "SchemaProperty", "SchemaProperty Class", nullptr, kMadeByTheServer,
      LIBID_ZVSCHEMALib},
-    {CLSID_SchemaElements, "ZVSchema", "SchemaElements", "SchemaElements Class", nullptr, zv::kNoFlags,
+    {CLSID_SchemaElements, "ZVSchema", "SchemaElements", "SchemaElements Class", nullptr, kMadeByTheServer,
      LIBID_ZVSCHEMALib},
-    {CLSID_SchemaElement, "ZVSchema", "SchemaElement", "SchemaElement Class", nullptr, zv::kNoFlags,
+    {CLSID_SchemaElement, "ZVSchema", "SchemaElement", "SchemaElement Class", nullptr, kMadeByTheServer,
      LIBID_ZVSCHEMALib},
-    {CLSID_SchemaEvent, "ZVSchema", "SchemaEvent", "SchemaEvent Class", nullptr, zv::kNoFlags, LIBID_ZVSCHEMALib},
+    {CLSID_SchemaEvent, "ZVSchema", "SchemaEvent", "SchemaEvent Class", nullptr, kMadeByTheServer,
+     LIBID_ZVSCHEMALib},
 };
 
 }  // namespace

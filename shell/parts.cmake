@@ -40,7 +40,6 @@ add_library(zvsparts STATIC
   ${_zvs_parts}/update/updatecheck.h
   ${_zvs_parts}/update/updatecheck.cpp
   ${_zvs_parts}/update/urlopener.cpp
-  ${_zvs_parts}/update/urlpolicy.cpp
   ${_zvs_parts}/update/versionfetcher.cpp
   ${_zvs_parts}/update/versioninfo.cpp)
 set_target_properties(zvsparts PROPERTIES AUTOMOC ON)

@@ -142,15 +142,21 @@ void CIEComboBox::dropDown()
 void CIEComboBox::closeUp()
 {
     fire(dispid::OnCloseUp);
-    // A pick in the list arrives right after the list closes, within the same event.
+    // A pick in the list arrives right after the list closes, within the same
+    // event; a list that closed without one (Escape, a click elsewhere) ends the
+    // selection cancelled.
     fromList_ = true;
-    if (combo_) QTimer::singleShot(0, combo_.data(), [this] { fromList_ = false; });
+    if (combo_)
+        QTimer::singleShot(0, combo_.data(), [this] {
+            if (std::exchange(fromList_, false)) fire(dispid::OnSelEndCancel);
+        });
 }
 
 void CIEComboBox::picked(int index)
 {
     if (!combo_) return;
     const bool fromList = std::exchange(fromList_, false);
+    fire(dispid::OnSelEndOk);
     // The edit field gets the item's text even when the list shows descriptions.
     if (index >= 0 && static_cast<size_t>(index) < items_.size())
         combo_->setEditText(toQ(items_.at(static_cast<size_t>(index)).text));

@@ -14,8 +14,8 @@
 #include "filesysscript.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/odbcinstaller.h"
-#include "platform/paths/files.h"
 #include "platform/text/text.h"
+#include "platform/text/utf.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messagebox.h"
 #include "scriptfile.h"
@@ -243,18 +243,18 @@ HRESULT CFileManager::LoadXMLFile(const Bstr& FileName, Bstr* pVal)
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    *pVal = Bstr::fromUtf8(fromTextMode(bytes));
+    // Older pages and files were written in Windows-1252: such bytes are read
+    // as that code page, never replaced.
+    *pVal = Bstr(zv::text::decodeUtf8Or1252(fromTextMode(bytes)));
     return succeed();
 }
 
 HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
 {
-    // The text is ready before the file is touched, and replaces it whole: a
-    // failed write leaves the old file as it was.
     const std::string bytes = toTextMode(pVal.toUtf8());
     const std::string name = FileName.toUtf8();
     if (name.empty()) return failWith(kProgId, openErrorText(ENOENT));
-    const int err = zv::paths::writeFileAtomically(name, bytes, 0644);
+    const int err = writeTextFile(name, bytes);
     if (err == ENOSPC) return failWith(kProgId, "No space left on device.");
     if (err == EBADF) return failWith(kProgId, "Bad file number.");
     if (err != 0) return failWith(kProgId, openErrorText(err));

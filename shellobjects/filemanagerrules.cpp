@@ -1,12 +1,15 @@
 #include "filemanagerrules.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "platform/paths/files.h"
 #include "platform/text/text.h"
 
 namespace zv::shell {
@@ -57,6 +60,49 @@ std::string openErrorText(int err)
     case EMFILE: return "No more file handles available (too many open files).";
     default: return std::strerror(err);
     }
+}
+
+namespace {
+
+int writeInPlace(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    int err = 0;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+}  // namespace
+
+int writeTextFile(const std::string& path, std::string_view bytes)
+{
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return errno;
+    std::string target = path;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (real) target = real.get();
+    }
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    // A rename would give another user's file, or one with other names, a new identity.
+    const bool replace = ::access(folder.c_str(), W_OK | X_OK) == 0 &&
+                         (!exists || (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1));
+    return replace ? zv::paths::writeFileAtomically(path, bytes, 0644) : writeInPlace(path, bytes);
 }
 
 std::string helpPath(std::string_view path)

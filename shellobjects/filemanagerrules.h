@@ -15,6 +15,12 @@ std::string runErrorText(int code);
 int runErrorCodeOf(int err);
 // The description of a failure to open a file for LoadXMLFile and SaveXMLFile.
 std::string openErrorText(int err);
+// Writes a whole text file for SaveXMLFile; 0 or an errno value. A read-only
+// file (the caller may not write it, or its mode lets nobody write) is refused
+// with EACCES. A regular file of the caller's own in a folder the caller may
+// write is replaced through a temporary file, so that a failed write leaves it
+// as it was; any other file is written in place.
+int writeTextFile(const std::string& path, std::string_view bytes);
 // A help path as pages write it: every "%20" is a blank.
 std::string helpPath(std::string_view path);
 

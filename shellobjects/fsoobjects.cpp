@@ -32,6 +32,8 @@ HRESULT errnoFailure(int err, bool folder)
     case ENOENT: case ENOTDIR: return fail(folder ? kPathNotFound : kFileNotFound);
     case EEXIST: case ENOTEMPTY: return fail(kFileExists);
     case EACCES: case EPERM: case EROFS: case EBUSY: return fail(kPermissionDenied);
+    case ELOOP: return fail(folder ? kPathNotFound : kFileNotFound);  // links that never end
+    case ENAMETOOLONG: return fail(kBadFileName);
     default: return fail(kInvalidCall);
     }
 }
@@ -402,6 +404,7 @@ HRESULT fail(HRESULT code)
     case kInputPastEnd: text = "Input past end of file"; break;
     case kPermissionDenied: text = "Permission denied"; break;
     case kPathNotFound: text = "Path not found"; break;
+    case kBadFileName: text = "Bad file name or number"; break;
     default: break;
     }
     return zv::reportError(code, Bstr(kFsoSource), Bstr(text));
@@ -489,24 +492,65 @@ HRESULT copyFile(const std::string& source, const std::string& destination, bool
     return ec ? errnoFailure(ec.value(), true) : S_OK;
 }
 
+namespace {
+
+// Whether path is folder or lies inside it, links resolved.
+bool isInside(const std::string& path, const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path f = fs::canonical(folder, ec);
+    if (ec) return false;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    auto [fe, pe] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return fe == f.end();
+}
+
+// A copy of a tree that keeps symbolic links as links (never the tree they
+// name) and the modes of files and folders.
+void copyTree(const std::string& source, const std::string& to, std::error_code& ec)
+{
+    const fs::file_status st = fs::symlink_status(source, ec);
+    if (ec) return;
+    if (fs::is_symlink(st)) fs::copy_symlink(source, to, ec);
+    else if (fs::is_directory(st))
+        fs::copy(source, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    else fs::copy_file(source, to, ec);
+}
+
+}  // namespace
+
 HRESULT copyFolder(const std::string& source, const std::string& destination, bool overwrite)
 {
     std::error_code ec;
     if (!fs::is_directory(source, ec)) return fail(kPathNotFound);
     const std::string to = targetOf(source, destination);
+    // A copy into the folder itself would copy its own copy, again and again.
+    if (isInside(to, source)) return fail(kInvalidCall);
     if (fs::exists(to, ec) && !overwrite) return fail(kFileExists);
-    fs::copy(source, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    fs::copy(source, to,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
     return ec ? errnoFailure(ec.value(), true) : S_OK;
 }
 
 HRESULT moveItem(const std::string& source, const std::string& destination)
 {
     std::error_code ec;
-    if (!fs::exists(source, ec)) return fail(fs::is_directory(parentFolderName(source), ec) ? kFileNotFound
-                                                                                              : kPathNotFound);
+    if (!fs::exists(fs::symlink_status(source, ec)))
+        return fail(fs::is_directory(parentFolderName(source), ec) ? kFileNotFound : kPathNotFound);
     const std::string to = targetOf(source, destination);
-    if (fs::exists(to, ec)) return fail(kFileExists);
+    if (fs::exists(fs::symlink_status(to, ec))) return fail(kFileExists);
+    if (isInside(to, source) && fs::is_directory(source, ec)) return fail(kInvalidCall);
     fs::rename(source, to, ec);
+    if (ec.value() == EXDEV) {
+        // Another file system: a copy, then the source goes. A copy that failed
+        // half way is taken back, and the source stays as it was.
+        ec.clear();
+        copyTree(source, to, ec);
+        std::error_code ignored;
+        if (ec) fs::remove_all(to, ignored);
+        else fs::remove_all(source, ec);
+    }
     return ec ? errnoFailure(ec.value(), true) : S_OK;
 }
 

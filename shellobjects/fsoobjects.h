@@ -20,6 +20,7 @@ inline constexpr HRESULT kInputPastEnd = static_cast<HRESULT>(0x800A003Eu);
 inline constexpr HRESULT kPermissionDenied = static_cast<HRESULT>(0x800A0046u);
 inline constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x800A004Cu);
 inline constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x800A0005u);
+inline constexpr HRESULT kBadFileName = static_cast<HRESULT>(0x800A0034u);
 // Sets error info for one of the numbers above and answers it.
 HRESULT fail(HRESULT code);
 

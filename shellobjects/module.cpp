@@ -18,8 +18,8 @@ namespace {
 
 using namespace zv::shell;
 
-constexpr unsigned kPage = zv::kCreatableFromPages;
-constexpr unsigned kPageControl = zv::kCreatableFromPages | zv::kControl;
+constexpr unsigned kPage = zv::kCreatableFromPages | zv::kProgrammable;
+constexpr unsigned kPageControl = kPage | zv::kControl;
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_FileManager, "ZVShell", "FileManager", "FileManager Class", &zv::factoryFor<CFileManager>, kPage,
@@ -63,18 +63,15 @@ int toolboxBitmap(const CLSID& clsid)
     return 127;
 }
 
-// What the class registry does not write by itself: every class is
-// programmable, the controls insertable with their toolbox picture, status
-// and version, and the type library named.
+// What the class registry does not write by itself: the controls insertable
+// with their toolbox picture, status and version.
 LONG registerExtras(const std::string& modulePath)
 {
     using namespace zv::reg;
     const std::string classes = "Software\\Classes\\";
-    LONG rc = setString(HKEY_LOCAL_MACHINE, classes + "TypeLib\\" + LIBID_ZVSHELLLib.toString() + "\\1.0", "",
-                        "ZVShell 1.0 Type Library");
+    LONG rc = 0;
     for (const zv::ClassInfo& info : kClasses) {
         const std::string key = classes + "CLSID\\" + info.clsid.toString();
-        if (rc == 0) rc = setString(HKEY_LOCAL_MACHINE, key + "\\Programmable", "", "");
         if (!(info.flags & zv::kControl)) continue;
         if (rc == 0) rc = setString(HKEY_LOCAL_MACHINE, key + "\\Insertable", "", "");
         if (rc == 0)
@@ -111,6 +108,5 @@ ZV_EXPORT HRESULT DllRegisterServer()
 
 ZV_EXPORT HRESULT DllUnregisterServer()
 {
-    zv::reg::deleteTree(HKEY_LOCAL_MACHINE, "Software\\Classes\\TypeLib\\" + LIBID_ZVSHELLLib.toString());
     return zv::moduleUnregister(kClasses);
 }

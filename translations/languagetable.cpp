@@ -31,13 +31,6 @@ bool isAscii(std::u16string_view s)
     return true;
 }
 
-// Windows-1252 for 0x80-0x9F; the rest of the upper half is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-};
-
 }  // namespace
 
 std::u16string lowerKey(std::u16string_view key)
@@ -162,14 +155,7 @@ std::u16string fillPlaceholders(std::u16string text, const std::vector<std::u16s
 std::u16string decodeLine(std::string_view line)
 {
     if (isAscii(line)) return std::u16string(line.begin(), line.end());
-    if (text::isValidUtf8(line)) return text::utf8ToUtf16(line);
-    std::u16string out;
-    out.reserve(line.size());
-    for (unsigned char c : line) {
-        if (c >= 0x80 && c < 0xA0) out.push_back(kCp1252High[c - 0x80]);
-        else out.push_back(static_cast<char16_t>(c));
-    }
-    return out;
+    return text::decodeUtf8Or1252(line);
 }
 
 bool LanguageTable::load(const std::filesystem::path& file)

@@ -8,8 +8,8 @@ namespace {
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_ZVTranslations, "ZVLang", "ZVTranslations", "ZVTranslations Class", &zv::factoryFor<CZVTranslations>,
-     zv::kNoFlags, LIBID_ZVLANGLib},
-    {CLSID_languages, "ZVLang", "Languages", "languages Class", &zv::factoryFor<CLanguages>, zv::kNoFlags,
+     zv::kProgrammable, LIBID_ZVLANGLib},
+    {CLSID_languages, "ZVLang", "Languages", "languages Class", &zv::factoryFor<CLanguages>, zv::kProgrammable,
      LIBID_ZVLANGLib},
 };
 

@@ -1,6 +1,9 @@
 #include "commandline.h"
 
+#include <curl/curl.h>
+
 #include <charconv>
+#include <memory>
 #include <optional>
 
 #include "platform/text/text.h"
@@ -11,40 +14,6 @@ namespace {
 
 // The host-name buffer of the URL parser holds 100 characters with its terminator.
 constexpr size_t kMaxHostLength = 99;
-
-bool isSchemeChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-           c == '.';
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Decodes %XX escapes; nullopt for a broken escape.
-std::optional<std::string> percentDecode(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out += s[i];
-            continue;
-        }
-        if (i + 2 >= s.size()) return std::nullopt;
-        int hi = hexDigit(s[i + 1]);
-        int lo = hexDigit(s[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return out;
-}
 
 // A port number 1..65535 written in decimal digits only; 0 when it is not one.
 int parsePort(std::string_view s)
@@ -67,63 +36,50 @@ bool hostCharAllowed(unsigned char c)
     }
 }
 
-// Host and port of a URL "scheme://[user[:password]@]host[:port][/path]"; nullopt
-// when it does not parse. The user part is dropped: it never reaches the host.
-std::optional<ServerAddress> parseUrl(std::string_view url)
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
+// One part of a parsed URL; nullopt with the part's error code when it has none.
+std::optional<std::string> urlPart(CURLU* url, CURLUPart part, unsigned flags, CURLUcode* code)
 {
-    size_t sep = url.find("://");
-    if (sep == std::string_view::npos || sep == 0) return std::nullopt;
-    std::string_view scheme = url.substr(0, sep);
-    if (!((scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z'))) return std::nullopt;
-    for (char c : scheme)
-        if (!isSchemeChar(c)) return std::nullopt;
+    char* raw = nullptr;
+    *code = curl_url_get(url, part, &raw, flags);
+    CurlText text(raw);
+    if (*code != CURLUE_OK || !text) return std::nullopt;
+    return std::string(text.get());
+}
 
-    std::string_view rest = url.substr(sep + 3);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-
-    std::string_view hostPart;
-    std::string_view portPart;
-    bool hasPort = false;
-    if (!authority.empty() && authority[0] == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        hostPart = authority.substr(0, close + 1);
-        std::string_view after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after[0] != ':') return std::nullopt;
-            portPart = after.substr(1);
-            hasPort = true;
-        }
-        std::string_view inner = hostPart.substr(1, hostPart.size() - 2);
-        if (inner.empty()) return std::nullopt;
-        for (char c : inner)
-            if (!(hexDigit(c) >= 0 || c == ':' || c == '.')) return std::nullopt;
-    } else {
-        size_t colon = authority.find(':');
-        hostPart = authority.substr(0, colon);
-        if (colon != std::string_view::npos) {
-            portPart = authority.substr(colon + 1);
-            hasPort = true;
-        }
-    }
-
-    ServerAddress address;
-    if (hostPart.size() > 0 && hostPart[0] == '[') {
-        address.host = std::string(hostPart);
-    } else {
-        auto decoded = percentDecode(hostPart);
-        if (!decoded) return std::nullopt;
-        for (unsigned char c : *decoded)
+// Host and port of a URL "scheme://[user[:password]@]host[:port][/path]", as
+// libcurl reads it; nullopt when it does not parse. The user part is dropped:
+// it never reaches the host.
+std::optional<ServerAddress> parseUrl(const std::string& text)
+{
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    CURLUcode code = CURLUE_OK;
+    std::optional<std::string> host = urlPart(url.get(), CURLUPART_HOST, CURLU_URLDECODE, &code);
+    if (!host || host->empty() || host->size() > kMaxHostLength) return std::nullopt;
+    // An address in brackets stays as written; a name may hold no character
+    // that would change what the server value means.
+    if (host->front() != '[') {
+        for (unsigned char c : *host)
             if (!hostCharAllowed(c)) return std::nullopt;
-        address.host = std::move(*decoded);
     }
-    if (address.host.empty() || address.host.size() > kMaxHostLength) return std::nullopt;
-
+    ServerAddress address;
+    address.host = std::move(*host);
     address.port = 0;  // none given
-    if (hasPort && !portPart.empty()) {
-        address.port = parsePort(portPart);
+    std::optional<std::string> port = urlPart(url.get(), CURLUPART_PORT, 0, &code);
+    if (port) {
+        address.port = parsePort(*port);
         if (address.port == 0) return std::nullopt;
+    } else if (code != CURLUE_NO_PORT) {
+        return std::nullopt;
     }
     return address;
 }

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/text/text.h"
 
 namespace uploader {
 
@@ -16,18 +19,30 @@ void wipe(std::string& s)
 
 void hideSecretArguments(int argc, char** argv)
 {
-    bool inValue = false;
+    // The arguments are read as one line, whether the caller passed each switch
+    // on its own or the whole line as one argument: every character of a /W:
+    // value is found where the line was joined from and overwritten there.
+    std::string line = " ";
+    std::vector<char*> where = {nullptr};
     for (int i = 1; i < argc; ++i) {
-        char* arg = argv[i];
-        if (std::strncmp(arg, "/W:", 3) == 0) {
-            if (std::strcmp(arg + 3, "-") != 0) std::memset(arg + 3, 'x', std::strlen(arg + 3));
-            inValue = true;
-        } else if (arg[0] == '/') {
-            inValue = false;  // the next switch ends the value
-        } else if (inValue) {
-            std::memset(arg, 'x', std::strlen(arg));
+        if (i > 1) {
+            line += ' ';
+            where.push_back(nullptr);
+        }
+        for (char* c = argv[i]; *c; ++c) {
+            line += *c;
+            where.push_back(c);
         }
     }
+    for (size_t pos = line.find(" /W:"); pos != std::string::npos; pos = line.find(" /W:", pos + 1)) {
+        const size_t start = pos + 4;
+        size_t end = line.find(" /", start);
+        if (end == std::string::npos) end = line.size();
+        if (zv::text::trim(std::string_view(line).substr(start, end - start)) == "-") continue;  // not a secret
+        for (size_t i = start; i < end; ++i)
+            if (where[i] && line[i] != ' ') *where[i] = 'x';
+    }
+    wipe(line);
 }
 
 std::string readPasswordFromStdin()

@@ -1,5 +1,10 @@
 #include "fakeengine.h"
 
+#include <stdexcept>
+
+#include "platform/testsupport/testenv.h"
+#include "platform/xml/document.h"
+
 namespace fake {
 
 Component& Component::add(const std::string& collectionName, Attributes attrs)
@@ -82,6 +87,19 @@ void Model::addStandardDatabases()
                       {"dateLeftDelim", "'"}, {"dateRightDelim", "'"}, {"keyWords", "LIMIT,USER"}});
     app->addDatabase({{"name", "Oracle"}, {"fieldLeftDelim", "\""}, {"fieldRightDelim", "\""}, {"joinSyntax", "WHERE"},
                       {"keyWords", "ROWNUM"}});
+}
+
+void Model::addShippedDatabases()
+{
+    const auto file = zv::test::sourceDir() / "components" / "Databases" / "Databases.xml";
+    std::shared_ptr<zv::xml::Document> doc = zv::xml::Document::load(file);
+    if (!doc) throw std::runtime_error("cannot read " + file.string());
+    for (const zv::xml::Node& database : doc->documentElement().children()) {
+        if (database.name() != "Database") continue;
+        Attributes attributes;
+        for (const zv::xml::Node& a : database.attributes()) attributes[a.name()] = a.value().value_or("");
+        app->addDatabase(std::move(attributes));
+    }
 }
 
 }  // namespace fake

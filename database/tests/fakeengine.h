@@ -280,6 +280,8 @@ struct Model {
     ComPtr<Component> component(Attributes attributes, const std::string& typeName = "Grid");
     // The usual database definitions: ANSI, a bracket type, a double-quote type, "Oracle" with the WHERE syntax.
     void addStandardDatabases();
+    // The database definitions that ship in components/Databases/Databases.xml.
+    void addShippedDatabases();
 
     ComPtr<Application> app;
 };

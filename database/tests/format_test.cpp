@@ -82,6 +82,10 @@ TEST(ValueFormat, DatesAreReadInTheirFormatAndWrittenInTheDatabaseFormat)
         {"17.07.2002", "ShortDate", "LongDate", ""},
         {"7/17/02", "ShortDate", "LongDate", "Wednesday, July 17, 2002"},
         {"12:05 AM", "h:nn tt", "HH:nn", "00:05"},
+        // Parts of nine digits, added up or not, are refused without overflowing.
+        {"999999999:999999999:999999999 PM", "h:h:h tt", "HH:nn", ""},
+        {"-999999999:-999999999:-999999999", "h:hh:h", "HH:nn", ""},
+        {"999999999:999999999:999999999", "HH:nn:ss", "HH:nn:ss", ""},
     };
     for (const auto& c : cases) {
         CValueFormatter f;
@@ -128,6 +132,25 @@ TEST(Statements, TextValuesStayInsideTheirQuotes)
     EXPECT_EQ(escapeSqlText("x'y", false), "x''y");
     EXPECT_EQ(escapeSqlText("a\\'; drop table t; --", false), "a\\''; drop table t; --");
     EXPECT_EQ(escapeSqlText("a\\'; drop table t; --", true), "a\\\\''; drop table t; --");
+}
+
+TEST(Statements, MarkersReplacedOnceAndNeverIntoAComment)
+{
+    const std::vector<MarkerValue> values = {{"n", "-5"}, {"a", "{b}"}, {"b", "B"}, {"n", "7"}};
+    struct Case {
+        const char* statement;
+        const char* expected;
+    } cases[] = {
+        {"select * from t where id > 0-{n} order by id", "select * from t where id > 0- -5 order by id"},
+        {"select {n}-1", "select -5-1"},
+        {"select 1/{n}", "select 1/-5"},
+        {"where a = '{a}' and b = '{b}'", "where a = '{b}' and b = 'B'"},  // a value's marker stays
+        {"where s = '-{n}' and u = 'x''-{n}'", "where s = '--5' and u = 'x''--5'"},  // inside quotes as written
+        {"select {n}-{n}", "select -5- -5"},
+        {"{unknown} {n", "{unknown} {n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(substituteMarkers(c.statement, values), c.expected) << c.statement;
 }
 
 TEST(ProcedureParameters, DeclaredTypesSizesAndDirections)

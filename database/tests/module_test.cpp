@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/zvdb.h"
+#include "common/zvoptions.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
@@ -98,6 +99,80 @@ TEST_F(ModuleTest, CollectionsThroughLateBoundCalls)
     LONG state = 1;
     empty->get_State(&state);
     EXPECT_EQ(state, 0);
+}
+
+// An outer object of a client that aggregates one object of the library: it
+// answers the inner object's interfaces as its own.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->QueryInterface(riid, ppv) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }  // lives on the test's stack
+
+    ComPtr<IUnknown> inner;
+    ULONG refs = 1;
+};
+
+TEST_F(ModuleTest, EveryClassCanBePartOfAnAggregate)
+{
+    const CLSID classes[] = {CLSID_Connections, CLSID_Connection, CLSID_DBBrowser,  CLSID_DefTables,
+                             CLSID_DefTable,    CLSID_DefFields,  CLSID_DefField,   CLSID_DefProcedures,
+                             CLSID_DefProcedure, CLSID_DefSQLs,   CLSID_DefSQL,     CLSID_DBObject,
+                             CLSID_DefCatalogs, CLSID_DefCatalog, CLSID_DefSchemas, CLSID_DefSchema,
+                             CLSID_SQLCreator,  CLSID_SQLParser,  CLSID_SQLModel};
+    for (const CLSID& clsid : classes) {
+        SCOPED_TRACE(clsid.toString());
+        Outer outer;
+        ASSERT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, outer.inner.putVoid()), S_OK);
+        EXPECT_EQ(outer.refs, 1u);  // the inner object holds no reference to its outer one
+        // Its interfaces are the outer object's: identity and reference counts go there.
+        ComPtr<IDispatch> dispatch;
+        ASSERT_EQ(outer.QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
+        EXPECT_EQ(outer.refs, 2u);
+        ComPtr<IUnknown> identity;
+        ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, identity.putVoid()), S_OK);
+        EXPECT_EQ(identity.get(), static_cast<IUnknown*>(&outer));
+        identity = nullptr;
+        UINT count = 9;
+        EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+        dispatch = nullptr;
+        EXPECT_EQ(outer.refs, 1u);
+        // The inner IUnknown is the object's own.
+        ComPtr<IUnknown> own;
+        ASSERT_EQ(outer.inner->QueryInterface(IID_IUnknown, own.putVoid()), S_OK);
+        EXPECT_EQ(own.get(), outer.inner.get());
+        EXPECT_EQ(outer.refs, 1u);
+        own = nullptr;
+        outer.inner = nullptr;
+
+        // An aggregate gets the inner IUnknown and nothing else.
+        ComPtr<IDispatch> wrong;
+        EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch, wrong.putVoid()),
+                  CLASS_E_NOAGGREGATION);
+        EXPECT_FALSE(wrong);
+    }
+    // The aggregate works: a late-bound call through the outer object.
+    Outer outer;
+    ASSERT_EQ(CoCreateInstance(CLSID_SQLParser, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, outer.inner.putVoid()),
+              S_OK);
+    ComPtr<ISQLParser> parser;
+    ASSERT_EQ(outer.QueryInterface(uuidof<ISQLParser>(), parser.putVoid()), S_OK);
+    EXPECT_EQ(parser->SetSQL(Bstr("select 1")), S_OK);
+    parser = nullptr;
+    outer.inner = nullptr;
+    EXPECT_EQ(outer.refs, 1u);
+    // A class that does not take part in aggregates says so.
+    EXPECT_EQ(CoCreateInstance(CLSID_OptionsData, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, outer.inner.putVoid()),
+              CLASS_E_NOAGGREGATION);
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 // typed parameters, and the failures of a server: a wrong password, nobody
 // listening, a connection dropped under a listing.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "connections.h"
@@ -39,6 +46,12 @@ void prepareDatabase()
         "create function sales.born_after(since timestamp) returns table(id integer, name varchar) language sql as "
         "'select id, name from sales.customers where born > since order by id'",
         "create function sales.echo(t varchar) returns table(echoed varchar) language sql as 'select t'",
+        // Names that keep their case, or their characters, only inside delimiters.
+        "create table sales.\"MixedCase\" (\"Id\" integer primary key, \"Name\" varchar(20), \"größe\" integer)",
+        "insert into sales.\"MixedCase\" values (1, 'one', 10), (2, 'two', 20)",
+        "create view sales.\"Mixed View\" as select \"Id\", \"Name\" from sales.\"MixedCase\" where \"größe\" > 10",
+        "create function sales.\"MixedFunc\"(\"Base\" integer, out \"Doubled\" integer, out tripled integer) "
+        "language sql as 'select $1 * 2, $1 * 3'",
     });
 }
 
@@ -49,7 +62,7 @@ protected:
         prepareDatabase();
         PgTestServer& pg = PgTestServer::instance();
         env_.addPostgresDsn("zvpg", pg.port(), PgTestServer::kDatabase);
-        model_.addStandardDatabases();
+        model_.addShippedDatabases();
         bool odbc = GetParam() == Path::Odbc;
         connection_ = &model_.app->project->addConnection({
             {"name", "Sales"},
@@ -58,7 +71,7 @@ protected:
             {"login", PgTestServer::kUser},
             {"password", PgTestServer::kPassword},
             {"schema", "sales"},
-            {"database", "Quotes"},
+            {"database", "PostgreSQL"},
             {"showViews", "TRUE"},
         });
         model_.app->options->values["general/FieldsAlphabeticalSort"] = "false";
@@ -101,7 +114,8 @@ TEST_P(PostgresTest, TablesViewsAndSchemas)
     c->OpenSchema(DBSchemaTables);
     auto names = tableNames(c.get());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"customers", "notes", "vip_customers"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"\"Mixed View\"", "\"MixedCase\"", "customers", "notes",
+                                               "vip_customers"}));
 
     c->OpenSchema(DBSchemaSchematas);
     ComPtr<IDefSchemas> schemas;
@@ -135,6 +149,45 @@ TEST_P(PostgresTest, TablesViewsAndSchemas)
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], (std::vector<std::string>{"Ann", "1980-05-01", "10.50"}));
     EXPECT_EQ(all[1][2], "");
+}
+
+// Names with capitals, blanks and letters outside ASCII, as the catalog lists
+// them: tables, views and functions are read and called under their own names.
+TEST_P(PostgresTest, NamesThatKeepTheirCase)
+{
+    auto c = open();
+    ASSERT_TRUE(c);
+    c->OpenSchema(DBSchemaTables);
+    ComPtr<IDefTables> tables;
+    c->get_Tables(tables.put());
+    ComPtr<IDBObject> mixed, view;
+    ASSERT_EQ(tables->get_Item(Variant("\"MixedCase\""), mixed.put()), S_OK);
+    ASSERT_EQ(mixed->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(fieldNames(fieldsOf(mixed.get()).get()), (std::vector<std::string>{"Id", "Name", "größe"}));
+    EXPECT_EQ(rows(mixed.get(), {"Name", "größe"}), (std::vector<std::vector<std::string>>{{"one", "10"}, {"two", "20"}}));
+    ASSERT_EQ(tables->get_Item(Variant("\"Mixed View\""), view.put()), S_OK);
+    ASSERT_EQ(view->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(view.get(), {"Name"}), std::vector<std::vector<std::string>>{{"two"}});
+
+    // The component's own statement names them as the developer wrote them.
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    sql->put_SQLStatment(Bstr("select \"Name\" from \"MixedCase\" where \"Id\" > 1"));
+    ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(sql.get(), {"Name"}), std::vector<std::vector<std::string>>{{"two"}});
+
+    // A function with in and out parameters, called by its listed name.
+    component_->add("SPParameters", {{"parameterName", "Base"}, {"dataType", "Int"}, {"direction", "Input"},
+                                     {"defaultValue", "7"}});
+    auto p = procedure(c.get(), "MixedFunc");
+    ASSERT_EQ(p->OpenSchema(), S_OK) << takeError().description;
+    ComPtr<IDefFields> parameters;
+    p->get_Parameters(parameters.put());
+    auto names = fieldNames(parameters.get());
+    for (const char* expected : {"Base", "Doubled", "tripled"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    ASSERT_EQ(p->Execute(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(p.get(), {"Doubled", "tripled"}), (std::vector<std::vector<std::string>>{{"14", "21"}}));
 }
 
 TEST_P(PostgresTest, FunctionsWithTypedParameters)
@@ -210,7 +263,7 @@ TEST_P(PostgresTest, AWrongPasswordANobodyListeningAndADroppedConnection)
     // Nobody listens on this port: the attempt ends at once with the driver's message.
     env_.addPostgresDsn("zvnobody", 1, PgTestServer::kDatabase);
     connection_->attributes["connectionString"] =
-        GetParam() == Path::Odbc ? "zvnobody" : "Provider=MSDASQL;Data Source=zvnobody;Connect Timeout=2";
+        GetParam() == Path::Odbc ? "zvnobody" : "Provider=MSDASQL;Data Source=zvnobody";
     open(E_FAIL);
     EXPECT_FALSE(takeError().description.empty());
 
@@ -234,6 +287,38 @@ TEST_P(PostgresTest, AWrongPasswordANobodyListeningAndADroppedConnection)
     ASSERT_EQ(c->Refresh(), S_OK) << takeError().description;
     ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(rows(sql.get(), {"one"}), std::vector<std::vector<std::string>>{{"1"}});
+}
+
+// A server that takes the connection and never answers: the attempt gives up
+// after the default login time-out on both paths, as Open and as Test.
+TEST_P(PostgresTest, AServerThatNeverAnswersDoesNotFreezeTheCaller)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);  // the kernel completes the handshakes; nobody reads
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    env_.addPostgresDsn("zvsilent", ntohs(address.sin_port), PgTestServer::kDatabase);
+    const std::string source = GetParam() == Path::Odbc ? "zvsilent" : "Provider=MSDASQL;Data Source=zvsilent";
+    const DBConnectionType type = GetParam() == Path::Odbc ? ctODBC : ctConnectionString;
+
+    // Minutes would pass without a time-out; the default one is a few seconds.
+    const auto limit = std::chrono::seconds(40);
+    auto started = std::chrono::steady_clock::now();
+    connection_->attributes["connectionString"] = source;
+    open(E_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, limit);
+    EXPECT_FALSE(takeError().description.empty());
+
+    started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(FAILED(connections_->Test(nullptr, Bstr(source), Bstr(PgTestServer::kUser),
+                                          Bstr(PgTestServer::kPassword), type)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, limit);
+    ::close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PostgresTest, ::testing::Values(Path::Odbc, Path::OleDb),

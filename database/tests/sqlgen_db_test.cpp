@@ -87,6 +87,10 @@ const std::vector<std::string> kSchema = {
     "insert into \"a b\" values (1, 1, 'eins'), (2, 3, 'zwei')",
     "create table \"straße\" (id integer, \"größe\" integer)",
     "insert into \"straße\" values (1, 1), (2, 5), (3, 7)",
+    // Names a type that folds case keeps only inside delimiters.
+    "create table \"MixedCase\" (\"Id\" integer, \"Name\" varchar(20), lower integer)",
+    "insert into \"MixedCase\" values (1, 'one', 10), (2, 'two', 20), (3, 'three', 30)",
+    "create view \"MixedView\" as select \"Id\", \"Name\" from \"MixedCase\" where lower > 10",
     "create table t0 (k integer)", "create table t1 (k integer)", "create table t2 (k integer)",
     "create table t3 (k integer)", "create table t4 (k integer)", "create table t5 (k integer)",
     "insert into t0 values (1)", "insert into t1 values (1)", "insert into t2 values (1)",
@@ -128,10 +132,13 @@ protected:
 
 TEST_P(SqlGenerationOnDatabases, StatementsRunAndGiveTheHandWrittenRows)
 {
-    for (const char* typeName : {"ANSI", "Oracle"}) {
-        CDatabaseSettings s = settingsFor(typeName);
+    // The test's own double-quote types, and the shipped definition of the server's type.
+    const std::string shipped = GetParam() == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+    for (const std::string& typeName : {std::string("ANSI"), std::string("Oracle"), shipped}) {
+        CDatabaseSettings s = typeName == shipped ? shippedSettings(shipped) : settingsFor(typeName);
+        ASSERT_EQ(s.fieldLeftDelim, "\"") << typeName;
         s.joinSyntax = "ANSI";  // the double-quote types; the WHERE form's "(+)" is not for these servers
-        if (std::string(typeName) == "Oracle") s.joinType = "Simple";
+        if (typeName == "Oracle") s.joinType = "Simple";
         SCOPED_TRACE(typeName);
 
         auto keyWords = model_.component({{"dataSource", "order"}, {"orderBy", "1"}});
@@ -180,6 +187,24 @@ TEST_P(SqlGenerationOnDatabases, StatementsRunAndGiveTheHandWrittenRows)
                    "select count(*) from \"a b\" join \"select\" s on \"a b\".cid = s.id "
                    "left join \"order\" o on s.id = o.cid");
     }
+}
+
+// Names with capitals, as the catalog lists them, written without delimiters
+// by the developer: the shipped PostgreSQL type keeps their case.
+TEST_P(SqlGenerationOnDatabases, MixedCaseNamesOfTheShippedTypes)
+{
+    CDatabaseSettings s = shippedSettings(GetParam() == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+    for (const char* dataSource : {"MixedCase m", "\"MixedCase\" m"}) {
+        SCOPED_TRACE(dataSource);
+        auto c = model_.component({{"dataSource", dataSource}, {"orderBy", "1"}});
+        c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.Name"}, {"alias", "Shown"}});
+        c->add("TableParameters", {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"},
+                                   {"parameterSource", "n"}, {"dataType", "Integer"}});
+        expectSame(c.get(), s, {{"n", "1"}}, "select \"Name\" from \"MixedCase\" where \"Id\" > 1 order by 1",
+                   "select count(*) from \"MixedCase\"");
+    }
+    auto view = model_.component({{"dataSource", "MixedView"}, {"orderBy", "1"}});
+    expectSame(view.get(), s, {}, "select * from \"MixedView\" order by 1", "select count(*) from \"MixedView\"");
 }
 
 // Random join graphs (cycles, repeated links, links to absent tables): the FROM part always runs.

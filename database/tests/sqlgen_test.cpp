@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "connection.h"
+#include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "sqlgentesthelpers.h"
 #include "sqlobjects.h"
@@ -315,6 +316,32 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
     }
 }
 
+// The definitions that ship: each type delimits what its database needs,
+// capitals for the one that folds them, its own key words.
+TEST(SqlGeneration, GoldenStatementsOfTheShippedDefinitions)
+{
+    fake::Model model;
+    auto c = model.component({{"dataSource", "MixedCase m"}});
+    c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.Name"}, {"alias", "Shown"}});
+    c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.limit"}});
+    c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.top"}});
+    c->add("TableParameters", {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "n"},
+                               {"dataType", "Integer"}});
+    struct Case {
+        const char* type;
+        const char* sql;
+    } cases[] = {
+        {"ANSI", "SELECT m.Name AS Shown, m.limit, m.top \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"PostgreSQL",
+         "SELECT m.\"Name\" AS \"Shown\", m.\"limit\", m.top \r\nFROM \"MixedCase\" m\r\nWHERE m.\"Id\" > {n}"},
+        {"SQLite", "SELECT m.Name AS Shown, m.\"limit\", m.top \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"MSSQL", "SELECT m.Name AS Shown, m.limit, m.[top] \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"MySQL", "SELECT m.Name AS Shown, m.`limit`, m.top \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+        {"MSAccess", "SELECT m.Name AS Shown, m.limit, m.[top] \r\nFROM MixedCase m\r\nWHERE m.Id > {n}"},
+    };
+    for (const Case& cs : cases) EXPECT_EQ(select(c.get(), shippedSettings(cs.type)), cs.sql) << cs.type;
+}
+
 // Any join graph: every table of the data source is written exactly once, and
 // cycles, repeated links and links to absent tables end cleanly.
 TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
@@ -381,7 +408,26 @@ TEST(SqlCreator, MembersThroughTheEnginesComponent)
     LONG required = 0;
     EXPECT_EQ(creator->DelimIsRequired(c.get(), Bstr("top"), &required), S_OK);
     EXPECT_EQ(required, 1);
+    // No text for these, but every answer is written: an empty text, also through IDispatch.
+    for (const char16_t* name : {u"SQLInsertQuery", u"SQLUpdateQuery", u"SQLDeleteQuery", u"ErrorStr"}) {
+        SCOPED_TRACE(Bstr(name).toUtf8());
+        ComPtr<IDispatch> disp;
+        ASSERT_EQ(creator->QueryInterface(uuidof<IDispatch>(), disp.putVoid()), S_OK);
+        std::vector<Variant> args;
+        if (name != std::u16string_view(u"ErrorStr")) args.emplace_back(c.get());
+        Variant result = zv::disp::call(disp.get(), name, std::move(args));
+        EXPECT_EQ(result.vt(), VT_BSTR);
+        EXPECT_EQ(result.toUtf8(), "");
+    }
+    sql = Bstr("left over");
     EXPECT_EQ(creator->SQLInsertQuery(c.get(), &sql), S_OK);
+    EXPECT_TRUE(sql.isEmpty());
+    sql = Bstr("left over");
+    EXPECT_EQ(creator->SQLDeleteQuery(c.get(), 1, &sql), S_OK);
+    EXPECT_TRUE(sql.isEmpty());
+    sql = Bstr("left over");
+    EXPECT_EQ(creator->ErrorStr(&sql), S_OK);
+    EXPECT_TRUE(sql.isEmpty());
 
     // The model: built with the server type ("Oracle": the WHERE form of joins, lower case delimited).
     ComPtr<ISQLModel> m;

@@ -49,6 +49,18 @@ inline CDatabaseSettings settingsFor(const std::string& name)
     return {};
 }
 
+// The settings of a type as the shipped components/Databases/Databases.xml defines it.
+inline CDatabaseSettings shippedSettings(const std::string& typeName)
+{
+    fake::Model model;
+    model.addShippedDatabases();
+    model.app->project->addConnection({{"name", "shipped"}, {"database", typeName}});
+    ComPtr<fake::Component> c = model.component({{"connection", "shipped"}});
+    CDatabaseSettings s(c.get(), true);
+    s.component = nullptr;  // the settings outlive the model
+    return s;
+}
+
 inline std::string select(IZVObject* c, const CDatabaseSettings& s, bool includeWhere = true, HRESULT* hr = nullptr)
 {
     zvdb::SqlGeneration g(c, s);

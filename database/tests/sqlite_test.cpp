@@ -261,6 +261,12 @@ TEST_P(SqliteTest, StatementsWithParameters)
     EXPECT_EQ(e.source, "ZVDB.DefSQL.1");
     minimum.attributes["defaultValue"] = "0";
 
+    // A negative value after a minus sign stays a number: the rest of the line is not lost.
+    grid_->add("SQLParameters", {{"variable", "n"}, {"defaultValue", "-5"}, {"dataType", "Integer"}});
+    sql->put_SQLStatment(Bstr("select id from customers where id <> 1+0-{n}-4 order by id desc"));
+    ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(sql.get(), {"id"}), (std::vector<std::vector<std::string>>{{"3"}, {"1"}}));
+
     sql->put_SQLStatment(Bstr("delete from customers"));
     EXPECT_EQ(sql->OpenSchema(), E_FAIL);
     EXPECT_EQ(takeError().description, "Please enter either a SELECT statement.");

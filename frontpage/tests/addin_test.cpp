@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 
 #include "addinfixture.h"
 #include "common/zv4fp3.h"
+#include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
@@ -189,6 +192,8 @@ TEST_F(AddInTest, AFailedStartIsLoggedAndTearsTheMenuDown)
 
 TEST_F(AddInTest, RestoresSavedToolbarPositionsAndLayout)
 {
+    // A value too long for the bar's record ahead of the bar's own stops nothing.
+    zv::reg::setString(HKEY_CURRENT_USER, kFPAddIn3ToolbarKey, "Somebody Else's Bar", std::string(300, '7'));
     zv::reg::setString(HKEY_CURRENT_USER, kFPAddIn3ToolbarKey, "Zorvane Toolbar", "0,1,2,10,-5");
     // Far off the screen, only three fields, and a messages window stored as shown.
     zv::reg::setString(HKEY_CURRENT_USER, kFPAddIn3LayoutKey, "zv_pex_window", "1,5000,10,200,300");
@@ -196,7 +201,6 @@ TEST_F(AddInTest, RestoresSavedToolbarPositionsAndLayout)
     zv::reg::setString(HKEY_CURRENT_USER, kFPAddIn3LayoutKey, "zv_messages_window", "1,0,600,800,100");
     zv::reg::setString(HKEY_CURRENT_USER, kFPAddIn3LayoutKey, "zv_app_window", "1,100,50,700,500");
     ASSERT_EQ(startHost(), 1);
-    app->setWorkAreas({{0, 0, 1024, 740}});
     ui.pushPath((demo / "Demo.zvs").string());
     click(u"zv_open_project");
 
@@ -209,20 +213,25 @@ TEST_F(AddInTest, RestoresSavedToolbarPositionsAndLayout)
     EXPECT_EQ(toolbar->top(), 0);
 
     ASSERT_EQ(app->webs().size(), 1u);
-    HostWindow* host = app->window(app->webs()[0]->window()->handle());
-    ASSERT_TRUE(host);
-    EXPECT_EQ(host->left, 100);
-    EXPECT_EQ(host->right, 800);
+    const LONG handle = app->webs()[0]->window()->handle();
+    LONG l = 0, t = 0, r = 0, b = 0;
+    auto height = [&] {
+        app->GetWindowRect(handle, &l, &t, &r, &b);
+        return b - t;
+    };
+    height();
+    EXPECT_EQ(l, 100);
+    EXPECT_EQ(r, 800);
     EXPECT_EQ(button(u"zv_pex_window")->state(), msoButtonDown);
     EXPECT_EQ(button(u"zv_props_window")->state(), msoButtonUp);
     EXPECT_EQ(button(u"zv_messages_window")->state(), msoButtonUp);  // never shown by a restore
 
     // Showing the messages window docks it under the host window, taking at most half.
-    LONG heightBefore = host->bottom - host->top;
+    LONG heightBefore = height();
     click(u"zv_messages_window");
-    EXPECT_EQ(host->bottom - host->top, heightBefore - 100);
+    EXPECT_EQ(height(), heightBefore - 100);
     click(u"zv_messages_window");
-    EXPECT_EQ(host->bottom - host->top, heightBefore);
+    EXPECT_EQ(height(), heightBefore);
     auto pex = zv::reg::getString(HKEY_CURRENT_USER, kFPAddIn3LayoutKey, "zv_pex_window");
     ASSERT_TRUE(pex);
 }
@@ -248,6 +257,64 @@ TEST_F(AddInTest, SwitchingWebsHidesTheOtherToolWindows)
     EXPECT_TRUE(enabled(u"zv_close_project"));
 }
 
+TEST_F(AddInTest, WebsWhoseFoldersShareAPrefixEachLoadTheirProject)
+{
+    fs::copy(demo, temp.path() / "site", fs::copy_options::recursive);
+    fs::copy(demo, temp.path() / "site2", fs::copy_options::recursive);
+    ASSERT_EQ(startHost(), 1);
+    // The longer folder's web is open first, so a title match would hand its window to the shorter one.
+    app->openWeb((temp.path() / "site2").string());
+    for (const char* site : {"site", "site2"}) {
+        ui.pushPath((temp.path() / site / "Demo.zvs").string());
+        click(u"zv_open_project");
+    }
+    ASSERT_EQ(app->webs().size(), 2u);
+    for (const auto& web : app->webs()) {
+        app->activate(nullptr);
+        app->activate(web->window());
+        processEvents();
+        EXPECT_TRUE(enabled(u"zv_close_project")) << web->folder();
+        EXPECT_EQ(visibleToolWindows("Project Explorer"), 1) << web->folder();
+    }
+    for (const auto& call : ui.calls()) EXPECT_NE(call.kind, zv::ui::UiCallKind::MessageBox) << call.text;
+}
+
+TEST_F(AddInTest, TheDialogClassIsCreatedOnceEvenWhenThatFails)
+{
+    // A components folder whose project settings page is missing: a dialog that
+    // gets to show it says so in a box.
+    fs::path components = temp.path() / "Components";
+    fs::copy(zv::test::buildRoot() / "Components", components, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(components / "Dialogs" / "Project" / "project.html"));
+    ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths", "components",
+                                 components.string()),
+              ERROR_SUCCESS);
+    auto boxes = [&] {
+        int n = 0;
+        for (const auto& call : ui.calls()) n += call.kind == zv::ui::UiCallKind::MessageBox;
+        return n;
+    };
+    auto openProject = [&] {
+        ASSERT_EQ(startHost(), 1);
+        ui.pushPath((demo / "Demo.zvs").string());
+        click(u"zv_open_project");
+        ASSERT_EQ(app->webs().size(), 1u);
+    };
+    unregisterProgId("TamsinHTMLDialog.HTMLDialog2");
+    openProject();
+    ASSERT_TRUE(clickWhenEnabled(u"zv_show_settings"));
+    EXPECT_EQ(boxes(), 0);
+    // The class is there now, but this add-in does not try again.
+    ASSERT_TRUE(registerOptionalModule("TamsinHTMLDialog"));
+    click(u"zv_show_settings");
+    EXPECT_EQ(boxes(), 0);
+    // A new start creates it: the dialog runs and finds its page missing.
+    stopHost();
+    openProject();
+    ASSERT_TRUE(clickWhenEnabled(u"zv_show_settings"));
+    EXPECT_EQ(boxes(), 1);
+}
+
 TEST_F(AddInTest, LivePageInThePreviewLeavesThePageUnchanged)
 {
     ASSERT_EQ(startHost(), 1);
@@ -255,7 +322,7 @@ TEST_F(AddInTest, LivePageInThePreviewLeavesThePageUnchanged)
     click(u"zv_open_project");
     ASSERT_EQ(app->webs().size(), 1u);
     CHostWebWindow* window = app->webs()[0]->window();
-    CHostPageWindow* page = app->openPage(window, (demo / "Default.zvp").string());
+    CHostPageWindow* page = openEnginePage(app->webs()[0].get(), "Default.zvp");
     ASSERT_TRUE(page);
     page->document()->put_Html(u"<p>mine</p>");
     // The preview commands follow the view mode at the next refresh.
@@ -280,6 +347,7 @@ TEST_F(AddInTest, LivePageInThePreviewLeavesThePageUnchanged)
     EXPECT_EQ(page->previewCommands, (std::vector<LONG>{2282, 6042}));
 
     // A document that is not a page of the project shows nothing.
+    temp.write("elsewhere.htm", "<p>elsewhere</p>");
     CHostPageWindow* other = app->openPage(window, (temp.path() / "elsewhere.htm").string());
     ASSERT_TRUE(other);
     click(u"zv_show_livedata");
@@ -288,21 +356,65 @@ TEST_F(AddInTest, LivePageInThePreviewLeavesThePageUnchanged)
     EXPECT_TRUE(app->closePage(page));
 }
 
-TEST_F(AddInTest, LivePageInTheDefaultBrowser)
+TEST_F(AddInTest, LivePageInTheDefaultBrowserOpensOnlyWebPages)
 {
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
-    QDesktopServices::setUrlHandler("http", &recorder, "open");
+    const char* schemes[] = {"file", "http", "https", "ftp", "javascript"};
+    for (const char* scheme : schemes) QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    const std::string project = zv::test::readFile(demo / "Demo.zvs");
+    struct Case {
+        const char* publishUrl;
+        bool opened;
+    } cases[] = {
+        {"http://localhost:8080/demo", true}, {"https://shop.example/demo", true},
+        {"ftp://shop.example/demo", false},  {"javascript:alert(1)//", false},
+        {"", false},  // the published file itself: a script, not a page a browser shows
+    };
+    for (const Case& c : cases) {
+        std::string text = project;
+        const std::string attribute = "publishFolder=\"publish\"";
+        text.replace(text.find(attribute), attribute.size(),
+                     attribute + (*c.publishUrl ? " publishURL=\"" + std::string(c.publishUrl) + "\"" : ""));
+        ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Demo.zvs").string(), text, 0644), 0);
+        recorder.urls.clear();
+        ASSERT_EQ(startHost(), 1);
+        ui.pushPath((demo / "Demo.zvs").string());
+        click(u"zv_open_project");
+        ASSERT_EQ(app->webs().size(), 1u);
+        ASSERT_TRUE(openEnginePage(app->webs()[0].get(), "Default.zvp"));
+        click(u"zv_show_defbrowser");
+        if (c.opened) {
+            ASSERT_EQ(recorder.urls.size(), 1u) << c.publishUrl;
+            QString url = recorder.urls[0].toString();
+            EXPECT_TRUE(url.startsWith(c.publishUrl) && url.endsWith("/Default.php")) << url.toStdString();
+        } else {
+            EXPECT_TRUE(recorder.urls.empty()) << c.publishUrl << ": " << recorder.urls[0].toString().toStdString();
+        }
+        stopHost();
+    }
+    for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(AddInTest, ToolWindowsAndTheHostWindowStayOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1280, 800));
     ASSERT_EQ(startHost(), 1);
     ui.pushPath((demo / "Demo.zvs").string());
     click(u"zv_open_project");
     ASSERT_EQ(app->webs().size(), 1u);
-    app->openPage(app->webs()[0]->window(), (demo / "Default.zvp").string());
-    click(u"zv_show_defbrowser");
-    QDesktopServices::unsetUrlHandler("file");
-    QDesktopServices::unsetUrlHandler("http");
-    ASSERT_EQ(recorder.urls.size(), 1u);
-    EXPECT_TRUE(recorder.urls[0].toString().endsWith("/Default.php")) << recorder.urls[0].toString().toStdString();
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        ++shown;
+        QRect g = w->frameGeometry();
+        EXPECT_TRUE(screen.contains(g)) << w->windowTitle().toStdString() << " " << g.x() << "," << g.y() << " "
+                                        << g.width() << "x" << g.height();
+    }
+    EXPECT_GE(shown, 2);
+    LONG l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(app->GetWindowRect(app->webs()[0]->window()->handle(), &l, &t, &r, &b), S_OK);
+    EXPECT_TRUE(screen.contains(QRect(l, t, r - l, b - t))) << l << "," << t << "," << r << "," << b;
 }
 
 TEST_F(AddInTest, HostsThePanesThatAreInstalled)
@@ -357,7 +469,8 @@ TEST_F(AddInTest, SaveAllByHostVersion)
         ui.pushPath((demo / "Demo.zvs").string());
         click(u"zv_open_project");
         ASSERT_EQ(app->webs().size(), 1u);
-        CHostPageWindow* page = app->openPage(app->webs()[0]->window(), (demo / "Default.zvp").string());
+        CHostPageWindow* page = app->openPage(app->webs()[0]->window(), (demo / "style.css").string());
+        ASSERT_TRUE(page);
         // Under the older host the commands come on with the periodic refresh.
         QElapsedTimer clock;
         clock.start();
@@ -425,7 +538,7 @@ TEST_F(AddInTest, PublishesTheActivePage)
     ui.pushPath((demo / "Demo.zvs").string());
     click(u"zv_open_project");
     ASSERT_EQ(app->webs().size(), 1u);
-    app->openPage(app->webs()[0]->window(), (demo / "Default.zvp").string());
+    ASSERT_TRUE(openEnginePage(app->webs()[0].get(), "Default.zvp"));
     std::error_code ec;
     fs::remove_all(demo / "publish", ec);
     click(u"zv_publish_page");
@@ -479,7 +592,8 @@ TEST_F(AddInTest, SelectionTrackingLeavesTheDocumentAsItWas)
     ui.pushPath((demo / "Demo.zvs").string());
     click(u"zv_open_project");
     ASSERT_EQ(app->webs().size(), 1u);
-    CHostPageWindow* page = app->openPage(app->webs()[0]->window(), (demo / "Default.zvp").string());
+    CHostPageWindow* page = openEnginePage(app->webs()[0].get(), "Default.zvp");
+    ASSERT_TRUE(page);
     const std::u16string html = u"<html><body><form><input name=a></form></body></html>";
     page->document()->put_Html(html);
     page->document()->setCaret(18, u"input");
@@ -498,10 +612,18 @@ TEST_F(AddInTest, SavingAPageWritesTheDocumentIntoItsPageFile)
     ui.pushPath((demo / "Demo.zvs").string());
     click(u"zv_open_project");
     ASSERT_EQ(app->webs().size(), 1u);
-    CHostPageWindow* page = app->openPage(app->webs()[0]->window(), (demo / "Default.zvp").string());
+    CHostPageWindow* page = openEnginePage(app->webs()[0].get(), "Default.zvp");
+    ASSERT_TRUE(page);
     page->document()->put_Html(u"<html><body><p>edited in the host 4711</p></body></html>");
-    app->savePage(page, false);
+    ASSERT_TRUE(app->savePage(page, false));
     EXPECT_NE(zv::test::readFile(demo / "Default.zvp").find("edited in the host 4711"), std::string::npos);
+    EXPECT_EQ(zv::test::readFile(demo / "Default.html"), "<html><body><p>edited in the host 4711</p></body></html>");
+    // The page file itself opened in the host is no page's document: saving it keeps it a page file.
+    CHostPageWindow* file = app->openPage(app->webs()[0]->window(), (demo / "About.zvp").string());
+    ASSERT_TRUE(file);
+    const std::string before = zv::test::readFile(demo / "About.zvp");
+    ASSERT_TRUE(app->savePage(file, false));
+    EXPECT_EQ(zv::test::readFile(demo / "About.zvp"), before);
 }
 
 TEST_F(AddInTest, WizardHandsANewWebOverThroughTheHelperSocket)
@@ -546,4 +668,8 @@ TEST_F(AddInTest, WizardHandsANewWebOverThroughTheHelperSocket)
     EXPECT_EQ(socket.readLine().trimmed(), "1");
     EXPECT_FALSE(fs::exists(handover));
     EXPECT_TRUE(enabled(u"zv_close_project"));
+    // The project is where the dialog said, and its panes show without the user switching windows.
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / "shop" / "shop.zvs"));
+    EXPECT_FALSE(fs::exists(temp.path() / "shop" / "shop"));
+    EXPECT_EQ(visibleToolWindows("Project Explorer"), 1);
 }

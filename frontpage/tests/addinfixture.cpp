@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
 
 #include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
+#include "platform/testsupport/process.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -28,6 +32,15 @@ void registerModule(const std::string& name)
 }
 
 }  // namespace
+
+std::string pageHtml(const fs::path& pageFile)
+{
+    std::string file = zv::test::readFile(pageFile);
+    size_t from = file.find("<![CDATA[");
+    if (from == std::string::npos) return {};
+    from += 9;
+    return file.substr(from, file.find("]]>", from) - from);
+}
 
 bool registerOptionalModule(const std::string& name)
 {
@@ -58,14 +71,10 @@ AddInTest::AddInTest()
     } else {
         EXPECT_EQ(zv::paths::writeFileAtomically(hives.machineHive().string(), registered, 0644), 0);
     }
-    // The user's add-in key, as the installer writes it.
-    if (void* handle = openModule("zv4fp3")) {
-        auto install = reinterpret_cast<HRESULT (*)(BOOL, const char16_t*)>(::dlsym(handle, "DllInstall"));
-        EXPECT_NE(install, nullptr);
-        if (install) {
-            EXPECT_EQ(install(TRUE, u""), S_OK);
-        }
-    }
+    // The user's add-in key, as installing writes it.
+    auto installed = zv::test::runProgram({(zv::test::buildRoot() / "zvregsvr").string(), "-i",
+                                           (zv::test::buildRoot() / "libzv4fp3.so").string()});
+    EXPECT_EQ(installed.exitCode, 0) << installed.output;
     uiScope = std::make_unique<zv::ui::ScopedInstall>(&ui);
     demo = temp.path() / "Demo";
     fs::copy(zv::test::buildRoot() / "Examples" / "Demo", demo, fs::copy_options::recursive);
@@ -110,6 +119,31 @@ bool AddInTest::enabled(const std::u16string& tag) const
     if (all.empty()) return false;
     for (auto* c : all)
         if (!c->enabled()) return false;
+    return true;
+}
+
+fphost::CHostPageWindow* AddInTest::openEnginePage(fphost::CHostWeb* web, const std::string& file)
+{
+    ui.pushPath((demo / file).string());
+    click(u"zv_open_page");
+    return web && web->window() ? web->window()->activePage() : nullptr;
+}
+
+int AddInTest::visibleToolWindows(const QString& title)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) ++n;
+    return n;
+}
+
+bool AddInTest::clickWhenEnabled(const std::u16string& tag)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!enabled(tag) && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    if (!enabled(tag)) return false;
+    click(tag);
     return true;
 }
 

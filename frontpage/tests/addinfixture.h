@@ -30,6 +30,9 @@ public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
+// The page's HTML as its page file keeps it.
+std::string pageHtml(const fs::path& pageFile);
+
 // Registers a module of this build when it has it.
 bool registerOptionalModule(const std::string& name);
 
@@ -51,6 +54,12 @@ protected:
     // A user's click on the first button of a tag.
     void click(const std::u16string& tag);
     bool enabled(const std::u16string& tag) const;
+    // The engine opens a page of the Demo in web, as the "Open Page" command does; its window.
+    fphost::CHostPageWindow* openEnginePage(fphost::CHostWeb* web, const std::string& file);
+    // The visible tool windows titled title.
+    static int visibleToolWindows(const QString& title);
+    // Clicks tag once it is enabled (the periodic refresh may enable it); false when it never was.
+    bool clickWhenEnabled(const std::u16string& tag);
     // Runs the Qt events that are due.
     static void processEvents();
 

@@ -56,14 +56,6 @@ protected:
         return app->webs().size() == 1 ? app->webs()[0].get() : nullptr;
     }
 
-    // The engine opens a page, as the "Open Page" command does.
-    CHostPageWindow* openEnginePage(CHostWeb* web, const std::string& file)
-    {
-        ui.pushPath((demo / file).string());
-        click(u"zv_open_page");
-        return web->window()->activePage();
-    }
-
     fphost::CCommandBarControlImpl* toolboxItem(const std::u16string& caption) const
     {
         for (int n = 1; n < 500; ++n)
@@ -88,6 +80,29 @@ std::string jsString(const std::string& text)
 }
 
 }  // namespace
+
+TEST_F(PageFlowTest, SavingAndSynchronizingAPageWithoutItsDocumentLosesNothing)
+{
+    CHostWeb* web = openDemo();
+    ASSERT_TRUE(web);
+    const std::string html = pageHtml(demo / "Default.zvp");
+    ASSERT_NE(html.find("zvid=\"3\""), std::string::npos);
+    ASSERT_FALSE(fs::exists(demo / "Default.html"));
+    CHostPageWindow* pw = openEnginePage(web, "Default.zvp");
+    ASSERT_TRUE(pw);
+    // The new window shows the page, and its file holds what it shows.
+    EXPECT_EQ(Bstr(pw->document()->html()).toUtf8(), html);
+    EXPECT_EQ(zv::test::readFile(demo / "Default.html"), html);
+
+    for (const char16_t* tag : {u"zv_save_project", u"zv_sync_page", u"zv_save_project"}) {
+        ASSERT_TRUE(clickWhenEnabled(tag)) << Bstr(tag).toUtf8();
+        EXPECT_EQ(pageHtml(demo / "Default.zvp"), html) << Bstr(tag).toUtf8();
+    }
+    const std::string page = zv::test::readFile(demo / "Default.zvp");
+    for (const char* component : {"ProductsLink", "CustomersLink", "Intro"})
+        EXPECT_NE(page.find(component), std::string::npos) << component;
+    EXPECT_EQ(zv::test::readFile(demo / "Default.html"), html);
+}
 
 TEST_F(PageFlowTest, AnEnginePageWithoutItsDocumentOpensAsANewSavedPage)
 {
@@ -218,16 +233,13 @@ TEST_F(PageFlowTest, TheEngineFindsTheComponentAtTheHostsCaret)
     CHostPageWindow* pw = openEnginePage(web, "Default.zvp");
     ASSERT_TRUE(pw);
     // The document shows the page's own text.
-    std::string file = zv::test::readFile(demo / "Default.zvp");
-    size_t from = file.find("<![CDATA[") + 9;
-    const std::u16string html = Bstr(file.substr(from, file.find("]]>") - from)).str();
+    ASSERT_EQ(Bstr(pw->document()->html()).toUtf8(), pageHtml(demo / "Default.zvp"));
     struct Case { const char16_t* at; const char16_t* tag; const char16_t* expect; } cases[] = {
         {u"Customers</a>", u"a", u"picked CustomersLink"},
         {u"small shop", u"span", u"picked Intro"},
         {u"About</a>", u"a", u"picked none"},
     };
     // The engine takes the document's text back after each insertion, so both stay alike.
-    pw->document()->put_Html(html);
     for (const Case& c : cases) {
         size_t caret = pw->document()->html().find(c.at);
         ASSERT_NE(caret, std::u16string::npos);

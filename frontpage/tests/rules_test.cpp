@@ -426,7 +426,9 @@ TEST(AddInSourceView, CaretTextAndReattachment)
     zv::test::TempDir temp;
     auto app = fphost::CHostApp::create();
     fphost::CHostWeb* web = app->openWeb(temp.path().string());
+    temp.write("a.html", "");
     fphost::CHostPageWindow* pw = app->openPage(web->window(), (temp.path() / "a.html").string());
+    ASSERT_TRUE(pw);
     pw->document()->put_Html(u"\r\n\r\n<p>\u00e4\u20ac</p>");
     SelectionCounter host;
     CSourceViewWindow view(app.get(), static_cast<IHostPageDocument*>(pw->document()), 1, &host);

@@ -120,6 +120,17 @@ TEST_F(Dialogs, ResultRules)
         {"external.returnValue = typeof external.dialogArguments + '/' + external.dialogArguments2; external.Close();",
          S_OK, Variant(u"undefined/undefined")},
         {"external.Close(); external.Close();", S_OK, Variant(u"none")},
+        // The page's own QueryUnload runs the handler before it returns, and fails when the handler does.
+        {"var order = ''; external.OnQueryUnload = function () { order += 'handler '; }; "
+         "external.QueryUnload(); order += 'returned'; external.returnValue = order; external.Close();",
+         S_OK, Variant(u"handler returned")},
+        {"external.OnQueryUnload = function () { throw new Error('not now'); }; "
+         "try { external.QueryUnload(); external.returnValue = 'passed'; } "
+         "catch (e) { external.returnValue = 'failed: ' + e.description; } external.Close();",
+         S_OK, Variant(u"failed: not now")},
+        {"external.OnQueryUnload = function () { external.returnValue = 'closed by the handler'; external.Ok(); }; "
+         "external.QueryUnload();",
+         S_OK, Variant(u"closed by the handler")},
     };
     for (const Case& c : cases) {
         Variant out(u"before");

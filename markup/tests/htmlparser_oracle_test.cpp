@@ -20,6 +20,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 #include "tagparser.h"
+#include "taginvariants.h"
 
 extern char** environ;
 
@@ -131,51 +132,16 @@ bool comparable(const PyTag& t)
     return true;
 }
 
-class OwnList : public markup::AttrList {
-public:
-    std::vector<std::pair<std::u16string, markup::AttrValue>> items;
-    bool find(std::u16string_view name, markup::AttrValue& out) override
-    {
-        for (auto& [n, v] : items)
-            if (zv::text::equalsNoCase(n, name)) {
-                out = v;
-                return true;
-            }
-        return false;
-    }
-    bool at(size_t index, std::u16string& name, markup::AttrValue& out) override
-    {
-        if (index >= items.size()) return false;
-        name = items[index].first;
-        out = items[index].second;
-        return true;
-    }
-};
+using OwnList = markup::test::PlainAttrList;
 
-OwnList parsed(std::u16string_view text, std::u16string_view name)
-{
-    std::vector<markup::AttrSpan> spans;
-    markup::parseAttributes(text, name.size(), spans);
-    OwnList l;
-    for (const auto& s : spans) l.items.push_back({std::u16string(s.name), {std::u16string(s.value), s.type}});
-    return l;
-}
+OwnList parsed(std::u16string_view text, std::u16string_view name) { return OwnList::parsed(text, name); }
 
 bool hasDuplicates(const OwnList& l)
 {
     std::set<std::u16string> seen;
-    for (const auto& [n, v] : l.items)
-        if (!seen.insert(zv::text::toLower(n)).second) return true;
+    for (const auto& item : l.items)
+        if (!seen.insert(zv::text::toLower(item.name)).second) return true;
     return false;
-}
-
-// The text as regenerating an unedited tag gives it: white space before the ending goes.
-std::u16string withoutSpaceBeforeEnding(std::u16string_view text)
-{
-    size_t endLen = text.size() >= 2 && text[text.size() - 2] == u'/' ? 2 : 1;
-    std::u16string body(text.substr(0, text.size() - endLen));
-    while (body.size() > 1 && markup::isSpace(body.back())) body.pop_back();
-    return body + std::u16string(text.substr(text.size() - endLen));
 }
 
 class HtmlParserOracle : public ::testing::Test {
@@ -192,23 +158,23 @@ protected:
             const std::u16string name = nameOf(t.text);
             OwnList ours = parsed(t.text, name);
 
-            // Rebuilding an unedited tag gives back its text.
-            if (!hasDuplicates(ours)) {
-                EXPECT_EQ(u8(markup::regenerateTag(t.text, name, ours)), u8(withoutSpaceBeforeEnding(t.text)));
-            }
+            // Rebuilding an unedited tag gives back its text; editing it keeps the rest.
+            EXPECT_EQ(u8(markup::regenerateTag(t.text, name, ours)), u8(t.text));
+            EXPECT_EQ(markup::test::checkTagInvariants(t.text), "");
             if (!comparable(t)) continue;
             ++compared;
             std::string expected;
             for (const auto& [n, v] : t.attrs) expected += u8(n) + "=" + (v ? u8(*v) : "<bare>") + "\n";
             std::string got;
-            for (const auto& [n, v] : ours.items)
-                got += u8(zv::text::toLower(n)) + "=" + (v.type == markup::kAttrBool ? "<bare>" : u8(v.value)) + "\n";
+            for (const auto& item : ours.items)
+                got += u8(zv::text::toLower(item.name)) + "=" +
+                       (item.type == markup::kAttrBool ? "<bare>" : u8(item.value.value_or(u""))) + "\n";
             EXPECT_EQ(got, expected) << "tag: " << u8(t.text);
 
             // An edited value stays one value of the same attribute.
-            for (auto& [n, v] : ours.items) {
-                if (v.type != markup::kAttrText || hasDuplicates(ours)) continue;
-                v.value = newValue;
+            for (auto& item : ours.items) {
+                if (item.type != markup::kAttrText || hasDuplicates(ours)) continue;
+                item.value = newValue;
                 // Each tag is closed so that a script or style element does not swallow the next one.
                 edited.push_back(markup::regenerateTag(t.text, name, ours) + u"</" + name + u">");
                 std::vector<std::u16string> names;

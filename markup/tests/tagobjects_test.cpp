@@ -191,7 +191,8 @@ TEST_F(TagObjects, TagThroughDispatch)
     zv::disp::put(checked.pdispVal(), u"value", Variant(u"false"));
     Variant value = zv::disp::call(attrs.pdispVal(), u"GetByName", {Variant(u"value")});
     zv::disp::put(value.pdispVal(), u"value", Variant(u"a \"b\""));
-    EXPECT_EQ(zv::disp::get(tag.get(), u"htmlString").toUtf8(), "<input type=\"checkbox\" value=\"a &quot;b&quot;\">");
+    // The blank before ">" was not edited: it stays.
+    EXPECT_EQ(zv::disp::get(tag.get(), u"htmlString").toUtf8(), "<input type=\"checkbox\" value=\"a &quot;b&quot;\" >");
 
     zv::disp::put(tag.get(), u"innerHTML", Variant(u"<b>x</b>"));
     EXPECT_EQ(zv::disp::get(tag.get(), u"innerHTML").toUtf8(), "<b>x</b>");

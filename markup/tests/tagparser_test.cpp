@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "charclass.h"
+#include "platform/testsupport/testenv.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 #include "tagparser.h"
+#include "taginvariants.h"
 
 using markup::AttrSpan;
 using markup::kAttrBool;
@@ -76,51 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"only the first quote after = opens a value", u"<a x=b\"c d\">", u"a", "x=b\"c|d!"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// A plain attribute list with the semantics of the tag's own list.
-class TestList : public markup::AttrList {
-public:
-    struct Item {
-        std::u16string name;
-        std::optional<std::u16string> value;
-        int32_t type = kAttrText;
-        bool isObject = true;
-    };
-    std::vector<Item> items;
-
-    static TestList from(std::u16string_view text, std::u16string_view name)
-    {
-        std::vector<AttrSpan> spans;
-        markup::parseAttributes(text, name.size(), spans);
-        TestList l;
-        for (const auto& s : spans) l.items.push_back({std::u16string(s.name), std::u16string(s.value), s.type});
-        return l;
-    }
-    Item* get(std::u16string_view name)
-    {
-        for (auto& i : items)
-            if (zv::text::equalsNoCase(i.name, name)) return &i;
-        return nullptr;
-    }
-    bool find(std::u16string_view name, markup::AttrValue& out) override
-    {
-        Item* i = get(name);
-        if (!i || !i->isObject) return false;
-        out.value = i->value.value_or(u"");
-        out.type = i->type;
-        return true;
-    }
-    bool at(size_t index, std::u16string& name, markup::AttrValue& out) override
-    {
-        if (index >= items.size() || !items[index].isObject) return false;
-        name = items[index].name;
-        out.value = items[index].value.value_or(u"");
-        out.type = items[index].type;
-        return true;
-    }
-};
+using TestList = markup::test::PlainAttrList;
 
 struct Edit {
-    enum Kind { SetValue, SetType, Remove, Add, AddBool, Clear, AddNonObject } kind;
+    enum Kind { SetValue, SetType, Remove, RemoveAt, Add, AddBool, Clear, AddNonObject } kind;
     std::u16string name = {};
     std::u16string value = {};
     int32_t type = kAttrText;
@@ -139,12 +101,13 @@ class RegenerateTest : public ::testing::TestWithParam<RegenCase> {};
 TEST_P(RegenerateTest, RebuildsTheText)
 {
     const RegenCase& c = GetParam();
-    TestList list = TestList::from(c.text, c.name);
+    TestList list = TestList::parsed(c.text, c.name);
     for (const Edit& e : c.edits) {
         switch (e.kind) {
         case Edit::SetValue: list.get(e.name)->value = e.value; break;
         case Edit::SetType: list.get(e.name)->type = e.type; break;
         case Edit::Remove: std::erase_if(list.items, [&](auto& i) { return i.name == e.name; }); break;
+        case Edit::RemoveAt: list.items.erase(list.items.begin() + e.type); break;
         case Edit::Add: list.items.push_back({e.name, e.value, kAttrText}); break;
         case Edit::AddBool: list.items.push_back({e.name, e.value, kAttrBool}); break;
         case Edit::Clear: list.items.clear(); break;
@@ -159,7 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RegenCase{"unchanged keeps the text", u"<a href=\"x\"  title=t  checked>", u"a", {},
                   u"<a href=\"x\"  title=t  checked>"},
-        RegenCase{"white space before the ending goes", u"<a href=\"x\"  >", u"a", {}, u"<a href=\"x\">"},
+        RegenCase{"white space before the ending stays", u"<a href=\"x\"  >", u"a", {}, u"<a href=\"x\"  >"},
+        RegenCase{"a blank before /> stays, so the value does not take the slash", u"<input value=e />", u"input", {},
+                  u"<input value=e />"},
+        RegenCase{"an empty unquoted value stays", u"<s b=>", u"s", {}, u"<s b=>"},
+        RegenCase{"appending after a value that took the slash keeps both", u"<w s=r/>", u"w",
+                  {{Edit::Add, u"t", u"1"}}, u"<w s=r/ t=\"1\"/>"},
+        RegenCase{"text glued to a removed attribute goes with it", u"<a t=0 x=\"1\";>", u"a", {{Edit::Remove, u"x"}},
+                  u"<a t=0>"},
+        RegenCase{"text before a removed attribute stays where it was", u"<a y=\"2\"; x=1 t=0>", u"a",
+                  {{Edit::Remove, u"x"}}, u"<a y=\"2\"; t=0>"},
+        RegenCase{"removing a stray quote leaves one, so the tag still ends at its >", u"<a x=a\"b y=c\">", u"a",
+                  {{Edit::Remove, u"x"}}, u"<a \" y=c\">"},
+        RegenCase{"a text attribute turned flag (false) goes whole", u"<a x=1 y=2>", u"a",
+                  {{Edit::SetType, u"x", u"", kAttrBool}, {Edit::SetValue, u"x", u"false"}}, u"<a y=2>"},
+        RegenCase{"a text attribute turned flag (true) loses its value", u"<a x=\"1\" y=2>", u"a",
+                  {{Edit::SetType, u"x", u"", kAttrBool}, {Edit::SetValue, u"x", u"true"}}, u"<a x y=2>"},
         RegenCase{"no name: text unchanged", u"<a href=\"x\"  >", u"", {}, u"<a href=\"x\"  >"},
         RegenCase{"quoted value rewritten between its quotes", u"<a href = \"x\" title=\"t\">", u"a",
                   {{Edit::SetValue, u"href", u"y z"}}, u"<a href = \"y z\" title=\"t\">"},
@@ -175,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         RegenCase{"added attribute goes before />", u"<img src=\"a\"/>", u"img", {{Edit::Add, u"alt", u"b"}},
                   u"<img src=\"a\" alt=\"b\"/>"},
         RegenCase{"added attribute goes before >", u"<img src=\"a\" >", u"img", {{Edit::Add, u"alt", u"b"}},
-                  u"<img src=\"a\" alt=\"b\">"},
+                  u"<img src=\"a\" alt=\"b\" >"},
+        RegenCase{"added attribute goes before a blank and />", u"<br\n/>", u"br", {{Edit::Add, u"id", u"b"}},
+                  u"<br id=\"b\"\n/>"},
         RegenCase{"added empty attribute is not written", u"<img src=\"a\">", u"img", {{Edit::Add, u"alt", u""}},
                   u"<img src=\"a\">"},
         RegenCase{"added boolean written bare when exactly true", u"<option>", u"option",
@@ -213,12 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                   u"<td nowrap=\"x\">"},
         RegenCase{"a dangling equals sign gets its value", u"<a x=>", u"a", {{Edit::SetValue, u"x", u"5"}},
                   u"<a x=\"5\">"},
-        RegenCase{"an unclosed quote is closed", u"<a title=\"abc>", u"a", {}, u"<a title=\"abc\">"},
+        RegenCase{"an unclosed quote is kept as it was", u"<a title=\"abc>", u"a", {}, u"<a title=\"abc>"},
         RegenCase{"other types are written like text where they stand", u"<a x=\"1\">", u"a",
                   {{Edit::SetType, u"x", u"", 7}}, u"<a x=\"1\">"},
-        RegenCase{"other types are not appended", u"<a>", u"a", {{Edit::Add, u"x", u"1"}, {Edit::SetType, u"x", u"", 7}},
-                  u"<a>"},
-        RegenCase{"a duplicate takes the first value", u"<a x=\"1\" x=\"2\">", u"a", {}, u"<a x=\"1\" x=\"1\">"},
+        RegenCase{"other types are not appended", u"<a>", u"a",
+                  {{Edit::Add, u"x", u"1"}, {Edit::SetType, u"x", u"", 7}}, u"<a>"},
+        RegenCase{"the second of a name written twice is the second item", u"<a x=\"1\" x=\"2\">", u"a", {},
+                  u"<a x=\"1\" x=\"2\">"},
+        RegenCase{"removing the first of two leaves the second's value", u"<a x=\"1\" x=\"2\">", u"a",
+                  {{Edit::RemoveAt, u"", u"", 0}}, u"<a x=\"2\">"},
         RegenCase{"text that is no attribute is copied", u"<a x=\"1\" \"junk\" =y>", u"a", {},
                   u"<a x=\"1\" \"junk\" =y>"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -241,30 +224,68 @@ TEST(CharClassTest, ClassifiesUnicode)
     }
 }
 
-// Random tag-like text: parsing and regenerating never read outside the text,
-// and regenerating settles: trimming may turn " />" into "/>" once, after that
-// a regenerated tag regenerates to itself with the same attributes.
-TEST(TagFuzzTest, RegeneratingSettles)
+// Random tags with hostile quoting, slashes, empty values and non-ASCII text
+// keep what was not edited (fixed seeds, so a failure repeats).
+TEST(TagInvariantsTest, HoldForRandomTags)
 {
-    static const char16_t alphabet[] = u"<>=\"' \t\nab-_/x\u00e9=\"";
-    std::mt19937 rng(7);
-    auto regen = [](const std::u16string& t) {
-        TestList list = TestList::from(t, u"a");
-        return markup::regenerateTag(t, u"a", list);
-    };
-    for (int round = 0; round < 20000; ++round) {
-        std::u16string text = u"<a";
-        int n = std::uniform_int_distribution<int>(0, 24)(rng);
-        for (int i = 0; i < n; ++i) text += alphabet[std::uniform_int_distribution<size_t>(0, std::size(alphabet) - 2)(rng)];
-        text += u'>';
-        std::u16string second = regen(regen(text));
-        std::u16string third = regen(second);
-        ASSERT_EQ(u8(third), u8(second)) << "from " << ::testing::PrintToString(u8(text));
-        std::vector<AttrSpan> a, b;
-        markup::parseAttributes(second, 1, a);
-        markup::parseAttributes(third, 1, b);
-        ASSERT_EQ(describe(a), describe(b)) << "from " << ::testing::PrintToString(u8(text));
+    static const std::u16string_view pieces[] = {
+        u"a",  u"A",   u"B",    u"data-x", u"x1", u"\u00e9t\u00e9", u"\u0438\u043c\u044f", u"\U0001F600", u"=",
+        u"= ", u"\"",  u"\"\"", u"'",      u" ",  u" ",         u"  ",                u"\t",         u"\r\n",
+        u"/",  u" /",  u"=\"",  u"v",      u"1",  u";",         u">",                 u"<",          u"&quot;",
+        u"\"x y\"", u"\"a>b\"", u"\u00a0", u"\u3000", u"x=", u" x=\"\"", u"\"/"};
+    auto pick = [](std::mt19937& rng, size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    for (unsigned seed : {1u, 2u, 3u, 26u}) {
+        std::mt19937 rng(seed);
+        for (int round = 0; round < 1500; ++round) {
+            std::u16string text = round % 3 ? u"<a" : u"<INPUT";
+            const size_t n = pick(rng, 24);
+            for (size_t i = 0; i < n; ++i) text += pieces[pick(rng, std::size(pieces))];
+            text += round % 4 ? u">" : u"/>";
+            const std::string failed = markup::test::checkTagInvariants(text);
+            ASSERT_EQ(failed, "") << "seed " << seed << ", tag " << ::testing::PrintToString(u8(text));
+        }
     }
+}
+
+// A tag of many attributes, a few names over and over: removing one of them
+// drops that one, and the rest stays as written.
+TEST(TagInvariantsTest, AHugeTagLosesOnlyTheRemovedAttribute)
+{
+    auto tag = [](int skipped) {
+        std::u16string text = u"<div";
+        for (int i = 0; i < 20000; ++i) {
+            if (i == skipped) continue;
+            text += u" a" + std::u16string(1, char16_t(u'a' + i % 3)) + u"=\"";
+            text += std::u16string(1, char16_t(u'0' + i % 10)) + u"\"";
+        }
+        return text + u">";
+    };
+    const std::u16string text = tag(-1);
+    for (int removed : {0, 10000, 19999}) {
+        TestList list = TestList::parsed(text, u"div");
+        list.items.erase(list.items.begin() + removed);
+        EXPECT_EQ(markup::regenerateTag(text, u"div", list), tag(removed)) << removed;
+    }
+}
+
+// Every start tag of the shipped components' files and of the Demo's pages.
+TEST(TagInvariantsTest, HoldForTheShippedPages)
+{
+    namespace fs = std::filesystem;
+    size_t tags = 0;
+    for (const char* folder : {"components", "examples"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(zv::test::sourceDir() / folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() == ".png") continue;
+            const std::u16string text = zv::text::utf8ToUtf16(zv::test::readFile(entry.path()));
+            for (size_t lt = text.find(u'<'); lt != std::u16string::npos; lt = text.find(u'<', lt + 1)) {
+                if (lt + 1 >= text.size() || !markup::isLetter(text[lt + 1])) continue;
+                ++tags;
+                const std::string failed = markup::test::checkTagInvariants(std::u16string_view(text).substr(lt));
+                EXPECT_EQ(failed, "") << entry.path();
+            }
+        }
+    }
+    EXPECT_GT(tags, 1000u);
 }
 
 }  // namespace

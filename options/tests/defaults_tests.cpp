@@ -96,6 +96,49 @@ TEST_F(Defaults, RestoreDefaultsResetsUserValuesAndMachineDefaults)
     EXPECT_EQ(rec.changes, expected);
 }
 
+// A quote is taken off each end on its own, by the first read as by a restore,
+// so that restoring writes each value once with one event.
+TEST_F(Defaults, QuotedValuesReadOneWayOnEveryPath)
+{
+    writeIni("[q]\n"
+             "lead=\"lead\n"
+             "trail=trail\"\n"
+             "single='single'\n"
+             "pair=\"pair\"\n");
+    const std::pair<const char*, const char*> expected[] = {
+        {"lead", "lead"}, {"trail", "trail"}, {"single", "'single'"}, {"pair", "pair"}};
+    {
+        SCOPED_TRACE("item get");
+        PrivateHives fresh;
+        markUserKnown();
+        ComPtr<COptionsData> store = createStore();
+        ASSERT_TRUE(store);
+        for (const auto& [name, value] : expected) EXPECT_EQ(get(store.get(), "q", name), value) << name;
+    }
+    {
+        SCOPED_TRACE("restore_defaults");
+        PrivateHives fresh;
+        markUserKnown();
+        ComPtr<COptionsData> store = createStore();
+        ASSERT_TRUE(store);
+        ChangeRecorder rec;
+        rec.attach(store->identity());
+        ASSERT_EQ(store->restore_defaults(), S_OK);
+        std::vector<Change> changes;
+        for (const auto& [name, value] : expected) {
+            EXPECT_EQ(user("q", name), value) << name;
+            changes.push_back({"q", name, value, value});
+        }
+        EXPECT_EQ(rec.changes, changes);
+    }
+    {
+        SCOPED_TRACE("first run");
+        PrivateHives fresh;
+        ComPtr<COptionsData> store = createStore();
+        for (const auto& [name, value] : expected) EXPECT_EQ(user("q", name), value) << name;
+    }
+}
+
 TEST_F(Defaults, RestoreWithoutUsableFileChangesNothing)
 {
     struct Case {

@@ -154,16 +154,17 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID r
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
     Servers s = serversOf(clsid);
     if (wantsInproc(clsctx, s)) {
         ComPtr<IClassFactory> factory;
         HRESULT hr = inprocClassObject(clsid, *s.inproc, IID_IClassFactory, factory.putVoid());
         if (FAILED(hr)) return hr;
-        hr = factory->CreateInstance(nullptr, riid, ppv);
+        hr = factory->CreateInstance(outer, riid, ppv);
         if (FAILED(hr)) *ppv = nullptr;
         return hr;
     }
+    // An object in another process cannot be part of an aggregate here.
+    if (outer) return CLASS_E_NOAGGREGATION;
     if (wantsLocal(clsctx, s)) return zv::local::activate(clsid, *s.local, riid, ppv);
     return REGDB_E_CLASSNOTREG;
 }

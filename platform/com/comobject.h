@@ -21,6 +21,20 @@
 
 namespace zv::com_detail {
 
+// What the class factory asks a newly made object for when a client creates
+// it as part of an aggregate: join hands over the object's only reference as
+// its non-delegating IUnknown, and from then on every other interface of the
+// object delegates its IUnknown methods to outer. Fails (and changes nothing)
+// when anyone else holds a reference to the object.
+struct IAggregationHook : IUnknown {
+    ZV_IID("{3F1C9D2E-7A4B-4E8F-9C61-5B2D8E0A7F43}");
+    ZV_BASE(IUnknown);
+    virtual HRESULT join(IUnknown* outer, IUnknown** inner) = 0;
+
+protected:
+    ~IAggregationHook() = default;
+};
+
 void moduleObjectCreated();    // counts live objects for DllCanUnloadNow
 void moduleObjectDestroyed();
 // A tear-off that answers IDispatchTableInfo for owner (QueryInterface goes back to owner).
@@ -96,7 +110,28 @@ public:
         return ComPtr<Derived>(new Derived(std::forward<A>(args)...));
     }
 
+    // Inside an aggregate the object's interfaces speak for the outer object.
     HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (outer_) return outer_->QueryInterface(riid, ppv);
+        return innerQuery(riid, ppv);
+    }
+    ULONG AddRef() override { return outer_ ? outer_->AddRef() : innerAddRef(); }
+    ULONG Release() override { return outer_ ? outer_->Release() : innerRelease(); }
+
+    // The IUnknown that identifies this object (its outer object's, inside an aggregate).
+    IUnknown* identity()
+    {
+        if (outer_) return outer_;
+        return static_cast<IUnknown*>(static_cast<First*>(static_cast<Derived*>(this)));
+    }
+
+    // Overridable hooks (hide them in Derived).
+    void* queryExtra(REFIID) { return nullptr; }
+    void finalRelease() {}
+
+private:
+    HRESULT innerQuery(REFIID riid, void** ppv)
     {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
@@ -119,13 +154,15 @@ public:
                     return zv::com_detail::dispatchTableTearOff(identity(), &DispatchTableOf<T>::get(), ppv);
             }
         }
+        if (!p && riid == zv::com_detail::IAggregationHook::kIID && !outer_)
+            p = static_cast<zv::com_detail::IAggregationHook*>(&inner_);
         if (!p) return E_NOINTERFACE;
         static_cast<IUnknown*>(identity())->AddRef();
         *ppv = p;
         return S_OK;
     }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
+    ULONG innerAddRef() { return ++refs_; }
+    ULONG innerRelease()
     {
         ULONG r = --refs_;
         if (r == 0) {
@@ -136,13 +173,39 @@ public:
         return r;
     }
 
-    // The IUnknown that identifies this object.
-    IUnknown* identity() { return static_cast<IUnknown*>(static_cast<First*>(static_cast<Derived*>(this))); }
+    // The object's own IUnknown, which never delegates: what the outer object of
+    // an aggregate holds, and the hook that makes the object part of one.
+    class Inner final : public zv::com_detail::IAggregationHook {
+    public:
+        explicit Inner(ComObject* self) : self_(self) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) override
+        {
+            if (!ppv) return E_POINTER;
+            if (riid == IID_IUnknown && self_->outer_) {
+                *ppv = static_cast<IUnknown*>(this);
+                self_->innerAddRef();
+                return S_OK;
+            }
+            return self_->innerQuery(riid, ppv);
+        }
+        ULONG AddRef() override { return self_->innerAddRef(); }
+        ULONG Release() override { return self_->innerRelease(); }
+        HRESULT join(IUnknown* outer, IUnknown** inner) override
+        {
+            if (!outer || !inner) return E_POINTER;
+            *inner = nullptr;
+            // The reference the caller holds through this hook is the only one.
+            if (self_->outer_ || self_->refs_ != 1) return CLASS_E_NOAGGREGATION;
+            self_->outer_ = outer;
+            *inner = static_cast<IUnknown*>(this);
+            return S_OK;
+        }
 
-    // Overridable hooks (hide them in Derived).
-    void* queryExtra(REFIID) { return nullptr; }
-    void finalRelease() {}
+    private:
+        ComObject* self_;
+    };
 
+public:
     // The dispatch interface and table of the object (the first dual interface).
     auto* dispatchInterface()
     {
@@ -186,4 +249,6 @@ private:
     using First = typename FirstOf<Interfaces...>::type;
 
     std::atomic<ULONG> refs_{0};
+    IUnknown* outer_ = nullptr;  // not held: the outer object holds us
+    Inner inner_{this};
 };

@@ -1,5 +1,6 @@
 #include "platform/com/localwire.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +24,14 @@ bool isScalarType(VARTYPE vt)
 }
 
 bool isArrayElementType(VARTYPE vt) { return isScalarType(vt) || vt == VT_VARIANT; }
+
+// The fewest bytes an array element of type vt takes on the wire.
+uint64_t minimumSize(VARTYPE vt)
+{
+    if (vt == VT_VARIANT) return 2;  // the type of an empty value
+    if (vt == VT_BSTR) return 5;     // the null mark and the length
+    return 8;
+}
 
 // What a by-reference argument may point at: storage the stub can provide.
 bool isByRefTarget(VARTYPE vt) { return isScalarType(vt) || vt == VT_VARIANT; }
@@ -85,6 +94,9 @@ HRESULT Writer::value(const Variant& v, VARTYPE vt, int depth)
         if (!a || depth >= kMaxDepth || !isArrayElementType(et) || a->elementType() != et) return DISP_E_BADVARTYPE;
         UINT dims = a->dims();
         if (dims < 1 || dims > 2) return DISP_E_BADVARTYPE;
+        // What the reading side would refuse is not sent.
+        elements_ += uint64_t(a->count()) + 1;
+        if (elements_ > kMaxElements) return DISP_E_TYPEMISMATCH;
         u16(et);
         u32(dims);
         for (UINT d = 1; d <= dims; ++d) {
@@ -265,11 +277,15 @@ bool Reader::value(VARTYPE vt, Variant* v, int depth)
         uint64_t total = 1;
         for (auto& b : bounds) {
             if (!u32(&b.cElements) || !i32(&b.lLbound)) return false;
-            total *= b.cElements;
-            if (total > remaining()) return false;  // every element takes at least one byte
+            // Bounded at each step, so the product cannot overflow.
+            total = std::min<uint64_t>(total * b.cElements, uint64_t(1) << 33);
         }
         uint32_t count;
-        if (!u32(&count) || count != total) return false;
+        // Refused from the header, before anything is allocated: more elements than
+        // the rest of the frame can hold, or than a message may have.
+        if (!u32(&count) || count != total || total * minimumSize(et) > remaining()) return false;
+        elements_ += total + 1;
+        if (elements_ > kMaxElements) return false;
         SafeArray a(et, std::move(bounds));
         if (a.count() != count) return false;
         for (Variant& e : a.elements()) {

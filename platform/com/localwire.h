@@ -31,6 +31,9 @@ inline constexpr uint32_t kMaxFrame = 64u << 20;
 inline constexpr uint32_t kMaxArgs = 256;
 inline constexpr uint32_t kMaxNames = 256;
 inline constexpr int kMaxDepth = 8;  // arrays of variants holding arrays ...
+// Array elements in one message, each array counting one more: what a frame
+// decodes into stays within a small multiple of the frame's own size.
+inline constexpr uint64_t kMaxElements = 1u << 20;
 
 enum class Msg : uint8_t { CreateInstance = 1, Invoke = 2, IdsOfNames = 3, Release = 4 };
 
@@ -45,8 +48,9 @@ public:
     void f64(double v);
     void guid(const GUID& g);
     void bstr(const Bstr& s);
-    // DISP_E_TYPEMISMATCH for a non-null interface, DISP_E_BADVARTYPE for a
-    // type that does not cross; the writer is then left half-written.
+    // DISP_E_TYPEMISMATCH for a non-null interface or more array elements than
+    // kMaxElements, DISP_E_BADVARTYPE for a type that does not cross; the writer
+    // is then left half-written.
     HRESULT variant(const Variant& v);
 
     const std::string& payload() const { return buf_; }
@@ -56,6 +60,7 @@ public:
 private:
     HRESULT value(const Variant& v, VARTYPE vt, int depth);
     std::string buf_;
+    uint64_t elements_ = 0;
 };
 
 class Reader {
@@ -79,6 +84,7 @@ private:
     bool value(VARTYPE vt, Variant* v, int depth);
     std::string_view p_;
     size_t pos_ = 0;
+    uint64_t elements_ = 0;
 };
 
 // Takes one complete frame off the front of a stream buffer into *payload.

@@ -23,8 +23,8 @@ public:
     {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
         if (!info_.create) return CLASS_E_CLASSNOTAVAILABLE;
+        if (outer) return aggregate(outer, riid, ppv);
         if (!(info_.flags & kSingleton)) return info_.create(riid, ppv);
         std::lock_guard lock(m_);
         if (!single_) {
@@ -36,6 +36,27 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 
 private:
+    // A new object made part of outer: the outer object gets its non-delegating IUnknown.
+    HRESULT aggregate(IUnknown* outer, REFIID riid, void** ppv)
+    {
+        if (!(info_.flags & kAggregatable) || (info_.flags & kSingleton) || riid != IID_IUnknown)
+            return CLASS_E_NOAGGREGATION;
+        ComPtr<com_detail::IAggregationHook> hook;
+        {
+            ComPtr<IUnknown> object;
+            HRESULT hr = info_.create(IID_IUnknown, object.putVoid());
+            if (FAILED(hr)) return hr;
+            if (!object || FAILED(object->QueryInterface(com_detail::IAggregationHook::kIID, hook.putVoid())))
+                return CLASS_E_NOAGGREGATION;
+        }
+        IUnknown* inner = nullptr;
+        HRESULT hr = hook->join(outer, &inner);
+        if (FAILED(hr)) return hr;
+        hook.detach();  // its reference is the inner IUnknown's now
+        *ppv = inner;
+        return S_OK;
+    }
+
     const ClassInfo& info_;
     std::mutex m_;
     ComPtr<IUnknown> single_;
@@ -94,6 +115,8 @@ private:
     bool ok_ = true;
 };
 
+std::string typeLibKey(const GUID& libid) { return std::string(kClassesKey) + "TypeLib\\" + libid.toString(); }
+
 bool namesClass(const std::string& key, REFCLSID clsid)
 {
     auto text = reg::getString(HKEY_LOCAL_MACHINE, key, "");
@@ -132,7 +155,12 @@ HRESULT moduleRegister(std::span<const ClassInfo> classes, const void* anyAddres
     if (path.empty()) return SELFREG_E_CLASS;
     for (const ClassInfo& info : classes)
         if (FAILED(registerClass(info, path, false))) return SELFREG_E_CLASS;
-    return S_OK;
+    // Each type library the classes name, under the help string "<library> 1.0 Type Library".
+    Writes w;
+    for (const ClassInfo& info : classes)
+        if (!info.typeLib.isNull() && info.library)
+            w.set(typeLibKey(info.typeLib) + "\\1.0", "", std::string(info.library) + " 1.0 Type Library");
+    return SUCCEEDED(w.result()) ? S_OK : SELFREG_E_TYPELIB;
 }
 
 HRESULT moduleUnregister(std::span<const ClassInfo> classes)
@@ -140,6 +168,10 @@ HRESULT moduleUnregister(std::span<const ClassInfo> classes)
     HRESULT result = S_OK;
     for (const ClassInfo& info : classes)
         if (FAILED(unregisterClass(info))) result = SELFREG_E_CLASS;
+    Writes w;
+    for (const ClassInfo& info : classes)
+        if (!info.typeLib.isNull()) w.remove(typeLibKey(info.typeLib));
+    if (FAILED(w.result())) result = SELFREG_E_TYPELIB;
     return result;
 }
 
@@ -173,6 +205,7 @@ HRESULT registerClass(const ClassInfo& info, const std::string& serverPath, bool
         w.set(v1 + "\\CLSID", "", clsid);
     }
     if (info.flags & kControl) w.key(key + "\\Control");
+    if (info.flags & kProgrammable) w.key(key + "\\Programmable");
     if (!info.typeLib.isNull()) w.set(key + "\\TypeLib", "", info.typeLib.toString());
     if (info.flags & kCreatableFromPages) w.key(key + "\\Implemented Categories\\" + kSafeForScripting);
     return w.result();

@@ -11,8 +11,9 @@
 //
 // Registration writes what COM writes: CLSID\{...}\InprocServer32 (the module's
 // path, ThreadingModel Apartment), ProgID, VersionIndependentProgID, Control for
-// controls, TypeLib, and the ProgIDs "Lib.Class" and "Lib.Class.1" with CLSID
-// and CurVer.
+// controls, Programmable, TypeLib, and the ProgIDs "Lib.Class" and "Lib.Class.1"
+// with CLSID and CurVer; a module registers each type library its classes name
+// (TypeLib\{libid}\1.0).
 
 #include <span>
 #include <string>
@@ -29,6 +30,8 @@ enum ClassFlags : unsigned {
     kCreatableFromPages = 2,  // pages and scripts may create it (safe for scripting)
     kSingleton = 4,           // every CreateInstance hands out the same object
     kNoProgId = 8,            // registered by CLSID only
+    kProgrammable = 16,       // registered with the Programmable key
+    kAggregatable = 32,       // clients may create it as part of an aggregate
 };
 
 using CreateFn = HRESULT (*)(REFIID riid, void** ppv);

@@ -195,9 +195,15 @@ DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, const std::string&
     return GetPrivateProfileString(nullptr, nullptr, nullptr, buffer, size, file);
 }
 
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file)
+BOOL WritePrivateProfileString(const char* sectionIn, const char* keyIn, const char* value, const std::string& file)
 {
-    if (!section || file.empty() || !writable(section, key, value)) return FALSE;
+    if (!sectionIn || file.empty()) return FALSE;
+    // Names are written as reading finds them: without blanks around them.
+    const std::string sectionName(zv::text::trim(sectionIn));
+    const std::string keyName(keyIn ? zv::text::trim(keyIn) : std::string_view());
+    const char* section = sectionName.c_str();
+    const char* key = keyIn ? keyName.c_str() : nullptr;
+    if (!writable(section, key, value)) return FALSE;
     std::lock_guard lock(g_writeMutex);
     std::string content;
     int err = zv::paths::readWholeFile(file, content);

@@ -63,6 +63,7 @@ std::vector<Line> parseLines(std::string_view text)
 
 const Section* File::find(std::string_view name) const
 {
+    name = text::trim(name);  // as the names in the file are read
     for (const Section& s : sections) {
         if (text::equalsNoCase(s.name, name)) return &s;
     }
@@ -73,6 +74,7 @@ const Entry* File::find(std::string_view section, std::string_view key) const
 {
     const Section* s = find(section);
     if (!s) return nullptr;
+    key = text::trim(key);
     for (const Entry& e : s->entries) {
         if (e.hasValue && text::equalsNoCase(e.key, key)) return &e;
     }

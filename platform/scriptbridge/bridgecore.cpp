@@ -244,6 +244,9 @@ QJsonObject ScriptBridge::Core::opCall(const QJsonObject& m)
     hr = bridge::invokeMember(entry.dispatch.get(), id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, std::move(args),
                               &result, &f);
     if (FAILED(hr)) return bridge::errorReply(f);
+    // The member answered what a call into the script will answer: the script
+    // takes that call's outcome as this one's.
+    if (hr == kScriptCallQueued) return flagReply("tail");
     return valueReply(encode(result));
 }
 
@@ -419,6 +422,7 @@ HRESULT ScriptBridge::Core::callScript(LONG id, const QString* name, WORD flags,
     const QJsonDocument doc = QJsonDocument::fromJson(replyText.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return E_UNEXPECTED;
     const QJsonObject reply = doc.object();
+    if (reply.value("ok").toBool() && reply.value("queued").toBool()) return kScriptCallQueued;
     if (reply.value("ok").toBool()) {
         Variant value;
         Failure f;

@@ -25,7 +25,10 @@ public:
     virtual ~ScriptBridgeHost() = default;
     // Delivers a request to the shim's receive() and answers its reply; an
     // empty string when the transport cannot wait for a reply (the request is
-    // still delivered, and the call answers S_OK with no result).
+    // still delivered, and the call answers S_OK with no result), or
+    // {"ok":true,"queued":true} when the script is waiting for a call of its own
+    // and the request runs as soon as that call returns to it (the call answers
+    // kScriptCallQueued with no result).
     virtual QString sendToScript(const QString& request) = 0;
 };
 
@@ -72,6 +75,12 @@ public:
 private:
     std::shared_ptr<Core> core_;
 };
+
+// A call into the script that runs as soon as the script's own call, which is
+// being answered, returns to it. Native code that answers this code as its own
+// result (the outcome of a handler is the outcome of the call) gives the
+// script that call's outcome: an exception when the handler failed.
+inline constexpr HRESULT kScriptCallQueued = static_cast<HRESULT>(0x00040300u);
 
 // The error number and text of `new ActiveXObject` for a class that cannot be created.
 inline constexpr HRESULT kCannotCreateObject = static_cast<HRESULT>(0x800A01ADu);

@@ -42,10 +42,24 @@
         return x.responseText;
     }
 
+    // Calls into this script that the native side made while it answered:
+    // they run now, in order. A reply marked "tail" takes the last one's outcome.
+    function runQueued(wrapped) {
+        var outcome = null;
+        for (var i = 0; i < wrapped.then.length; i++) outcome = parse(shim.receive(wrapped.then[i]));
+        var reply = wrapped.reply;
+        if (outcome && !outcome.ok && reply.charCodeAt(0) !== 1 && parse(reply).tail === true)
+            return stringify(outcome);
+        return reply;
+    }
+
     function send(text) {
         var reply = ask(token, text);
-        if (reply.charCodeAt(0) === 1) reply = waitForReply(reply.substring(1));
-        return reply;
+        for (;;) {
+            if (reply.charCodeAt(0) === 1) reply = waitForReply(reply.substring(1));
+            else if (reply.charCodeAt(0) === 2) reply = runQueued(parse(reply.substring(1)));
+            else return reply;
+        }
     }
 
     function op(name, data) {

@@ -209,7 +209,7 @@ QString WebScriptPage::Private::bridgeCall(const QString& request)
 {
     if (!bridge || !documentTrusted())
         return web::errorReply(E_ACCESSDENIED, QStringLiteral("This page has no access to native objects"));
-    const QString reply = bridge->handleMessage(request);
+    const QString reply = answerCall(request);
     static const QString mustWait = QString::number(static_cast<double>(kWebCallMustWait), 'f', 0);
     if (reply.contains(mustWait)) {
         const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
@@ -223,7 +223,20 @@ QString WebScriptPage::Private::runDeferred(const QString& request)
 {
     if (!bridge || !documentTrusted())
         return web::errorReply(E_ACCESSDENIED, QStringLiteral("This page has no access to native objects"));
-    return bridge->handleMessage(request);
+    return answerCall(request);
+}
+
+QString WebScriptPage::Private::answerCall(const QString& request)
+{
+    queuedScriptCalls.emplace_back();
+    const QString reply = bridge->handleMessage(request);
+    QJsonArray queued = std::move(queuedScriptCalls.back());
+    queuedScriptCalls.pop_back();
+    if (queued.isEmpty()) return reply;
+    QJsonObject wrapped;
+    wrapped.insert("then", queued);
+    wrapped.insert("reply", reply);
+    return QChar(2) + QString::fromUtf8(QJsonDocument(wrapped).toJson(QJsonDocument::Compact));
 }
 
 QString WebScriptPage::Private::transportCall(const QString& name, const QString& data)
@@ -264,6 +277,12 @@ QString WebScriptPage::Private::sendToScript(const QString& request)
     if (request.contains(QLatin1String("\"op\":\"forget\""))) {
         q->runJavaScript(code, QWebEngineScript::MainWorld);
         return QString();
+    }
+    // The page waits for a call of its own: this one runs as soon as that call
+    // returns to the page, before the page's script goes on.
+    if (promptDepth + waitingCalls > 0 && !queuedScriptCalls.empty()) {
+        queuedScriptCalls.back().append(request);
+        return QStringLiteral("{\"ok\":true,\"queued\":true}");
     }
     bool answered = false;
     QString reply = runInPage(code, &answered);

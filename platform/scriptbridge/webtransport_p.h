@@ -3,6 +3,7 @@
 // native controls), the page's side of calls into the script, and the deferred
 // calls that run from the event loop.
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,10 @@ public:
     QString bridgeCall(const QString& request);
     QString transportCall(const QString& name, const QString& data);
     QString runDeferred(const QString& request);
+    // Answers one call of the page's script. Calls into the script that the call
+    // made meanwhile (the script was waiting for it) travel with the reply, and
+    // the page runs them, in order, before the call returns to its script.
+    QString answerCall(const QString& request);
 
     // Whether the document shown now may use the bridge.
     bool documentTrusted();
@@ -86,6 +91,7 @@ public:
     int nextControlId = 1;
     int promptDepth = 0;   // the page waits in a prompt() being answered
     int waitingCalls = 0;  // the page waits for a deferred call
+    std::vector<QJsonArray> queuedScriptCalls;  // one list for each call of the page being answered
     QString trustedUrl;    // the last URL found inside the folder
 };
 

@@ -112,6 +112,30 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
+namespace {
+
+// 0x80-0x9F of Windows-1252; the rest of the upper half is Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+std::u16string windows1252ToUtf16(std::string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
+    return out;
+}
+
+std::u16string decodeUtf8Or1252(std::string_view s)
+{
+    return isValidUtf8(s) ? utf8ToUtf16(s) : windows1252ToUtf16(s);
+}
+
 std::string_view truncateUtf8(std::string_view s, size_t maxBytes)
 {
     if (s.size() <= maxBytes) return s;

@@ -10,6 +10,12 @@ namespace zv::text {
 std::u16string utf8ToUtf16(std::string_view s);
 std::string utf16ToUtf8(std::u16string_view s);
 bool isValidUtf8(std::string_view s);
+// Bytes of the Windows-1252 code page older files were written in. The five
+// bytes the code page leaves undefined keep their own code points (as Windows
+// reads them), so no byte is lost.
+std::u16string windows1252ToUtf16(std::string_view s);
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+std::u16string decodeUtf8Or1252(std::string_view s);
 // Cuts s to at most maxBytes without splitting a character.
 std::string_view truncateUtf8(std::string_view s, size_t maxBytes);
 

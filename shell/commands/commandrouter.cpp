@@ -5,7 +5,7 @@
 #include "commandtable.h"
 #include "errorcodes.h"
 #include "shell/update/help.h"
-#include "shell/update/urlpolicy.h"
+#include "platform/ui/urlpolicy.h"
 #include "shell/widgets/colorvalue.h"
 #include "platform/text/text.h"
 
@@ -295,7 +295,7 @@ void CCommandRouter::livePage()
         return;
     }
     // The address comes from the project's settings: only web pages and local HTML files are opened.
-    if (auto url = pageAddress(address.toUtf8())) opener_.open(*url);
+    if (auto url = zv::ui::pageAddress(address.toUtf8())) opener_.open(*url);
 }
 
 void CCommandRouter::runDialog(const CommandRow& row)

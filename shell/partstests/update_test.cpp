@@ -17,7 +17,7 @@
 #include "shell/update/help.h"
 #include "shell/update/updatecheck.h"
 #include "shell/update/urlopener.h"
-#include "shell/update/urlpolicy.h"
+#include "platform/ui/urlpolicy.h"
 #include "shell/update/versioninfo.h"
 
 namespace fs = std::filesystem;
@@ -125,10 +125,10 @@ TEST(UrlPolicy, OnlyWebPagesAndLocalHtmlFiles)
         {"site/Default.html", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(webAddress(c.address).has_value(), c.web) << c.address;
-        EXPECT_EQ(pageAddress(c.address).has_value(), c.page) << c.address;
+        EXPECT_EQ(zv::ui::webAddress(c.address).has_value(), c.web) << c.address;
+        EXPECT_EQ(zv::ui::pageAddress(c.address).has_value(), c.page) << c.address;
     }
-    EXPECT_EQ(*pageAddress(page), "file://" + page);
+    EXPECT_EQ(*zv::ui::pageAddress(page), "file://" + page);
     EXPECT_EQ(helpFileFor("/opt/zorvane/zvs"), "/opt/zorvane/zvs.html");
 }
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "urlpolicy.h"
+#include "platform/ui/urlpolicy.h"
 
 namespace zv::shell {
 
@@ -15,7 +15,7 @@ std::string helpFileFor(const std::string& programPath)
 
 bool openHelp(IUrlOpener& opener, const std::string& programPath)
 {
-    auto address = pageAddress(helpFileFor(programPath));
+    auto address = zv::ui::pageAddress(helpFileFor(programPath));
     return address && opener.open(*address);
 }
 

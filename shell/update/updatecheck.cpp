@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QLocale>
 
-#include "urlpolicy.h"
+#include "platform/ui/urlpolicy.h"
 #include "shell/commands/errorcodes.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
@@ -89,7 +89,7 @@ void CUpdateCheck::announce(const std::string& content)
                             "Zorvane Studio", MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return;
     // The address comes from the network: only a web page is opened, and never through a shell.
-    if (auto url = webAddress(file->address)) opener_.open(*url);
+    if (auto url = zv::ui::webAddress(file->address)) opener_.open(*url);
 }
 
 }  // namespace zv::shell

@@ -270,7 +270,7 @@ TEST(ComboBox, ValueItemsAndPicking)
     // (Showing the window may give the box the focus: that is not what is looked at here.)
     std::erase_if(log.names, [](const std::string& n) { return n == "OnSetFocus" || n == "OnKillFocus"; });
     EXPECT_EQ(log.names,
-              (std::vector<std::string>{"OnDropDown", "OnCloseUp", "OnChange", "OnSelChange", "OnClick"}));
+              (std::vector<std::string>{"OnDropDown", "OnCloseUp", "OnSelEndOk", "OnChange", "OnSelChange", "OnClick"}));
     EXPECT_GT(cb->extent(), 20);
     // Chosen with the keys in the closed box: no click.
     log.names.clear();
@@ -278,7 +278,7 @@ TEST(ComboBox, ValueItemsAndPicking)
     emit combo->activated(0);
     cb->get_Value(&value);
     EXPECT_EQ(value, Bstr(u"red"));
-    EXPECT_EQ(log.names, (std::vector<std::string>{"OnChange", "OnSelChange"}));
+    EXPECT_EQ(log.names, (std::vector<std::string>{"OnSelEndOk", "OnChange", "OnSelChange"}));
     LONG sel = -5;
     cb->get_SelIndex(&sel);
     EXPECT_EQ(sel, 0);
@@ -287,6 +287,42 @@ TEST(ComboBox, ValueItemsAndPicking)
     LONG count = -1;
     cb->get_Count(&count);
     EXPECT_EQ(count, 0);
+}
+
+// The list ends with a pick (Enter) or without one (Escape): the page hears which.
+TEST(ComboBox, TheListEndsWithAPickOrCancelled)
+{
+    QWidget host;
+    ComPtr<CIEComboBox> cb = CIEComboBox::create();
+    cb->AddString(Bstr(u"red"), Bstr(u""), -1);
+    cb->AddString(Bstr(u"blue"), Bstr(u""), -1);
+    EventLog log(cb->identity(), uuidof<_IIEComboBoxEvents>(), DispatchTableOf<_IIEComboBoxEvents>::get());
+    createWindow(cb.get(), &host);
+    QComboBox* combo = cb->comboWidget();
+    host.show();
+    auto ends = [&] {
+        std::vector<std::string> out;
+        for (const std::string& n : log.names)
+            if (n == "OnSelEndOk" || n == "OnSelEndCancel" || n == "OnClick") out.push_back(n);
+        log.names.clear();
+        return out;
+    };
+
+    combo->showPopup();
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(ends(), std::vector<std::string>{"OnSelEndCancel"});
+    Bstr value;
+    cb->get_Value(&value);
+    EXPECT_EQ(value, Bstr(u""));
+
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(ends(), (std::vector<std::string>{"OnSelEndOk", "OnClick"}));
+    cb->get_Value(&value);
+    EXPECT_EQ(value, Bstr(u"blue"));
 }
 
 TEST(ComboBox, ChangedTextBetweenFocusInAndOutFiresOnChangeFirst)

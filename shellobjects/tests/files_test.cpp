@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "collection.h"
 #include "filemanager.h"
@@ -262,6 +267,102 @@ TEST_F(FileManager, LoadAndSaveKeepTextModeAndReplaceWholeFiles)
     ASSERT_EQ(fm->SaveXMLFile(Bstr(copy.string()), Bstr(u"\u00e9\u20ac")), S_OK);
     ASSERT_EQ(fm->LoadXMLFile(Bstr(copy.string()), &text), S_OK);
     EXPECT_EQ(text, Bstr(u"\u00e9\u20ac"));
+}
+
+// Bytes that are not UTF-8 are Windows-1252 text: read as such, written back
+// as text, never replaced.
+TEST_F(FileManager, LoadReadsOlderFilesAsWindows1252)
+{
+    const fs::path file = dir.write("old.xml", "<a>caf\xE9 \x80 \x93x\x94 \x81</a>\r\n");
+    Bstr text;
+    ASSERT_EQ(fm->LoadXMLFile(Bstr(file.string()), &text), S_OK);
+    EXPECT_EQ(text, Bstr(u"<a>caf\u00e9 \u20ac \u201cx\u201d \u0081</a>\n"));
+    ASSERT_EQ(fm->SaveXMLFile(Bstr(file.string()), text), S_OK);
+    Bstr again;
+    ASSERT_EQ(fm->LoadXMLFile(Bstr(file.string()), &again), S_OK);
+    EXPECT_EQ(again, text);
+}
+
+// Runs checks in a child process as an unprivileged user (permissions mean
+// nothing to root), in a folder that user may write; the child reports what
+// failed, line by line.
+void runUnprivileged(const fs::path& folder, const std::function<void(std::string& failures)>& checks)
+{
+    fs::permissions(folder, fs::perms::all);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            _exit(90);
+        std::string failures;
+        checks(failures);
+        if (!failures.empty() && ::write(out[1], failures.data(), failures.size()) < 0) _exit(91);
+        _exit(0);
+    }
+    ::close(out[1]);
+    std::string failures;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) failures.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 90) << "cannot switch to an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failures, "");
+}
+
+// The file decides, not its folder: a read-only file is refused even where the
+// folder could take a new one; a writable file in a read-only folder is written.
+TEST_F(FileManager, SaveObeysTheFilesOwnPermission)
+{
+    const fs::path root = dir.path();
+    runUnprivileged(root, [&](std::string& failures) {
+        auto check = [&](bool ok, const std::string& what) {
+            if (!ok) failures += what + "\n";
+        };
+        const std::string readOnlyText =
+            "Tried to open read-only file for writing, or file\u2019s sharing mode does not allow specified "
+            "operations, or given path is directory.";
+        ComPtr<CFileManager> manager = CFileManager::create();
+        auto save = [&](const fs::path& p, const char16_t* text) {
+            return manager->SaveXMLFile(Bstr(p.string()), Bstr(text));
+        };
+        auto content = [](const fs::path& p) { return zv::test::readFile(p); };
+
+        fs::create_directories(root / "open");
+        fs::create_directories(root / "closed");
+        {
+            std::ofstream(root / "open/ro.xml") << "old";
+            std::ofstream(root / "open/mine.xml") << "old";
+            std::ofstream(root / "closed/rw.xml") << "old";
+        }
+        ::chmod((root / "open/ro.xml").c_str(), 0444);
+        ::chmod((root / "open/mine.xml").c_str(), 0640);
+        ::chmod((root / "closed").c_str(), 0555);
+
+        check(save(root / "open/ro.xml", u"new") == E_FAIL, "a read-only file was written");
+        check(takeError().description == readOnlyText, "a read-only file gave another error");
+        check(content(root / "open/ro.xml") == "old", "a read-only file changed");
+
+        check(save(root / "closed/rw.xml", u"a\nb") == S_OK, "a writable file in a read-only folder was refused");
+        check(content(root / "closed/rw.xml") == "a\r\nb", "a writable file in a read-only folder was not written");
+
+        check(save(root / "closed/new.xml", u"x") == E_FAIL, "a new file in a read-only folder was made");
+        check(takeError().description == readOnlyText, "a new file in a read-only folder gave another error");
+
+        check(save(root / "open/mine.xml", u"new") == S_OK, "a writable file was refused");
+        check(content(root / "open/mine.xml") == "new", "a writable file was not written");
+        struct stat st {};
+        ::stat((root / "open/mine.xml").c_str(), &st);
+        check((st.st_mode & 07777) == 0640, "the file's mode changed");
+        for (const auto& e : fs::directory_iterator(root / "open"))
+            check(e.path().filename().string().find(".tmp.") == std::string::npos, "a temporary file was left");
+        ::chmod((root / "closed").c_str(), 0755);
+    });
 }
 
 TEST_F(FileManager, FileErrorsComeAsErrorInfo)
@@ -542,6 +643,88 @@ TEST(FileSysScript, FoldersAndFiles)
     ComPtr<IDispatch> drive;
     ASSERT_EQ(fso->GetDrive(Bstr(root), drive.put()), S_OK);
     EXPECT_GT(call(drive.get(), u"TotalSize", {}, DISPATCH_PROPERTYGET).toDouble(), 0.0);
+}
+
+
+// A small tree with what a copy or move must keep: modes, a link to a file
+// beside it, a link that loops back to its folder and a link to the root.
+void makeTree(const fs::path& top)
+{
+    fs::create_directories(top / "sub");
+    std::ofstream(top / "page.htm") << "page";
+    std::ofstream(top / "sub/run.sh") << "#!/bin/sh\n";
+    ::chmod((top / "page.htm").c_str(), 0640);
+    ::chmod((top / "sub/run.sh").c_str(), 0755);
+    fs::create_symlink("page.htm", top / "same.htm");
+    fs::create_symlink("..", top / "sub/loop");
+    fs::create_symlink("/", top / "root");
+}
+
+void expectTree(const fs::path& top)
+{
+    EXPECT_EQ(readFile(top / "page.htm"), "page");
+    EXPECT_EQ(fs::status(top / "page.htm").permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(top / "sub/run.sh").permissions(), fs::perms(0755));
+    EXPECT_TRUE(fs::is_symlink(top / "same.htm"));
+    EXPECT_EQ(fs::read_symlink(top / "same.htm"), "page.htm");
+    EXPECT_TRUE(fs::is_symlink(top / "sub/loop"));
+    EXPECT_EQ(fs::read_symlink(top / "root"), "/");
+    size_t entries = 0;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) ++entries;
+    EXPECT_EQ(entries, 6u);  // links were not followed
+}
+
+TEST(FileSysScript, CopyFolderCopiesLinksAsLinksAndNeverIntoItself)
+{
+    TempDir dir;
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    makeTree(dir / "src");
+    const std::string src = (dir / "src").string();
+    ASSERT_EQ(fso->CopyFolder(Bstr(src), Bstr((dir / "copy").string()), 0), S_OK) << takeError().description;
+    expectTree(dir / "copy");
+    expectTree(dir / "src");
+
+    for (const std::string into : {src + "/sub/copy", src + "/", src + "/sub/loop/x"}) {
+        SCOPED_TRACE(into);
+        EXPECT_EQ(fso->CopyFolder(Bstr(src), Bstr(into), 1), fso::kInvalidCall);
+        EXPECT_EQ(takeError().description, "Invalid procedure call or argument");
+        expectTree(dir / "src");  // nothing was copied into it
+    }
+    EXPECT_EQ(fso->MoveFolder(Bstr(src), Bstr(src + "/sub/moved")), fso::kInvalidCall);
+    expectTree(dir / "src");
+}
+
+// A move to another file system is a copy and a removal, keeping what a copy keeps.
+TEST(FileSysScript, MoveAcrossFileSystems)
+{
+    TempDir dir;
+    const fs::path shm = "/dev/shm";
+    struct stat a {}, b {};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(dir.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at " << shm;
+    const fs::path away = shm / ("zv-move-" + std::to_string(::getpid()));
+    fs::remove_all(away);
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    makeTree(away / "site");
+    std::ofstream(away / "one.txt") << "one";
+
+    ASSERT_EQ(fso->MoveFolder(Bstr((away / "site").string()), Bstr((dir / "site").string())), S_OK)
+        << takeError().description;
+    expectTree(dir / "site");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(away / "site")));
+
+    ASSERT_EQ(fso->MoveFile(Bstr((away / "one.txt").string()), Bstr(dir.path().string() + "/")), S_OK)
+        << takeError().description;
+    EXPECT_EQ(readFile(dir / "one.txt"), "one");
+    EXPECT_FALSE(fs::exists(away / "one.txt"));
+
+    // A link moves as the link it is.
+    fs::create_symlink(dir / "one.txt", away / "link");
+    ASSERT_EQ(fso->MoveFile(Bstr((away / "link").string()), Bstr((dir / "link").string())), S_OK)
+        << takeError().description;
+    EXPECT_EQ(fs::read_symlink(dir / "link"), dir / "one.txt");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(away / "link")));
+    fs::remove_all(away);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// A dialog page of the test's own components folder creates the page objects
-// with ActiveXObject and hosts a list box with an OBJECT tag, through the real
+// Dialog pages of the test's own components folder create the page objects
+// with ActiveXObject and host the controls with OBJECT tags, through the real
 // dialog runtime in the browser.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "common/tamsindialog.h"
@@ -48,34 +51,96 @@ void clickSecondRowWhenFilled()
     timer->start(10);
 }
 
-TEST(ShellObjectsWeb, APageUsesTheObjectsAndAHostedListBox)
-{
+// A components folder of the test's own with its dialog pages, and the modules a page needs.
+class ShellObjectsWeb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path source = zv::test::sourceDir();
+        dir.write("Components/Site.xml", zv::test::readFile(source / "components/Site.xml"));
+        dir.write("Components/Translations/IDE/English.txt",
+                  zv::test::readFile(source / "components/Translations/IDE/English.txt"));
+        fs::create_directories(components / "CodeTemplates");
+        fs::copy(source / "shellobjects/tests/components", components, fs::copy_options::recursive);
+        zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths", "components",
+                           components.string());
+        for (const char* module : {ZV_MODULE_DIALOG, ZV_MODULE_OPTIONS, ZV_MODULE_LANG, ZV_MODULE_SHELL})
+            ASSERT_TRUE(zv::test::registerModule(module));
+        ASSERT_EQ(zv::createInstance(CLSID_TamsinDialogCtrl, &host), S_OK);
+    }
+    HRESULT show(const char* page, Variant a1, Variant* out)
+    {
+        Variant a2, a3;
+        return host->ShowHTMLDialog(Bstr((components / "Dialogs/Test" / page).string()), &a1, &a2, &a3, out);
+    }
+
     zv::test::PrivateHives hives;
     zv::test::TempDir dir;
-    const fs::path source = zv::test::sourceDir();
     const fs::path components = dir.path() / "Components";
-    dir.write("Components/Site.xml", zv::test::readFile(source / "components/Site.xml"));
-    dir.write("Components/Translations/IDE/English.txt",
-              zv::test::readFile(source / "components/Translations/IDE/English.txt"));
-    fs::create_directories(components / "CodeTemplates");
-    fs::copy(source / "shellobjects/tests/components", components, fs::copy_options::recursive);
-    zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths", "components",
-                       components.string());
-    for (const char* module : {ZV_MODULE_DIALOG, ZV_MODULE_OPTIONS, ZV_MODULE_LANG, ZV_MODULE_SHELL})
-        ASSERT_TRUE(zv::test::registerModule(module));
-
     zv::ui::ScriptedUi ui;
-    zv::ui::ScopedInstall scope(&ui);
+    zv::ui::ScopedInstall scope{&ui};
     ComPtr<ITamsinDialogCtrl> host;
-    ASSERT_EQ(zv::createInstance(CLSID_TamsinDialogCtrl, &host), S_OK);
+};
+
+TEST_F(ShellObjectsWeb, APageUsesTheObjectsAndAHostedListBox)
+{
     fs::create_directories(dir.path() / "work");
-    Variant a1((dir.path() / "work").string()), a2, a3, out;
+    Variant out;
     clickSecondRowWhenFilled();
-    ASSERT_EQ(host->ShowHTMLDialog(Bstr((components / "Dialogs/Test/objects.html").string()), &a1, &a2, &a3, &out),
-              S_OK);
+    ASSERT_EQ(show("objects.html", Variant((dir.path() / "work").string()), &out), S_OK);
     EXPECT_EQ(out, Variant(u"\"from the page\\n\"|-2147467259 ZVShell.FileManager.1 File or path not found.|0|"
                            u"2 two Two|1 0|heard"));
     EXPECT_EQ(zv::test::readFile(dir.path() / "work/page.txt"), "from the page\r\n");
+}
+
+// Picks a row of the list view, a node of the tree view and an item of the
+// combo box's list with the mouse and the keys, once the page has filled them.
+void pickInTheControlsWhenFilled()
+{
+    auto* timer = new QTimer(qApp);
+    auto deadline = std::make_shared<QDeadlineTimer>(30000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline] {
+        QTreeWidget *rows = nullptr, *tree = nullptr;
+        QComboBox* combo = nullptr;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (!w->isVisible()) continue;
+            if (w->objectName() == QLatin1String("IEListView")) rows = qobject_cast<QTreeWidget*>(w);
+            if (w->objectName() == QLatin1String("IETreeView")) tree = qobject_cast<QTreeWidget*>(w);
+            if (w->objectName() == QLatin1String("IEComboBox")) combo = qobject_cast<QComboBox*>(w);
+        }
+        const bool filled = rows && tree && combo && rows->topLevelItemCount() == 2 &&
+                            tree->topLevelItemCount() == 1 && combo->count() == 2;
+        if (!filled) {
+            if (!deadline->hasExpired()) return;
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the page's controls were not filled in time";
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(1)).center());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        QTest::keyClick(tree, Qt::Key_Right);  // opens the root
+        QTest::keyClick(tree, Qt::Key_Down);   // onto its leaf
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+        QAbstractItemView* list = combo->view();
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the combo box's list did not open";
+            return;
+        }
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    timer->start(10);
+}
+
+TEST_F(ShellObjectsWeb, APageFillsAndHearsAListViewATreeViewAndAComboBox)
+{
+    Variant out;
+    pickInTheControlsWhenFilled();
+    ASSERT_EQ(show("controls.html", Variant(), &out), S_OK);
+    EXPECT_EQ(out.toUtf8(), "2 second one|2 leaf|2 blue|row k2|node Root|node Leaf|ok|value blue");
 }
 
 }  // namespace

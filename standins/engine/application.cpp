@@ -330,13 +330,17 @@ fs::path CZVApplication::folderArgument(Call& c, const Bstr& path, HRESULT* hr)
     return p;
 }
 
-HRESULT CZVApplication::createProject(Call& c, const std::string& name, const fs::path& folder, std::string language,
+HRESULT CZVApplication::createProject(Call& c, const std::string& given, const fs::path& folder, std::string language,
                                       const std::string& templatePath)
 {
-    if (!isPlainFileName(name) || !isStorableText(name))
-        return c.fail(E_INVALIDARG, c.text("OM_E_BadProjectName", "\"%s\" is not a valid project name.", {name}));
-    fs::path dir = folder / name;
-    fs::path file = dir / (name + ".zvs");
+    // A name with the project file's extension names the file in the folder itself (a host's
+    // web is the project's folder); a plain name gets a folder of its own.
+    const bool fileName = given.size() > 4 && zv::text::equalsNoCase(given.substr(given.size() - 4), ".zvs");
+    const std::string name = fileName ? given.substr(0, given.size() - 4) : given;
+    if (!isPlainFileName(given) || !isPlainFileName(name) || !isStorableText(given))
+        return c.fail(E_INVALIDARG, c.text("OM_E_BadProjectName", "\"%s\" is not a valid project name.", {given}));
+    fs::path dir = fileName ? folder : folder / name;
+    fs::path file = dir / (fileName ? given : name + ".zvs");
     std::error_code ec;
     if (fs::exists(file, ec))
         return c.fail(E_FAIL, c.text("OM_E_ProjectExists", "A project file \"%s\" already exists.", {file.string()}));

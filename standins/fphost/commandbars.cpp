@@ -1,5 +1,8 @@
 #include "commandbars.h"
 
+#include <QByteArray>
+#include <QImage>
+
 #include "platform/text/text.h"
 #include "outvalue.h"
 
@@ -33,16 +36,16 @@ CCommandBarControlImpl::CCommandBarControlImpl(CCommandBarsImpl* root, CCommandB
 HRESULT CCommandBarControlImpl::get_Type(LONG* pVal) { return out(pVal, type_); }
 HRESULT CCommandBarControlImpl::get_Id(LONG* pVal) { return out(pVal, id_); }
 HRESULT CCommandBarControlImpl::get_Tag(Bstr* pVal) { return out(pVal, Bstr(tag_.str())); }
-HRESULT CCommandBarControlImpl::put_Tag(const Bstr& v) { tag_ = Bstr(v.str()); return S_OK; }
+HRESULT CCommandBarControlImpl::put_Tag(const Bstr& v) { tag_ = Bstr(v.str()); root_->touch(); return S_OK; }
 HRESULT CCommandBarControlImpl::get_Caption(Bstr* pVal) { return out(pVal, Bstr(caption_.str())); }
-HRESULT CCommandBarControlImpl::put_Caption(const Bstr& v) { caption_ = Bstr(v.str()); return S_OK; }
+HRESULT CCommandBarControlImpl::put_Caption(const Bstr& v) { caption_ = Bstr(v.str()); root_->touch(); return S_OK; }
 HRESULT CCommandBarControlImpl::get_Enabled(VARIANT_BOOL* pVal) { return out(pVal, vb(enabled_)); }
-HRESULT CCommandBarControlImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; return S_OK; }
+HRESULT CCommandBarControlImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
 HRESULT CCommandBarControlImpl::get_Visible(VARIANT_BOOL* pVal) { return out(pVal, vb(visible_)); }
 HRESULT CCommandBarControlImpl::get_BeginGroup(VARIANT_BOOL* pVal) { return out(pVal, vb(beginGroup_)); }
-HRESULT CCommandBarControlImpl::put_BeginGroup(VARIANT_BOOL v) { beginGroup_ = v != VARIANT_FALSE; return S_OK; }
+HRESULT CCommandBarControlImpl::put_BeginGroup(VARIANT_BOOL v) { beginGroup_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
 HRESULT CCommandBarControlImpl::get_TooltipText(Bstr* pVal) { return out(pVal, Bstr(tooltip_.str())); }
-HRESULT CCommandBarControlImpl::put_TooltipText(const Bstr& v) { tooltip_ = Bstr(v.str()); return S_OK; }
+HRESULT CCommandBarControlImpl::put_TooltipText(const Bstr& v) { tooltip_ = Bstr(v.str()); root_->touch(); return S_OK; }
 HRESULT CCommandBarControlImpl::get_Parameter(Bstr* pVal) { return out(pVal, Bstr(parameter_.str())); }
 HRESULT CCommandBarControlImpl::put_Parameter(const Bstr& v) { parameter_ = Bstr(v.str()); return S_OK; }
 
@@ -69,6 +72,7 @@ HRESULT CCommandBarControlImpl::Delete()
     ComPtr<CCommandBarControlImpl> keep(this);
     parent_->remove(this);
     markDeleted();
+    root_->touch();
     return S_OK;
 }
 
@@ -88,6 +92,7 @@ HRESULT CCommandBarControlImpl::put_State(LONG v)
     if (type_ != msoControlButton) return E_NOTIMPL;
     if (v != msoButtonUp && v != msoButtonDown && v != msoButtonMixed) return E_INVALIDARG;
     state_ = v;
+    root_->touch();
     return S_OK;
 }
 HRESULT CCommandBarControlImpl::get_FaceId(LONG* pVal) { return out(pVal, faceId_); }
@@ -97,13 +102,21 @@ HRESULT CCommandBarControlImpl::put_FaceId(LONG v)
     faceId_ = v;
     return S_OK;
 }
-HRESULT CCommandBarControlImpl::SetFaceImage(const Bstr& png)
+HRESULT CCommandBarControlImpl::SetFaceImage(const Bstr& pngBase64)
 {
     if (type_ != msoControlButton) return E_NOTIMPL;
-    face_ = Bstr(png.str());
+    // A face is a picture: PNG bytes, base64 encoded; anything else is refused.
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(pngBase64.toUtf8()),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    static const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (!decoded || !decoded.decoded.startsWith(kSignature)) return E_INVALIDARG;
+    QImage image;
+    if (!image.loadFromData(decoded.decoded, "PNG") || image.isNull()) return E_INVALIDARG;
+    face_ = decoded.decoded.toStdString();
+    root_->touch();
     return S_OK;
 }
-HRESULT CCommandBarControlImpl::get_HasFaceImage(VARIANT_BOOL* pVal) { return out(pVal, vb(!face_.isEmpty())); }
+HRESULT CCommandBarControlImpl::get_HasFaceImage(VARIANT_BOOL* pVal) { return out(pVal, vb(!face_.empty())); }
 
 HRESULT CCommandBarControlImpl::get_Controls(CommandBarControls** pVal)
 {
@@ -132,14 +145,15 @@ HRESULT CCommandBarImpl::get_Name(Bstr* pVal) { return out(pVal, Bstr(name_)); }
 HRESULT CCommandBarImpl::get_Type(LONG* pVal) { return out(pVal, type_); }
 HRESULT CCommandBarImpl::get_BuiltIn(VARIANT_BOOL* pVal) { return out(pVal, vb(builtIn_)); }
 HRESULT CCommandBarImpl::get_Enabled(VARIANT_BOOL* pVal) { return out(pVal, vb(enabled_)); }
-HRESULT CCommandBarImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; return S_OK; }
+HRESULT CCommandBarImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
 HRESULT CCommandBarImpl::get_Visible(VARIANT_BOOL* pVal) { return out(pVal, vb(visible_)); }
-HRESULT CCommandBarImpl::put_Visible(VARIANT_BOOL v) { visible_ = v != VARIANT_FALSE; return S_OK; }
+HRESULT CCommandBarImpl::put_Visible(VARIANT_BOOL v) { visible_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
 HRESULT CCommandBarImpl::get_Position(LONG* pVal) { return out(pVal, position_); }
 HRESULT CCommandBarImpl::put_Position(LONG v)
 {
     if (v < msoBarLeft || v > msoBarMenuBar) return E_INVALIDARG;
     position_ = v;
+    root_->touch();
     return S_OK;
 }
 HRESULT CCommandBarImpl::get_RowIndex(LONG* pVal) { return out(pVal, row_); }
@@ -154,6 +168,7 @@ HRESULT CCommandBarImpl::put_RowIndex(LONG v)
     }
     if (v < 0) return E_INVALIDARG;
     row_ = v;
+    root_->touch();
     return S_OK;
 }
 HRESULT CCommandBarImpl::get_Left(LONG* pVal) { return out(pVal, left_); }
@@ -196,6 +211,7 @@ HRESULT CCommandBarImpl::Delete()
     ComPtr<CCommandBarImpl> keep(this);
     root_->remove(this);
     markDeleted();
+    root_->touch();
     return S_OK;
 }
 
@@ -227,6 +243,7 @@ HRESULT CCommandBarImpl::Add(LONG type, LONG id, LONG before, VARIANT_BOOL, Comm
     auto c = CCommandBarControlImpl::create(root_, this, type, id ? id : 1);
     if (before == 0) controls_.push_back(c);
     else controls_.insert(controls_.begin() + (before - 1), c);
+    root_->touch();
     *pVal = c.get();
     c->AddRef();
     return S_OK;
@@ -298,6 +315,7 @@ HRESULT CCommandBarsImpl::Add(const Bstr& name, LONG position, VARIANT_BOOL menu
     if (position != -1 && FAILED(b->put_Position(position))) return E_INVALIDARG;
     if (position == -1) b->put_Position(msoBarFloating);
     bars_.push_back(b);
+    touch();
     *pVal = b.get();
     b->AddRef();
     return S_OK;
@@ -336,6 +354,7 @@ CCommandBarImpl* CCommandBarsImpl::addBuiltIn(const std::u16string& name, LONG t
     b->setVisible(visible);
     if (type == msoBarTypeMenuBar) b->put_Position(msoBarTop);
     bars_.push_back(b);
+    touch();
     return b.get();
 }
 

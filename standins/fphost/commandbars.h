@@ -57,7 +57,9 @@ public:
     bool beginGroup() const { return beginGroup_; }
     LONG state() const { return state_; }
     LONG faceId() const { return faceId_; }
-    bool hasFace() const { return !face_.isEmpty(); }
+    bool hasFace() const { return !face_.empty(); }
+    // The face's PNG bytes; empty without a face.
+    const std::string& face() const { return face_; }
     std::u16string tooltip() const { return tooltip_.str(); }
     std::u16string parameter() const { return parameter_.str(); }
     CCommandBarImpl* popupBar() const { return popup_.get(); }
@@ -73,7 +75,8 @@ private:
     CCommandBarImpl* parent_;
     LONG type_;
     LONG id_;
-    Bstr tag_, caption_, tooltip_, parameter_, face_;
+    Bstr tag_, caption_, tooltip_, parameter_;
+    std::string face_;
     bool enabled_ = true, visible_ = true, beginGroup_ = false, deleted_ = false;
     LONG state_ = msoButtonUp;
     LONG faceId_ = 0;
@@ -177,9 +180,13 @@ public:
     void click(CCommandBarControlImpl* button);
     // Runs a built-in command (id) when the host knows it.
     std::function<bool(LONG id)> onBuiltIn;
+    // Counts the changes of bars and controls, so that a drawing of them knows when it is stale.
+    unsigned long generation() const { return generation_; }
+    void touch() { ++generation_; }
 
 private:
     std::vector<ComPtr<CCommandBarImpl>> bars_;
+    unsigned long generation_ = 0;
 };
 
 }  // namespace fphost

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QRect>
 #include <QWidget>
 
 #include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
+#include "platform/ui/monitors.h"
 #include "platform/com/u16.h"
 #include "outvalue.h"
 
@@ -28,6 +30,25 @@ HRESULT outPtr(I** p, C* obj)
 }
 
 using zv::u16;
+
+// The largest page file the host opens.
+constexpr std::uintmax_t kMaxPageFile = 64u << 20;
+
+// The text of a page file (UTF-8, a leading byte-order mark dropped); false when
+// it cannot be read or is too large.
+bool readPageFile(const std::string& path, std::u16string* text)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMaxPageFile || ec) return false;
+    std::string bytes;
+    if (zv::paths::readWholeFile(path, bytes) != 0 || bytes.size() > kMaxPageFile) return false;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    *text = Bstr(bytes).str();
+    return true;
+}
+
+// The text of a new page.
+constexpr char16_t kNewPageText[] = u"<html>\r\n<head>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
 
 }  // namespace
 
@@ -112,6 +133,7 @@ HRESULT CHostSourceView::put_Text(const Bstr& v)
     if (!alive_) return E_FAIL;
     content_ = controlText(v.str());
     start_ = end_ = 0;
+    if (changed) changed();
     return S_OK;
 }
 HRESULT CHostSourceView::ReplaceSelection(const Bstr& text, VARIANT_BOOL canUndo)
@@ -121,6 +143,7 @@ HRESULT CHostSourceView::ReplaceSelection(const Bstr& text, VARIANT_BOOL canUndo
     content_.replace(static_cast<size_t>(start_), static_cast<size_t>(end_ - start_), t);
     start_ = end_ = start_ + static_cast<LONG>(t.size());
     if (canUndo) ++undoable_;
+    if (changed) changed();
     return S_OK;
 }
 HRESULT CHostSourceView::GetSelection(LONG* start, LONG* end)
@@ -145,6 +168,11 @@ void CHostSourceView::setSelection(LONG start, LONG end)
     start_ = std::clamp<LONG>(std::min(start, end), 0, n);
     end_ = std::clamp<LONG>(std::max(start, end), 0, n);
 }
+void CHostSourceView::userEdit(const std::u16string& text, LONG start, LONG end)
+{
+    content_ = controlText(text);
+    setSelection(start, end);
+}
 void CHostSourceView::keyUp(LONG keyCode)
 {
     fire(uuidof<IHostSourceViewEvents>(), hostSvKeyUp, {Variant(int32_t(keyCode))});
@@ -159,6 +187,7 @@ void CHostSourceView::destroy()
     ComPtr<CHostSourceView> keep(this);
     fire(uuidof<IHostSourceViewEvents>(), hostSvDestroyed);
     alive_ = false;
+    changed = nullptr;
     disconnectAll();
 }
 
@@ -171,7 +200,12 @@ CHostPageDocument::CHostPageDocument(std::u16string location, std::u16string htm
 }
 HRESULT CHostPageDocument::get_Location(Bstr* pVal) { return out(pVal, Bstr(location_)); }
 HRESULT CHostPageDocument::get_Html(Bstr* pVal) { return out(pVal, Bstr(html_)); }
-HRESULT CHostPageDocument::put_Html(const Bstr& v) { html_ = v.str(); return S_OK; }
+HRESULT CHostPageDocument::put_Html(const Bstr& v)
+{
+    html_ = v.str();
+    if (changed) changed();
+    return S_OK;
+}
 HRESULT CHostPageDocument::get_LastKeyCode(LONG* pVal) { return out(pVal, keyCode_); }
 HRESULT CHostPageDocument::BeginTransaction(const Bstr&, LONG* transaction)
 {
@@ -188,6 +222,7 @@ HRESULT CHostPageDocument::RollbackTransaction(LONG transaction)
     if (it == transactions_.end()) return E_INVALIDARG;
     html_ = it->second;
     transactions_.erase(it);
+    if (changed) changed();
     return S_OK;
 }
 HRESULT CHostPageDocument::get_Caret(LONG* pVal) { return out(pVal, caret_); }
@@ -196,6 +231,7 @@ HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
 {
     size_t at = std::min<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), html_.size());
     html_.insert(at, html.str());
+    if (changed) changed();
     return S_OK;
 }
 HRESULT CHostPageDocument::get_SelectionParent(IHostElement** pVal) { return outPtr(pVal, selectionParent_.get()); }
@@ -291,11 +327,27 @@ void CHostPageDocument::keyUp(LONG keyCode)
     fire(uuidof<HTMLDocumentEvents>(), DISPID_HTMLDOCUMENTEVENTS_ONKEYUP);
 }
 
-CHostPageWindow::CHostPageWindow(CHostApp* app, CHostWebWindow* owner, std::u16string file)
+CHostPageWindow::CHostPageWindow(CHostApp* app, CHostWebWindow* owner, std::u16string file, std::u16string html)
     : app_(app), owner_(owner), file_(std::move(file))
 {
     std::u16string loc = file_.empty() ? u"unsaved:///new_page_1.htm" : u"file://" + file_;
-    document_ = CHostPageDocument::create(loc, u"<html><body></body></html>");
+    document_ = CHostPageDocument::create(loc, std::move(html));
+    document_->changed = [this] { app_->pageChanged(this); };
+}
+CHostPageWindow::~CHostPageWindow()
+{
+    // The document and the source view may outlive their window.
+    document_->changed = nullptr;
+    if (sourceView_) sourceView_->changed = nullptr;
+}
+std::u16string CHostPageWindow::text() const
+{
+    if (viewMode_ != hostViewHtml || !sourceView_) return document_->html();
+    // The view breaks lines with CR LF; a document that breaks them with LF alone keeps doing so.
+    std::u16string text = sourceView_->text();
+    const std::u16string& html = document_->html();
+    if (html.find(u'\n') != std::u16string::npos && html.find(u'\r') == std::u16string::npos) std::erase(text, u'\r');
+    return text;
 }
 HRESULT CHostPageWindow::get_Document(IHostPageDocument** pVal) { return outPtr(pVal, document_.get()); }
 HRESULT CHostPageWindow::get_Web(IHostWeb** pVal) { return outPtr(pVal, owner_ ? owner_->web() : nullptr); }
@@ -304,15 +356,20 @@ HRESULT CHostPageWindow::get_ViewMode(LONG* pVal) { return out(pVal, viewMode_);
 HRESULT CHostPageWindow::put_ViewMode(LONG v)
 {
     if (v != hostViewNormal && v != hostViewHtml && v != hostViewPreview) return E_INVALIDARG;
-    if (v == hostViewPreview && viewMode_ != v) previews.push_back(document_->html());
     // The source view edits the document's text; leaving it writes the text back.
     if (viewMode_ == hostViewHtml && v != hostViewHtml && sourceView_) {
-        document_->put_Html(Bstr(sourceView_->text()));
+        document_->put_Html(Bstr(text()));
         ComPtr<CHostSourceView> view = std::exchange(sourceView_, nullptr);
         view->destroy();
     }
-    if (v == hostViewHtml && viewMode_ != hostViewHtml) sourceView_ = CHostSourceView::create(document_->html());
+    if (v == hostViewPreview && viewMode_ != v) previews.push_back(document_->html());
+    if (v == hostViewHtml && viewMode_ != hostViewHtml) {
+        sourceView_ = CHostSourceView::create(document_->html());
+        sourceView_->changed = [this] { app_->pageChanged(this); };
+    }
+    bool changedMode = viewMode_ != v;
     viewMode_ = v;
+    if (changedMode) app_->pageChanged(this);
     return S_OK;
 }
 HRESULT CHostPageWindow::get_SourceView(IHostSourceView** pVal) { return outPtr(pVal, sourceView_.get()); }
@@ -325,10 +382,7 @@ HRESULT CHostPageWindow::SaveAs(const Bstr& name, VARIANT_BOOL overwrite)
     std::error_code ec;
     if (fs::exists(target, ec) && !overwrite) return E_FAIL;
     if (!fs::is_directory(fs::path(target).parent_path(), ec)) return E_FAIL;
-    if (zv::paths::writeFileAtomically(target, Bstr(document_->html()).toUtf8(), 0644) != 0) return E_FAIL;
-    file_ = name.str();
-    app_->savePage(this, true, target);
-    return S_OK;
+    return app_->savePage(this, true, target) ? S_OK : E_FAIL;
 }
 
 HRESULT CHostPageWindow::MoveFile(const Bstr& destination, VARIANT_BOOL, VARIANT_BOOL overwrite)
@@ -344,13 +398,13 @@ HRESULT CHostPageWindow::MoveFile(const Bstr& destination, VARIANT_BOOL, VARIANT
     if (ec) return E_FAIL;
     file_ = destination.str();
     document_->setLocation(u"file://" + file_);
+    app_->pageChanged(this);
     return S_OK;
 }
 HRESULT CHostPageWindow::Save(VARIANT_BOOL)
 {
-    if (!owner_) return E_FAIL;
-    app_->savePage(this, false);
-    return S_OK;
+    if (!owner_ || file_.empty()) return E_FAIL;
+    return app_->savePage(this, false) ? S_OK : E_FAIL;
 }
 HRESULT CHostPageWindow::Close(VARIANT_BOOL)
 {
@@ -361,6 +415,7 @@ HRESULT CHostPageWindow::Activate()
 {
     if (!owner_) return E_FAIL;
     owner_->setActivePage(this);
+    app_->pageChanged(this);
     return S_OK;
 }
 
@@ -401,9 +456,9 @@ HRESULT CHostWebWindow::Add(const Bstr& file, IHostPageWindow** pVal)
     *pVal = nullptr;
     if (!web_) return E_FAIL;
     // A file that is not there is refused; an empty name opens a new unsaved page.
-    std::error_code ec;
-    if (!file.isEmpty() && !fs::is_regular_file(file.toUtf8(), ec)) return E_FAIL;
-    return outPtr(pVal, app_->openPage(this, file.toUtf8()));
+    CHostPageWindow* page = app_->openPage(this, file.toUtf8());
+    if (!page) return E_FAIL;
+    return outPtr(pVal, page);
 }
 void CHostWebWindow::removePage(CHostPageWindow* p)
 {
@@ -463,25 +518,58 @@ CHostApp::CHostApp(std::u16string version) : version_(std::move(version)), bars_
     menu->get_Item(1, file.put());
     ComPtr<CommandBarControls> fileItems;
     file->get_Controls(fileItems.put());
-    ComPtr<CommandBarControl> item;
-    fileItems->Add(msoControlButton, 4180, 0, VARIANT_FALSE, item.put());
-    item->put_Caption(u"Close We&b");
-    fileItems->Add(msoControlButton, 749, 0, VARIANT_FALSE, item.put());
-    item->put_Caption(u"Save A&ll");
+    auto add = [](CommandBarControls* items, LONG id, const char16_t* caption, bool group = false) {
+        ComPtr<CommandBarControl> item;
+        items->Add(msoControlButton, id, 0, VARIANT_FALSE, item.put());
+        item->put_Caption(caption);
+        if (group) item->put_BeginGroup(VARIANT_TRUE);
+    };
+    add(fileItems.get(), hostCmdOpenPage, u"&Open...");
+    add(fileItems.get(), hostCmdOpenWeb, u"Open &Web...");
+    add(fileItems.get(), hostCmdCloseWeb, u"Close We&b");
+    add(fileItems.get(), hostCmdSave, u"&Save", true);
+    add(fileItems.get(), hostCmdSaveAll, u"Save A&ll");
+    add(fileItems.get(), hostCmdExit, u"E&xit", true);
     CCommandBarImpl* standard = bars_->addBuiltIn(u"Standard", msoBarTypeNormal, true);
     standard->put_Position(msoBarTop);
+    add(standard, hostCmdOpenWeb, u"Open Web");
+    add(standard, hostCmdSave, u"Save");
     bars_->onBuiltIn = [this](LONG id) { return runBuiltIn(id); };
 }
 
 CHostApp::~CHostApp()
 {
     bars_->onBuiltIn = nullptr;
-    for (auto& w : windows_) delete w.widget;
     for (auto& web : webs_) web->detach();
+    for (auto& w : windows_) delete w.widget;
+}
+
+void CHostApp::setUi(HostUi* ui)
+{
+    ui_ = ui;
+    if (!ui_) {
+        // The program's windows go with it.
+        for (auto& w : windows_) delete std::exchange(w.widget, nullptr);
+        return;
+    }
+    HostWindow* own = window(mainWindowHandle());
+    if (own && !own->widget) {
+        own->widget = ui_->createMainWindow(own->handle, nullptr);
+        if (own->widget) own->widget->setWindowTitle(QString::fromStdU16String(own->title));
+    }
+}
+
+void CHostApp::pageChanged(CHostPageWindow* page)
+{
+    if (ui_ && page && page->owner()) ui_->pageChanged(page);
 }
 
 bool CHostApp::runBuiltIn(LONG id)
 {
+    if (ui_ && ui_->runCommand(id)) {
+        builtInRuns.push_back(id);
+        return true;
+    }
     if (id == 4180 && builtInCloseAvailable) {
         builtInRuns.push_back(id);
         if (activeWindow_ && activeWindow_->web()) closeWeb(activeWindow_->web());
@@ -491,7 +579,7 @@ bool CHostApp::runBuiltIn(LONG id)
         builtInRuns.push_back(id);
         if (activeWindow_)
             for (const auto& p : std::vector<ComPtr<CHostPageWindow>>(activeWindow_->pages()))
-                savePage(p.get(), false);
+                if (!p->file().empty()) savePage(p.get(), false);
         return true;
     }
     return false;
@@ -538,32 +626,44 @@ HRESULT CHostApp::GetWindowTitle(LONG handle, Bstr* pVal)
     if (!w) return out(pVal, Bstr()), E_INVALIDARG;
     return out(pVal, Bstr(w->title));
 }
+bool CHostApp::windowRect(LONG handle, LONG* l, LONG* t, LONG* r, LONG* b)
+{
+    HostWindow* w = window(handle);
+    if (!w) return false;
+    if (w->widget) {
+        // The window's own rectangle, frame included.
+        QRect g = w->widget->frameGeometry();
+        w->left = g.left(), w->top = g.top(), w->right = g.left() + g.width(), w->bottom = g.top() + g.height();
+    }
+    *l = w->left, *t = w->top, *r = w->right, *b = w->bottom;
+    return true;
+}
 HRESULT CHostApp::GetWindowRect(LONG handle, LONG* l, LONG* t, LONG* r, LONG* b)
 {
     if (!l || !t || !r || !b) return E_POINTER;
-    HostWindow* w = window(handle);
-    if (!w) return E_INVALIDARG;
-    *l = w->left, *t = w->top, *r = w->right, *b = w->bottom;
-    return S_OK;
+    return windowRect(handle, l, t, r, b) ? S_OK : E_INVALIDARG;
 }
 HRESULT CHostApp::MoveWindow(LONG handle, LONG left, LONG top, LONG width, LONG height)
 {
     HostWindow* w = window(handle);
     if (!w) return E_INVALIDARG;
     w->left = left, w->top = top, w->right = left + width, w->bottom = top + height;
-    if (w->widget) w->widget->setGeometry(left, top, width, height);
+    // The rectangle is the frame's; the widget's geometry is inside it.
+    if (w->widget) zv::ui::setFrameGeometry(w->widget, QRect(left, top, width, height));
     return S_OK;
 }
 HRESULT CHostApp::IsZoomed(LONG handle, VARIANT_BOOL* pVal)
 {
     HostWindow* w = window(handle);
-    return out(pVal, w && w->maximized ? VARIANT_TRUE : VARIANT_FALSE);
+    bool zoomed = w && (w->maximized || (w->widget && w->widget->isMaximized()));
+    return out(pVal, zoomed ? VARIANT_TRUE : VARIANT_FALSE);
 }
 HRESULT CHostApp::RestoreWindow(LONG handle)
 {
     HostWindow* w = window(handle);
     if (!w) return E_INVALIDARG;
     w->maximized = false;
+    if (w->widget && w->widget->isMaximized()) w->widget->showNormal();
     return S_OK;
 }
 void CHostApp::setMaximized(LONG handle, bool m)
@@ -584,34 +684,6 @@ HRESULT CHostApp::GetWindowWidget(LONG handle, void** widget)
     *widget = w->widget;
     return S_OK;
 }
-HRESULT CHostApp::GetWorkArea(LONG l, LONG t, LONG r, LONG b, LONG* wl, LONG* wt, LONG* wr, LONG* wb)
-{
-    if (!wl || !wt || !wr || !wb) return E_POINTER;
-    if (areas_.empty()) return E_FAIL;
-    // The monitor with the largest overlap, else the one nearest to the centre.
-    const WorkArea* best = &areas_.front();
-    long long bestScore = -1;
-    LONG cx = (l + r) / 2, cy = (t + b) / 2;
-    for (const WorkArea& a : areas_) {
-        long long w = std::max<LONG>(0, std::min(r, a.right) - std::max(l, a.left));
-        long long h = std::max<LONG>(0, std::min(b, a.bottom) - std::max(t, a.top));
-        long long score = w * h;
-        if (score == 0) {
-            long long dx = cx < a.left ? a.left - cx : (cx > a.right ? cx - a.right : 0);
-            long long dy = cy < a.top ? a.top - cy : (cy > a.bottom ? cy - a.bottom : 0);
-            score = -1 - (dx * dx + dy * dy);
-            if (bestScore >= 0) continue;
-            if (bestScore != -1 && score <= bestScore) continue;
-        } else if (score <= bestScore) {
-            continue;
-        }
-        best = &a;
-        bestScore = score;
-    }
-    *wl = best->left, *wt = best->top, *wr = best->right, *wb = best->bottom;
-    return S_OK;
-}
-
 HRESULT CHostApp::get_Count(LONG* pVal) { return out(pVal, static_cast<LONG>(webs_.size())); }
 HRESULT CHostApp::get_Item(LONG index, IHostWeb** pVal)
 {
@@ -666,6 +738,13 @@ CHostWeb* CHostApp::openWeb(const std::string& folder)
     windows_.push_back(HostWindow{handle, u"Web Host - " + u16(folder), 0, 0, 1024, 768, false, nullptr});
     web->setWindow(CHostWebWindow::create(this, web.get(), handle));
     webs_.push_back(web);
+    if (ui_) {
+        QWidget* widget = ui_->createMainWindow(handle, web->window());
+        if (HostWindow* w = window(handle); w && widget) {
+            widget->setWindowTitle(QString::fromStdU16String(w->title));
+            w->widget = widget;
+        }
+    }
     activate(web->window());
     return web.get();
 }
@@ -673,6 +752,9 @@ CHostWeb* CHostApp::openWeb(const std::string& folder)
 void CHostApp::activate(CHostWebWindow* w)
 {
     activeWindow_ = w;
+    // The window shows; where the focus goes is the window manager's and the user's.
+    if (HostWindow* hw = ui_ ? window(w ? w->handle() : mainWindowHandle()) : nullptr; hw && hw->widget)
+        hw->widget->show();
     IDispatch* arg = static_cast<IHostWebWindow*>(w);
     fire(uuidof<IHostApplicationEvents>(), hostEvWindowActivate, {Variant::byRef(VT_DISPATCH, &arg)});
 }
@@ -692,7 +774,8 @@ bool CHostApp::closeWeb(CHostWeb* web)
     std::erase_if(webs_, [web](const ComPtr<CHostWeb>& p) { return p.get() == web; });
     std::erase_if(windows_, [handle](const HostWindow& w) {
         if (w.handle != handle) return false;
-        delete w.widget;
+        // The window may be the one whose menu closed the web: it goes once the event is done.
+        if (w.widget) w.widget->deleteLater();
         return true;
     });
     return true;
@@ -710,9 +793,12 @@ void CHostApp::firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* fla
 CHostPageWindow* CHostApp::openPage(CHostWebWindow* window, const std::string& file)
 {
     if (!window) return nullptr;
-    auto page = CHostPageWindow::create(this, window, u16(file));
+    std::u16string text = kNewPageText;
+    if (!file.empty() && !readPageFile(file, &text)) return nullptr;
+    auto page = CHostPageWindow::create(this, window, u16(file), std::move(text));
     const_cast<std::vector<ComPtr<CHostPageWindow>>&>(window->pages()).push_back(page);
     window->setActivePage(page.get());
+    if (ui_) ui_->pageOpened(page.get());
     firePageEvent(hostEvPageNew, page.get());
     firePageEvent(hostEvPageOpen, page.get());
     return page.get();
@@ -726,22 +812,35 @@ bool CHostApp::closePage(CHostPageWindow* page)
     firePageEvent(hostEvPageClose, page, &cancel);
     if (cancel) return false;
     CHostWebWindow* owner = page->owner();
+    if (ui_) ui_->pageClosing(page);
     page->put_ViewMode(hostViewNormal);  // a source view goes with its window
     page->detach();
     owner->removePage(page);
     return true;
 }
 
-void CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& newFile)
+bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& newFile)
 {
-    if (!page) return;
+    if (!page || !page->owner()) return false;
+    ComPtr<CHostPageWindow> keep(page);
     VARIANT_BOOL asFlag = saveAs ? VARIANT_TRUE : VARIANT_FALSE, cancel = VARIANT_FALSE;
     firePageEvent(hostEvBeforePageSave, page, &asFlag, &cancel);
-    if (cancel) return;
-    if (saveAs && !newFile.empty()) page->document()->setLocation(u"file://" + u16(newFile));
-    page->saved();
-    VARIANT_BOOL success = VARIANT_TRUE;
+    if (cancel) return false;
+    const std::string target = saveAs && !newFile.empty() ? newFile : Bstr(page->file()).toUtf8();
+    if (target.empty()) return false;
+    // What the user sees is what is written: the source view's text while it shows.
+    if (page->viewMode() == hostViewHtml && page->sourceView()) page->document()->put_Html(Bstr(page->text()));
+    VARIANT_BOOL success =
+        zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644) == 0 ? VARIANT_TRUE
+                                                                                                   : VARIANT_FALSE;
+    if (success && saveAs && !newFile.empty()) {
+        page->setFile(u16(newFile));
+        page->document()->setLocation(u"file://" + u16(newFile));
+    }
+    if (success) page->saved();
     firePageEvent(hostEvAfterPageSave, page, &success);
+    pageChanged(page);
+    return success != VARIANT_FALSE;
 }
 
 // --- add-ins ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // command bars, and add-ins loaded from the registry. Tests drive it through the
 // C++ side of these classes as a user would drive the host.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ class CHostApp;
 class CHostWeb;
 class CHostWebWindow;
 class CHostPageWindow;
+class HostUi;
 
 // An element of a document's selection tree, built by tests.
 class CHostElement : public ComObject<CHostElement, IHostElement> {
@@ -64,11 +66,16 @@ public:
     std::u16string text() const;
     // A user's selection, in the control's character indices; key and button releases.
     void setSelection(LONG start, LONG end);
+    std::pair<LONG, LONG> selection() const { return {start_, end_}; }
+    // A user's edit in the view: its whole text and selection.
+    void userEdit(const std::u16string& text, LONG start, LONG end);
     void keyUp(LONG keyCode);
     void buttonUp(LONG button);
     void destroy();
     bool alive() const { return alive_; }
     int undoableReplacements() const { return undoable_; }
+    // Called when a caller changed the text.
+    std::function<void()> changed;
 
 private:
     std::u16string content_;
@@ -119,6 +126,8 @@ public:
     }
     void setLocation(std::u16string l) { location_ = std::move(l); }
     const std::u16string& html() const { return html_; }
+    // Called when the text changed.
+    std::function<void()> changed;
     // A user's mouse or key release in the page.
     void mouseUp();
     void keyUp(LONG keyCode);
@@ -136,7 +145,9 @@ private:
 
 class CHostPageWindow : public ComObject<CHostPageWindow, IHostPageWindow> {
 public:
-    CHostPageWindow(CHostApp* app, CHostWebWindow* owner, std::u16string file);
+    // A window showing html, the text of file (empty: a new page).
+    CHostPageWindow(CHostApp* app, CHostWebWindow* owner, std::u16string file, std::u16string html);
+    ~CHostPageWindow() override;
     HRESULT get_Document(IHostPageDocument** pVal) override;
     HRESULT get_Web(IHostWeb** pVal) override;
     HRESULT get_File(Bstr* pVal) override;
@@ -161,6 +172,9 @@ public:
     std::vector<LONG> previewCommands;
     void detach() { owner_ = nullptr; }
     void saved() { ++saves_; }
+    void setFile(std::u16string file) { file_ = std::move(file); }
+    // The text a save writes: the source view's while the window shows it.
+    std::u16string text() const;
 
 private:
     CHostApp* app_;
@@ -232,8 +246,28 @@ struct HostWindow {
     QWidget* widget = nullptr;
 };
 
-struct WorkArea {
-    LONG left, top, right, bottom;
+// What the program's windows do with the host; tests run without.
+class HostUi {
+public:
+    virtual ~HostUi() = default;
+    // The main window of a web window (null: the host's own, handle 1).
+    virtual QWidget* createMainWindow(LONG handle, CHostWebWindow* webWindow) = 0;
+    virtual void pageOpened(CHostPageWindow* page) = 0;
+    virtual void pageClosing(CHostPageWindow* page) = 0;
+    // Text, file, view or activation of a page window changed.
+    virtual void pageChanged(CHostPageWindow* page) = 0;
+    // Runs a built-in command that needs the user (open a web or a page, save, exit); false when unknown.
+    virtual bool runCommand(LONG id) = 0;
+};
+
+// The host's own commands: the ids of its built-in buttons.
+enum HostCommand : LONG {
+    hostCmdSave = 3,
+    hostCmdOpenPage = 23,
+    hostCmdSaveAll = 749,
+    hostCmdExit = 752,
+    hostCmdOpenWeb = 2245,
+    hostCmdCloseWeb = 4180,
 };
 
 class CHostApp : public ComObject<CHostApp, IHostApplication, IHostWebs, IHostWebWindows,
@@ -260,8 +294,6 @@ public:
     HRESULT IsZoomed(LONG handle, VARIANT_BOOL* pVal) override;
     HRESULT RestoreWindow(LONG handle) override;
     HRESULT GetWindowWidget(LONG handle, void** widget) override;
-    HRESULT GetWorkArea(LONG left, LONG top, LONG right, LONG bottom, LONG* waLeft, LONG* waTop, LONG* waRight,
-                        LONG* waBottom) override;
     // IHostWebs (Count and Item are shared with IHostWebWindows: see get_Count)
     HRESULT get_Count(LONG* pVal) override;
     HRESULT get_Item(LONG index, IHostWeb** pVal) override;
@@ -281,15 +313,24 @@ public:
     CHostWebWindow* activeWebWindow() const { return activeWindow_; }
     // Closes a web as the user does (event 3, which may cancel); true when closed.
     bool closeWeb(CHostWeb* web);
-    // Opens a page file in a web window (events 6 then 7) and makes it active.
+    // Opens a page file in a web window (events 6 then 7) with the file's text and
+    // makes it active; null when the file cannot be read. An empty name is a new page.
     CHostPageWindow* openPage(CHostWebWindow* window, const std::string& file);
-    // Closes (event 8, may cancel) and saves (events 9 and 10) a page window.
+    // Closes (event 8, may cancel) a page window.
     bool closePage(CHostPageWindow* page);
-    void savePage(CHostPageWindow* page, bool saveAs, const std::string& newFile = {});
+    // Saves a page window (events 9 and 10), writing its text to its file, or to
+    // newFile for a save under a new name; false when cancelled or not written.
+    bool savePage(CHostPageWindow* page, bool saveAs, const std::string& newFile = {});
     HostWindow* window(LONG handle);
     LONG mainWindowHandle() const { return 1; }
-    void setWorkAreas(std::vector<WorkArea> areas) { areas_ = std::move(areas); }
+    // The window's rectangle, frame included, as GetWindowRect gives it.
+    bool windowRect(LONG handle, LONG* left, LONG* top, LONG* right, LONG* bottom);
     void setMaximized(LONG handle, bool m);
+    // The program's windows follow the host from here on; its own main window is made at once.
+    void setUi(HostUi* ui);
+    HostUi* ui() const { return ui_; }
+    // A page window's text, file, view or activation changed.
+    void pageChanged(CHostPageWindow* page);
     // Makes the next Webs.Open (or Add) fail, as the host does for a folder it refuses.
     void failNextOpen() { failOpen_ = true; }
     void failNextAdd() { failAdd_ = true; }
@@ -311,7 +352,7 @@ private:
     std::vector<HostWindow> windows_;
     LONG nextHandle_ = 2;
     CHostWebWindow* activeWindow_ = nullptr;
-    std::vector<WorkArea> areas_{{0, 0, 1920, 1040}};
+    HostUi* ui_ = nullptr;
     bool failOpen_ = false, failAdd_ = false;
 };
 

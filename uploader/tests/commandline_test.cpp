@@ -110,6 +110,23 @@ TEST(CommandLine, ArgumentsJoinAndSecretsHidden)
     EXPECT_STREQ(argv[3], "xxxxxx");
     EXPECT_STREQ(argv[4], "/F:x y");
     EXPECT_STREQ(argv[5], "/W:-");
+
+    // The whole line as one argument, or the value's words apart from their switch.
+    struct Case {
+        std::vector<std::string> args, hidden;
+    } cases[] = {
+        {{"/S:host /W:my secret /F:x y"}, {"/S:host /W:xx xxxxxx /F:x y"}},
+        {{"/S:host /W:pw", "/F:f"}, {"/S:host /W:xx", "/F:f"}},
+        {{"/S:h", "/W:", "pw", "/F:f"}, {"/S:h", "/W:", "xx", "/F:f"}},
+        {{"/W:a /W:-"}, {"/W:x /W:-"}},
+        {{"/S:h/W:pw"}, {"/S:h/W:pw"}},  // not a switch: part of the server
+    };
+    for (Case& c : cases) {
+        std::vector<char*> v = {args[0].data()};
+        for (auto& a : c.args) v.push_back(a.data());
+        uploader::hideSecretArguments(int(v.size()), v.data());
+        EXPECT_EQ(c.args, c.hidden);
+    }
 }
 
 }  // namespace

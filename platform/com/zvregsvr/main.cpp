@@ -2,6 +2,8 @@
 // zvregsvr -u <module>      calls its DllUnregisterServer
 // zvregsvr [-u] --all <dir> does it for every lib*.so in dir that exports it,
 //                           in name order (the platform libraries excepted)
+// zvregsvr -i [-u] <module> calls only the module's DllInstall(TRUE) (with -u: FALSE),
+//                           which writes (removes) what the module keeps for the user
 // One line per module; a failure names the HRESULT and makes the exit code non-zero.
 
 #include <algorithm>
@@ -20,10 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using EntryFn = HRESULT (*)();
+using InstallFn = HRESULT (*)(BOOL, const char16_t*);
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zvregsvr [-u] <module.so>\n       zvregsvr [-u] --all <folder>\n");
+    std::fprintf(stderr, "usage: zvregsvr [-u] <module.so>\n       zvregsvr [-u] --all <folder>\n"
+                         "       zvregsvr -i [-u] <module.so>\n");
     return 2;
 }
 
@@ -35,9 +39,9 @@ void failed(const std::string& path, const char* what, HRESULT hr, const char* d
 
 // Loads a module and calls one entry point. skipWithout: a module without the
 // entry point is not a server and is passed over silently.
-bool run(const fs::path& module, bool unregister, bool skipWithout)
+bool run(const fs::path& module, bool unregister, bool skipWithout, bool install = false)
 {
-    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    const char* entry = install ? "DllInstall" : unregister ? "DllUnregisterServer" : "DllRegisterServer";
     std::string path = fs::absolute(module).lexically_normal().string();
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
@@ -50,18 +54,20 @@ bool run(const fs::path& module, bool unregister, bool skipWithout)
         failed(path, entry, CO_E_ERRORINDLL, why);
         return false;
     }
-    auto fn = reinterpret_cast<EntryFn>(::dlsym(handle, entry));
+    void* fn = ::dlsym(handle, entry);
     if (!fn) {
         if (skipWithout) return true;
         failed(path, entry, CO_E_ERRORINDLL, "the module does not export it");
         return false;
     }
-    HRESULT hr = fn();
+    HRESULT hr = install ? reinterpret_cast<InstallFn>(fn)(unregister ? FALSE : TRUE, u"")
+                         : reinterpret_cast<EntryFn>(fn)();
     if (FAILED(hr)) {
         failed(path, entry, hr);
         return false;
     }
-    std::printf("%s %s\n", unregister ? "Unregistered" : "Registered", path.c_str());
+    const char* done = install ? (unregister ? "Uninstalled" : "Installed") : unregister ? "Unregistered" : "Registered";
+    std::printf("%s %s\n", done, path.c_str());
     return true;
 }
 
@@ -86,16 +92,19 @@ int main(int argc, char** argv)
 {
     bool unregister = false;
     bool all = false;
+    bool install = false;
     std::vector<std::string> targets;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-u" || a == "/u" || a == "--unregister") unregister = true;
         else if (a == "--all") all = true;
+        else if (a == "-i" || a == "/i" || a == "--install") install = true;
         else if (a == "-h" || a == "--help") return usage();
         else if (a.starts_with("-") && a.size() > 1) return usage();
         else targets.push_back(a);
     }
-    if (targets.size() != 1) return usage();
+    if (targets.size() != 1 || (install && all)) return usage();
+    if (install) return run(targets.front(), unregister, false, true) ? 0 : 1;
 
     // The machine hive may not exist yet in a fresh build tree.
     std::error_code ec;

@@ -38,6 +38,9 @@ const WriteCase kWriteCases[] = {
     {"RefusesABracketInASection", "[S]\nA=1\n", "S]x", "A", "1", FALSE, "[S]\nA=1\n"},
     {"RefusesAnEqualsSignInAKey", "[S]\nA=1\n", "S", "A=B", "1", FALSE, "[S]\nA=1\n"},
     {"RefusesANullSection", "[S]\nA=1\n", nullptr, "A", "1", FALSE, "[S]\nA=1\n"},
+    {"TrimsNamesAsReadersDo", "[S]\nA=1\n", " S\t", "  a ", "2", TRUE, "[S]\nA=2\n"},
+    {"WritesTrimmedNames", nullptr, " S ", " K ", "V", TRUE, "[S]\nK=V\n"},
+    {"DeletesByTrimmedNames", "[S]\nA=1\nB=2\n", " S ", " A ", nullptr, TRUE, "[S]\nB=2\n"},
 };
 
 class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
@@ -70,6 +73,19 @@ TEST(ProfileWriteFile, ReadersSeeEveryWrite)
         ASSERT_TRUE(zv::ini::write(file, "S", "K", std::to_string(10 + i % 2)));
         EXPECT_EQ(zv::ini::get(file, "S", "K"), std::to_string(10 + i % 2));
     }
+}
+
+TEST(ProfileWriteFile, NamesWithBlanksAroundThemAreOneSectionAndKey)
+{
+    zv::test::TempDir dir;
+    std::string file = (dir / "b.ini").string();
+    for (const char* v : {"1", "2", "3"}) ASSERT_TRUE(zv::ini::write(file, " Site ", " name ", v));
+    EXPECT_EQ(zv::test::readFile(file), "[Site]\nname=3\n");
+    EXPECT_EQ(zv::ini::get(file, " Site ", " name "), "3");
+    EXPECT_EQ(zv::ini::get(file, "site", "NAME"), "3");
+    char buf[16];
+    EXPECT_EQ(GetPrivateProfileString(" Site", "name ", "dflt", buf, sizeof buf, file), 1u);
+    EXPECT_STREQ(buf, "3");
 }
 
 TEST(ProfileWriteFile, KeepsModeAndFollowsLinks)

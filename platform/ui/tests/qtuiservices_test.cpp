@@ -17,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/ui/monitors.h"
 #include "platform/ui/qtuiservices.h"
 
 using namespace zv::ui;
@@ -262,6 +263,24 @@ private slots:
 
         whenShown<QFontDialog>([](QFontDialog* d) { d->reject(); });
         QVERIFY(!chooseFont(nullptr, {family.toStdString(), 11, false, false}));
+    }
+
+    // Two monitors side by side: the one a rectangle overlaps most, else the nearest.
+    void monitorOfRect()
+    {
+        const std::vector<QRect> monitors{QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 800)};
+        struct Case {
+            QRect rect;
+            int monitor;
+        } cases[] = {
+            {QRect(10, 10, 90, 90), 0},    {QRect(1100, 10, 100, 90), 1}, {QRect(900, 0, 400, 100), 1},
+            {QRect(5000, 0, 100, 100), 1}, {QRect(-500, 0, 100, 100), 0}, {QRect(100, 2000, 10, 10), 0},
+        };
+        for (const Case& c : cases) QCOMPARE(zv::ui::monitorOfRect(c.rect, monitors), c.monitor);
+        QCOMPARE(zv::ui::monitorOfRect(QRect(0, 0, 10, 10), {}), -1);
+        // The real screens: a rectangle anywhere lies on one of them.
+        auto area = zv::ui::workAreaOfRect(QRect(-5000, -5000, 10, 10));
+        QVERIFY(area && !area->isEmpty());
     }
 };
 

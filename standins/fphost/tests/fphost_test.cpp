@@ -10,6 +10,7 @@
 #include "platform/testsupport/testenv.h"
 
 using namespace fphost;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST(HostApplication, WebsWindowsAndEvents)
 {
     zv::test::TempDir temp;
     std::filesystem::create_directories(temp / "site");
+    std::ofstream(temp / "site" / "a.htm") << "<p>a</p>";
     auto app = CHostApp::create();
     std::vector<DISPID> events;
     bool cancelClose = true;
@@ -135,19 +137,54 @@ TEST(HostApplication, WebsWindowsAndEvents)
                                             hostEvWebClose}));
 }
 
-TEST(HostApplication, WorkAreaOfNearestMonitor)
+TEST(HostApplication, DocumentsShowTheirFilesAndSaveWhatTheUserSees)
 {
+    zv::test::TempDir temp;
     auto app = CHostApp::create();
-    app->setWorkAreas({{0, 0, 1024, 740}, {1024, 0, 2048, 768}});
-    struct Case { LONG l, t, r, b; LONG expectLeft; } cases[] = {
-        {10, 10, 100, 100, 0}, {1100, 10, 1200, 100, 1024}, {900, 0, 1300, 100, 1024}, {5000, 0, 5100, 100, 1024},
-        {-500, 0, -400, 100, 0},
-    };
-    for (const Case& c : cases) {
-        LONG l, t, r, b;
-        ASSERT_EQ(app->GetWorkArea(c.l, c.t, c.r, c.b, &l, &t, &r, &b), S_OK);
-        EXPECT_EQ(l, c.expectLeft) << c.l;
-    }
+    CHostWeb* web = app->openWeb(temp.path().string());
+    const fs::path page = temp.path() / "Ünïcode page.html", big = temp.path() / "big.html";
+    std::ofstream(page, std::ios::binary) << "\xEF\xBB\xBF<html>\r\n<body>\xc3\xa4</body>\r\n</html>";
+    std::ofstream(big, std::ios::binary) << "x";
+    fs::resize_file(big, (64u << 20) + 1);
+    ComPtr<IHostPageWindow> pw;
+    EXPECT_EQ(web->window()->Add(Bstr(big.string()), pw.put()), E_FAIL);
+    EXPECT_EQ(web->window()->Add(Bstr(temp.path().string()), pw.put()), E_FAIL);
+    ASSERT_EQ(web->window()->Add(Bstr(page.string()), pw.put()), S_OK);
+    auto* window = static_cast<CHostPageWindow*>(pw.get());
+    EXPECT_EQ(window->document()->html(), u"<html>\r\n<body>\u00e4</body>\r\n</html>");
+
+    // An edit in the source view is saved as the view shows it; the document takes it too.
+    window->put_ViewMode(hostViewHtml);
+    ASSERT_TRUE(window->sourceView());
+    window->sourceView()->userEdit(u"<html>\n<body>\u00f6</body>\n</html>", 0, 0);
+    ASSERT_EQ(window->Save(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(zv::test::readFile(page), "<html>\r\n<body>\xc3\xb6</body>\r\n</html>");
+    EXPECT_EQ(window->document()->html(), u"<html>\r\n<body>\u00f6</body>\r\n</html>");
+
+    // A new page has nothing to save to until it is saved under a name.
+    ASSERT_EQ(web->window()->Add(Bstr(), pw.put()), S_OK);
+    EXPECT_EQ(pw->Save(VARIANT_TRUE), E_FAIL);
+}
+
+TEST(HostCommandBars, AFaceIsAPicture)
+{
+    auto bars = CCommandBarsImpl::create();
+    ComPtr<CommandBar> bar;
+    ASSERT_EQ(bars->Add(Bstr(u"Faces"), msoBarTop, VARIANT_FALSE, VARIANT_TRUE, bar.put()), S_OK);
+    ComPtr<CommandBarControls> controls;
+    bar->get_Controls(controls.put());
+    ComPtr<CommandBarControl> button;
+    ASSERT_EQ(controls->Add(msoControlButton, 0, 0, VARIANT_TRUE, button.put()), S_OK);
+    // A 1x1 PNG, then texts that are not pictures.
+    const char* png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    for (const char* bad : {"icon:207", "", "iVBORw0KGgo=", "!!!notbase64"})
+        EXPECT_EQ(button->SetFaceImage(Bstr(bad)), E_INVALIDARG) << bad;
+    VARIANT_BOOL has = VARIANT_TRUE;
+    button->get_HasFaceImage(&has);
+    EXPECT_EQ(has, VARIANT_FALSE);
+    EXPECT_EQ(button->SetFaceImage(Bstr(png)), S_OK);
+    button->get_HasFaceImage(&has);
+    EXPECT_EQ(has, VARIANT_TRUE);
 }
 
 TEST(HostApplication, PageFilesSavedAndMovedOnDisk)

@@ -381,10 +381,34 @@ TEST_F(LocalServer, ServerSurvivesMisbehavingClients)
         return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     };
 
+    // One frame just under the limit, of empty values that each take two bytes
+    // on the wire: refused from the array's header, not turned into Variants.
+    std::string emptyValues;
+    {
+        zv::wire::Writer w;
+        const uint32_t n = (zv::wire::kMaxFrame - 64) / 2;
+        w.u8(uint8_t(zv::wire::Msg::Invoke));
+        w.i32(3);
+        w.u16(DISPATCH_METHOD);
+        w.u8(1);
+        w.u32(0);
+        w.u32(1);
+        w.u16(0);
+        w.u16(VT_ARRAY | VT_VARIANT);
+        w.u16(VT_VARIANT);
+        w.u32(1);
+        w.u32(n);
+        w.u32(0);
+        w.u32(n);
+        emptyValues = w.frame() + std::string(size_t(n) * 2, '\0');
+        const uint32_t len = uint32_t(emptyValues.size() - 4);
+        for (int i = 0; i < 4; ++i) emptyValues[size_t(i)] = char(len >> (8 * i));
+    }
     struct Case {
         const char* what;
         std::string bytes;
     } cases[] = {
+        {"frame of empty values", zv::wire::encodeCreateInstance(CLSID_RemoteSample, IID_IDispatch) + emptyValues},
         {"unknown message", std::string("\x01\x00\x00\x00\x7E", 5)},
         {"frame longer than allowed", std::string("\xFF\xFF\xFF\x7F", 4)},
         {"invoke that does not parse", std::string("\x02\x00\x00\x00\x02\x01", 6)},

@@ -105,8 +105,68 @@ TEST(Wire, HostileValuesAreRefused)
         {"by reference", Raw().u16(VT_BYREF | VT_I4).u32(0).u32(0).s},
         {"unknown type", Raw().u16(0x0777).s},
         {"decimal", Raw().u16(VT_DECIMAL).s},
+        {"more numbers than their bytes", Raw().u16(VT_ARRAY | VT_I4).u16(VT_I4).u32(1).u32(3).u32(0).u32(3).s +
+                                               std::string(20, '\0')},
+        {"more texts than their bytes", Raw().u16(VT_ARRAY | VT_BSTR).u16(VT_BSTR).u32(1).u32(3).u32(0).u32(3).s +
+                                             std::string(14, '\0')},
     };
     for (const auto& c : cases) EXPECT_FALSE(decodes(c.bytes)) << c.what;
+}
+
+// One frame of empty variants as large as a frame may be: each element takes two
+// bytes on the wire but a whole Variant in memory, so the count is refused from
+// the array's header before anything is allocated.
+TEST(Wire, ElementsBeyondAMessagesShareAreRefusedFromTheHeader)
+{
+    const uint32_t fits = wire::kMaxElements - 1;  // the array itself counts one
+    auto emptyVariants = [](uint32_t n) {
+        Raw r;
+        r.u16(VT_ARRAY | VT_VARIANT).u16(VT_VARIANT).u32(1).u32(n).u32(0).u32(n);
+        r.s.append(size_t(n) * 2, '\0');
+        return r.s;
+    };
+    Variant back;
+    ASSERT_TRUE(decodes(emptyVariants(fits), &back));
+    EXPECT_EQ(back.parray()->count(), fits);
+    EXPECT_FALSE(decodes(emptyVariants(fits + 1)));
+    const uint32_t frameFull = (wire::kMaxFrame - 64) / 2;
+    EXPECT_FALSE(decodes(emptyVariants(frameFull)));
+
+    // Nested arrays count as well.
+    Raw nested;
+    const uint32_t outer = wire::kMaxElements / 2;
+    nested.u16(VT_ARRAY | VT_VARIANT).u16(VT_VARIANT).u32(1).u32(outer).u32(0).u32(outer);
+    for (uint32_t i = 0; i < outer; ++i) nested.u16(VT_ARRAY | VT_I4).u16(VT_I4).u32(1).u32(0).u32(0).u32(0);
+    EXPECT_FALSE(decodes(nested.s));
+
+    // What would be refused is not sent either.
+    wire::Writer w;
+    EXPECT_EQ(w.variant(Variant(SafeArray(VT_UI1, wire::kMaxElements))), DISP_E_TYPEMISMATCH);
+    wire::Writer w2;
+    EXPECT_EQ(w2.variant(back), S_OK);
+}
+
+// A two-dimensional array with no elements crosses whichever of its dimensions is
+// empty, and what was read is written back as it came.
+TEST(Wire, ArraysWithAnEmptyDimensionCrossBothWays)
+{
+    const std::pair<uint32_t, uint32_t> shapes[] = {{0, 5},          {5, 0},          {0, 0},
+                                                    {0, 0xFFFFFFFF}, {0xFFFFFFFF, 0}, {1000, 0}};
+    for (const auto& [first, second] : shapes) {
+        for (int32_t lower : {0, 1, -7, INT32_MIN, INT32_MAX}) {
+            std::string bytes = Raw().u16(VT_ARRAY | VT_I4).u16(VT_I4).u32(2).u32(first).u32(uint32_t(lower)).s;
+            bytes += Raw().u32(second).u32(0).u32(0).s;
+            Variant v;
+            ASSERT_TRUE(decodes(bytes, &v)) << first << "x" << second << " from " << lower;
+            wire::Writer w;
+            ASSERT_EQ(w.variant(v), S_OK) << first << "x" << second << " from " << lower;
+            EXPECT_EQ(w.payload(), bytes) << first << "x" << second << " from " << lower;
+        }
+        SafeArray a(VT_BSTR, {{first, 3}, {second, -2}});
+        Variant back;
+        ASSERT_TRUE(decodes(encoded(Variant(a)), &back)) << first << "x" << second;
+        EXPECT_TRUE(back == Variant(a)) << first << "x" << second;
+    }
 }
 
 TEST(Wire, FramesAreCutFromAStream)

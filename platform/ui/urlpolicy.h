@@ -1,12 +1,12 @@
 #pragma once
-// Which addresses the shell hands to the user's browser. Addresses come from
-// project data and from the update server, so only web pages and local HTML
-// files are opened, and always as a URL with its scheme, never as a command.
+// Which addresses a program hands to the user's browser. Addresses come from
+// project data and from servers, so only web pages and local HTML files are
+// opened, and always as a URL with its scheme, never as a command.
 
 #include <optional>
 #include <string>
 
-namespace zv::shell {
+namespace zv::ui {
 
 // An http or https address with a host; the URL to open, or nullopt.
 std::optional<std::string> webAddress(const std::string& address);
@@ -14,4 +14,4 @@ std::optional<std::string> webAddress(const std::string& address);
 // path of an existing regular file ending in .html or .htm); the URL to open.
 std::optional<std::string> pageAddress(const std::string& address);
 
-}  // namespace zv::shell
+}  // namespace zv::ui

@@ -1,9 +1,9 @@
-#include "urlpolicy.h"
+#include "platform/ui/urlpolicy.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
-namespace zv::shell {
+namespace zv::ui {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::optional<std::string> pageAddress(const std::string& address)
     return QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded).toStdString();
 }
 
-}  // namespace zv::shell
+}  // namespace zv::ui

@@ -1,0 +1,439 @@
+#include "hostwindows.h"
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPixmap>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "platform/ui/messagebox.h"
+
+namespace fphost {
+
+namespace {
+
+QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+// The text as the source editor shows it: one "\n" per line break.
+QString editorText(const std::u16string& text)
+{
+    QString t = qs(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+QIcon faceOf(const CCommandBarControlImpl* c)
+{
+    if (!c->hasFace()) return {};
+    QPixmap face;
+    face.loadFromData(reinterpret_cast<const uchar*>(c->face().data()), static_cast<uint>(c->face().size()), "PNG");
+    return QIcon(face);
+}
+
+Qt::ToolBarArea areaOf(LONG position)
+{
+    switch (position) {
+    case msoBarLeft: return Qt::LeftToolBarArea;
+    case msoBarRight: return Qt::RightToolBarArea;
+    case msoBarBottom: return Qt::BottomToolBarArea;
+    default: return Qt::TopToolBarArea;
+    }
+}
+
+// The key code a listener of the source view gets, as the platform's virtual keys number them.
+LONG virtualKeyOf(const QKeyEvent* e)
+{
+    const int key = e->key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+    switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Delete: return 0x2E;
+    default: return 0;
+    }
+}
+
+constexpr int kNormalTab = 0, kSourceTab = 1, kPreviewTab = 2;
+
+int tabOfMode(LONG mode) { return mode == hostViewHtml ? kSourceTab : mode == hostViewPreview ? kPreviewTab : kNormalTab; }
+LONG modeOfTab(int tab) { return tab == kSourceTab ? hostViewHtml : tab == kPreviewTab ? hostViewPreview : hostViewNormal; }
+
+}  // namespace
+
+// --- page views -------------------------------------------------------------------
+
+PageView::PageView(HostWindows* owner, CHostPageWindow* page)
+    : owner_(owner), page_(page), views_(new QTabWidget(this)), normal_(new QTextBrowser),
+      source_(new QPlainTextEdit), preview_(new QTextBrowser)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(views_);
+    views_->setTabPosition(QTabWidget::South);
+    views_->addTab(normal_, tr("Normal"));
+    views_->addTab(source_, tr("HTML"));
+    views_->addTab(preview_, tr("Preview"));
+    normal_->setOpenLinks(false);
+    preview_->setOpenLinks(false);
+    source_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    source_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    source_->installEventFilter(this);
+    source_->viewport()->installEventFilter(this);
+    normal_->viewport()->installEventFilter(this);
+    connect(views_, &QTabWidget::currentChanged, this, &PageView::viewChosen);
+    connect(source_, &QPlainTextEdit::textChanged, this, &PageView::sourceEdited);
+    connect(source_, &QPlainTextEdit::cursorPositionChanged, this, &PageView::sourceEdited);
+    refresh();
+}
+
+void PageView::refresh()
+{
+    if (refreshing_) return;
+    refreshing_ = true;
+    const std::u16string html = page_->document()->html();
+    views_->setCurrentIndex(tabOfMode(page_->viewMode()));
+    if (page_->viewMode() == hostViewHtml && page_->sourceView()) {
+        QString text = editorText(page_->sourceView()->text());
+        if (source_->toPlainText() != text) {
+            source_->setPlainText(text);
+            auto [start, end] = page_->sourceView()->selection();
+            QTextCursor cursor = source_->textCursor();
+            cursor.setPosition(std::min<int>(start, static_cast<int>(text.size())));
+            cursor.setPosition(std::min<int>(end, static_cast<int>(text.size())), QTextCursor::KeepAnchor);
+            source_->setTextCursor(cursor);
+        }
+    } else if (page_->viewMode() == hostViewPreview) {
+        preview_->setHtml(qs(page_->previews.empty() ? html : page_->previews.back()));
+    } else {
+        normal_->setHtml(qs(html));
+    }
+    if (auto* tabs = qobject_cast<QTabWidget*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+        int at = tabs->indexOf(this);
+        std::u16string file = page_->file();
+        QString name = file.empty() ? tr("new_page_1.htm") : qs(file.substr(file.rfind(u'/') + 1));
+        if (at >= 0) tabs->setTabText(at, name);
+    }
+    refreshing_ = false;
+}
+
+void PageView::viewChosen(int index)
+{
+    if (refreshing_) return;
+    page_->put_ViewMode(modeOfTab(index));
+    refresh();
+}
+
+void PageView::sourceEdited()
+{
+    if (refreshing_ || !page_->sourceView()) return;
+    QTextCursor c = source_->textCursor();
+    page_->sourceView()->userEdit(source_->toPlainText().toStdU16String(), c.selectionStart(), c.selectionEnd());
+}
+
+bool PageView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Key and button releases reach the host's listeners after the view took them.
+    if (event->type() == QEvent::KeyRelease && watched == source_ && page_->sourceView())
+        page_->sourceView()->keyUp(virtualKeyOf(static_cast<QKeyEvent*>(event)));
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == source_->viewport() && page_->sourceView()) page_->sourceView()->buttonUp(1);
+        if (watched == normal_->viewport()) page_->document()->mouseUp();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- main windows --------------------------------------------------------------------
+
+HostMainWindow::HostMainWindow(HostWindows* owner, LONG handle, CHostWebWindow* webWindow)
+    : owner_(owner), handle_(handle), webWindow_(webWindow)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    if (webWindow_ && webWindow_->web()) {
+        // The web's folders and files beside its open pages.
+        auto* split = new QSplitter(this);
+        auto* files = new QFileSystemModel(split);
+        const QString folder = QString::fromStdString(webWindow_->web()->folder());
+        files->setRootPath(folder);
+        auto* tree = new QTreeView(split);
+        tree->setModel(files);
+        tree->setRootIndex(files->index(folder));
+        for (int column = 1; column < files->columnCount(); ++column) tree->hideColumn(column);
+        tree->header()->hide();
+        connect(tree, &QTreeView::activated, this, [this, files](const QModelIndex& index) {
+            if (files->isDir(index) || !webWindow_) return;
+            owner_->app()->openPage(webWindow_, files->filePath(index).toStdString());
+        });
+        pages_ = new QTabWidget(split);
+        pages_->setTabsClosable(true);
+        pages_->setDocumentMode(true);
+        connect(pages_, &QTabWidget::tabCloseRequested, this, [this](int index) {
+            if (auto* view = qobject_cast<PageView*>(pages_->widget(index))) owner_->app()->closePage(view->page());
+        });
+        connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+            auto* view = qobject_cast<PageView*>(pages_->widget(index));
+            if (view && webWindow_ && webWindow_->activePage() != view->page()) view->page()->Activate();
+        });
+        split->addWidget(tree);
+        split->addWidget(pages_);
+        split->setStretchFactor(1, 4);
+        setCentralWidget(split);
+    } else {
+        auto* hint = new QLabel(tr("Open a folder as a web with File > Open Web..."), this);
+        hint->setAlignment(Qt::AlignCenter);
+        setCentralWidget(hint);
+    }
+    resize(1024, 700);
+    drawCommandBars();
+}
+
+void HostMainWindow::drawCommandBars()
+{
+    CCommandBarsImpl* bars = owner_->app()->commandBars();
+    menuBar()->clear();
+    for (QToolBar* old : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (toolBarBreak(old)) removeToolBarBreak(old);
+        removeToolBar(old);
+        old->deleteLater();
+    }
+    // The menus and actions of the last drawing go with it.
+    if (drawing_) drawing_->deleteLater();
+    drawing_ = new QWidget(this);
+    drawing_->hide();
+    // One action per control; a popup becomes a menu.
+    std::function<void(QWidget*, CCommandBarImpl*)> fill = [&](QWidget* into, CCommandBarImpl* bar) {
+        for (const auto& c : bar->controls()) {
+            if (c->isDeleted() || !c->visible()) continue;
+            if (c->beginGroup()) {
+                if (auto* menu = qobject_cast<QMenu*>(into)) menu->addSeparator();
+                if (auto* tools = qobject_cast<QToolBar*>(into)) tools->addSeparator();
+            }
+            if (c->type() == msoControlPopup && c->popupBar()) {
+                auto* menu = new QMenu(qs(c->caption()), drawing_);
+                menu->setEnabled(c->enabled());
+                fill(menu, c->popupBar());
+                if (auto* parentMenu = qobject_cast<QMenu*>(into)) parentMenu->addMenu(menu);
+                else if (auto* menus = qobject_cast<QMenuBar*>(into)) menus->addMenu(menu);
+                continue;
+            }
+            auto* action = new QAction(faceOf(c.get()), qs(c->caption()), drawing_);
+            action->setEnabled(c->enabled());
+            action->setToolTip(qs(c->tooltip().empty() ? c->caption() : c->tooltip()));
+            action->setCheckable(c->state() == msoButtonDown);
+            action->setChecked(c->state() == msoButtonDown);
+            ComPtr<CCommandBarControlImpl> control(c.get());
+            connect(action, &QAction::triggered, this, [this, control] { owner_->choose(control.get()); });
+            into->addAction(action);
+        }
+    };
+    std::vector<CCommandBarImpl*> toolbars;
+    for (const auto& bar : bars->bars()) {
+        LONG type = 0;
+        bar->get_Type(&type);
+        if (type == msoBarTypeMenuBar) fill(menuBar(), bar.get());
+        else if (type == msoBarTypeNormal && bar->visible()) toolbars.push_back(bar.get());
+    }
+    std::stable_sort(toolbars.begin(), toolbars.end(), [](CCommandBarImpl* a, CCommandBarImpl* b) {
+        return std::make_tuple(a->position(), a->rowIndex(), a->left()) <
+               std::make_tuple(b->position(), b->rowIndex(), b->left());
+    });
+    LONG row = -1, position = -1;
+    for (CCommandBarImpl* bar : toolbars) {
+        auto* tools = new QToolBar(qs(bar->name()), this);
+        tools->setObjectName(qs(bar->name()));
+        tools->setEnabled(bar->enabled());
+        tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        fill(tools, bar);
+        Qt::ToolBarArea area = areaOf(bar->position());
+        if (position == bar->position() && row != bar->rowIndex()) addToolBarBreak(area);
+        addToolBar(area, tools);
+        position = bar->position();
+        row = bar->rowIndex();
+    }
+}
+
+void HostMainWindow::addPage(PageView* view)
+{
+    if (!pages_) return;
+    pages_->addTab(view, QString());
+    view->refresh();
+}
+
+void HostMainWindow::showPage(PageView* view)
+{
+    if (pages_ && pages_->currentWidget() != view) pages_->setCurrentWidget(view);
+}
+
+void HostMainWindow::changeEvent(QEvent* event)
+{
+    // The window the user brings forward is the host's active window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        owner_->app()->activeWebWindow() != webWindow_ && (!webWindow_ || webWindow_->web()))
+        owner_->app()->activate(webWindow_);
+    QMainWindow::changeEvent(event);
+}
+
+void HostMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (webWindow_ && webWindow_->web() && !owner_->app()->closeWeb(webWindow_->web())) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// --- the program's windows -------------------------------------------------------------
+
+HostWindows::HostWindows(CHostApp* app) : app_(app)
+{
+    redraw_.setInterval(100);
+    connect(&redraw_, &QTimer::timeout, this, &HostWindows::redrawWhenChanged);
+    redraw_.start();
+}
+
+HostWindows::~HostWindows() { redraw_.stop(); }
+
+QWidget* HostWindows::createMainWindow(LONG handle, CHostWebWindow* webWindow)
+{
+    auto* window = new HostMainWindow(this, handle, webWindow);
+    windows_.emplace_back(window);
+    window->show();
+    return window;
+}
+
+HostMainWindow* HostWindows::windowOf(CHostWebWindow* webWindow) const
+{
+    for (const auto& w : windows_)
+        if (w && w->webWindow() == webWindow) return w;
+    return nullptr;
+}
+
+HostMainWindow* HostWindows::activeMainWindow() const
+{
+    for (const auto& w : windows_)
+        if (w && w->isActiveWindow()) return w;
+    return windowOf(app_->activeWebWindow());
+}
+
+void HostWindows::pageOpened(CHostPageWindow* page)
+{
+    HostMainWindow* window = windowOf(page->owner());
+    if (!window) return;
+    auto* view = new PageView(this, page);
+    views_[page] = view;
+    window->addPage(view);
+    window->showPage(view);
+}
+
+void HostWindows::pageClosing(CHostPageWindow* page)
+{
+    auto it = views_.find(page);
+    if (it == views_.end()) return;
+    if (it->second) it->second->deleteLater();
+    views_.erase(it);
+}
+
+void HostWindows::pageChanged(CHostPageWindow* page)
+{
+    auto it = views_.find(page);
+    if (it == views_.end() || !it->second) return;
+    it->second->refresh();
+    if (page->owner() && page->owner()->activePage() == page)
+        if (HostMainWindow* window = windowOf(page->owner())) window->showPage(it->second);
+}
+
+void HostWindows::choose(CCommandBarControlImpl* control)
+{
+    if (!control || control->isDeleted() || !control->enabled()) return;
+    ComPtr<CCommandBarControlImpl> keep(control);
+    if (control->id() != 1) control->Execute();
+    else app_->commandBars()->click(control);
+}
+
+bool HostWindows::openWeb(const QString& folder)
+{
+    ComPtr<IHostWeb> web;
+    return SUCCEEDED(app_->Open(Bstr(QFileInfo(folder).absoluteFilePath().toStdString()), Bstr::empty(),
+                                Bstr::empty(), web.put())) &&
+           web;
+}
+
+bool HostWindows::runCommand(LONG id)
+{
+    QWidget* owner = activeMainWindow();
+    CHostWebWindow* webWindow = app_->activeWebWindow();
+    switch (id) {
+    case hostCmdOpenWeb: {
+        QString folder = QFileDialog::getExistingDirectory(owner, tr("Open Web"));
+        if (!folder.isEmpty() && !openWeb(folder))
+            MessageBox(owner, "The folder cannot be opened as a web.", "Web Host", MB_OK | MB_ICONERROR);
+        return true;
+    }
+    case hostCmdOpenPage: {
+        if (!webWindow || !webWindow->web()) return true;
+        QString file = QFileDialog::getOpenFileName(owner, tr("Open"), QString::fromStdString(webWindow->web()->folder()),
+                                                    tr("Web pages (*.htm *.html *.php *.asp);;All files (*)"));
+        if (!file.isEmpty() && !app_->openPage(webWindow, file.toStdString()))
+            MessageBox(owner, "The file cannot be opened.", "Web Host", MB_OK | MB_ICONERROR);
+        return true;
+    }
+    case hostCmdSave: {
+        CHostPageWindow* page = webWindow ? webWindow->activePage() : nullptr;
+        if (!page) return true;
+        if (page->file().empty()) {
+            QString file = QFileDialog::getSaveFileName(owner, tr("Save As"),
+                                                        QString::fromStdString(webWindow->web()->folder()));
+            if (!file.isEmpty()) page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE);
+        } else if (!app_->savePage(page, false)) {
+            MessageBox(owner, "The page was not saved.", "Web Host", MB_OK | MB_ICONERROR);
+        }
+        return true;
+    }
+    case hostCmdExit:
+        QApplication::closeAllWindows();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HostWindows::redrawWhenChanged()
+{
+    // Menus are not redrawn under a user who is browsing them.
+    if (app_->commandBars()->generation() == drawn_ || QApplication::activePopupWidget()) return;
+    drawn_ = app_->commandBars()->generation();
+    for (const auto& w : windows_)
+        if (w) w->drawCommandBars();
+    std::erase_if(windows_, [](const QPointer<HostMainWindow>& w) { return !w; });
+}
+
+}  // namespace fphost
