@@ -1,5 +1,8 @@
 // The stand-in engine shows the project dialogs once they are registered:
-// Open Project, New Project, Save Page As and Rename Project go through them.
+// Open Project, New Project, Add New Page, Save Page As and Rename Project go
+// through them.
+
+#include <fstream>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -79,6 +82,7 @@ TEST_F(EngineDialogsTest, SavePageAsAndRenameUseTheProjectSaveDialogs)
     const fs::path demo = copyDemo();
     ASSERT_EQ(app->OpenProjectFile(Bstr(demo.string())), S_OK) << lastError();
     ComPtr<IZVPage> page;
+    whenShown("NewPageDialog", [&](QDialog* d) { click(d, "okButton"); });
     ASSERT_EQ(app->NewPage(Bstr(""), page.put()), S_OK) << lastError();
     const fs::path copy = demo.parent_path() / "Copy.zvp";
     ui.pushPath(copy.string());
@@ -92,4 +96,41 @@ TEST_F(EngineDialogsTest, SavePageAsAndRenameUseTheProjectSaveDialogs)
     EXPECT_EQ(calls[0].filter, "Zorvane pages (*.zvp)|*.zvp|All Files (*.*)|*.*|");
     EXPECT_EQ(calls[1].filter, "Zorvane Project Files (*.zvs)|*.zvs|All Files (*.*)|*.*|");
     EXPECT_EQ(calls[1].fileName, "Demo.zvs");
+}
+
+TEST_F(EngineDialogsTest, NewPageCreatesThePageNamedInTheAddNewPageDialog)
+{
+    const fs::path demo = copyDemo();
+    ASSERT_EQ(app->OpenProjectFile(Bstr(demo.string())), S_OK) << lastError();
+    const fs::path folder = demo.parent_path() / "Products";
+    // An HTML file of the chosen name is kept when the user says so, and becomes the page's HTML.
+    {
+        std::ofstream(folder / "Katalog_2.html") << "<html><body><p>Kept \xc3\xa4</p></body></html>";
+    }
+    QString proposed;
+    whenShown("NewPageDialog", [&](QDialog* d) {
+        auto* name = d->findChild<QLineEdit*>("nameEdit");
+        proposed = name->text();
+        name->setText("Katalog_2");
+        ui.pushButton(IDYES);
+        click(d, "okButton");
+    });
+    ComPtr<IZVPage> page;
+    ASSERT_EQ(app->NewPage(Bstr(folder.string()), page.put()), S_OK) << lastError();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(proposed, "NewPage1");
+    Bstr path, html;
+    page->get_Path(&path);
+    EXPECT_EQ(fs::path(path.toUtf8()), folder / "Katalog_2.zvp");
+    EXPECT_TRUE(fs::exists(folder / "Katalog_2.zvp"));
+    page->get_Content(0, &html);
+    EXPECT_NE(html.toUtf8().find("Kept \xc3\xa4"), std::string::npos) << html.toUtf8();
+
+    // Cancelled: no page, no file, and the caller hears S_FALSE.
+    whenShown("NewPageDialog", [&](QDialog* d) { click(d, "cancelButton"); });
+    ComPtr<IZVPage> none;
+    EXPECT_EQ(app->NewPage(Bstr(""), none.put()), S_FALSE);
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(fs::exists(demo.parent_path() / "NewPage1.zvp"));
+    EXPECT_EQ(handled(), 2);
 }

@@ -130,7 +130,7 @@ TEST_F(PropertiesTest, GridRowsFromItsDefinition)
     } rows[] = {
         {"name", ckText, "T", "a", "Products"},
         {"connection", ckList, "T", "0", "DemoDB"},
-        {"dataSource", ckEditList, "T", "0", "products, categories"},
+        {"dataSource", ckEditListDialog, "T", "0", "products, categories"},
         {"recordsPerPage", ckText, "F", "n", "20"},
         {"navigator", ckList, "F", "0", ""},
         {"sortable", ckYesNo, "F", "0", "No"},
@@ -144,6 +144,8 @@ TEST_F(PropertiesTest, GridRowsFromItsDefinition)
         EXPECT_EQ(data.cellText(r), e.shown) << e.name;
         EXPECT_FALSE(data.itemHelp(r).empty()) << e.name;
     }
+    // The data source opens the shipped data source dialog.
+    EXPECT_EQ(data.itemAttribute(row(data, "dataSource"), "dialog"), "\\Dialogs\\DataSource\\DataSource.html");
     EXPECT_EQ(data.itemValue(row(data, "sortable")), "No");
     // From-list-only rows get their choices while the tab is filled; others when opened.
     int connection = row(data, "connection");

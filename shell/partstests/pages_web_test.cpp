@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -13,8 +14,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
+#include <memory>
 
 #include "common/tamsinhtmldialog.h"
+#include "common/zvdb.h"
 #include "partsenv.h"
 #include "platform/com/classregistry.h"
 #include "platform/testsupport/dialogpage.h"
@@ -42,6 +45,32 @@ void whenOpen(std::function<void(QDialog*)> action, QDialog* outer = nullptr)
 std::string str(const Variant& v)
 {
     return v.toUtf8();
+}
+
+// Confirms the project dialogs' Add New Page dialog, with the name it proposes, once the next call shows it.
+void acceptNewPageDialog()
+{
+    auto* timer = new QTimer(qApp);
+    auto deadline = std::make_shared<QDeadlineTimer>(kDeadlineMs);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* ok = modal && modal->objectName() == QLatin1String("NewPageDialog")
+                       ? modal->findChild<QAbstractButton*>(QStringLiteral("okButton"))
+                       : nullptr;
+        if (ok || deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            if (ok) ok->click();
+            else ADD_FAILURE() << "no Add New Page dialog was shown";
+        }
+    });
+    timer->start(10);
+}
+
+// Waits until script, run again and again in the page of dialog, answers true.
+bool waitInPage(QDialog* dialog, const QString& script)
+{
+    return QTest::qWaitFor([&] { return run(dialog, script).toBool(); }, kDeadlineMs);
 }
 
 class Pages : public ::testing::Test {
@@ -283,6 +312,7 @@ TEST_F(Pages, ChangeThemePutsTheThemeIntoEveryPage)
 TEST_F(Pages, TheTableWizardInsertsIntoThePage)
 {
     ComPtr<IZVPage> page;
+    acceptNewPageDialog();
     ASSERT_EQ(engine.app->NewPage(Bstr(""), page.put()), S_OK);
     auto count = [](const std::string& html, const std::string& tag) {
         size_t n = 0;
@@ -308,6 +338,266 @@ TEST_F(Pages, TheTableWizardInsertsIntoThePage)
         << html;
     EXPECT_EQ(count(html, "<th>") - count(before, "<th>"), 4u);
     EXPECT_EQ(count(html, "<td>") - count(before, "<td>"), 8u);
+}
+
+// ---------------------------------------------------------------- Connections
+
+class ConnectionPage : public Pages {
+protected:
+    ComPtr<IZVCollection> connections()
+    {
+        ComPtr<IZVCollection> list;
+        engine.project->get_Collection(Bstr("Connections"), list.put());
+        return list;
+    }
+    ComPtr<IZVObject> connection(const std::string& name)
+    {
+        Variant item;
+        ComPtr<IZVObject> obj;
+        if (auto list = connections(); list && SUCCEEDED(list->get_Item(Variant(name), &item)) && item.pdispVal())
+            item.pdispVal()->QueryInterface(uuidof<IZVObject>(), obj.putVoid());
+        return obj;
+    }
+    static std::string value(IZVObject* obj, const char* name)
+    {
+        Bstr v;
+        if (obj) obj->get_Attribute(Bstr(name), &v);
+        return v.toUtf8();
+    }
+    static QString sqlite(const fs::path& database)
+    {
+        return QString::fromStdString("Provider=MSDASQL.1;Extended Properties=\\\"Driver=SQLite3;Database=" +
+                                      database.string() + "\\\"");
+    }
+    // Waits for the page's message after a click on a button that tries the connection.
+    static QString messageAfter(QDialog* d, const char* button)
+    {
+        run(d, QString("document.getElementById('message').textContent = '';"
+                       "document.getElementById('%1').click();").arg(button));
+        QString said;
+        (void)QTest::qWaitFor(
+            [&] {
+                said = run(d, "document.getElementById('ok').disabled ? '' :"
+                              " document.getElementById('message').textContent").toString();
+                return !said.isEmpty() && said != "Connecting...";
+            },
+            kDeadlineMs);
+        return said;
+    }
+};
+
+TEST_F(ConnectionPage, ANewConnectionIsCheckedTriedAndStored)
+{
+    const fs::path database = dir.path() / "Läger DB.sqlite";
+    QStringList said;
+    QVariant databases;
+    whenOpen([&](QDialog* d) {
+        databases = run(d, "Array.prototype.map.call(document.getElementById('database').options,"
+                           " function (o) { return o.value; }).join('|')");
+        // Empty name, a name taken (in other case), a string that does not connect.
+        run(d, "document.getElementById('kindString').click();"
+               "document.getElementById('connectionString').value = 'x';");
+        said << messageAfter(d, "ok");
+        run(d, "document.getElementById('name').value = 'demodb';");
+        said << messageAfter(d, "ok");
+        run(d, QString("document.getElementById('name').value = 'Läger';"
+                       "document.getElementById('connectionString').value = '%1';")
+                   .arg(sqlite("/nonexistent-folder/none.db")));
+        said << messageAfter(d, "test");
+        said << messageAfter(d, "ok");
+        LONG during = 0;
+        connections()->get_Count(&during);
+        EXPECT_EQ(during, 1);  // nothing was added by the refusals
+        // A string that connects: Test says so, OK stores it.
+        run(d, QString("document.getElementById('connectionString').value = '%1';"
+                       "document.getElementById('database').value = 'SQLite';"
+                       "document.getElementById('login').value = 'reader';"
+                       "document.getElementById('password').value = 'pa\\'ss';")
+                   .arg(sqlite(database)));
+        said << messageAfter(d, "test");
+        run(d, "document.getElementById('ok').click();");
+    });
+    Variant out;
+    ASSERT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out), S_OK);
+    EXPECT_EQ(str(out), "Läger");
+    ASSERT_EQ(said.size(), 5) << said.join('|').toStdString();
+    EXPECT_EQ(said[0], "Type a name for the connection.");
+    EXPECT_EQ(said[1], "The project already has a connection named \"demodb\".");
+    EXPECT_TRUE(said[2].startsWith("The connection cannot be opened:")) << said[2].toStdString();
+    EXPECT_GT(said[2].size(), QString("The connection cannot be opened:").size() + 3);  // the driver's own text
+    EXPECT_EQ(said[3], said[2]);
+    EXPECT_EQ(said[4], "The connection works.");
+    EXPECT_TRUE(databases.toString().split('|').contains("PostgreSQL")) << databases.toString().toStdString();
+
+    LONG n = 0;
+    connections()->get_Count(&n);
+    EXPECT_EQ(n, 2);
+    ComPtr<IZVObject> added = connection("Läger");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(value(added.get(), "connectionType"), "String");
+    EXPECT_EQ(value(added.get(), "connectionString"), sqlite(database).replace("\\\"", "\"").toStdString());
+    EXPECT_EQ(value(added.get(), "database"), "SQLite");
+    EXPECT_EQ(value(added.get(), "login"), "reader");
+    EXPECT_EQ(value(added.get(), "password"), "pa'ss");
+    // Saved, the project keeps everything but the password.
+    ASSERT_EQ(engine.project->Save(), S_OK);
+    const std::string file = zv::test::readFile(dir.path() / "Demo" / "Demo.zvs");
+    EXPECT_NE(file.find("name=\"Läger\""), std::string::npos) << file;
+    EXPECT_EQ(file.find("pa'ss"), std::string::npos);
+    EXPECT_EQ(file.find("pa&apos;ss"), std::string::npos);
+}
+
+TEST_F(ConnectionPage, EditingShowsTheConnectionAndWritesOnlyWhatChanged)
+{
+    const std::string before = value(connection("DemoDB").get(), "connectionString");
+    QVariant shown;
+    fs::copy_file(zv::test::buildRoot() / "Examples/Demo/demo.db", dir.path() / "Demo/demo.db");
+    whenOpen([&](QDialog* d) {
+        shown = run(d, "[document.getElementById('name').value, document.getElementById('kindString').checked,"
+                       " document.getElementById('connectionString').value,"
+                       " document.getElementById('database').value].join('|')");
+        run(d, "document.getElementById('name').value = 'Shop';");
+        EXPECT_EQ(messageAfter(d, "test"), "The connection works.");
+        run(d, "document.getElementById('ok').click();");
+    });
+    Variant out;
+    ASSERT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out, Variant("DemoDB")), S_OK);
+    EXPECT_EQ(str(out), "Shop");
+    EXPECT_EQ(shown.toString().toStdString(), "DemoDB|true|" + before + "|SQLite");
+    EXPECT_FALSE(connection("DemoDB"));
+    ASSERT_TRUE(connection("Shop"));
+    EXPECT_EQ(value(connection("Shop").get(), "connectionString"), before);
+    ASSERT_EQ(engine.project->Save(), S_OK);
+    // The stored string still names the project folder by its placeholder.
+    EXPECT_NE(zv::test::readFile(dir.path() / "Demo" / "Demo.zvs").find("%PROJECTDIR%/demo.db"), std::string::npos);
+
+    // A connection the project does not have: said, and nothing to confirm.
+    QVariant refused;
+    whenOpen([&](QDialog* d) {
+        refused = run(d, "[document.getElementById('message').textContent,"
+                         " document.getElementById('ok').disabled].join('|')");
+        run(d, "document.getElementById('cancel').click();");
+    });
+    EXPECT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out, Variant("Gone <b>")), S_FALSE);
+    EXPECT_EQ(refused.toString(), "The project has no connection named \"Gone <b>\".|true");
+}
+
+// ---------------------------------------------------------------- Data source and joins
+
+TEST_F(Pages, TheDataSourcePageDesignsTheJoinsTheSqlCreatorWrites)
+{
+    fs::copy_file(zv::test::buildRoot() / "Examples/Demo/demo.db", dir.path() / "Demo/demo.db");
+    ComPtr<IZVPage> list;
+    for (auto& p : pages()) {
+        Bstr path;
+        p->get_Path(&path);
+        if (path.toUtf8().ends_with("Products/List.zvp")) list = p;
+    }
+    ASSERT_TRUE(list);
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(list->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    Variant gridArg(static_cast<IDispatch*>(grid.get()));
+    const QString ready = "window.designer && ('GetTablesCount' in window.designer) && designer.GetTablesCount() > 0";
+
+    QVariant before;
+    whenOpen([&](QDialog* d) {
+        ASSERT_TRUE(waitInPage(d, ready));
+        before = run(d, "var t0 = designer.GetTable(0), f = t0.fields, names = [];"
+                        "for (var i = 0; i < f.GetCount(); ++i) if (f.checked(i)) names.push(f.name(i));"
+                        "[designer.GetTablesCount(), designer.GetLinksCount(), designer.GetLink(0).LeftField,"
+                        " names.join(','), document.getElementById('tables').options.length].join('|')");
+        // The user adds orders, joins it to products and makes it a left join, ticks and names a column.
+        run(d, "document.getElementById('tables').value = 'orders'; document.getElementById('add').click();"
+               "dataSourcePage.newLink(designer.GetTable(0), 'PRODUCT_ID', designer.GetTable(2), 'product_id');"
+               "dataSourcePage.editLink(1); document.getElementById('joinType').value = '1';"
+               "document.getElementById('apply').click();"
+               "var o = designer.GetTable(2), q = -1;"
+               "for (var i = 0; i < o.fields.GetCount(); ++i) if (o.fields.name(i) === 'quantity') q = i;"
+               "o.fields.checked.put(q, true);"
+               "dataSourcePage.editFieldAlias(o, q); document.getElementById('propsValue').value = 'bad alias';"
+               "document.getElementById('apply').click();");
+        EXPECT_EQ(run(d, "document.getElementById('message').textContent").toString(),
+                  "An alias is a letter followed by letters, digits or underscores.");
+        run(d, "document.getElementById('propsValue').value = 'qty'; document.getElementById('apply').click();"
+               "document.getElementById('ok').click();");
+    });
+    Variant out;
+    ASSERT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out, Variant("products, categories")), S_OK);
+    EXPECT_EQ(before.toString(), "2|1|category_id|in_stock,price,product_id,product_name|4");
+    EXPECT_EQ(str(out), "products, categories, orders");
+
+    ComPtr<IZVObject> obj;
+    grid->QueryInterface(uuidof<IZVObject>(), obj.putVoid());
+    auto attr = [](IDispatch* d, const char* name) {
+        ComPtr<IZVObject> o;
+        d->QueryInterface(uuidof<IZVObject>(), o.putVoid());
+        Bstr v;
+        o->get_Attribute(Bstr(name), &v);
+        return v.toUtf8();
+    };
+    auto itemsOf = [&](const char* collection, std::initializer_list<const char*> names) {
+        ComPtr<IZVCollection> c;
+        obj->get_Collection(Bstr(collection), c.put());
+        LONG n = 0;
+        c->get_Count(&n);
+        std::vector<std::string> rows;
+        for (LONG i = 1; i <= n; ++i) {
+            Variant item;
+            c->get_Item(Variant(int32_t(i)), &item);
+            std::string row;
+            for (const char* a : names) row += (row.empty() ? "" : " ") + attr(item.pdispVal(), a);
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    EXPECT_EQ(attr(grid.get(), "dataSource"), "products, categories, orders");
+    EXPECT_EQ(itemsOf("JoinLinks", {"tableLeft", "fieldLeft", "joinType", "tableRight", "fieldRight"}),
+              (std::vector<std::string>{"products products.category_id inner categories categories.category_id",
+                                        "products products.product_id left orders orders.product_id"}));
+    EXPECT_EQ(itemsOf("JoinTables", {"tableName", "left", "top"}),
+              (std::vector<std::string>{"products 12 12", "categories 202 12", "orders 392 12"}));
+    const auto fields = itemsOf("Fields", {"fieldName", "alias"});
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.back(), "orders.quantity qty");
+
+    // What the SQL creator writes from it runs on the project's database and gives every product once.
+    ComPtr<ISQLCreator> creator;
+    ASSERT_EQ(zv::createInstance("ZVDB.SQLCreator", &creator), S_OK);
+    Bstr sql;
+    ASSERT_EQ(creator->SQLSelectQuery(grid.get(), 1, &sql), S_OK);
+    const std::string select = sql.toUtf8();
+    EXPECT_NE(select.find("LEFT JOIN orders ON products.product_id = orders.product_id"), std::string::npos) << select;
+    EXPECT_NE(select.find("orders.quantity AS qty"), std::string::npos) << select;
+    ComPtr<IDispatch> dbs;
+    engine.project->get_Connections(dbs.put());
+    ComPtr<IConnections> dbConnections;
+    ASSERT_TRUE(dbs && SUCCEEDED(dbs->QueryInterface(uuidof<IConnections>(), dbConnections.putVoid())));
+    ComPtr<IConnection> db;
+    ASSERT_EQ(dbConnections->Open(grid.get(), db.put()), S_OK);
+    ComPtr<IDefSQL> statement;
+    ASSERT_EQ(db->get_SQL(statement.put()), S_OK);
+    ASSERT_EQ(statement->put_SQLStatment(sql), S_OK);
+    ASSERT_EQ(statement->OpenSchema(), S_OK);
+    int rows = 0;
+    LONG eof = 0;
+    for (statement->MoveFirst(); SUCCEEDED(statement->get_Eof(&eof)) && !eof && rows < 100; statement->MoveNext())
+        ++rows;
+    statement->CloseRecordset();
+    EXPECT_EQ(rows, 6);
+
+    // Opened again, the page shows the same tables, places and joins.
+    QVariant again;
+    whenOpen([&](QDialog* d) {
+        ASSERT_TRUE(waitInPage(d, ready));
+        again = run(d, "var o = designer.GetTable(2), q = -1;"
+                       "for (var i = 0; i < o.fields.GetCount(); ++i) if (o.fields.name(i) === 'quantity') q = i;"
+                       "[designer.GetTablesCount(), o.name, o.x, o.y, o.cx, o.cy, designer.GetLinksCount(),"
+                       " designer.GetLink(1).LinkType, designer.GetLink(1).RightField, o.fields.checked(q),"
+                       " o.fields.alias(q)].join('|')");
+        run(d, "document.getElementById('cancel').click();");
+    });
+    EXPECT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out), S_FALSE);
+    EXPECT_EQ(again.toString(), "3|orders|392|12|170|190|2|1|product_id|true|qty");
 }
 
 // ---------------------------------------------------------------- More colors...

@@ -475,8 +475,16 @@ TEST_F(FrameTest, KeysInAPaneGoToTheFrameFirst)
     ASSERT_TRUE(waitFor([&] { return pane->hasFocus(); }));
     env.clearLog();
 
-    // New Page reaches the engine, Save Page the page view.
+    // New Page reaches the engine (whose Add New Page dialog the user cancels), Save Page the page view.
+    QTimer cancelNewPage;
+    QObject::connect(&cancelNewPage, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("NewPageDialog"))
+            if (auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("cancelButton"))) cancel->click();
+    });
+    cancelNewPage.start(10);
     QTest::keyClick(pane, Qt::Key_N, Qt::ControlModifier);
+    cancelNewPage.stop();
     QTest::keyClick(pane, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(env.calls("engine NewPage"), (std::vector<std::string>{"engine NewPage \"\""}));
     EXPECT_EQ(env.calls("view ExecCommand 5067"), (std::vector<std::string>{"view ExecCommand 5067"}));

@@ -445,20 +445,38 @@ HRESULT CZVApplication::NewPage(const Bstr& folder, IZVPage** pVal)
         file = dir / ("NewPage" + std::to_string(n) + ".zvp");
         if (!fs::exists(file, ec) && !project->findPage(file)) break;
     }
-    // The default page template (the project dialogs' choice when installed), else an empty page.
+    // The project dialogs' Add New Page dialog chooses the name and the template when it can be shown;
+    // without it (not installed, or no window here) the first free name and the default page template.
     std::shared_ptr<zv::xml::Document> doc;
     std::string templatePath;
     if (ComPtr<IDialogsMngr> dialogs = projectDialogs(dispatchOf(this))) {
         _DialogChoice choice = DC_NONE;
         Bstr name(file.stem().string()), wizard;
-        if (SUCCEEDED(dialogs->ShowNewPage(nullptr, &choice, Bstr(dir.string()), &name, &wizard, FALSE)))
+        if (SUCCEEDED(dialogs->ShowNewPage(nullptr, &choice, Bstr(dir.string()), &name, &wizard, -1))) {
+            if (choice != DC_EXISTING) return S_FALSE;
+            const std::string chosen = name.toUtf8();
+            if (!isPlainFileName(chosen) || !isStorableText(chosen))
+                return c.fail(E_INVALIDARG, c.text("OM_E_BadPageName", "\"%s\" is not a valid page name.", {chosen}));
+            file = dir / (chosen + ".zvp");
+            if (fs::exists(file, ec) || project->findPage(file))
+                return c.fail(E_FAIL, c.text("OM_E_PageExists", "A page \"%s\" already exists.", {file.string()}));
             templatePath = wizard.toUtf8();
+            // An HTML file of that name which the user chose to keep becomes the page's HTML.
+            std::string html;
+            if (fs::is_regular_file(fs::path(dir / (chosen + ".html")), ec) &&
+                zv::paths::readWholeFile((dir / (chosen + ".html")).string(), html) == 0 && isStorableText(html))
+                doc = newPageDocument(html);
+        } else {
+            name = Bstr(file.stem().string());
+            if (SUCCEEDED(dialogs->ShowNewPage(nullptr, &choice, Bstr(dir.string()), &name, &wizard, FALSE)))
+                templatePath = wizard.toUtf8();
+        }
     }
     if (templatePath.empty()) {
         auto templates = readTemplates(*engine_, zvTemplatePage);
         if (!templates.empty()) templatePath = templates.front().path;
     }
-    if (!templatePath.empty()) {
+    if (!doc && !templatePath.empty()) {
         std::string why;
         doc = readModelFile(normalPath(templatePath), &why);
         if (doc && !checkPage(doc->documentElement(), &why)) doc = nullptr;

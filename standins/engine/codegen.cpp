@@ -112,7 +112,7 @@ std::vector<std::pair<std::string, std::string>> properties(const Node& element,
     return out;
 }
 
-std::string componentBody(Style style, const Node& comp)
+std::string componentBody(Style style, const Node& comp, const std::string& select)
 {
     std::string name = comp.attribute("name").value_or("");
     std::string type = comp.name();
@@ -128,7 +128,9 @@ std::string componentBody(Style style, const Node& comp)
         out += "ZVComponent " + name + " = new ZVComponent(" + quote(style, type) + ", " + quote(style, name) + ");\n";
         break;
     }
-    for (const auto& [k, v] : properties(comp, {"zvid", "name"})) {
+    auto props = properties(comp, {"zvid", "name"});
+    if (!select.empty()) props.emplace_back("sql", select);
+    for (const auto& [k, v] : props) {
         switch (style) {
         case Style::Php: out += "$" + name + "->set(" + quote(style, k) + ", " + quote(style, v) + ");\n"; break;
         case Style::Vb: out += name + ".SetValue " + quote(style, k) + ", " + quote(style, v) + "\n"; break;
@@ -250,13 +252,14 @@ std::string actionBlockName(const Node& action)
 }
 
 std::string generatePageCode(const Node& pageRoot, const std::string& pageName, const std::string& html,
-                             const CodeLanguage& language)
+                             const CodeLanguage& language, const SelectStatement& selectOf)
 {
     Style style = styleOf(language);
     std::string server;
     for (const Node& comp : components::allComponents(pageRoot))
         server += generatedBlock(language.comment, comp.attribute("name").value_or("") + "_Initialize",
-                                 comp.attribute("zvid").value_or(""), componentBody(style, comp));
+                                 comp.attribute("zvid").value_or(""),
+                                 componentBody(style, comp, selectOf ? selectOf(comp) : std::string()));
     server += actionBlocks(language, style, pageRoot, pageName, true);
     for (const Node& comp : components::allComponents(pageRoot))
         server += actionBlocks(language, style, comp, comp.attribute("name").value_or(""), true);

@@ -7,6 +7,7 @@
 // escaped, so no project data can change what the generated code does.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,11 @@ struct ConnectionInfo {
     std::vector<std::pair<std::string, std::string>> settings;  // without the password
 };
 
+// The SELECT statement of a data component ("" for none); its initialization block sets it as "sql".
+using SelectStatement = std::function<std::string(const zv::xml::Node& component)>;
+
 std::string generatePageCode(const zv::xml::Node& pageRoot, const std::string& pageName, const std::string& html,
-                             const CodeLanguage& language);
+                             const CodeLanguage& language, const SelectStatement& selectOf = {});
 std::string generateCommonCode(const zv::xml::Node& projectRoot, const std::string& projectName,
                                const std::vector<ConnectionInfo>& connections, const CodeLanguage& language);
 

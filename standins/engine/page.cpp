@@ -14,6 +14,8 @@
 #include "pathutil.h"
 #include "project.h"
 
+#include "common/zvdb.h"
+#include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
@@ -24,6 +26,26 @@ namespace {
 
 std::u16string u16(std::string_view s) { return zv::text::utf8ToUtf16(s); }
 std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+
+// The SELECT statement of each data component that reads tables, as ZVDB's SQL creator writes it
+// (none when ZVDB is not registered), with LF line ends like the rest of the code file.
+SelectStatement selectStatements(ModelOwner* owner)
+{
+    auto creator = std::make_shared<ComPtr<ISQLCreator>>();
+    return [owner, creator](const Node& comp) -> std::string {
+        const std::string source = comp.attribute("dataSource").value_or("");
+        const std::string type = comp.attribute("sourceType").value_or("");
+        if (source.empty() || (!type.empty() && !zv::text::equalsNoCase(type, "Table"))) return {};
+        if (!*creator && FAILED(zv::createInstance("ZVDB.SQLCreator", creator.get()))) return {};
+        ComPtr<CZVComponent> obj = owner->cache().object<CZVComponent>(owner, comp);
+        Bstr sql;
+        if (!obj || FAILED((*creator)->SQLSelectQuery(dispatchOf(obj.get()), 1, &sql))) return {};
+        std::string text;
+        for (char c : sql.toUtf8())
+            if (c != '\r') text += c;
+        return text;
+    };
+}
 
 std::u16string normaliseLineEnds(std::u16string_view s)
 {
@@ -257,7 +279,7 @@ HRESULT CZVPage::revert(Call& c)
 HRESULT CZVPage::generateCode(Call& c)
 {
     if (!project_) return objCheck(c);
-    std::string text = generatePageCode(node_, objName(), u8(html()), project_->language());
+    std::string text = generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this));
     fs::path file = codeFile();
     if (int err = zv::paths::writeFileAtomically(file.string(), text, 0644); err != 0)
         return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
@@ -624,7 +646,7 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
     if (kind == 1) {
         std::string text;
         if (zv::paths::readWholeFile(codeFile().string(), text) != 0 && project_)
-            text = generatePageCode(node_, objName(), u8(html()), project_->language());
+            text = generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this));
         *pVal = Bstr(text);
         return S_OK;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/oledb/odbcutil.h"
@@ -97,7 +98,11 @@ std::string sqliteConnectionString(const fs::path& database)
     return std::string("Driver={") + OdbcTestEnv::kSqliteDriver + "};Database=" + database.string();
 }
 
-void runSql(const std::string& connectionString, const std::vector<std::string>& statements)
+namespace {
+
+// Connects with the driver manager, runs work on the connection and disconnects; throws with the
+// driver's message when connecting or work fails (work answers the message, empty for none).
+void withConnection(const std::string& connectionString, const std::function<std::string(SQLHDBC)>& work)
 {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -111,20 +116,61 @@ void runSql(const std::string& connectionString, const std::vector<std::string>&
     if (!SQL_SUCCEEDED(rc)) {
         error = "connect: " + zv::odbc::firstMessage(SQL_HANDLE_DBC, dbc);
     } else {
-        for (const auto& s : statements) {
-            SQLHSTMT stmt = SQL_NULL_HSTMT;
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-            std::string sql = s;
-            rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) error = s + ": " + zv::odbc::firstMessage(SQL_HANDLE_STMT, stmt);
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            if (!error.empty()) break;
-        }
+        error = work(dbc);
         SQLDisconnect(dbc);
     }
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     if (!error.empty()) throw std::runtime_error(error);
+}
+
+}  // namespace
+
+void runSql(const std::string& connectionString, const std::vector<std::string>& statements)
+{
+    withConnection(connectionString, [&](SQLHDBC dbc) {
+        for (const auto& s : statements) {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            std::string sql = s;
+            SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+            std::string error;
+            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) error = s + ": " + zv::odbc::firstMessage(SQL_HANDLE_STMT, stmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            if (!error.empty()) return error;
+        }
+        return std::string();
+    });
+}
+
+std::vector<std::vector<std::string>> queryRows(const std::string& connectionString, const std::string& sql)
+{
+    std::vector<std::vector<std::string>> rows;
+    withConnection(connectionString, [&](SQLHDBC dbc) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        std::string statement = sql;
+        std::string error;
+        if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS))) {
+            error = sql + ": " + zv::odbc::firstMessage(SQL_HANDLE_STMT, stmt);
+        } else {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(stmt, &columns);
+            while (rows.size() < 10000 && SQL_SUCCEEDED(SQLFetch(stmt))) {
+                std::vector<std::string> row;
+                for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+                    char buffer[1024] = {};
+                    SQLLEN length = 0;
+                    SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &length);
+                    row.push_back(length == SQL_NULL_DATA ? "NULL" : std::string(buffer));
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return error;
+    });
+    return rows;
 }
 
 }  // namespace zv::test

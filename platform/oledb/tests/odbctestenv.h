@@ -46,6 +46,8 @@ private:
 
 // Runs statements through the driver manager (SQLDriverConnect); throws with the driver's message.
 void runSql(const std::string& connectionString, const std::vector<std::string>& statements);
+// Every row of a query, each value as text ("NULL" for none); throws with the driver's message.
+std::vector<std::vector<std::string>> queryRows(const std::string& connectionString, const std::string& sql);
 std::string sqliteConnectionString(const std::filesystem::path& database);
 
 }  // namespace zv::test

@@ -92,6 +92,12 @@ TEST_F(Output, ProjectDataNeverEscapesItsStringLiterals)
     ASSERT_EQ(page("Products/List.zvp")->generate(), S_OK);
     std::string code = read(projectFolder() / "Products/List.php");
     EXPECT_NE(code.find(R"($Products->set('orderBy', 'x\'); system(\'rm -rf /\'); (\'');)"), std::string::npos) << code;
+    // The grid's SELECT statement, as ZVDB's SQL creator writes it, lands in a literal too.
+    EXPECT_NE(code.find("$Products->set('sql', 'SELECT product_id, product_name, price, in_stock, category_name \n"
+                        "FROM products INNER JOIN categories ON products.category_id = categories.category_id\n"
+                        "ORDER BY x\\'); system(\\'rm -rf /\\'); (\\'');"),
+              std::string::npos)
+        << code;
 
     // The same for the VBScript language: quotes are doubled.
     ASSERT_EQ(project->put_Language(Bstr("VBS")), S_OK);
