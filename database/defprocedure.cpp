@@ -7,13 +7,13 @@
 #include "keylookup.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/errorrecords.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
 
 namespace {
 
-using zvdb::out::text;
+using zv::copyOut;
 
 
 }  // namespace
@@ -251,7 +251,7 @@ HRESULT CDefProcedure::get_Parameters(IDefFields** pVal)
     return S_OK;
 }
 
-HRESULT CDefProcedure::get_Name(Bstr* pVal) { return text(name, pVal); }
+HRESULT CDefProcedure::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 
 HRESULT CDefProcedure::get_Eof(LONG* pVal)
 {
@@ -276,9 +276,9 @@ HRESULT CDefProcedure::Refresh()
     return S_OK;
 }
 
-HRESULT CDefProcedure::get_Catalog(Bstr* pVal) { return text(catalog, pVal); }
-HRESULT CDefProcedure::get_Schema(Bstr* pVal) { return text(schema, pVal); }
-HRESULT CDefProcedure::get_Description(Bstr* pVal) { return text(description, pVal); }
+HRESULT CDefProcedure::get_Catalog(Bstr* pVal) { return copyOut(catalog, pVal); }
+HRESULT CDefProcedure::get_Schema(Bstr* pVal) { return copyOut(schema, pVal); }
+HRESULT CDefProcedure::get_Description(Bstr* pVal) { return copyOut(description, pVal); }
 
 HRESULT CDefProcedure::get_Type(Bstr* pVal)
 {

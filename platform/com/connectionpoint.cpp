@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/com/comobject.h"
+#include "platform/com/enumerators.h"
 
 namespace {
 
@@ -12,40 +13,17 @@ struct Connection {
     ComPtr<IDispatch> dispatch;
 };
 
-class CEnumConnections : public ComObject<CEnumConnections, IEnumConnections> {
-public:
-    CEnumConnections(std::vector<Connection> items, size_t pos = 0) : items_(std::move(items)), pos_(pos) {}
-    HRESULT Next(ULONG n, CONNECTDATA* out, ULONG* fetched) override
+// A connection as IEnumConnections hands it out: the sink with a reference of its own.
+struct HandOutConnection {
+    void operator()(const Connection& c, CONNECTDATA* out) const
     {
-        if (!out && n) return E_POINTER;
-        ULONG k = 0;
-        while (k < n && pos_ < items_.size()) {
-            out[k].pUnk = items_[pos_].sink.get();
-            out[k].pUnk->AddRef();
-            out[k].dwCookie = items_[pos_].cookie;
-            ++k;
-            ++pos_;
-        }
-        if (fetched) *fetched = k;
-        return k == n ? S_OK : S_FALSE;
+        out->pUnk = c.sink.get();
+        out->pUnk->AddRef();
+        out->dwCookie = c.cookie;
     }
-    HRESULT Skip(ULONG n) override
-    {
-        pos_ = std::min(items_.size(), pos_ + n);
-        return pos_ < items_.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override { pos_ = 0; return S_OK; }
-    HRESULT Clone(IEnumConnections** pp) override
-    {
-        if (!pp) return E_POINTER;
-        *pp = create(items_, pos_).detach();
-        return S_OK;
-    }
-
-private:
-    std::vector<Connection> items_;
-    size_t pos_;
 };
+
+using CEnumConnections = zv::CEnumerator<IEnumConnections, Connection, HandOutConnection>;
 
 }  // namespace
 
@@ -123,42 +101,7 @@ private:
 
 namespace {
 
-class CEnumConnectionPoints : public ComObject<CEnumConnectionPoints, IEnumConnectionPoints> {
-public:
-    CEnumConnectionPoints(std::vector<ComPtr<CConnectionPoint>> items, size_t pos = 0)
-        : items_(std::move(items)), pos_(pos)
-    {
-    }
-    HRESULT Next(ULONG n, IConnectionPoint** out, ULONG* fetched) override
-    {
-        if (!out && n) return E_POINTER;
-        ULONG k = 0;
-        while (k < n && pos_ < items_.size()) {
-            out[k] = items_[pos_].get();
-            out[k]->AddRef();
-            ++k;
-            ++pos_;
-        }
-        if (fetched) *fetched = k;
-        return k == n ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG n) override
-    {
-        pos_ = std::min(items_.size(), pos_ + n);
-        return pos_ < items_.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override { pos_ = 0; return S_OK; }
-    HRESULT Clone(IEnumConnectionPoints** pp) override
-    {
-        if (!pp) return E_POINTER;
-        *pp = create(items_, pos_).detach();
-        return S_OK;
-    }
-
-private:
-    std::vector<ComPtr<CConnectionPoint>> items_;
-    size_t pos_;
-};
+using CEnumConnectionPoints = zv::CEnumerator<IEnumConnectionPoints, ComPtr<CConnectionPoint>, zv::HandOutItem>;
 
 }  // namespace
 

@@ -37,6 +37,9 @@ Failure failureOf(HRESULT hr, const EXCEPINFO* excep = nullptr);
 
 // Calls obj's member with arguments in declared order (a put's value last).
 HRESULT invokeMember(IDispatch* obj, DISPID id, WORD flags, std::vector<Variant> args, Variant* result, Failure* f);
+// The positional arguments of a call into the bridge, in declared order, references
+// dereferenced; named arguments are left out.
+std::vector<Variant> positionalArguments(const DISPPARAMS* params);
 
 inline std::u16string toU16(const QString& s)
 {
