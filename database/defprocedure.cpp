@@ -113,10 +113,9 @@ std::string CDefProcedure::CallText() const
     std::string quoted = name;
     if (context_) {
         const CDatabaseSettings& st = context_->settings;
-        size_t semicolon = name.rfind(';');  // a procedure number after the name, not inside a delimited part
-        const size_t lastRight = st.fieldRightDelim.empty() ? std::string::npos : name.rfind(st.fieldRightDelim);
-        if (semicolon != std::string::npos && lastRight != std::string::npos && lastRight > semicolon)
-            semicolon = std::string::npos;
+        // A procedure number after the name, not a ";" inside a delimited part.
+        const std::vector<std::string_view> pieces = st.SplitOutsideDelimiters(name, ';');
+        const size_t semicolon = pieces.size() > 1 ? name.size() - pieces.back().size() - 1 : std::string::npos;
         quoted = st.QuoteQualified(std::string_view(name).substr(0, semicolon)) +
                  (semicolon == std::string::npos ? "" : name.substr(semicolon));
     }

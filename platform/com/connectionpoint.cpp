@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/com/comobject.h"
+#include "platform/com/dispcall.h"
 #include "platform/com/enumerators.h"
 
 namespace {
@@ -147,17 +148,8 @@ int ConnectionPointContainerImpl::fire(REFIID events, DISPID id, std::vector<Var
     if (targets.empty()) return 0;
     // Keep the source alive while sinks run: a sink may release its last reference.
     ComPtr<IUnknown> keepAlive(static_cast<IConnectionPointContainer*>(this));
-    std::vector<Variant> reversed(args.rbegin(), args.rend());
-    for (auto& sink : targets) {
-        DISPPARAMS dp;
-        std::vector<Variant> copy = reversed;  // a sink may change its arguments
-        dp.rgvarg = copy.empty() ? nullptr : copy.data();
-        dp.cArgs = static_cast<UINT>(copy.size());
-        Variant result;
-        EXCEPINFO ex;
-        UINT argErr = 0;
-        sink->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, &result, &ex, &argErr);
-    }
+    // Each sink gets its own copy of the arguments: a sink may change them.
+    for (auto& sink : targets) zv::disp::tryInvoke(sink.get(), id, DISPATCH_METHOD, args, nullptr);
     return static_cast<int>(targets.size());
 }
 
