@@ -1,9 +1,11 @@
 # cmake -DSOURCE_DIR=<checkout> -P CheckIncludes.cmake
 #
-# Fails when a deliverable includes another deliverable's header. A deliverable
+# Fails when a deliverable includes another deliverable's header, or the
+# platform or common/ includes a deliverable's. A deliverable
 # (a top-level folder, or a folder of standins/) may include common/, platform/
 # and its own folder; only tests (files under a folder named tests or ending in
-# "tests") and benchmarks may include platform/testsupport. A quoted include is
+# "tests") may include platform/testsupport. Benchmarks (bench/) measure the
+# deliverables' own code and are not checked. A quoted include is
 # looked up beside the including file, then from the checkout's root, then by
 # its name anywhere in the tree (for folders a target adds to its include path).
 
@@ -58,11 +60,11 @@ set(failures "")
 set(used_exceptions "")
 foreach(f IN LISTS files)
   owner_of("${f}" own)
-  if(own STREQUAL "" OR own STREQUAL "common" OR own STREQUAL "platform" OR own STREQUAL "bench")
+  if(own STREQUAL "" OR own STREQUAL "bench")
     continue()
   endif()
   set(is_test OFF)
-  if(f MATCHES "(^|/)[^/]*tests/")
+  if(f MATCHES "(^|/)[^/]*tests/" OR f MATCHES "^platform/testsupport/")
     set(is_test ON)
   endif()
   get_filename_component(dir "${f}" DIRECTORY)

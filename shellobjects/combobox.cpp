@@ -130,7 +130,8 @@ void CIEComboBox::dropDown()
     items_.remeasure(useDescription_ != 0, measureWidth());
     // The list shows the item that matches the edit text.
     const int match = listWidget_->findText(listWidget_->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (match >= 0) listWidget_->view()->scrollTo(listWidget_->model()->index(match, 0), QAbstractItemView::PositionAtCenter);
+    if (match >= 0)
+        listWidget_->view()->scrollTo(listWidget_->model()->index(match, 0), QAbstractItemView::PositionAtCenter);
 }
 
 void CIEComboBox::closeUp()

@@ -23,6 +23,7 @@ class CIEComboBox
     : public ComObject<CIEComboBox, ListControlImpl<IIEComboBox, QComboBox>, ControlWindowImpl,
                        ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEComboBox>> {
 public:
+    // IDispatch follows the interface, not the template that implements its shared members.
     using DispatchTarget = IIEComboBox;
 
     CIEComboBox();

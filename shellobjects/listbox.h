@@ -18,6 +18,7 @@ class CIEListBox
     : public ComObject<CIEListBox, ListControlImpl<IIEListBox, QListWidget>, ControlWindowImpl,
                        ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEListBox>> {
 public:
+    // IDispatch follows the interface, not the template that implements its shared members.
     using DispatchTarget = IIEListBox;
 
     CIEListBox();

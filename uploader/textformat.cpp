@@ -87,7 +87,8 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
             const std::string* v = std::get_if<std::string>(&arg);
             if (!v) return std::nullopt;
             std::string_view text = *v;
-            if (hasPrecision) text = zv::text::truncateUtf8(text, static_cast<size_t>(precision.empty() ? 0 : std::stoi(precision)));
+            if (hasPrecision)
+                text = zv::text::truncateUtf8(text, static_cast<size_t>(precision.empty() ? 0 : std::stoi(precision)));
             size_t w = width.empty() ? 0 : static_cast<size_t>(std::stoi(width));
             std::string pad(w > text.size() ? w - text.size() : 0, ' ');
             if (flags.find('-') != std::string::npos)

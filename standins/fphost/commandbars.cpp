@@ -175,7 +175,10 @@ HRESULT CCommandBarImpl::get_Left(LONG* pVal) { return zv::copyOut(left_, pVal);
 HRESULT CCommandBarImpl::put_Left(LONG v) { left_ = v; return S_OK; }
 HRESULT CCommandBarImpl::get_Top(LONG* pVal) { return zv::copyOut(top_, pVal); }
 HRESULT CCommandBarImpl::put_Top(LONG v) { top_ = v; return S_OK; }
-HRESULT CCommandBarImpl::get_Width(LONG* pVal) { return zv::copyOut(static_cast<LONG>(23 * controls_.size() + 6), pVal); }
+HRESULT CCommandBarImpl::get_Width(LONG* pVal)
+{
+    return zv::copyOut(static_cast<LONG>(23 * controls_.size() + 6), pVal);
+}
 HRESULT CCommandBarImpl::get_Protection(LONG* pVal) { return zv::copyOut(protection_, pVal); }
 HRESULT CCommandBarImpl::put_Protection(LONG v) { protection_ = v; return S_OK; }
 

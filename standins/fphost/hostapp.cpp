@@ -113,7 +113,10 @@ std::u16string CHostSourceView::text() const
     }
     return r;
 }
-HRESULT CHostSourceView::get_Alive(VARIANT_BOOL* pVal) { return zv::copyOut(alive_ ? VARIANT_TRUE : VARIANT_FALSE, pVal); }
+HRESULT CHostSourceView::get_Alive(VARIANT_BOOL* pVal)
+{
+    return zv::copyOut(alive_ ? VARIANT_TRUE : VARIANT_FALSE, pVal);
+}
 HRESULT CHostSourceView::get_Text(Bstr* pVal)
 {
     if (!alive_) return zv::copyOut(Bstr(), pVal), E_FAIL;
@@ -225,7 +228,10 @@ HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
     if (changed) changed();
     return S_OK;
 }
-HRESULT CHostPageDocument::get_SelectionParent(IHostElement** pVal) { return zv::handOut(selectionParent_.get(), pVal); }
+HRESULT CHostPageDocument::get_SelectionParent(IHostElement** pVal)
+{
+    return zv::handOut(selectionParent_.get(), pVal);
+}
 HRESULT CHostPageDocument::get_ActiveElement(IHostElement** pVal) { return zv::handOut(activeElement_.get(), pVal); }
 HRESULT CHostPageDocument::get_SelectionHtml(Bstr* pVal)
 {
@@ -579,8 +585,14 @@ bool CHostApp::runBuiltIn(LONG id)
 HRESULT CHostApp::get_Version(Bstr* pVal) { return zv::copyOut(Bstr(version_), pVal); }
 HRESULT CHostApp::get_CommandBars(CommandBars** pVal) { return zv::handOut(bars_.get(), pVal); }
 HRESULT CHostApp::get_Webs(IHostWebs** pVal) { return zv::handOut(static_cast<IHostWebs*>(this), pVal); }
-HRESULT CHostApp::get_WebWindows(IHostWebWindows** pVal) { return zv::handOut(static_cast<IHostWebWindows*>(this), pVal); }
-HRESULT CHostApp::get_ActiveWeb(IHostWeb** pVal) { return zv::handOut(activeWindow_ ? activeWindow_->web() : nullptr, pVal); }
+HRESULT CHostApp::get_WebWindows(IHostWebWindows** pVal)
+{
+    return zv::handOut(static_cast<IHostWebWindows*>(this), pVal);
+}
+HRESULT CHostApp::get_ActiveWeb(IHostWeb** pVal)
+{
+    return zv::handOut(activeWindow_ ? activeWindow_->web() : nullptr, pVal);
+}
 HRESULT CHostApp::get_ActiveWebWindow(IHostWebWindow** pVal) { return zv::handOut(activeWindow_, pVal); }
 HRESULT CHostApp::get_ActivePageWindow(IHostPageWindow** pVal)
 {
