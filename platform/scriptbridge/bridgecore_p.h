@@ -87,6 +87,13 @@ private:
         bool callable = false;
     };
 
+    // What a put or a call names: the object, the member and the arguments.
+    struct MemberCall {
+        Entry entry;
+        DISPID id = DISPID_UNKNOWN;
+        std::vector<Variant> args;
+    };
+
     QJsonObject dispatchRequest(const QJsonObject& m);
     QJsonObject opGet(const QJsonObject& m);
     QJsonObject opPut(const QJsonObject& m);
@@ -97,6 +104,8 @@ private:
     QJsonObject opNext(const QJsonObject& m);
     QJsonObject opRelease(const QJsonObject& m);
 
+    // The call a put or call request names; false (and *error the reply) when it names none.
+    bool memberCallOf(const QJsonObject& m, MemberCall* call, QJsonObject* error);
     // The entry of a request's "h"; null (and *f set) when there is none.
     const Entry* entryOf(const QJsonObject& m, bridge::Failure* f) const;
     // The dispid of a request's "name" (null: the default member).
