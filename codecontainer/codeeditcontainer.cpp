@@ -176,11 +176,9 @@ HRESULT CCodeEditContainer::SelectPage(IUnknown* pPage)
     if (!target) return showEmpty(kPageNotSelected, kPageNotSelectedText);
 
     ComPtr<ICodeFilesView> view = target->view;  // a view may call back into the container
-    bool load = true;
-    if (removing_) {
-        removing_ = false;
-        load = false;
-    }
+    // A neighbour shown because a tab goes keeps what it shows; one never loaded loads now.
+    bool load = !(removing_ && target->loaded);
+    removing_ = false;
     if (load && FAILED(view->LoadContent())) {
         if (target->host) target->host->hide();
         HRESULT hr = showEmpty(kUnableShowCode, kUnableShowCodeText);
@@ -191,8 +189,9 @@ HRESULT CCodeEditContainer::SelectPage(IUnknown* pPage)
         }
         return hr;
     }
-    view->Show(TRUE);
     target = find(identity.get());
+    if (target && load) target->loaded = true;
+    view->Show(TRUE);
     if (target && target->host && widget_) {
         target->host->setGeometry(widget_->area());
         widget_->emptyText()->hide();

@@ -44,6 +44,7 @@ private:
         ComPtr<IUnknown> identity;
         QPointer<zv::ControlHost> host;
         ComPtr<ICodeFilesView> view;
+        bool loaded = false;  // its view read its content at least once
     };
 
     // The identity of a page or (when allowed) the project; E_INVALIDARG for anything else.

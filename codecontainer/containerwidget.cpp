@@ -15,7 +15,7 @@ ContainerWidget::ContainerWidget(QWidget* parent) : QWidget(parent)
     tabs_->setObjectName("tabs");
     tabs_->setExpanding(false);
     tabs_->setDrawBase(true);
-    empty_ = new QLabel(QString::fromUtf8(kPageNotSelectedText), this);
+    empty_ = new QLabel(QString::fromUtf8(kInitialText), this);
     empty_->setObjectName("emptyText");
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);

@@ -35,32 +35,29 @@ FindOptions ignoreCase() { return FindOptions{}; }
 
 int BlockScanner::boundUp(int visible) const
 {
-    int current = visible;
-    for (;;) {
-        // Lines above current, nearest first.
-        Match at = findText(text_, QStringLiteral("@"), current, 0, 0, 0, FindOptions{false, false, false, false});
-        if (!at) return visible;
-        int f = at.line;
-        if (f >= text_.lineCount() - 1 || f == visible) return visible;
-        QString line = text_.line(f);
-        if (line.mid(at.column, 5).contains(QLatin1Char('-'))) return f;
-        current = f;  // the next search looks above line f
+    // Lines above the visible one, nearest first, whose last "@" is followed by "-" within five characters.
+    const int stop = std::max(visible - kBlockScanReach, 0);
+    for (int f = visible - 1; f >= stop; --f) {
+        if (!text_.lineHas(f, '@')) continue;
+        if (f >= text_.lineCount() - 1) return visible;
+        const QString line = text_.line(f);
+        if (line.mid(line.lastIndexOf(QLatin1Char('@')), 5).contains(QLatin1Char('-'))) return f;
     }
+    return visible;
 }
 
 int BlockScanner::boundDown(int visible) const
 {
-    int current = visible;
+    // The visible line and those below it, whose first "@" is followed by "-" within five characters.
     const int last = text_.lineCount() - 1;
-    for (;;) {
-        Match at = findText(text_, QStringLiteral("@"), current, 0, last, -1, ignoreCase());
-        if (!at) return visible;
-        int f = at.line;
+    const int stop = std::min(visible + kBlockScanReach, last);
+    for (int f = visible; f <= stop; ++f) {
+        if (!text_.lineHas(f, '@')) continue;
         if (f >= last || f == visible) return visible;
-        QString line = text_.line(f);
-        if (line.mid(at.column, 5).contains(QLatin1Char('-'))) return f;
-        current = f + 1;
+        const QString line = text_.line(f);
+        if (line.mid(line.indexOf(QLatin1Char('@')), 5).contains(QLatin1Char('-'))) return f;
     }
+    return visible;
 }
 
 int BlockScanner::check(int l, std::map<int, int>* blocks) const

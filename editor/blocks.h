@@ -19,6 +19,10 @@ uint32_t crc32(const QByteArray& bytes);
 // The CRC of a body: its UTF-8 bytes without tabs, line ends and blanks.
 uint32_t blockCrc(const QString& body);
 
+// How far beyond the visible lines the scan looks for the begin line of a block
+// that is partly shown: a file of millions of lines is never read whole per paint.
+inline constexpr int kBlockScanReach = 5000;
+
 class BlockScanner {
 public:
     BlockScanner(const TextLines& text, const QString& token) : text_(text), token_(token) {}

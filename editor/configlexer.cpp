@@ -6,26 +6,6 @@ namespace zv::editor {
 
 namespace {
 
-// Spans are numbered in the order of the begin-text map, from 1.
-int spanNumber(const LanguageConfig& c, const Span* span)
-{
-    int n = 0;
-    for (const auto& [begin, s] : c.spans) {
-        if (!s) continue;
-        ++n;
-        if (&*s == span) return n;
-    }
-    return 0;
-}
-
-const Span* spanOfNumber(const LanguageConfig& c, int number)
-{
-    int n = 0;
-    for (const auto& [begin, s] : c.spans)
-        if (s && ++n == number) return &*s;
-    return nullptr;
-}
-
 // Where a span that is open at from ends (just after its end text); -1 when
 // not on this line. An empty end text ends the span with the line.
 int spanEnd(const QString& line, int from, const Span& span)
@@ -59,7 +39,7 @@ int tokenizeLine(const LanguageConfig& c, const QString& line, int state, std::v
 {
     const int len = int(line.size());
     int i = 0;
-    if (const Span* open = state > 0 ? spanOfNumber(c, state) : nullptr) {
+    if (const Span* open = state > 0 ? c.spanOfNumber(state) : nullptr) {
         int end = spanEnd(line, 0, *open);
         if (end < 0) {
             add(runs, 0, len, open->group);
@@ -74,7 +54,7 @@ int tokenizeLine(const LanguageConfig& c, const QString& line, int state, std::v
             int end = spanEnd(line, i + int(span->begin.size()), *span);
             if (end < 0) {
                 add(runs, i, len - i, span->group);
-                return span->multiLine ? spanNumber(c, span) : 0;
+                return span->multiLine ? c.spanNumber(span) : 0;
             }
             add(runs, i, end - i, span->group);
             i = end;

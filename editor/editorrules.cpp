@@ -6,42 +6,6 @@
 
 namespace zv::editor {
 
-LineMap::LineMap(const QString& text)
-{
-    int start = 0;
-    const int n = int(text.size());
-    for (int i = 0; i <= n; ++i) {
-        if (i == n) {
-            starts_.push_back(start);
-            lengths_.push_back(i - start);
-            break;
-        }
-        QChar c = text[i];
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            starts_.push_back(start);
-            lengths_.push_back(i - start);
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-            start = i + 1;
-        }
-    }
-    total_ = n;
-}
-
-std::optional<std::pair<int, int>> LineMap::lineColumn(int index) const
-{
-    if (index < 0 || index > total_) return std::nullopt;
-    // The last line starting at or before index.
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), index);
-    int line = int(it - starts_.begin()) - 1;
-    return std::pair{line, std::min(index - starts_[line], lengths_[line])};
-}
-
-std::optional<int> LineMap::index(int line, int column) const
-{
-    if (line < 0 || line >= lineCount() || column < 0) return std::nullopt;
-    return starts_[line] + std::min(column, lengths_[line]);
-}
-
 std::optional<int> scrollFor(int line, int firstVisible, int lastVisible)
 {
     if (line >= firstVisible && line <= lastVisible) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's rules with numbers, kept apart from the widgets so that tests
-// drive them with tables: character indexes and lines, scrolling, the gutter,
-// command status, the go-to-line input and the option values.
+// drive them with tables: scrolling, the gutter, command status, the go-to-line
+// input and the option values.
 
 #include <cstdint>
 #include <optional>
@@ -13,24 +13,6 @@
 #include "platform/com/types.h"
 
 namespace zv::editor {
-
-// Character indexes (UTF-16 units, line ends counted as they stand) and lines.
-class LineMap {
-public:
-    explicit LineMap(const QString& text);
-    int lineCount() const { return int(starts_.size()); }
-    int lineLength(int line) const { return lengths_[line]; }
-    int length() const { return total_; }
-    // The line and column of an index; none outside 0..length. An index inside
-    // a line end belongs to the end of its line.
-    std::optional<std::pair<int, int>> lineColumn(int index) const;
-    // The index of a line and column; the column is kept within the line.
-    std::optional<int> index(int line, int column) const;
-
-private:
-    std::vector<int> starts_, lengths_;
-    int total_ = 0;
-};
 
 // The top line to scroll to so that line shows, or none when it is visible already.
 std::optional<int> scrollFor(int line, int firstVisible, int lastVisible);

@@ -1,12 +1,14 @@
 #include "editview.h"
 
+#include <cstring>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QRegularExpression>
 
 #include "blocks.h"
 #include "finddialog.h"
@@ -27,15 +29,17 @@ const QColor kLineNumberColor(50, 50, 80);
 EditView::EditView(EditHost* host, QWidget* parent) : QsciScintilla(parent), host_(host)
 {
     setUtf8(true);
+    // Character indexes are UTF-16 units: the document keeps them per line.
+    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, long(SC_LINECHARACTERINDEX_UTF16));
     setFolding(NoFoldStyle);
     lexer_ = new ConfigLexer(this);
     setLexer(lexer_);
     markerDefine(QsciScintilla::Background, kBlockMarker);
     setMarkerBackgroundColor(blockBackground_, kBlockMarker);
     setMarginType(0, NumberMargin);
-    QFont gutterFont(QStringLiteral("Tahoma"));
-    gutterFont.setPixelSize(9);
-    setMarginsFont(gutterFont);
+    gutterFont_ = QFont(QStringLiteral("Tahoma"));
+    gutterFont_.setPixelSize(9);
+    setMarginsFont(gutterFont_);
     setMarginsForegroundColor(kLineNumberColor);
     setMarginWidth(1, 0);
     setMarginWidth(2, 0);
@@ -44,6 +48,7 @@ EditView::EditView(EditHost* host, QWidget* parent) : QsciScintilla(parent), hos
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { trackCaret(); });
     connect(this, &QsciScintilla::selectionChanged, this, [this] { trackCaret(); });
     connect(this, &QsciScintilla::textChanged, this, [this] {
+        ++revision_;
         if (lineNumbers_) setMarginWidth(0, gutterPixels());
         if (host_) host_->textChanged();
     });
@@ -54,6 +59,14 @@ EditView::EditView(EditHost* host, QWidget* parent) : QsciScintilla(parent), hos
 }
 
 bool EditView::isEmptyText() const { return length() == 0; }
+
+QByteArray EditView::documentBytes() const
+{
+    auto* self = const_cast<EditView*>(this);
+    const long length = self->SendScintilla(SCI_GETLENGTH);
+    const auto* bytes = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
+    return bytes ? QByteArray(bytes, length) : QByteArray();
+}
 
 QString EditView::lineText(int line) const
 {
@@ -67,9 +80,11 @@ long EditView::positionOf(int line, int column) const
     auto* self = const_cast<EditView*>(this);
     line = std::clamp(line, 0, std::max(lines() - 1, 0));
     const long start = self->SendScintilla(SCI_POSITIONFROMLINE, line);
-    column = std::clamp(column, 0, int(lineText(line).size()));
-    if (column == 0) return start;
-    return self->SendScintilla(SCI_POSITIONRELATIVECODEUNITS, start, long(column));
+    if (column <= 0) return start;
+    const long end = self->SendScintilla(SCI_GETLINEENDPOSITION, line);
+    // The column is kept within the line.
+    if (column >= self->SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), end)) return end;
+    return self->SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), long(column));
 }
 
 std::pair<int, int> EditView::lineColumnOf(long position) const
@@ -82,13 +97,44 @@ std::pair<int, int> EditView::lineColumnOf(long position) const
 
 int EditView::indexOfPosition(long position) const
 {
-    return int(const_cast<EditView*>(this)->SendScintilla(SCI_COUNTCODEUNITS, 0UL, position));
+    // The document keeps the UTF-16 index of every line start: no count from the top.
+    auto* self = const_cast<EditView*>(this);
+    const long line = self->SendScintilla(SCI_LINEFROMPOSITION, position);
+    const long lineIndex = self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, long(SC_LINECHARACTERINDEX_UTF16));
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, line);
+    return int(lineIndex + self->SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
 }
 
-long EditView::positionOfIndex(int index) const
+std::optional<std::pair<int, int>> EditView::lineColumnOfIndex(long index) const
 {
-    if (index <= 0) return 0;
-    return const_cast<EditView*>(this)->SendScintilla(SCI_POSITIONRELATIVECODEUNITS, 0UL, long(index));
+    auto* self = const_cast<EditView*>(this);
+    if (index < 0 || index > textIndexLength()) return std::nullopt;
+    const long line = self->SendScintilla(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(index),
+                                          long(SC_LINECHARACTERINDEX_UTF16));
+    const long lineIndex = self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, long(SC_LINECHARACTERINDEX_UTF16));
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = self->SendScintilla(SCI_GETLINEENDPOSITION, line);
+    const long lineUnits = self->SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), end);
+    // An index inside the line end belongs to the end of its line.
+    const long column = std::min(index - lineIndex, lineUnits);
+    if (column > 0) {
+        // An index between the two halves of a surrogate pair names no character.
+        const long at = self->SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), column);
+        if (self->SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), at) != column) return std::nullopt;
+    }
+    return std::pair{int(line), int(column)};
+}
+
+std::optional<long> EditView::positionOfIndex(long index) const
+{
+    auto lc = lineColumnOfIndex(index);
+    if (!lc) return std::nullopt;
+    return positionOf(lc->first, lc->second);
+}
+
+long EditView::textIndexLength() const
+{
+    return indexOfPosition(const_cast<EditView*>(this)->SendScintilla(SCI_GETLENGTH));
 }
 
 std::pair<int, int> EditView::caretLineColumn() const
@@ -147,7 +193,7 @@ void EditView::refreshConfig()
 void EditView::setBlocksEnabled(bool on)
 {
     blocksEnabled_ = on;
-    rebuildBlocks();
+    invalidateBlocks();
 }
 
 void EditView::setBlockColors(const QColor& foreground, const QColor& background)
@@ -157,10 +203,33 @@ void EditView::setBlockColors(const QColor& foreground, const QColor& background
     setMarkerBackgroundColor(blockBackground_, kBlockMarker);
 }
 
+bool EditView::ViewLines::lineHas(int n, char c) const
+{
+    auto* v = const_cast<EditView*>(v_);
+    const long start = v->SendScintilla(SCI_POSITIONFROMLINE, n);
+    const long end = v->SendScintilla(SCI_GETLINEENDPOSITION, n);
+    if (end <= start) return false;
+    const auto* bytes = reinterpret_cast<const char*>(
+        v->SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return bytes && std::memchr(bytes, c, size_t(end - start));
+}
+
+void EditView::invalidateBlocks()
+{
+    blocksRevision_ = ~quint64(0);
+    rebuildBlocks();
+}
+
 void EditView::rebuildBlocks()
 {
+    const int first = firstVisible(), last = lastVisible();
+    // The same text and the same lines give the same blocks.
+    if (blocksRevision_ == revision_ && blocksFirst_ == first && blocksLast_ == last) return;
+    blocksRevision_ = revision_;
+    blocksFirst_ = first;
+    blocksLast_ = last;
     std::map<int, int> found;
-    if (blocksEnabled_) found = BlockScanner(lines_, token_).scan(firstVisible(), lastVisible());
+    if (blocksEnabled_) found = BlockScanner(lines_, token_).scan(first, last);
     if (found == blocks_) return;
     blocks_ = std::move(found);
     markerDeleteAll(kBlockMarker);
@@ -185,7 +254,15 @@ void EditView::setLineNumbers(bool on)
     setMarginWidth(0, gutterPixels());
 }
 
-int EditView::gutterPixels() const { return gutterWidth(lineNumbers_, lines()); }
+int EditView::gutterPixels() const
+{
+    const int width = gutterWidth(lineNumbers_, lines());
+    if (!lineNumbers_) return width;
+    // Wide enough for the numbers in the font there is (a missing face falls back to a wider one),
+    // with the few pixels the margin keeps on its right.
+    const QString digits(QString::number(std::max(lines(), 1)).size(), QLatin1Char('9'));
+    return std::max(width, QFontMetrics(gutterFont_).horizontalAdvance(digits) + kGutterPadding);
+}
 
 EditState EditView::editState() const
 {
@@ -284,6 +361,10 @@ bool EditView::findNext()
     const FindOptions o{st.down, st.matchCase, st.wholeWord, st.regex};
     const int last = std::max(lines() - 1, 0);
     Match m = st.down ? findText(lines_, what, line, column, last, -1, o) : findText(lines_, what, line, column, 0, 0, o);
+    if (m.exhausted) {
+        warnStopped(what);
+        return false;
+    }
     if (m) {
         const long start = positionOf(m.line, m.column), end = positionOf(m.line, m.column + m.length);
         const bool repetition = found_ && selection && start == selStart && end == selEnd;
@@ -306,29 +387,33 @@ bool EditView::findNext()
     return false;
 }
 
-namespace {
-
-// The replacement of one match; regular expressions may refer to their groups.
-QString replacementFor(const QString& matched, const FindReplaceState& st)
+void EditView::warnStopped(const QString& what)
 {
-    if (!st.regex) return st.replaceText;
-    QRegularExpression re(st.findText, st.matchCase ? QRegularExpression::NoPatternOption
-                                                    : QRegularExpression::CaseInsensitiveOption);
-    QString s = matched;
-    return s.replace(re, st.replaceText);
+    warn(QStringLiteral("The search for '%1' was stopped: the pattern takes too long on this text.").arg(what));
 }
 
-}  // namespace
+QString EditView::replacementFor(const Match& m) const
+{
+    const FindReplaceState& st = FindReplaceState::forThisThread();
+    return st.regex ? expandReplacement(st.replaceText, lineText(m.line), m) : st.replaceText;
+}
 
 void EditView::replaceCurrent()
 {
     const FindReplaceState& st = FindReplaceState::forThisThread();
     if (hasSelectedText() && !isReadOnly()) {
-        StringLines sel(selectedText());
+        // The selection is replaced when it is a match at its place in the line, so that
+        // lookarounds see what stands around it.
+        const auto [line, column] = lineColumnOf(SendScintilla(SCI_GETSELECTIONSTART));
+        const auto [endLine, endColumn] = lineColumnOf(SendScintilla(SCI_GETSELECTIONEND));
         const FindOptions o{true, st.matchCase, false, st.regex};
-        Match m = findText(sel, st.findText, 0, 0, 0, -1, o);
-        if (m && sel.lineCount() == 1 && m.column == 0 && m.length == sel.line(0).size())
-            replaceSelectedText(replacementFor(selectedText(), st));
+        Match m = endLine == line ? findText(lines_, st.findText, line, column, line, -1, o) : Match{};
+        if (m.exhausted) {
+            warnStopped(st.findText);
+            return;
+        }
+        if (m && m.line == line && m.column == column && m.column + m.length == endColumn)
+            replaceSelectedText(replacementFor(m));
     }
     findNext();
 }
@@ -339,20 +424,23 @@ int EditView::replaceAll()
     if (st.findText.isEmpty() || isReadOnly()) return 0;
     const FindOptions o{true, st.matchCase, st.wholeWord, st.regex};
     int count = 0, line = 0, column = 0;
+    bool stopped = false;
     beginUndoAction();
     for (;;) {
         Match m = findText(lines_, st.findText, line, column, std::max(lines() - 1, 0), -1, o);
+        stopped = m.exhausted;
         if (!m) break;
         const long start = positionOf(m.line, m.column), end = positionOf(m.line, m.column + m.length);
+        const QString with = replacementFor(m);
         SendScintilla(SCI_SETSEL, start, end);
-        const QString with = replacementFor(selectedText(), st);
         replaceSelectedText(with);
         ++count;
         line = m.line;
         column = m.column + int(with.size());
     }
     endUndoAction();
-    if (count == 0) warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
+    if (stopped) warnStopped(st.findText);
+    else if (count == 0) warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
     return count;
 }
 
@@ -367,14 +455,16 @@ int EditView::markAll()
     const FindOptions o{true, st.matchCase, st.wholeWord, st.regex};
     int count = 0, line = 0, column = 0;
     const int last = std::max(lines() - 1, 0);
-    for (Match m; (m = findText(lines_, st.findText, line, column, last, -1, o)); ++count) {
+    Match m;
+    for (; (m = findText(lines_, st.findText, line, column, last, -1, o)); ++count) {
         const long start = positionOf(m.line, m.column), end = positionOf(m.line, m.column + m.length);
         SendScintilla(SCI_SETINDICATORCURRENT, kMarkIndicator);
         SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
         line = m.line;
         column = m.column + std::max(m.length, 1);
     }
-    if (count == 0) warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
+    if (m.exhausted) warnStopped(st.findText);
+    else if (count == 0) warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
     return count;
 }
 

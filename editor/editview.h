@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 
@@ -36,12 +37,18 @@ public:
 
     // Text and indexes.
     bool isEmptyText() const;
+    // The document's UTF-8 bytes, NUL bytes included.
+    QByteArray documentBytes() const;
     QString lineText(int line) const;  // without its line end
     const TextLines& lineSource() const { return lines_; }
     long positionOf(int line, int column) const;  // column in UTF-16 units
     std::pair<int, int> lineColumnOf(long position) const;
     int indexOfPosition(long position) const;
-    long positionOfIndex(int index) const;
+    // The line and column (UTF-16 units) of a character index; none outside the text
+    // or between the two halves of a surrogate pair.
+    std::optional<std::pair<int, int>> lineColumnOfIndex(long index) const;
+    std::optional<long> positionOfIndex(long index) const;
+    long textIndexLength() const;
     std::pair<int, int> caretLineColumn() const;
     int caretIndex() const;
     void placeCaret(int line, int column);
@@ -56,7 +63,11 @@ public:
     void refreshConfig();
 
     // Generated-code blocks.
-    void setCommentToken(const QString& token) { token_ = token; rebuildBlocks(); }
+    void setCommentToken(const QString& token)
+    {
+        token_ = token;
+        invalidateBlocks();
+    }
     const QString& commentToken() const { return token_; }
     void setBlocksEnabled(bool on);
     bool blocksEnabled() const { return blocksEnabled_; }
@@ -64,12 +75,16 @@ public:
     QColor blockBackground() const { return blockBackground_; }
     const std::map<int, int>& blocks() const { return blocks_; }
     void rebuildBlocks();
+    // Builds the block map again even when neither the text nor the lines shown changed.
+    void invalidateBlocks();
     bool navigateBlock(const QString& name, const QString& id);
 
     // Gutter.
     void setLineNumbers(bool on);
     bool lineNumbers() const { return lineNumbers_; }
     int gutterPixels() const;
+    const QFont& gutterFont() const { return gutterFont_; }
+    static constexpr int kGutterPadding = 4;
 
     // Commands and dialogs.
     EditState editState() const;
@@ -99,6 +114,7 @@ private:
         explicit ViewLines(const EditView* v) : v_(v) {}
         int lineCount() const override { return std::max(v_->lines(), 1); }
         QString line(int n) const override { return v_->lineText(n); }
+        bool lineHas(int n, char c) const override;
 
     private:
         const EditView* v_;
@@ -106,6 +122,8 @@ private:
 
     void trackCaret();
     void warn(const QString& text);
+    void warnStopped(const QString& what);
+    QString replacementFor(const Match& m) const;
 
     EditHost* host_;
     ViewLines lines_{this};
@@ -113,9 +131,13 @@ private:
     QString token_;
     bool blocksEnabled_ = false;
     std::map<int, int> blocks_;
+    // What the block map was built from: the text's revision and the visible lines.
+    quint64 revision_ = 0, blocksRevision_ = ~quint64(0);
+    int blocksFirst_ = -1, blocksLast_ = -1;
     QColor blockBackground_{0xEB, 0xEB, 0xEB};
     QColor blockForeground_{0, 0, 0};
     bool lineNumbers_ = true;
+    QFont gutterFont_;
     int lastIndex_ = -1;
     QString lastSearch_;
     bool found_ = false;

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@ GoToLineDialog::GoToLineDialog(int line, std::function<void()> message, QWidget*
     edit_ = new QLineEdit(QString::number(line), this);
     edit_->setObjectName(QStringLiteral("lineEdit"));
     edit_->selectAll();
+    edit_->installEventFilter(this);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
@@ -28,6 +30,21 @@ GoToLineDialog::GoToLineDialog(int line, std::function<void()> message, QWidget*
     layout->addWidget(edit_);
     layout->addWidget(rule);
     layout->addWidget(buttons);
+}
+
+bool GoToLineDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        // A typed character that is no digit goes nowhere (control characters are editing keys).
+        if (!command && !text.isEmpty() && text[0].isPrint()) {
+            for (QChar c : text)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9')) return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void GoToLineDialog::accept()

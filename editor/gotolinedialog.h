@@ -22,6 +22,10 @@ public:
 
     void accept() override;
 
+protected:
+    // Typing takes digits only; pasting is left to accept()'s check.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* edit_;
     std::function<void()> message_;

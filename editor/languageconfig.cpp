@@ -1,6 +1,7 @@
 #include "languageconfig.h"
 
 #include <cstdio>
+#include <set>
 
 #include "platform/ini/ini.h"
 
@@ -51,6 +52,7 @@ void LanguageConfig::reset()
 {
     for (QSet<QChar>* set : {&keywordStart, &keywordMiddle, &keywordEnd, &delimiters, &operators}) set->clear();
     spans.clear();
+    spanNodes.assign(1, SpanNode{});
     groups.clear();
     groupIndex.clear();
     keywords.clear();
@@ -84,15 +86,40 @@ void LanguageConfig::setGroup(const ColorGroup& g)
         groups[at] = g;
         return;
     }
+    if (int(groups.size()) >= kMaxColorGroups) return;
     groupIndex[g.name] = int(groups.size());
     groups.push_back(g);
 }
 
+namespace {
+
+int childOf(const std::vector<LanguageConfig::SpanNode>& nodes, int node, QChar c)
+{
+    for (int k = nodes[node].firstChild; k >= 0; k = nodes[k].next)
+        if (nodes[k].ch == c) return k;
+    return -1;
+}
+
+}  // namespace
+
 void LanguageConfig::addSpan(const Span& span)
 {
     if (span.begin.isEmpty()) return;
-    for (int k = 1; k < span.begin.size(); ++k) spans[span.begin.left(k)] = std::nullopt;
-    spans[span.begin] = span;
+    if (spanNodes.empty()) spanNodes.assign(1, SpanNode{});
+    int node = 0;
+    for (int k = 0; k < span.begin.size(); ++k) {
+        int child = childOf(spanNodes, node, span.begin[k]);
+        if (child < 0) {
+            child = int(spanNodes.size());
+            spanNodes.push_back(SpanNode{span.begin[k], -1, spanNodes[node].firstChild, -1});
+            spanNodes[node].firstChild = child;
+        }
+        node = child;
+        // A span kept under a shorter prefix is discarded.
+        spanNodes[node].span = -1;
+    }
+    spans.push_back(span);
+    spanNodes[node].span = int(spans.size()) - 1;
 }
 
 int LanguageConfig::keywordGroup(const QString& word) const
@@ -107,20 +134,43 @@ int LanguageConfig::keywordGroup(const QString& word) const
 
 const Span* LanguageConfig::spanAt(const QString& text, int pos) const
 {
-    for (int k = 1; pos + k <= text.size(); ++k) {
-        auto it = spans.find(text.mid(pos, k));
-        if (it == spans.end()) return nullptr;
-        if (it->second) return &*it->second;
+    if (spanNodes.empty()) return nullptr;
+    int node = 0;
+    for (int k = pos; k < text.size(); ++k) {
+        node = childOf(spanNodes, node, text[k]);
+        if (node < 0) return nullptr;
+        if (spanNodes[node].span >= 0) return &spans[spanNodes[node].span];
     }
     return nullptr;
 }
+
+namespace {
+
+// The numbers n of the names "<stem>n" (no leading zero, any case) with 1 <= n <= count,
+// in order: a count larger than what the file holds costs nothing.
+std::vector<int> numberedNames(const std::vector<std::string>& names, const QString& stem, int count)
+{
+    std::set<int> found;
+    for (const std::string& n : names) {
+        const QString name = QString::fromStdString(n).trimmed();
+        if (!name.startsWith(stem, Qt::CaseInsensitive)) continue;
+        const QString digits = name.mid(stem.size());
+        if (digits.isEmpty() || digits.size() > 10 || digits[0] == QLatin1Char('0')) continue;
+        bool ok = false;
+        const qint64 v = digits.toLongLong(&ok);
+        if (ok && v >= 1 && v <= count) found.insert(int(v));
+    }
+    return {found.begin(), found.end()};
+}
+
+}  // namespace
 
 void readLanguageFile(LanguageConfig& c, const std::string& file)
 {
     c.reset();
     // 1. Colour groups.
     const int groups = profileInt(file, QStringLiteral("ColorGroups"), "NumGroups", 0);
-    for (int i = 1; i <= groups; ++i) {
+    for (int i : numberedNames(zv::ini::keys(file, "ColorGroups"), QStringLiteral("Group"), groups)) {
         const std::string key = "Group" + std::to_string(i);
         QString name = profileString(file, QStringLiteral("ColorGroups"), key.c_str(), {}, 1023);
         if (name.isEmpty()) continue;
@@ -159,7 +209,7 @@ void readLanguageFile(LanguageConfig& c, const std::string& file)
     addChars(c.keywordMiddle, profileString(file, parser, "KWMiddleChars", {}, 4095));
     addChars(c.keywordEnd, profileString(file, parser, "KWEndChars", {}, 4095));
     const int tags = profileInt(file, parser, "NumTags", 0);
-    for (int i = 1; i <= tags; ++i) {
+    for (int i : numberedNames(zv::ini::sectionNames(file), QStringLiteral("Tag"), tags)) {
         const QString section = QStringLiteral("Tag%1").arg(i);
         Span s;
         s.group = std::max(c.group(profileString(file, section, "ColorGroup", {}, 4095)), 0);

@@ -29,11 +29,24 @@ struct Span {
     bool multiLine = false;
 };
 
+// Colour groups become style numbers 0 to 255 without QScintilla's own 32 to 39.
+inline constexpr int kMaxColorGroups = 248;
+
 struct LanguageConfig {
     QString name = QStringLiteral("Default");
     QSet<QChar> keywordStart, keywordMiddle, keywordEnd, delimiters, operators;
-    // Begin text -> span; every shorter prefix of a begin text is a key without one.
-    std::map<QString, std::optional<Span>> spans;
+    // Spans in the order read (a span numbered n is spans[n - 1]); one that a later span
+    // discarded stays here but is no longer reached from the begin texts.
+    std::vector<Span> spans;
+    // The begin texts, one character a node from the root (node 0): a node is a key, and
+    // holds a span when its text is that span's begin text. A string per prefix would cost
+    // the square of a long begin text.
+    struct SpanNode {
+        QChar ch;
+        int firstChild = -1, next = -1;
+        int span = -1;
+    };
+    std::vector<SpanNode> spanNodes;
     std::vector<ColorGroup> groups;
     std::map<QString, int> groupIndex;
     int textGroup = 0, selectionGroup = 1, numberGroup = 2, operatorGroup = 3;
@@ -50,12 +63,16 @@ struct LanguageConfig {
     // Back to the state before any file was read (the name stays).
     void reset();
     int group(const QString& name) const;  // -1 when none has that name
-    void setGroup(const ColorGroup& g);     // replaces one of that name, else appends
+    // Replaces one of that name, else appends while there is a style left for it.
+    void setGroup(const ColorGroup& g);
     void addSpan(const Span& span);
     // The keyword's group at the start of word, or -1.
     int keywordGroup(const QString& word) const;
     // The span whose begin text stands at text[pos], or null.
     const Span* spanAt(const QString& text, int pos) const;
+    // 1 and up for a span of spans, 0 for none.
+    int spanNumber(const Span* span) const { return span ? int(span - spans.data()) + 1 : 0; }
+    const Span* spanOfNumber(int n) const { return n >= 1 && n <= int(spans.size()) ? &spans[n - 1] : nullptr; }
 };
 
 // Reads a language file into config (reset first); a missing file leaves the defaults.

@@ -1,6 +1,11 @@
 #include "textlines.h"
 
-#include <QRegularExpression>
+#include <optional>
+
+#include <QElapsedTimer>
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
 
 namespace zv::editor {
 
@@ -28,28 +33,97 @@ bool wholeWordAt(const QString& line, int column, int length)
     return before && after;
 }
 
-// Every match on one line whose start lies in [from, to) and that ends by limit.
+// A compiled regular expression, run with a step limit.
+class Pattern {
+public:
+    Pattern(const QString& what, bool matchCase)
+    {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (matchCase ? 0 : PCRE2_CASELESS);
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(what.utf16()), PCRE2_SIZE(what.size()), options, &error,
+                              &offset, nullptr);
+        if (!code_) return;
+        data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+        context_ = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(context_, kRegexStepsPerLine);
+    }
+    ~Pattern()
+    {
+        pcre2_match_context_free(context_);
+        pcre2_match_data_free(data_);
+        pcre2_code_free(code_);
+    }
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+
+    bool isValid() const { return code_ && data_ && context_; }
+    // The first match starting at or after from: 1 found, 0 none, -1 the budget ran out.
+    int match(const QString& line, int from, int* start, int* end, std::vector<std::pair<int, int>>* groups) const
+    {
+        int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(line.utf16()), PCRE2_SIZE(line.size()),
+                             PCRE2_SIZE(from), 0, data_, context_);
+        if (rc == PCRE2_ERROR_NOMATCH) return 0;
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) return -1;
+        if (rc < 0) return 0;
+        const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
+        *start = int(v[0]);
+        *end = int(v[1]);
+        if (groups) {
+            groups->clear();
+            const uint32_t n = pcre2_get_ovector_count(data_);
+            for (uint32_t g = 0; g < n; ++g) {
+                if (v[2 * g] == PCRE2_UNSET) groups->emplace_back(-1, 0);
+                else groups->emplace_back(int(v[2 * g]), int(v[2 * g + 1] - v[2 * g]));
+            }
+        }
+        return 1;
+    }
+
+private:
+    pcre2_code* code_ = nullptr;
+    pcre2_match_data* data_ = nullptr;
+    pcre2_match_context* context_ = nullptr;
+};
+
+// The column after the character that starts at c (a surrogate pair is one character).
+int nextColumn(const QString& line, int c)
+{
+    if (c + 1 < line.size() && line[c].isHighSurrogate() && line[c + 1].isLowSurrogate()) return c + 2;
+    return c + 1;
+}
+
+// Every match on one line whose start lies in [from, to) and that ends by limit;
+// visit answers whether to go on. False when the pattern's budget ran out.
 template <class Visit>
-void matchesOnLine(const QString& line, const QString& what, int from, int to, int limit, const FindOptions& o,
-                   const QRegularExpression* re, Visit visit)
+bool matchesOnLine(const QString& line, const QString& what, int from, int to, int limit, const FindOptions& o,
+                   const Pattern* re, Visit visit)
 {
     Qt::CaseSensitivity cs = o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int c = std::max(from, 0); c < to && c <= line.size(); ++c) {
-        int length = 0;
-        if (re) {
-            QRegularExpressionMatch m = re->match(line, c, QRegularExpression::NormalMatch,
-                                                  QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!m.hasMatch() || m.capturedLength() == 0) continue;
-            length = int(m.capturedLength());
-        } else {
-            if (c + what.size() > line.size()) break;
-            if (QStringView(line).mid(c, what.size()).compare(what, cs) != 0) continue;
-            length = int(what.size());
+    if (re) {
+        std::vector<std::pair<int, int>> groups;
+        for (int c = std::max(from, 0); c < to && c <= line.size();) {
+            int start = 0, end = 0;
+            const int rc = re->match(line, c, &start, &end, &groups);
+            if (rc < 0) return false;
+            if (rc == 0 || start >= to) return true;
+            const int length = end - start;
+            if (length > 0 && end <= limit && (!o.wholeWord || wholeWordAt(line, start, length)) &&
+                !visit(start, length, groups))
+                return true;
+            c = nextColumn(line, start);
         }
+        return true;
+    }
+    for (int c = std::max(from, 0); c < to && c <= line.size(); ++c) {
+        if (c + what.size() > line.size()) break;
+        if (QStringView(line).mid(c, what.size()).compare(what, cs) != 0) continue;
+        const int length = int(what.size());
         if (c + length > limit) continue;
         if (o.wholeWord && !wholeWordAt(line, c, length)) continue;
-        if (!visit(c, length)) return;
+        if (!visit(c, length, std::vector<std::pair<int, int>>{})) return true;
     }
+    return true;
 }
 
 }  // namespace
@@ -58,12 +132,15 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
                const FindOptions& o)
 {
     if (what.isEmpty()) return {};
-    std::optional<QRegularExpression> re;
+    std::optional<Pattern> re;
     if (o.regex) {
-        re.emplace(what, o.matchCase ? QRegularExpression::NoPatternOption
-                                     : QRegularExpression::CaseInsensitiveOption);
+        re.emplace(what, o.matchCase);
         if (!re->isValid()) return {};
     }
+    QElapsedTimer clock;
+    clock.start();
+    Match exhausted;
+    exhausted.exhausted = true;
     const int count = text.lineCount();
     if (o.forward) {
         endLine = std::min(endLine, count - 1);
@@ -72,11 +149,13 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
             int from = l == line ? column : 0;
             int limit = (l == endLine && endColumn >= 0) ? std::min<int>(endColumn, s.size()) : int(s.size());
             Match found;
-            matchesOnLine(s, what, from, int(s.size()) + 1, limit, o, re ? &*re : nullptr, [&](int c, int len) {
-                found = {l, c, len};
-                return false;
-            });
+            const bool finished = matchesOnLine(s, what, from, int(s.size()) + 1, limit, o, re ? &*re : nullptr,
+                                                [&](int c, int len, const std::vector<std::pair<int, int>>& g) {
+                                                    found = {l, c, len, g};
+                                                    return false;
+                                                });
             if (found) return found;
+            if (!finished || (re && clock.elapsed() > kSearchBudgetMs)) return exhausted;
         }
         return {};
     }
@@ -86,13 +165,33 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
         int to = l == line ? column : int(s.size()) + 1;
         int from = l == endLine ? std::max(endColumn, 0) : 0;
         Match found;
-        matchesOnLine(s, what, from, to, int(s.size()), o, re ? &*re : nullptr, [&](int c, int len) {
-            found = {l, c, len};
-            return true;  // keep the last one
-        });
+        const bool finished = matchesOnLine(s, what, from, to, int(s.size()), o, re ? &*re : nullptr,
+                                            [&](int c, int len, const std::vector<std::pair<int, int>>& g) {
+                                                found = {l, c, len, g};
+                                                return true;  // keep the last one
+                                            });
+        if (!finished) return exhausted;
         if (found) return found;
+        if (re && clock.elapsed() > kSearchBudgetMs) return exhausted;
     }
     return {};
+}
+
+QString expandReplacement(const QString& replacement, const QString& line, const Match& match)
+{
+    QString out;
+    for (int i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement[i];
+        if (c == QLatin1Char('\\') && i + 1 < replacement.size() && replacement[i + 1].isDigit() &&
+            replacement[i + 1].unicode() < 128) {
+            const int g = replacement[++i].unicode() - '0';
+            if (g < int(match.groups.size()) && match.groups[g].first >= 0)
+                out += line.mid(match.groups[g].first, match.groups[g].second);
+            continue;
+        }
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace zv::editor

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace zv::editor {
 
 class TextLines {
@@ -13,6 +16,8 @@ public:
     virtual ~TextLines() = default;
     virtual int lineCount() const = 0;  // at least 1
     virtual QString line(int n) const = 0;
+    // Whether line n holds the ASCII character c (a view answers without copying the line).
+    virtual bool lineHas(int n, char c) const { return line(n).contains(QLatin1Char(c)); }
 };
 
 // Lines of a string split at CR LF, LF or CR.
@@ -37,8 +42,21 @@ struct Match {
     int line = -1;
     int column = -1;
     int length = 0;
+    // A regular expression's groups on the match's line: start and length, -1 when a group took no part.
+    std::vector<std::pair<int, int>> groups;
+    // The search gave up: a pattern that takes too long (its step budget per line, or the search's time).
+    bool exhausted = false;
     explicit operator bool() const { return line >= 0; }
 };
+
+// What one search of a regular expression may cost: steps of the matcher on one
+// line, and time for the whole search.
+inline constexpr unsigned kRegexStepsPerLine = 2'000'000;
+inline constexpr int kSearchBudgetMs = 2000;
+
+// The replacement of a regular expression's match: "\0".."\9" stand for the
+// match's groups (line is the line the groups count in); every other character as it stands.
+QString expandReplacement(const QString& replacement, const QString& line, const Match& match);
 
 // The characters that end a word for the kit's whole-word find.
 bool isWordDelimiter(QChar c);
@@ -46,7 +64,9 @@ bool isWordDelimiter(QChar c);
 // Forward: the first match starting at or after (line, column) that ends by
 // (endLine, endColumn); endColumn -1 is the end of endLine. Backward: the last
 // match starting before (line, column) and at or after (endLine, endColumn).
-// An empty text never matches; a bad regular expression matches nothing.
+// An empty text never matches; a bad regular expression matches nothing. A
+// regular expression is searched for once per line from the start column (not
+// tried at every column), within the budget above.
 Match findText(const TextLines& text, const QString& what, int line, int column, int endLine, int endColumn,
                const FindOptions& options);
 

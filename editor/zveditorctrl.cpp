@@ -1,15 +1,13 @@
 #include "zveditorctrl.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <filesystem>
 
 #include "blocks.h"
 #include "common/zvviews.h"
+#include "editorfile.h"
 #include "editorlog.h"
 #include "languages.h"
 #include "platform/com/errorinfo.h"
@@ -128,7 +126,9 @@ HRESULT CZVEditorCtrl::get_text(Bstr* pVal)
 
 HRESULT CZVEditorCtrl::put_text(const Bstr& newVal)
 {
-    view_->setText(qstr(newVal));
+    takeText(qstr(newVal));
+    // The host's text replaces the document: there is nothing before it to undo.
+    view_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     forcedModified_ = true;
     dirty_ = true;
     return S_OK;
@@ -159,8 +159,8 @@ HRESULT CZVEditorCtrl::get_CursorPos(LONG* pVal)
 HRESULT CZVEditorCtrl::put_CursorPos(LONG newVal)
 {
     if (view_->isEmptyText()) return S_OK;
-    const LineMap map(view_->text());
-    auto lc = map.lineColumn(newVal);
+    // An index that names no character leaves the caret where it is.
+    auto lc = view_->lineColumnOfIndex(newVal);
     if (!lc) return S_OK;
     if (auto top = scrollFor(lc->first, view_->firstVisible(), view_->lastVisible())) view_->setTopLine(*top);
     view_->placeCaret(lc->first, lc->second);
@@ -365,20 +365,23 @@ HRESULT CZVEditorCtrl::SaveFile(const Bstr& szPathName, VARIANT_BOOL* pVal)
     if (!pVal) return E_POINTER;
     *pVal = VARIANT_FALSE;
     const QString path = qstr(szPathName);
-    QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
-        MessageBox(GetActiveWindow(),
-                   QStringLiteral("The file '%1' exists and is read-only. Please save to a different filename.")
-                       .arg(path).toStdString(),
-                   "Save", MB_OK | MB_ICONEXCLAMATION);
+    auto warn = [](const QString& text) {
+        MessageBox(GetActiveWindow(), text.toStdString(), "Save", MB_OK | MB_ICONEXCLAMATION);
         return S_OK;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(view_->text().toUtf8()) < 0 || !file.commit()) {
-        MessageBox(GetActiveWindow(),
-                   QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, file.errorString()).toStdString(),
-                   "Save", MB_OK | MB_ICONEXCLAMATION);
-        return S_OK;
+    };
+    // Written back in the encoding the file was read in; no character is dropped on the way.
+    std::optional<QByteArray> bytes = encodeFileText(view_->documentBytes(), encoding_);
+    if (!bytes)
+        return warn(QStringLiteral("The file '%1' was read in the Windows-1252 code page, which cannot hold every "
+                                   "character of the text. Nothing was saved.")
+                        .arg(path));
+    QString why;
+    switch (writeTextFile(path, *bytes, &why)) {
+    case SaveResult::ReadOnly:
+        return warn(
+            QStringLiteral("The file '%1' exists and is read-only. Please save to a different filename.").arg(path));
+    case SaveResult::Failed: return warn(why);
+    case SaveResult::Saved: break;
     }
     view_->setModified(false);
     forcedModified_ = false;
@@ -390,17 +393,37 @@ HRESULT CZVEditorCtrl::LoadFile(const Bstr& szPathName, VARIANT_BOOL* pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = VARIANT_FALSE;
-    QFile file(qstr(szPathName));
-    if (!file.open(QIODevice::ReadOnly)) return S_OK;
-    // Read whole before decoding, so that no character is split.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError) return S_OK;
-    view_->setText(QString::fromUtf8(bytes));
+    QString why;
+    std::optional<FileText> file = readTextFile(qstr(szPathName), &why);
+    if (!file) {
+        if (!why.isEmpty()) MessageBox(GetActiveWindow(), why.toStdString(), "Open", MB_OK | MB_ICONEXCLAMATION);
+        return S_OK;
+    }
+    encoding_ = file->encoding;
+    // The bytes go to the editor as they are: no round trip through a QString.
+    if (auto mode = eolModeOf(file->utf8)) view_->setEolMode(QsciScintilla::EolMode(*mode));
+    const bool readOnly = view_->isReadOnly();
+    view_->setReadOnly(false);
+    // Nothing before the file's text can be undone: no copy of it is kept for undo.
+    view_->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0UL);
+    view_->SendScintilla(QsciScintilla::SCI_CLEARALL);
+    // By length: a NUL byte is text like any other.
+    view_->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(file->utf8.size()),
+                         file->utf8.constData());
+    view_->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1UL);
+    view_->setReadOnly(readOnly);
     view_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     view_->setModified(false);
     forcedModified_ = false;
     *pVal = VARIANT_TRUE;
     return S_OK;
+}
+
+void CZVEditorCtrl::takeText(const QString& text)
+{
+    // New lines are written the way the text writes them.
+    if (auto mode = eolModeOf(text)) view_->setEolMode(QsciScintilla::EolMode(*mode));
+    view_->setText(text);
 }
 
 HRESULT CZVEditorCtrl::GetSel(LONG* nStartChar, LONG* nEndChar)
@@ -416,12 +439,13 @@ HRESULT CZVEditorCtrl::GetSel(LONG* nStartChar, LONG* nEndChar)
 HRESULT CZVEditorCtrl::SetSel(LONG nStartChar, LONG nEndChar, VARIANT_BOOL bNoScroll)
 {
     const int top = view_->firstVisible();
-    const LineMap map(view_->text());
-    auto position = [&](LONG index) {
-        auto lc = map.lineColumn(std::clamp<LONG>(index, 0, map.length()));
-        return view_->positionOf(lc->first, lc->second);
-    };
-    view_->SendScintilla(QsciScintilla::SCI_SETSEL, position(nStartChar), position(nEndChar));
+    const long length = view_->textIndexLength();
+    // Indexes outside the text are kept within it; one between the halves of a
+    // surrogate pair names no character and leaves the selection alone.
+    auto start = view_->positionOfIndex(std::clamp<long>(nStartChar, 0, length));
+    auto end = view_->positionOfIndex(std::clamp<long>(nEndChar, 0, length));
+    if (!start || !end) return S_OK;
+    view_->SendScintilla(QsciScintilla::SCI_SETSEL, *start, *end);
     if (bNoScroll != VARIANT_FALSE) view_->setTopLine(top);
     return S_OK;
 }
@@ -445,10 +469,9 @@ HRESULT CZVEditorCtrl::InsertText(LONG nIndex, const Bstr& szText, VARIANT_BOOL*
             position = view_->positionOf(view_->caretLineColumn().first, 0);
         }
     } else {
-        const LineMap map(view_->text());
-        auto lc = map.lineColumn(nIndex);
-        if (!lc) return S_OK;
-        position = view_->positionOf(lc->first, lc->second);
+        auto at = view_->positionOfIndex(nIndex);
+        if (!at) return S_OK;
+        position = *at;
     }
     if (view_->isReadOnly()) return S_OK;
     const QByteArray bytes = qstr(szText).toUtf8();
@@ -503,8 +526,9 @@ HRESULT CZVEditorCtrl::SetContextObject(IDispatch* pObj)
     if (!pObj) return S_OK;
     ComPtr<IZVContextObject> context;
     HRESULT hr = pObj->QueryInterface(uuidof<IZVContextObject>(), context.putVoid());
-    if (hr == E_NOINTERFACE || !context) return S_OK;
+    if (hr == E_NOINTERFACE) return S_OK;
     if (FAILED(hr)) return hr;
+    if (!context) return S_OK;
     Bstr comment;
     if (FAILED(hr = context->get_Attribute(Bstr("comment"), &comment))) return hr;
     view_->setCommentToken(qstr(comment));

@@ -13,6 +13,7 @@
 #include "common/zvlang.h"
 #include "common/zvom.h"
 #include "common/zvoptions.h"
+#include "editorfile.h"
 #include "editview.h"
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
@@ -71,6 +72,7 @@ private:
     // The common report of a failed COM call: LastError, else the description, else the log.
     void reportComError(int code);
     bool selectLanguage(const QString& name);
+    void takeText(const QString& text);
     void disconnectSink(bool report);
 
     ComPtr<IZVApplication> app_;
@@ -85,6 +87,7 @@ private:
     std::map<QString, QString> languages_;
     bool dirty_ = false;
     bool forcedModified_ = false;
+    FileEncoding encoding_ = FileEncoding::Utf8;  // of the file last loaded
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -20,6 +20,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/control/controlhost.h"
 #include "platform/paths/files.h"
+#include "platform/registry/registry.h"
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/registration.h"
 #include "platform/testsupport/testenv.h"
@@ -35,7 +36,7 @@ class ContainerTest : public ::testing::Test {
 protected:
     ContainerTest()
     {
-        zv::test::registerBuildModules(hives, {"ZVOptions", "ZVLang", "zvproject", "ZVViews", "zvedax"});
+        zv::test::registerBuildModules(hives, {"ZVOptions", "ZVLang", "zvproject", "ZVViews", "ZVEditor", "zvedax"});
         if (!zv::test::startEngine(app, project, pages)) return;
         folder = zv::test::openDemoCopy(app.get(), temp);
 
@@ -71,19 +72,25 @@ protected:
         return out;
     }
     QLabel* empty() const { return host.findChild<QLabel*>("emptyText"); }
-    // The code files views that are shown, each with its first editor.
+    // The hosts of the code files views (each file's editor is a control host of its own inside).
+    QList<zv::ControlHost*> views() const
+    {
+        return host.controlWidget()->findChildren<zv::ControlHost*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    // The code files views that are shown, each with the editor window of its first file.
     std::vector<QsciScintilla*> shownEditors() const
     {
         std::vector<QsciScintilla*> out;
-        for (auto* h : host.controlWidget()->findChildren<zv::ControlHost*>())
+        for (auto* h : views())
             if (h->isVisible())
-                if (auto* e = h->findChild<QsciScintilla*>("codeFile")) out.push_back(e);
+                if (auto* file = h->findChild<QWidget*>("codeFile"))
+                    if (auto* e = file->findChild<QsciScintilla*>()) out.push_back(e);
         return out;
     }
     int visibleViews() const
     {
         int n = 0;
-        for (auto* h : host.controlWidget()->findChildren<zv::ControlHost*>()) n += h->isVisible();
+        for (auto* h : views()) n += h->isVisible();
         return n;
     }
     std::string commonFile()
@@ -153,7 +160,7 @@ TEST_F(ContainerTest, SelectingShowsThePagesCodeAndTheTabsSwitchViews)
     // The strip and the shown view follow the container's size.
     host.resize(800, 500);
     QCoreApplication::processEvents();
-    for (auto* h : host.controlWidget()->findChildren<zv::ControlHost*>())
+    for (auto* h : views())
         if (h->isVisible()) {
             EXPECT_EQ(h->geometry(), QRect(0, tabs()->height(), 800, 500 - tabs()->height()));
         }
@@ -182,6 +189,34 @@ TEST_F(ContainerTest, RemovingTheShownFirstTabShowsTheNextWithoutReloading)
     // Selected again, it reads the file.
     ASSERT_EQ(container->SelectPage(project.get()), S_OK);
     EXPECT_EQ(shownEditors().at(0)->text().toStdString(), "<?php // changed on disk\n");
+}
+
+TEST_F(ContainerTest, ANeighbourNeverLoadedIsLoadedWhenATabGoes)
+{
+    // Before anything is selected the area says what the control's first text says.
+    EXPECT_EQ(empty()->text(), "View is empty. Please, select page.");
+    ASSERT_EQ(zv::paths::writeFileAtomically(commonFile(), "<?php // common\n", 0644), 0);
+    ComPtr<IZVPage> about = page("About.zvp");
+    ASSERT_EQ(container->AddPage(about.get()), S_OK);
+    ASSERT_EQ(container->AddPage(project.get()), S_OK);
+    ASSERT_EQ(container->SelectPage(about.get()), S_OK);
+    ASSERT_EQ(container->RemovePage(about.get()), S_OK);
+    ASSERT_EQ(shownEditors().size(), 1u);
+    EXPECT_EQ(shownEditors()[0]->text().toStdString(), "<?php // common\n");
+}
+
+TEST_F(ContainerTest, RegisteredAsAnInsertableControl)
+{
+    const std::string key = "Software\\Classes\\CLSID\\" + CLSID_CodeEditContainer.toString();
+    for (const char* sub : {"Programmable", "Insertable", "Control"})
+        EXPECT_TRUE(zv::reg::keyExists(HKEY_LOCAL_MACHINE, key + "\\" + sub)) << sub;
+    auto value = [&](const std::string& sub) { return zv::reg::getString(HKEY_LOCAL_MACHINE, key + sub, "").value_or("-"); };
+    EXPECT_EQ(value("\\MiscStatus"), "0");
+    EXPECT_EQ(value("\\MiscStatus\\1"), "131473");
+    EXPECT_EQ(value("\\Version"), "1.0");
+    const std::string bitmap = value("\\ToolboxBitmap32");
+    EXPECT_TRUE(bitmap.ends_with("libzvedax.so, 101")) << bitmap;
+    EXPECT_EQ(value("\\InprocServer32").find("libzvedax.so") != std::string::npos, true);
 }
 
 TEST_F(ContainerTest, RemovingTheOnlyTabOrSelectingAnUnknownPageShowsTheEmptyText)

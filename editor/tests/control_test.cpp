@@ -19,10 +19,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QTest>
+
+#include <sys/stat.h>
 
 #include "common/zveditor.h"
 #include "common/zvom.h"
 #include "common/zvviews.h"
+#include "editorfile.h"
 #include "editorlog.h"
 #include "finddialog.h"
 #include "findstate.h"
@@ -247,25 +253,25 @@ TEST_F(EditorTest, CursorPosScrollsSevenLinesAboveTheTarget)
     setText(e, lines(300));
     EditView* v = e->view();
     ASSERT_GT(v->lastVisible(), 8);
-    const LineMap map(v->text());
+    auto index = [v](int line, int column) { return v->indexOfPosition(v->positionOf(line, column)); };
     struct Case {
         int line;
         int top;
     } cases[] = {{100, 93}, {3, 0}, {95, 88}, {97, 88} /* visible: no scroll */};
     for (const Case& c : cases) {
-        e->put_CursorPos(*map.index(c.line, 2));
+        e->put_CursorPos(index(c.line, 2));
         EXPECT_EQ(v->firstVisible(), c.top) << c.line;
         EXPECT_EQ(v->caretLineColumn(), (std::pair{c.line, 2}));
     }
     // The last line shows, as far as the editor scrolls.
-    e->put_CursorPos(*map.index(299, 0));
+    e->put_CursorPos(index(299, 0));
     EXPECT_LE(v->firstVisible(), 292);
     EXPECT_GE(v->lastVisible(), 299);
     // The end of the text is a place like any other.
-    e->put_CursorPos(map.length());
+    e->put_CursorPos(v->textIndexLength());
     LONG at = 0;
     e->get_CursorPos(&at);
-    EXPECT_EQ(at, map.length());
+    EXPECT_EQ(at, v->textIndexLength());
     // An empty text: nothing happens.
     setText(e, QString());
     EXPECT_EQ(e->put_CursorPos(5), S_OK);
@@ -592,8 +598,11 @@ TEST_F(EditorTest, KeysAndGutter)
 
     v->setLineNumbers(true);
     setText(e, lines(1000));
-    EXPECT_EQ(v->gutterPixels(), 20);
-    EXPECT_EQ(v->marginWidth(0), 20);
+    // Four digits of 5 pixels, or what four digits take in the font that stands for a missing Tahoma.
+    const int fourDigits =
+        std::max(20, QFontMetrics(v->gutterFont()).horizontalAdvance(QStringLiteral("9999")) + EditView::kGutterPadding);
+    EXPECT_EQ(v->gutterPixels(), fourDigits);
+    EXPECT_EQ(v->marginWidth(0), fourDigits);
     setText(e, lines(3));
     EXPECT_EQ(v->marginWidth(0), 15);
 }
@@ -735,13 +744,7 @@ TEST_F(EditorTest, SaveAndLoadFiles)
     EXPECT_EQ(m, VARIANT_FALSE);
 
     const fs::path locked = temp.write("locked.php", "old");
-    fs::permissions(locked, fs::perms::owner_read);
-    if (::access(locked.c_str(), W_OK) != 0) {  // root may write anyway
-        EXPECT_EQ(e->SaveFile(Bstr(locked.string()), &ok), S_OK);
-        EXPECT_EQ(ok, VARIANT_FALSE);
-        ASSERT_EQ(ui.calls().size(), 1u);
-        EXPECT_NE(ui.calls()[0].text.find("exists and is read-only"), std::string::npos);
-    }
+    fs::permissions(locked, fs::perms::owner_read, fs::perm_options::replace);
     EXPECT_EQ(e->LoadFile(Bstr(locked.string()), &ok), S_OK);
     EXPECT_EQ(ok, VARIANT_TRUE);
     Bstr text;
@@ -749,6 +752,246 @@ TEST_F(EditorTest, SaveAndLoadFiles)
     EXPECT_EQ(str(text), "old");
     EXPECT_EQ(e->LoadFile(Bstr((temp.path() / "none.php").string()), &ok), S_OK);
     EXPECT_EQ(ok, VARIANT_FALSE);
+}
+
+// --- faults found in use -------------------------------------------------------------
+
+TEST_F(EditorTest, IndexesBetweenTheHalvesOfASurrogatePairNameNoCharacter)
+{
+    CZVEditorCtrl* e = editor(false);
+    // From the line index: "ab\r\ncé\nx", line ends count as they stand, é is one unit.
+    setText(e, QStringLiteral("ab\r\nc\u00e9\nx"));
+    using Pos = std::optional<std::pair<int, int>>;
+    struct Case {
+        int index;
+        Pos expected;
+    } cases[] = {
+        {0, std::pair{0, 0}}, {2, std::pair{0, 2}}, {3, std::pair{0, 2}},  // inside CR LF: end of line 0
+        {4, std::pair{1, 0}}, {6, std::pair{1, 2}}, {7, std::pair{2, 0}},  {8, std::pair{2, 1}},
+        {9, std::nullopt},    {-1, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(e->view()->lineColumnOfIndex(c.index), c.expected) << c.index;
+
+    // "a" then U+1F600 (two units) then "b": index 2 falls between the two units.
+    setText(e, QStringLiteral("a\U0001F600b\nc"));
+    e->put_CursorPos(4);
+    e->put_CursorPos(2);
+    LONG at = -1;
+    e->get_CursorPos(&at);
+    EXPECT_EQ(at, 4);  // the caret stays
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    EXPECT_EQ(e->InsertText(2, Bstr("x"), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    e->SetSel(1, 3, VARIANT_FALSE);
+    EXPECT_EQ(e->SetSel(2, 4, VARIANT_FALSE), S_OK);
+    LONG s = -1, f = -1;
+    e->GetSel(&s, &f);
+    EXPECT_EQ(std::pair(s, f), std::pair(LONG(1), LONG(3)));
+    Bstr text;
+    e->get_text(&text);
+    EXPECT_EQ(str(text), "a\U0001F600b\nc");
+    // Whole characters still convert both ways.
+    e->put_CursorPos(3);
+    e->get_CursorPos(&at);
+    EXPECT_EQ(at, 3);
+    EXPECT_EQ(e->InsertText(5, Bstr("y"), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    e->get_text(&text);
+    EXPECT_EQ(str(text), "a\U0001F600b\nyc");
+}
+
+TEST_F(EditorTest, ReplaceWithLookaroundsAndGroupsReplacesAtTheMatch)
+{
+    CZVEditorCtrl* e = editor(false);
+    FindReplaceState& st = FindReplaceState::forThisThread();
+    struct Case {
+        const char *pattern, *with, *expected;
+    } cases[] = {
+        {"(?<=\\$)(\\w+)", "v_\\1", "$v_a = $v_b + c;"},  // lookbehind and a group
+        {"\\w+(?= =)", "x", "$x = $b + c;"},              // lookahead
+        {"(\\$)(\\w)", "\\2\\1", "a$ = b$ + c;"},
+    };
+    for (const Case& c : cases) {
+        setText(e, QStringLiteral("$a = $b + c;"));
+        st = FindReplaceState{};
+        st.regex = true;
+        st.findText = QString::fromUtf8(c.pattern);
+        st.replaceText = QString::fromUtf8(c.with);
+        e->view()->replaceAll();
+        Bstr text;
+        e->get_text(&text);
+        EXPECT_EQ(str(text), c.expected) << c.pattern;
+    }
+    // Replace: the selected match is replaced in place, then the next one is found.
+    setText(e, QStringLiteral("$a = $b + c;"));
+    st = FindReplaceState{};
+    st.regex = true;
+    st.findText = QStringLiteral("(?<=\\$)\\w+");
+    st.replaceText = QStringLiteral("z");
+    e->put_CursorPos(0);
+    ASSERT_TRUE(e->view()->findNext());
+    e->view()->replaceCurrent();
+    Bstr text;
+    e->get_text(&text);
+    EXPECT_EQ(str(text), "$z = $b + c;");
+    LONG s = 0, f = 0;
+    e->GetSel(&s, &f);
+    EXPECT_EQ(std::pair(s, f), std::pair(LONG(6), LONG(7)));
+    EXPECT_TRUE(ui.calls().empty());
+    st = FindReplaceState{};
+}
+
+TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
+{
+    CZVEditorCtrl* e = editor(false);
+    // A "b" on the line keeps the matcher from giving up at once: every way of splitting the "a"s is tried.
+    setText(e, QString(3000, QLatin1Char('a')) + QStringLiteral("!b\nab"));
+    FindReplaceState& st = FindReplaceState::forThisThread();
+    st = FindReplaceState{};
+    st.regex = true;
+    st.findText = QStringLiteral("(a+)+b");
+    e->put_CursorPos(0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(e->view()->findNext());
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(ui.calls().size(), 1u);
+    EXPECT_EQ(ui.calls()[0].text, "The search for '(a+)+b' was stopped: the pattern takes too long on this text.");
+    // A pattern that ends quickly is found as before, past a long line.
+    st.findText = QStringLiteral("a+b");
+    EXPECT_TRUE(e->view()->findNext());
+    st = FindReplaceState{};
+}
+
+TEST_F(EditorTest, BytesThatAreNotUtf8ComeBackAsTheyWere)
+{
+    CZVEditorCtrl* e = editor(false);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    // Windows-1252: e acute, the euro sign and a curly quote; saved in the code page it came in.
+    const std::string latin = "caf\xe9 \x80 \x96x\r\n";
+    const fs::path file = temp.write("latin.php", latin);
+    ASSERT_EQ(e->LoadFile(Bstr(file.string()), &ok), S_OK);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    Bstr text;
+    e->get_text(&text);
+    EXPECT_EQ(str(text), "caf\u00e9 \u20ac \u2013x\r\n");
+    e->view()->insertAt(QStringLiteral("\u00fc"), 0, 0);
+    ASSERT_EQ(e->SaveFile(Bstr(file.string()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(zv::test::readFile(file), "\xfc" + latin);
+    // A character the code page has no byte for: nothing is written, the user is told.
+    e->view()->insertAt(QStringLiteral("\u4e2d"), 0, 0);
+    EXPECT_EQ(e->SaveFile(Bstr(file.string()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(zv::test::readFile(file), "\xfc" + latin);
+    ASSERT_EQ(ui.calls().size(), 1u);
+    EXPECT_NE(ui.calls()[0].text.find("Windows-1252"), std::string::npos);
+    // UTF-8 stays UTF-8, a NUL byte and what follows it too.
+    const std::string utf8Bytes = std::string("caf\xc3\xa9\n\0tail\n", 12);
+    const fs::path utf8 = temp.write("utf8.php", utf8Bytes);
+    ASSERT_EQ(e->LoadFile(Bstr(utf8.string()), &ok), S_OK);
+    ASSERT_EQ(e->SaveFile(Bstr(utf8.string()), &ok), S_OK);
+    EXPECT_EQ(zv::test::readFile(utf8), utf8Bytes);
+}
+
+TEST_F(EditorTest, OnlyRegularFilesOfABoundedSizeAreLoaded)
+{
+    CZVEditorCtrl* e = editor(false);
+    setText(e, QStringLiteral("kept"));
+    const fs::path fifo = temp.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path big = temp.path() / "big.php";
+    {
+        std::ofstream out(big);
+        out.seekp(kMaxFileBytes);
+        out.put('x');  // sparse: one byte more than allowed
+    }
+    for (const fs::path& p : {fifo, fs::path("/dev/zero"), temp.path(), big}) {
+        ui.clear();
+        VARIANT_BOOL ok = VARIANT_TRUE;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(e->LoadFile(Bstr(p.string()), &ok), S_OK);
+        EXPECT_LT(clock.elapsed(), 5000) << p;
+        EXPECT_EQ(ok, VARIANT_FALSE) << p;
+        ASSERT_EQ(ui.calls().size(), 1u) << p;
+        EXPECT_NE(ui.calls()[0].text.find(p.string()), std::string::npos);
+        Bstr text;
+        e->get_text(&text);
+        EXPECT_EQ(str(text), "kept");
+    }
+}
+
+TEST_F(EditorTest, ReadOnlyFilesAreRefusedByTheirModeAndSavesKeepTheMode)
+{
+    CZVEditorCtrl* e = editor(false);
+    setText(e, QStringLiteral("new"));
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    // Refused by its mode bits, also for the superuser (the tests run as root on CI).
+    const fs::path locked = temp.write("locked.php", "old");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    EXPECT_EQ(e->SaveFile(Bstr(locked.string()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    ASSERT_EQ(ui.calls().size(), 1u);
+    EXPECT_EQ(ui.calls()[0].text,
+              "The file '" + locked.string() + "' exists and is read-only. Please save to a different filename.");
+    EXPECT_EQ(zv::test::readFile(locked), "old");
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all, fs::perms(0444));
+    // A writable file keeps its own mode.
+    const fs::path shared = temp.write("shared.php", "old");
+    fs::permissions(shared, fs::perms(0660), fs::perm_options::replace);
+    EXPECT_EQ(e->SaveFile(Bstr(shared.string()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(zv::test::readFile(shared), "new");
+    EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms(0660));
+}
+
+TEST_F(EditorTest, SmallerFaults)
+{
+    app = startEngine();
+    CZVEditorCtrl* e = editor();
+    // Enter writes the line end the text uses.
+    for (const auto& [text, eol] : {std::pair{"a\r\nb", "\r\n"}, std::pair{"a\nb", "\n"}, std::pair{"a\rb", "\r"}}) {
+        setText(e, QString::fromUtf8(text));
+        e->put_CursorPos(1);
+        QTest::keyClick(e->view(), Qt::Key_Return);
+        Bstr got;
+        e->get_text(&got);
+        EXPECT_EQ(str(got), std::string("a") + eol + std::string(text).substr(1)) << text;
+    }
+    // The gutter holds the numbers in whatever font stands for the missing face.
+    setText(e, lines(120));
+    e->view()->setLineNumbers(true);
+    const int needed = QFontMetrics(e->view()->gutterFont()).horizontalAdvance(QStringLiteral("120"));
+    EXPECT_GE(e->view()->SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL), needed + EditView::kGutterPadding);
+    // A failing query other than "no such interface" is passed on.
+    struct Failing final : IDispatch {
+        HRESULT QueryInterface(REFIID riid, void** ppv) override
+        {
+            *ppv = nullptr;
+            if (riid == uuidof<IZVContextObject>()) return E_OUTOFMEMORY;
+            if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+        HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+        HRESULT GetIDsOfNames(REFIID, const char16_t* const*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+        HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, Variant*, EXCEPINFO*, UINT*) override
+        {
+            return E_NOTIMPL;
+        }
+    } failing;
+    EXPECT_EQ(e->SetContextObject(&failing), E_OUTOFMEMORY);
+    // The go-to-line box takes typed digits only.
+    GoToLineDialog dialog(1, {});
+    dialog.show();
+    dialog.edit()->clear();
+    QTest::keyClicks(dialog.edit(), QStringLiteral("1a2-b3"));
+    EXPECT_EQ(dialog.edit()->text(), "123");
 }
 
 }  // namespace

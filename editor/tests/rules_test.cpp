@@ -1,9 +1,10 @@
-// The editor's rules without a window: indexes and lines, scrolling, the
-// gutter, command status, go-to input, option values, the kit's find, the
-// block CRC and scan, NavigateBlock's target, the colouring tokenizer and the
-// reading of language files.
+// The editor's rules without a window: scrolling, the gutter, command status,
+// go-to input, option values, the kit's find, the block CRC and scan,
+// NavigateBlock's target, the colouring tokenizer and the reading of language files.
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 #include <zlib.h>
 
 #include <QCoreApplication>
@@ -18,28 +19,6 @@
 
 namespace zv::editor {
 namespace {
-
-using Pos = std::optional<std::pair<int, int>>;
-
-TEST(LineMapTest, IndexesAndLines)
-{
-    // "ab\r\ncé\nx": line ends count as they stand, é is one UTF-16 unit.
-    const LineMap map(QStringLiteral("ab\r\nc\u00e9\nx"));
-    ASSERT_EQ(map.lineCount(), 3);
-    struct Case {
-        int index;
-        Pos expected;
-    } cases[] = {
-        {0, std::pair{0, 0}}, {2, std::pair{0, 2}}, {3, std::pair{0, 2}},  // inside CR LF: end of line 0
-        {4, std::pair{1, 0}}, {6, std::pair{1, 2}}, {7, std::pair{2, 0}},  {8, std::pair{2, 1}},
-        {9, std::nullopt},    {-1, std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(map.lineColumn(c.index), c.expected) << c.index;
-    EXPECT_EQ(map.index(1, 1), 5);
-    EXPECT_EQ(map.index(1, 99), 6);  // kept within the line
-    EXPECT_EQ(map.index(3, 0), std::nullopt);
-    EXPECT_EQ(LineMap(QString()).lineCount(), 1);
-}
 
 TEST(RulesTest, ScrollGutterAndGoTo)
 {
@@ -150,6 +129,23 @@ TEST(FindTest, KitFind)
         EXPECT_EQ(m.line, c.foundLine) << c.what << " from " << c.line;
         EXPECT_EQ(m.column, c.foundColumn) << c.what << " from " << c.line;
     }
+}
+
+TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
+{
+    const StringLines text(QString(3000, QLatin1Char('a')) + QStringLiteral("!b\nxab"));
+    QElapsedTimer clock;
+    clock.start();
+    Match m = findText(text, QStringLiteral("(a+)+b"), 0, 0, 1, -1, FindOptions{true, false, false, true});
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(m);
+    EXPECT_TRUE(m.exhausted);
+    // Groups of a match count in its line; lookbehind sees what stands before the start column.
+    const StringLines code(QStringLiteral("$a = $bc;"));
+    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::pair(m.column, m.length), std::pair(6, 2));
+    EXPECT_EQ(expandReplacement(QStringLiteral("<\\2\\1\\9>"), code.line(0), m), "<cb>");
 }
 
 QString crcOf(const QString& body) { return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper(); }
@@ -340,6 +336,47 @@ TEST_F(LanguageFileTest, SpanPrefixes)
     LanguageConfig shorter = spansOf("<!-", "<!");
     ASSERT_NE(shorter.spanAt("<!-a", 0), nullptr);
     EXPECT_EQ(shorter.spanAt("<!-a", 0)->begin, "<!");  // the longer one is never matched
+}
+
+TEST_F(LanguageFileTest, HostileCountsAndLongTagsAreBounded)
+{
+    // Counts far beyond what the file holds: only what exists is read, at once.
+    LanguageConfig c;
+    QElapsedTimer clock;
+    clock.start();
+    readLanguageFile(c, write("Huge.ini", "[ColorGroups]\nNumGroups=2147483647\nGroup1=Keyword\ngroup3=Comment\n"
+                                          "[Keyword]\nForeground=0,0,255\n[Parser]\nNumTags=2147483647\n"
+                                          "[Tag2]\nBeginTag=/*\nEndTag=*/\nColorGroup=Comment\n"));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(c.groups.size(), 6u);
+    EXPECT_EQ(c.group("Comment"), 5);
+    ASSERT_NE(c.spanAt("/* x", 0), nullptr);
+    EXPECT_EQ(c.spanAt("/* x", 0)->group, 5);
+
+    // More groups than styles: those past the last style are left out, so no style number wraps.
+    std::string groups = "[ColorGroups]\nNumGroups=300\n";
+    for (int i = 1; i <= 300; ++i) groups += "Group" + std::to_string(i) + "=G" + std::to_string(i) + "\n";
+    groups += "[Keywords]\nlast=G244\nlost=G245\n";
+    LanguageConfig many;
+    readLanguageFile(many, write("Many.ini", groups));
+    EXPECT_EQ(int(many.groups.size()), kMaxColorGroups);
+    EXPECT_LE(styleOfGroup(int(many.groups.size()) - 1), 255);
+    EXPECT_EQ(many.keywordGroup("last"), kMaxColorGroups - 1);
+    EXPECT_EQ(many.keywordGroup("lost"), -1);
+
+    // 200 tags with 4,000-character begin texts: quick, and matched as before.
+    std::string tags = "[Parser]\nNumTags=200\n";
+    for (int i = 1; i <= 200; ++i)
+        tags += "[Tag" + std::to_string(i) + "]\nBeginTag=" + std::string(3999, 'a' + i % 26) + std::to_string(i % 10) +
+                "\nEndTag=;\n";
+    LanguageConfig longTags;
+    clock.restart();
+    readLanguageFile(longTags, write("Long.ini", tags));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(longTags.spanNodes.size(), 200u * 4000u + 1);
+    const QString line = QString(3999, QLatin1Char('a' + 7 % 26)) + QStringLiteral("7;");
+    ASSERT_NE(longTags.spanAt(line, 0), nullptr);
+    EXPECT_EQ(longTags.spanAt(line, 0)->begin, line.left(4000));
 }
 
 TEST_F(LanguageFileTest, KeywordCaseAndUserLayer)

@@ -393,10 +393,30 @@ TEST_F(CommandsTest, EveryCommandReachesItsTarget)
 
     // --- the HTML sheet --------------------------------------------------------------
     ASSERT_EQ(page->put_Mode(zvModeHTML), S_OK);
+    // The editor's Replace and Go To Line dialogs are modal: each is closed once it shows.
+    auto closeDialog = [](const char* title) {
+        auto closed = std::make_shared<std::string>();
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, closed] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            *closed = d->windowTitle().toStdString();
+            d->reject();
+            timer->stop();
+            timer->deleteLater();
+        });
+        timer->start();
+        return [closed, title] { return *closed == title; };
+    };
+    auto replaceShown = closeDialog("Replace");
     ASSERT_TRUE(trigger(ID_EDIT_REPLACE)) << "Replace stayed disabled";
     EXPECT_TRUE(logged("view ExecCommand 5053 -")) << log();
+    EXPECT_TRUE(replaceShown());
+    auto goToShown = closeDialog("Go To Line");
     ASSERT_TRUE(trigger(ID_EDIT_GOTO)) << "Go To stayed disabled";
     EXPECT_TRUE(logged("view ExecCommand 5054 -")) << log();
+    EXPECT_TRUE(goToShown());
     EXPECT_TRUE(frame->statusBarWidget()->showsPanes());
     // The OVR pane is lit while the editor overtypes.
     auto* overtype = frame->statusBarWidget()->findChild<QLabel*>(QStringLiteral("StatusPane59145"));

@@ -10,7 +10,7 @@
 #include "codefileswidget.h"
 #include "platform/com/errorinfo.h"
 #include "platform/paths/files.h"
-#include "sourceeditor.h"
+#include "editorsheet.h"
 #include "platform/com/qtbstr.h"
 
 namespace zv::views {
@@ -49,6 +49,7 @@ HRESULT CCodeFilesViewCtrl::SetApplication(IUnknown* application)
     if (FAILED(application->QueryInterface(uuidof<IZVApplication>(), app.putVoid())) || !app)
         return fail(E_INVALIDARG, QStringLiteral("The object is not the engine's application."));
     app_ = app;
+    if (widget_) widget_->setApplication(app_.get());
     return S_OK;
 }
 
@@ -100,7 +101,8 @@ HRESULT CCodeFilesViewCtrl::readFiles(std::vector<CodeFile>* files)
         Bstr name, path;
         file->get_Name(&name);
         file->get_Path(&path);
-        CodeFile f{qstr(name), qstr(path), page_ && !path.isEmpty() && path.view() == pageCode.view(), {}};
+        CodeFile f{qstr(name), qstr(path), page_ && !path.isEmpty() && path.view() == pageCode.view(), {},
+                   file.as<IDispatch>()};
         if (f.path.isEmpty()) continue;
         files->push_back(std::move(f));
     }
@@ -119,7 +121,7 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
     for (CodeFile& f : files) {
         // A file with unsaved edits keeps them.
         int index = widget_ ? widget_->indexOf(f.path) : -1;
-        SourceEditor* e = index >= 0 ? widget_->editor(index) : nullptr;
+        EditorSheet* e = index >= 0 ? widget_->editor(index) : nullptr;
         if (e && e->isModified()) {
             for (const CodeFile& old : files_)
                 if (old.path == f.path) f.text = old.text;
@@ -138,7 +140,8 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
             f.text = QString::fromUtf8(text);
         }
         if (widget_) {
-            SourceEditor* editor = widget_->editorFor(f.path, f.name);
+            EditorSheet* editor = widget_->editorFor(f.path, f.name);
+            editor->setContextObject(f.object.get());
             if (editor->text() != f.text) editor->setSourceText(f.text);
         }
     }
@@ -188,7 +191,7 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
     HRESULT result = S_OK;
     for (CodeFile& f : files_) {
         int index = widget_->indexOf(f.path);
-        SourceEditor* e = index >= 0 ? widget_->editor(index) : nullptr;
+        EditorSheet* e = index >= 0 ? widget_->editor(index) : nullptr;
         if (!e || !e->isModified()) continue;
         QString text = e->text();
         HRESULT hr = writeFile(f, text);
@@ -218,19 +221,11 @@ HRESULT CCodeFilesViewCtrl::onDocumentEvent(DISPID id, std::vector<Variant>& arg
     const QString block = QString::fromStdU16String(args[1].toString());
     const QString componentId = QString::fromStdU16String(args[2].toString());
     for (int i = 0; i < widget_->count(); ++i) {
-        SourceEditor* e = widget_->editor(i);
+        EditorSheet* e = widget_->editor(i);
         if (file.compare(QFileInfo(widget_->path(i)).fileName(), Qt::CaseInsensitive) != 0) continue;
         widget_->select(i);
-        // A block starts with "<comment><name> @<id>-<crc>".
-        const QString exact = block + QStringLiteral(" @") + componentId + QLatin1Char('-');
-        bool found = e->findFirst(exact, false, true, false, false, true, 0, 0, true) ||
-                     e->findFirst(block + QStringLiteral(" @"), false, true, false, false, true, 0, 0, true);
-        if (found) {
-            int line = 0, index = 0;
-            e->getCursorPosition(&line, &index);
-            e->setCursorPosition(line, 0);
-            e->ensureLineVisible(line);
-        }
+        // The editor finds the block by its name and component.
+        e->navigateBlock(block, componentId);
         e->setFocus();
         return S_OK;
     }
@@ -241,6 +236,7 @@ QWidget* CCodeFilesViewCtrl::createControlWidget(QWidget* parent)
 {
     auto* w = new CodeFilesWidget(parent);
     widget_ = w;
+    w->setApplication(app_.get());
     for (const CodeFile& f : files_) w->editorFor(f.path, f.name)->setSourceText(f.text);
     if (w->count() > 0) w->select(0);
     return w;

@@ -42,6 +42,7 @@ private:
         QString path;
         bool pageCode = false;  // the page's own code file, read and written through the page
         QString text;           // as last read or written
+        ComPtr<IDispatch> object;  // the engine's file object: its "comment" is the blocks' comment token
     };
 
     HRESULT onPageEvent(DISPID id, std::vector<Variant>& args);

@@ -6,7 +6,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "sourceeditor.h"
+#include "editorsheet.h"
 
 namespace zv::views {
 
@@ -26,17 +26,23 @@ CodeFilesWidget::CodeFilesWidget(QWidget* parent)
     layout->addWidget(tabs_);
     layout->addWidget(stack_, 1);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        if (SourceEditor* e = editor(index)) stack_->setCurrentWidget(e);
+        if (EditorSheet* e = editor(index)) stack_->setCurrentWidget(e);
     });
     refreshStrip();
 }
 
+void CodeFilesWidget::setApplication(IZVApplication* application)
+{
+    app_ = application;
+    for (int i = 0; i < count(); ++i) editor(i)->bind(application);
+}
+
 int CodeFilesWidget::count() const { return tabs_->count(); }
 
-SourceEditor* CodeFilesWidget::editor(int index) const
+EditorSheet* CodeFilesWidget::editor(int index) const
 {
     if (index < 0 || index >= tabs_->count()) return nullptr;
-    return static_cast<SourceEditor*>(tabs_->tabData(index).value<QObject*>());
+    return static_cast<EditorSheet*>(tabs_->tabData(index).value<QObject*>());
 }
 
 QString CodeFilesWidget::path(int index) const { return tabs_->tabToolTip(index); }
@@ -48,13 +54,15 @@ int CodeFilesWidget::indexOf(const QString& path) const
     return -1;
 }
 
-SourceEditor* CodeFilesWidget::editorFor(const QString& path, const QString& caption)
+EditorSheet* CodeFilesWidget::editorFor(const QString& path, const QString& caption)
 {
     int index = indexOf(path);
     if (index >= 0) return editor(index);
-    auto* e = new SourceEditor(stack_);
+    auto* e = new EditorSheet(stack_);
     e->setObjectName(QStringLiteral("codeFile"));
-    e->setLanguage(QFileInfo(path).suffix());
+    e->bind(app_.get());
+    const QString language = EditorSheet::languageOf(QFileInfo(path).suffix());
+    e->setLanguage(language.isEmpty() ? QStringLiteral("HTML") : language, true);
     stack_->addWidget(e);
     index = tabs_->addTab(caption);
     tabs_->setTabToolTip(index, path);
@@ -65,7 +73,7 @@ SourceEditor* CodeFilesWidget::editorFor(const QString& path, const QString& cap
 
 void CodeFilesWidget::removeFile(int index)
 {
-    SourceEditor* e = editor(index);
+    EditorSheet* e = editor(index);
     if (!e) return;
     tabs_->removeTab(index);
     delete e;
@@ -81,7 +89,7 @@ void CodeFilesWidget::select(int index)
 {
     if (index < 0 || index >= tabs_->count()) return;
     tabs_->setCurrentIndex(index);
-    if (SourceEditor* e = editor(index)) stack_->setCurrentWidget(e);
+    if (EditorSheet* e = editor(index)) stack_->setCurrentWidget(e);
 }
 
 void CodeFilesWidget::refreshStrip()
@@ -89,7 +97,7 @@ void CodeFilesWidget::refreshStrip()
     // One file needs no strip.
     tabs_->setVisible(tabs_->count() > 1);
     if (tabs_->count() == 0) stack_->setCurrentWidget(empty_);
-    else if (SourceEditor* e = editor(tabs_->currentIndex())) stack_->setCurrentWidget(e);
+    else if (EditorSheet* e = editor(tabs_->currentIndex())) stack_->setCurrentWidget(e);
 }
 
 }  // namespace zv::views

@@ -4,13 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+#include "common/zvom.h"
+
 class QLabel;
 class QStackedWidget;
 class QTabBar;
 
 namespace zv::views {
 
-class SourceEditor;
+class EditorSheet;
 
 class CodeFilesWidget : public QWidget {
     Q_OBJECT
@@ -18,11 +20,13 @@ class CodeFilesWidget : public QWidget {
 public:
     explicit CodeFilesWidget(QWidget* parent = nullptr);
 
+    // The engine's application: every file's editor is bound to it.
+    void setApplication(IZVApplication* application);
     int count() const;
-    SourceEditor* editor(int index) const;
+    EditorSheet* editor(int index) const;
     QString path(int index) const;
     // The editor of a file path, made (empty, not modified) when there is none.
-    SourceEditor* editorFor(const QString& path, const QString& caption);
+    EditorSheet* editorFor(const QString& path, const QString& caption);
     void removeFile(int index);
     void removeAll();
     int indexOf(const QString& path) const;
@@ -34,6 +38,7 @@ private:
     QTabBar* tabs_;
     QStackedWidget* stack_;
     QLabel* empty_;
+    ComPtr<IZVApplication> app_;
 };
 
 }  // namespace zv::views

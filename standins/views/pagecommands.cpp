@@ -16,7 +16,7 @@
 #include "pageview.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
-#include "sourceeditor.h"
+#include "editorsheet.h"
 
 namespace zv::views {
 
@@ -197,7 +197,7 @@ HRESULT PageView::executeDesign(LONG command, const Variant& in, Variant* out)
     }
     case DECMD_FINDTEXT:
         if (auto text = textArgument(in)) find(qtext(*text), true);
-        else findBar_->open(FindBar::Mode::Find);
+        else findBar_->open();
         return S_OK;
     case VIEWCMD_FINDNEXT: find(lastFind_, true); return S_OK;
     default: return OLECMDERR_E_DISABLED;
@@ -206,36 +206,30 @@ HRESULT PageView::executeDesign(LONG command, const Variant& in, Variant* out)
 
 HRESULT PageView::executeText(LONG command, const Variant& in, Variant*)
 {
-    SourceEditor* e = shownEditor();
-    if (!e) return OLECMDERR_E_DISABLED;
+    EditorSheet* e = shownEditor();
+    if (!e || !e->isReady()) return OLECMDERR_E_DISABLED;
     switch (command) {
-    case DECMD_COPY: e->copy(); return S_OK;
-    case DECMD_CUT: e->cut(); return S_OK;
-    case DECMD_PASTE: e->paste(); return S_OK;
-    case DECMD_DELETE: e->removeSelectedText(); return S_OK;
-    case DECMD_UNDO: e->undo(); return S_OK;
-    case DECMD_REDO: e->redo(); return S_OK;
-    case DECMD_SELECTALL: e->selectAll(true); return S_OK;
     case DECMD_INSERTTABLE: return S_OK;
     case DECMD_FINDTEXT:
-        if (auto text = textArgument(in)) find(qtext(*text), true);
-        else findBar_->open(FindBar::Mode::Find);
-        return S_OK;
-    case VIEWCMD_FINDNEXT: find(lastFind_, true); return S_OK;
-    case VIEWCMD_REPLACE: findBar_->open(FindBar::Mode::Replace); return S_OK;
+        // With a text the host asks for it at once; without one the editor's Find dialog opens.
+        if (auto text = textArgument(in)) {
+            find(qtext(*text), true);
+            return S_OK;
+        }
+        break;
     case VIEWCMD_GOTO: {
         Variant line;
         Variant v = in.isByRef() ? in.dereferenced() : in;
         if (!v.isEmpty() && !v.isMissing() && SUCCEEDED(Variant::ChangeType(&line, v, 0, VT_I4))) {
             gotoLine(line.lVal());
-        } else {
-            findBar_->setMaximumLine(e->lines());
-            findBar_->open(FindBar::Mode::Goto);
+            return S_OK;
         }
-        return S_OK;
+        break;
     }
-    default: return OLECMDERR_E_DISABLED;
+    default: break;
     }
+    // Everything else is the editor's: its commands, its Find, Replace and Go To Line dialogs.
+    return e->execute(command, in);
 }
 
 HRESULT PageView::executeBrowse(LONG command, const Variant& in, Variant*)
@@ -250,7 +244,7 @@ HRESULT PageView::executeBrowse(LONG command, const Variant& in, Variant*)
         return S_OK;
     case DECMD_FINDTEXT:
         if (auto text = textArgument(in)) find(qtext(*text), true);
-        else findBar_->open(FindBar::Mode::Find);
+        else findBar_->open();
         return S_OK;
     case VIEWCMD_FINDNEXT: find(lastFind_, true); return S_OK;
     case VIEWCMD_BACK: b->back(); return S_OK;
@@ -275,8 +269,14 @@ void PageView::find(const QString& text, bool forward)
     if (text.isEmpty()) return;
     lastFind_ = text;
     findBar_->setNote(QString());
-    if (SourceEditor* e = shownEditor()) {
-        if (!e->findText(text, forward)) findBar_->setNote(tr("Not found"));
+    if (EditorSheet* e = shownEditor()) {
+        // From the caret on, round to the start, ignoring case; the match is selected.
+        const QString all = e->text();
+        const int caret = std::max(e->caretOffset(), 0);
+        qsizetype at = forward ? all.indexOf(text, caret + 1, Qt::CaseInsensitive)
+                               : all.lastIndexOf(text, std::max(caret - 1, 0), Qt::CaseInsensitive);
+        if (at < 0) at = forward ? all.indexOf(text, 0, Qt::CaseInsensitive) : all.lastIndexOf(text, -1, Qt::CaseInsensitive);
+        if (at >= 0) e->select(int(at), int(at + text.size()));
         return;
     }
     QWebEnginePage* page = sheet_ == zvSheetDesign && design_ ? design_->page()
@@ -290,28 +290,20 @@ void PageView::find(const QString& text, bool forward)
                    });
 }
 
-void PageView::replaceOne(const QString& text, const QString& replacement)
-{
-    SourceEditor* e = shownEditor();
-    if (!e || text.isEmpty()) return;
-    lastFind_ = text;
-    findBar_->setNote(e->replaceText(text, replacement) ? QString() : tr("Not found"));
-}
-
-void PageView::replaceAll(const QString& text, const QString& replacement)
-{
-    SourceEditor* e = shownEditor();
-    if (!e || text.isEmpty()) return;
-    lastFind_ = text;
-    findBar_->setNote(tr("%n replaced", nullptr, e->replaceAll(text, replacement)));
-}
-
 void PageView::gotoLine(int line)
 {
-    if (SourceEditor* e = shownEditor()) {
-        e->gotoLine(line);
-        e->setFocus();
+    EditorSheet* e = shownEditor();
+    if (!e) return;
+    // The start of a 1-based line, kept within the text.
+    const QString all = e->text();
+    int offset = 0;
+    for (int n = 1; n < line; ++n) {
+        const qsizetype next = all.indexOf(QLatin1Char('\n'), offset);
+        if (next < 0) break;
+        offset = int(next) + 1;
     }
+    e->setCaretOffset(offset);
+    e->setFocus();
 }
 
 }  // namespace zv::views

@@ -14,7 +14,7 @@
 #include "common/zvviews.h"
 #include "designsheet.h"
 #include "findbar.h"
-#include "sourceeditor.h"
+#include "editorsheet.h"
 #include "platform/com/qtbstr.h"
 
 namespace zv::views {
@@ -25,6 +25,22 @@ constexpr int kSettleMs = 400;
 
 using zv::qstr;
 using zv::bstr;
+
+// The editor language of a page's code: the project's code language, else its extension's.
+QString codeLanguage(IZVPage* page)
+{
+    ComPtr<IZVProject> project;
+    ComPtr<IZVCodeLanguage> language;
+    Bstr name;
+    if (SUCCEEDED(page->get_Project(project.put())) && project &&
+        SUCCEEDED(project->get_CodeLanguage(language.put())) && language &&
+        SUCCEEDED(language->get_Attribute(Bstr("name"), &name)) && !name.isEmpty())
+        return qstr(name);
+    Bstr ext;
+    page->get_Extension(&ext);
+    QString byExtension = EditorSheet::languageOf(qstr(ext));
+    return byExtension.isEmpty() ? QStringLiteral("HTML") : byExtension;
+}
 
 struct SheetTab {
     int sheet;
@@ -72,9 +88,6 @@ PageView::PageView(QWidget* parent)
         if (index >= 0) emit sheetRequested(sheets_->tabData(index).toInt());
     });
     connect(findBar_, &FindBar::findRequested, this, &PageView::find);
-    connect(findBar_, &FindBar::replaceRequested, this, &PageView::replaceOne);
-    connect(findBar_, &FindBar::replaceAllRequested, this, &PageView::replaceAll);
-    connect(findBar_, &FindBar::gotoRequested, this, &PageView::gotoLine);
     connect(findBar_, &FindBar::closed, this, &PageView::focusSheet);
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
@@ -126,30 +139,37 @@ DesignSheet* PageView::designSheet()
     return design_;
 }
 
-static SourceEditor* makeEditor(QStackedWidget* stack, const char* name)
+void PageView::setApplication(IZVApplication* application)
 {
-    auto* e = new SourceEditor(stack);
+    app_ = application;
+    for (EditorSheet* e : {html_.data(), code_.data()})
+        if (e) e->bind(application);
+}
+
+EditorSheet* PageView::makeEditor(const char* name)
+{
+    auto* e = new EditorSheet(stack_);
     e->setObjectName(QLatin1String(name));
-    stack->addWidget(e);
+    stack_->addWidget(e);
+    e->bind(app_.get());
+    connect(e, &EditorSheet::caretMoved, this, [this, e] {
+        if (sheet_ == zvSheetHTML && e == html_) settle_.start();
+    });
     return e;
 }
 
-SourceEditor* PageView::htmlEditor()
+EditorSheet* PageView::htmlEditor()
 {
     if (!html_) {
-        html_ = makeEditor(stack_, "htmlSheet");
-        html_->setLanguage(QStringLiteral("html"));
-        connect(html_, &SourceEditor::cursorPositionChanged, this, &PageView::textCaretMoved);
+        html_ = makeEditor("htmlSheet");
+        html_->setLanguage(QStringLiteral("HTML"), false);
     }
     return html_;
 }
 
-SourceEditor* PageView::codeEditor()
+EditorSheet* PageView::codeEditor()
 {
-    if (!code_) {
-        code_ = makeEditor(stack_, "codeSheet");
-        connect(code_, &SourceEditor::cursorPositionChanged, this, &PageView::textCaretMoved);
-    }
+    if (!code_) code_ = makeEditor("codeSheet");
     return code_;
 }
 
@@ -174,7 +194,7 @@ QWidget* PageView::sheetWidget(int sheet)
     }
 }
 
-SourceEditor* PageView::shownEditor() const
+EditorSheet* PageView::shownEditor() const
 {
     if (sheet_ == zvSheetHTML) return html_;
     if (sheet_ == zvSheetCode) return code_;
@@ -215,7 +235,7 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
                 designHolds_ = true;
             }
         } else {
-            SourceEditor* e = htmlEditor();
+            EditorSheet* e = htmlEditor();
             if (!htmlHolds_ || html != htmlSource_) {
                 e->setSourceText(html);
                 htmlSource_ = html;
@@ -223,19 +243,17 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
             }
         }
     } else if (sheet == zvSheetCode) {
-        SourceEditor* e = codeEditor();
+        EditorSheet* e = codeEditor();
         if (!codeHolds_ || !e->isModified()) {
             Bstr text;
             hr = page->get_Content(1, &text);
             if (FAILED(hr)) return hr;
-            Bstr ext;
-            page->get_Extension(&ext);
-            e->setLanguage(qstr(ext));
+            // Coloured as the project's code language, with its generated blocks shaded.
+            e->setLanguage(codeLanguage(page), true);
             e->setSourceText(qstr(text));
             codeHolds_ = true;
         }
     }
-    if (shownEditor()) textCaretMoved();
     return S_OK;
 }
 
@@ -319,14 +337,6 @@ void PageView::applyDesignOptions()
     design_->call(QStringLiteral("setOption"), {QStringLiteral("tags"), revealTags_});
 }
 
-void PageView::textCaretMoved()
-{
-    if (SourceEditor* e = shownEditor()) {
-        emit caretMoved(e->caretLine(), e->caretColumn());
-        if (sheet_ == zvSheetHTML) settle_.start();
-    }
-}
-
 bool PageView::caret(QString* text, int* position)
 {
     if (sheet_ == zvSheetHTML && html_) {
@@ -351,17 +361,20 @@ ViewState PageView::state() const
     ViewState s;
     s.sheet = sheet_;
     if (design_) s.design = design_->state();
-    if (SourceEditor* e = shownEditor()) {
-        s.text.hasSelection = e->hasSelectedText();
-        s.text.canUndo = e->isUndoAvailable();
-        s.text.canRedo = e->isRedoAvailable();
-        s.text.overtype = e->overwriteMode();
-        s.text.readOnly = e->isReadOnly();
+    if (EditorSheet* e = shownEditor()) {
+        // The editor answers for itself.
+        auto enabled = [e](LONG command) { return e->status(command) == DECMDF_ENABLED; };
+        s.text.hasSelection = enabled(DECMD_COPY);
+        s.text.canUndo = enabled(DECMD_UNDO);
+        s.text.canRedo = enabled(DECMD_REDO);
+        s.text.overtype = enabled(VIEWCMD_OVERTYPE);
+        s.text.readOnly = enabled(VIEWCMD_READONLY);
     }
     if (browse_) s.browse = browse_->state();
     if (const QMimeData* m = QGuiApplication::clipboard()->mimeData())
         s.clipboardHasContent = m->hasText() || m->hasHtml();
-    s.hasFindText = !lastFind_.isEmpty();
+    // The editor keeps its own find text: it finds the next match whenever it has text.
+    s.hasFindText = shownEditor() ? shownEditor()->status(VIEWCMD_FINDNEXT) == DECMDF_ENABLED : !lastFind_.isEmpty();
     s.showBorders = showBorders_;
     s.revealTags = revealTags_;
     s.snapToGrid = snapToGrid_;

@@ -21,7 +21,7 @@ namespace zv::views {
 class BrowseSheet;
 class DesignSheet;
 class FindBar;
-class SourceEditor;
+class EditorSheet;
 
 class PageView : public QWidget {
     Q_OBJECT
@@ -53,9 +53,12 @@ public:
     // The commands carried out by the sheets themselves (not saving or publishing).
     HRESULT execute(LONG command, const Variant& in, Variant* out);
 
+    // The engine's application: the editor sheets are bound to it.
+    void setApplication(IZVApplication* application);
+
     DesignSheet* designSheet();
-    SourceEditor* htmlEditor();
-    SourceEditor* codeEditor();
+    EditorSheet* htmlEditor();
+    EditorSheet* codeEditor();
     BrowseSheet* browseSheet();
     FindBar* findBar() const { return findBar_; }
     // The page's text and the caret's place in it, in the design or HTML sheet.
@@ -68,23 +71,20 @@ signals:
     void addressChanged(const QString& address);
     // The selection stopped changing for a moment.
     void selectionSettled();
-    void caretMoved(int line, int column);
     // The design sheet's page stopped: what it held and was not read back is gone.
     void designLost();
 
 private:
     QWidget* sheetWidget(int sheet);
-    SourceEditor* shownEditor() const;
+    EditorSheet* shownEditor() const;
+    EditorSheet* makeEditor(const char* name);
     void selectSheetTab(int sheet);
     void applyDesignOptions();
     void find(const QString& text, bool forward);
-    void replaceOne(const QString& text, const QString& replacement);
-    void replaceAll(const QString& text, const QString& replacement);
     void gotoLine(int line);
     HRESULT executeDesign(LONG command, const Variant& in, Variant* out);
     HRESULT executeText(LONG command, const Variant& in, Variant* out);
     HRESULT executeBrowse(LONG command, const Variant& in, Variant* out);
-    void textCaretMoved();
 
     QTabBar* pages_;
     QStackedWidget* stack_;
@@ -92,8 +92,9 @@ private:
     FindBar* findBar_;
     QTabBar* sheets_;
     QPointer<DesignSheet> design_;
-    QPointer<SourceEditor> html_;
-    QPointer<SourceEditor> code_;
+    QPointer<EditorSheet> html_;
+    QPointer<EditorSheet> code_;
+    ComPtr<IZVApplication> app_;
     QPointer<BrowseSheet> browse_;
     QTimer settle_;
     int sheet_ = 0;

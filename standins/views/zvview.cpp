@@ -83,6 +83,7 @@ HRESULT CZVView::SetApplication(IUnknown* application)
     if (FAILED(application->QueryInterface(uuidof<IZVApplication>(), app.putVoid())) || !app)
         return zv::reportError(E_INVALIDARG, Bstr(kSource), Bstr("The object is not the engine's application."));
     app_ = app;
+    if (view_) view_->setApplication(app_.get());
     app_->get_Project(project_.put());
     if (project_) project_->get_Pages(pages_.put());
     appEvents_.connect(app_.get(), uuidof<_IApplicationEvents>(),
@@ -460,6 +461,7 @@ QWidget* CZVView::createControlWidget(QWidget* parent)
 {
     auto* view = new PageView(parent);
     view_ = view;
+    view->setApplication(app_.get());
     QObject::connect(view, &PageView::sheetRequested, view, [this](int sheet) { requestSheet(sheet); });
     QObject::connect(view, &PageView::pageRequested, view, [this](int index) { requestPage(index); });
     QObject::connect(view, &PageView::pageCloseRequested, view, [this](int index) {
@@ -470,7 +472,6 @@ QWidget* CZVView::createControlWidget(QWidget* parent)
             fire(uuidof<_IDesignViewEvents>(), dispid::URLChanged, {Variant(bstr(address))});
     });
     QObject::connect(view, &PageView::selectionSettled, view, [this] { trackSelection(); });
-    QObject::connect(view, &PageView::caretMoved, view, [this](int line, int column) { showCaret(line, column); });
     QObject::connect(view, &PageView::designLost, view, [this] {
         if (app_) {
             ComPtr<IZVMessagesWindow> messages;
@@ -539,14 +540,6 @@ void CZVView::trackSelection()
         }
     }
     tracking_ = false;
-}
-
-void CZVView::showCaret(int line, int column)
-{
-    if (!app_) return;
-    ComPtr<IZVStatusBar> bar;
-    app_->get_StatusBar(bar.put());
-    if (bar) bar->SetData(1, Variant(bstr(tr("Ln %1, Col %2").arg(line).arg(column))));
 }
 
 void CZVView::status(const QString& text)

@@ -70,7 +70,6 @@ private:
     void requestSheet(int sheet);
     void requestPage(int index);
     void trackSelection();
-    void showCaret(int line, int column);
     void status(const QString& text);
     static QString tr(const char* text);
 

@@ -28,7 +28,9 @@ TEST_F(ViewsTest, DemoHostShowsTheThreeControlsOverOneEngine)
         return status == DECMDF_ENABLED;
     }));
     // The code files view follows the page shown.
-    auto* code = host.codeHost()->findChild<QsciScintilla*>("codeFile");
+    auto* file = host.codeHost()->findChild<QWidget*>("codeFile");
+    ASSERT_NE(file, nullptr);
+    auto* code = file->findChild<QsciScintilla*>();
     ASSERT_NE(code, nullptr);
     EXPECT_TRUE(code->text().contains("<?php"));
     // The engine's messages reach the messages view.

@@ -5,6 +5,10 @@
 
 #include <fstream>
 
+#include <QComboBox>
+#include <QDialog>
+#include <QTimer>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -100,7 +104,7 @@ TEST_F(PageViewTest, RenamesTheCodeSheetAndClosingTheProject)
 
     // The code sheet shows the page's server code; text sheets tell the status bar where the caret is.
     ASSERT_EQ(app->ShowPage(other.get(), zvModeCode), S_OK);
-    auto* code = host->findChild<QsciScintilla*>("codeSheet");
+    auto* code = sheetEditor("codeSheet");
     ASSERT_NE(code, nullptr);
     Bstr generated;
     other->get_Content(1, &generated);
@@ -133,7 +137,7 @@ TEST_F(PageViewTest, EditsOfEitherSheetReachTheEnginesPage)
     LONG mode = 0;
     page->get_Mode(&mode);
     EXPECT_EQ(mode, zvModeHTML);
-    auto* editor = host->findChild<QsciScintilla*>("htmlSheet");
+    auto* editor = sheetEditor("htmlSheet");
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->text().contains("<b>Hello</b>"));
     Bstr text;
@@ -181,26 +185,37 @@ TEST_F(PageViewTest, FindReplaceAndGoToInTheHtmlSheet)
 {
     ComPtr<IZVPage> page = openDesign("Find.zvp", "<p>cat</p>\n<p>cat</p>\n<p>dog</p>");
     ASSERT_EQ(app->ShowPage(page.get(), zvModeHTML), S_OK);
-    auto* editor = host->findChild<QsciScintilla*>("htmlSheet");
+    auto* editor = sheetEditor("htmlSheet");
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(status(VIEWCMD_FINDNEXT), DECMDF_DISABLED);
     ASSERT_EQ(exec(DECMD_FINDTEXT, Variant("cat")), S_OK);
     EXPECT_EQ(editor->selectedText(), "cat");
     EXPECT_EQ(status(VIEWCMD_FINDNEXT), DECMDF_ENABLED);
     int line1 = 0, index = 0;
     editor->getCursorPosition(&line1, &index);
+    // Find next goes on with the selected text.
     ASSERT_EQ(exec(VIEWCMD_FINDNEXT), S_OK);
     int line2 = 0;
     editor->getCursorPosition(&line2, &index);
     EXPECT_GT(line2, line1);
 
-    // Replace opens the bar; Replace All changes every match in one step.
+    // Replace opens the editor's Replace dialog; Replace All changes every match in one step.
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        waitFor([] { return QApplication::activeModalWidget() != nullptr; });
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        answered = d->windowTitle() == "Replace";
+        auto boxes = d->findChildren<QComboBox*>();
+        if (boxes.size() == 2) {
+            boxes[0]->setCurrentText("cat");
+            boxes[1]->setCurrentText("bird");
+        }
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Replace &All") b->click();
+        static_cast<QDialog*>(d)->reject();
+    });
     ASSERT_EQ(exec(VIEWCMD_REPLACE), S_OK);
-    auto* bar = host->findChild<QWidget*>("findBar");
-    ASSERT_TRUE(bar && bar->isVisible());
-    host->findChild<QLineEdit*>("findText")->setText("cat");
-    host->findChild<QLineEdit*>("replaceText")->setText("bird");
-    QTest::mouseClick(host->findChild<QPushButton*>("replaceAll"), Qt::LeftButton);
+    EXPECT_TRUE(answered);
     EXPECT_FALSE(editor->text().contains("cat"));
     EXPECT_EQ(editor->text().count("bird"), 2);
     ASSERT_EQ(exec(DECMD_UNDO), S_OK);
@@ -270,7 +285,7 @@ TEST_F(PageViewTest, EngineInsertsAtTheCaretOfEitherSheet)
     EXPECT_TRUE(waitFor([&] { return designReady() && designText("#u") == "NEWWorld"; }));
 
     ASSERT_EQ(app->ShowPage(page.get(), zvModeHTML), S_OK);
-    auto* editor = host->findChild<QsciScintilla*>("htmlSheet");
+    auto* editor = sheetEditor("htmlSheet");
     ASSERT_NE(editor, nullptr);
     editor->setCursorPosition(0, 0);
     ASSERT_EQ(page->InsertHTML(Bstr("<!--first-->")), S_OK) << lastError();

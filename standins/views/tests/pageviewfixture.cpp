@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <Qsci/qsciscintilla.h>
 
 namespace viewtest {
 
@@ -50,6 +51,12 @@ PageViewTest::~PageViewTest()
     if (view) view->SetApplication(nullptr);
     view = nullptr;
     host.reset();
+}
+
+QsciScintilla* PageViewTest::sheetEditor(const char* sheet) const
+{
+    auto* control = host->findChild<QWidget*>(QLatin1String(sheet));
+    return control ? control->findChild<QsciScintilla*>() : nullptr;
 }
 
 LONG PageViewTest::status(LONG command)

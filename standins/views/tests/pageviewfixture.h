@@ -11,6 +11,7 @@
 #include "viewfixture.h"
 
 class QWebEngineView;
+class QsciScintilla;
 
 namespace viewtest {
 
@@ -26,6 +27,8 @@ protected:
     bool designReady();
 
     QWebEngineView* designView() const;
+    // The editor window inside the source editor control of the HTML or code sheet.
+    QsciScintilla* sheetEditor(const char* sheet) const;
     QWebEngineView* browseView() const;
     // Runs a script in the design sheet's own world (where the view's script lives) and waits.
     QVariant runInDesign(const QString& script);

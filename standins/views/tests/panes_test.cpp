@@ -55,10 +55,11 @@ protected:
             EXPECT_EQ(view->SetApplication(app.get()), S_OK);
         }
     }
+    // The editor window inside the source editor control of a file.
     QsciScintilla* editor(int index = 0) const
     {
-        auto editors = host.findChildren<QsciScintilla*>("codeFile");
-        return index < editors.size() ? editors[index] : nullptr;
+        auto files = host.findChildren<QWidget*>("codeFile");
+        return index < files.size() ? files[index]->findChild<QsciScintilla*>() : nullptr;
     }
 
     zv::ControlHost host;
@@ -166,6 +167,8 @@ TEST_F(CodeFilesViewTest, GoesToTheBlockTheEnginePointsAt)
     editor()->getCursorPosition(&line, &index);
     EXPECT_TRUE(editor()->text(line).contains("Intro_Initialize @" + QString::fromStdString(str(id))))
         << editor()->text(line).toStdString();
+    // The editor shades the generated block it went to.
+    EXPECT_TRUE(waitFor([&] { return editor()->markersAtLine(line) & (1 << 1); }));
 }
 
 TEST_F(CodeFilesViewTest, RefusesWhatIsNeitherPageNorProject)

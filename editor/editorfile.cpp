@@ -1,0 +1,196 @@
+#include "editorfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSaveFile>
+
+#include <Qsci/qsciscintilla.h>
+
+
+namespace zv::editor {
+
+namespace {
+
+// Windows-1252 at 0x80-0x9F; the other bytes are their own code points.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+}  // namespace
+
+bool isUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // Plain ASCII eight bytes at a time.
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        char32_t cp, min;
+        if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07, min = 0x10000;
+        else return false;
+        if (end - p <= more) return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+FileText decodeFileText(QByteArray bytes)
+{
+    if (isUtf8(bytes)) return {std::move(bytes), FileEncoding::Utf8};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (unsigned char c : bytes) *out++ = QChar(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
+    return {text.toUtf8(), FileEncoding::Windows1252};
+}
+
+std::optional<QByteArray> encodeFileText(const QByteArray& utf8, FileEncoding encoding)
+{
+    if (encoding == FileEncoding::Utf8) return utf8;
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* p = out.data();
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        int byte = -1;
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+            byte = c;
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kCp1252High[i] == c) byte = 0x80 + i;
+        }
+        if (byte < 0) return std::nullopt;
+        *p++ = char(byte);
+    }
+    return out;
+}
+
+std::optional<FileText> readTextFile(const QString& path, QString* why)
+{
+    const QByteArray native = path.toLocal8Bit();
+    // Opened without blocking: a pipe with no writer must not hold the editor.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why->clear();  // the caller's answer says it
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = QStringLiteral("'%1' is not a regular file and cannot be opened.").arg(path);
+        return std::nullopt;
+    }
+    const QString tooLarge = QStringLiteral("The file '%1' is larger than %2 MB and cannot be opened.")
+                                 .arg(path)
+                                 .arg(kMaxFileBytes / (1024 * 1024));
+    if (st.st_size > kMaxFileBytes) {
+        *why = tooLarge;
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    std::vector<char> buffer(512000);  // the kit's piece size
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *why = QStringLiteral("The file '%1' cannot be read: %2.").arg(path, systemError(errno));
+            return std::nullopt;
+        }
+        // The file may grow while it is read.
+        if (bytes.size() + n > kMaxFileBytes) {
+            *why = tooLarge;
+            return std::nullopt;
+        }
+        bytes.append(buffer.data(), n);
+    }
+    return decodeFileText(std::move(bytes));
+}
+
+SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* why)
+{
+    const QByteArray native = path.toLocal8Bit();
+    struct stat st {};
+    const bool exists = ::stat(native.constData(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode)) {
+            *why = QStringLiteral("'%1' is not a regular file and cannot be saved.").arg(path);
+            return SaveResult::Failed;
+        }
+        // The mode decides, also for the superuser whom access() lets write anything.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+            return SaveResult::ReadOnly;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, file.errorString());
+        return SaveResult::Failed;
+    }
+    // The new file takes the old one's mode.
+    if (exists && ::fchmod(file.handle(), st.st_mode & 07777) != 0) {
+        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, systemError(errno));
+        file.cancelWriting();
+        return SaveResult::Failed;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, file.errorString());
+        return SaveResult::Failed;
+    }
+    return SaveResult::Saved;
+}
+
+std::optional<int> eolModeOf(const QByteArray& utf8)
+{
+    const qsizetype n = utf8.indexOf('\n');
+    // A CR before the first LF, if any.
+    const qsizetype r = QByteArrayView(utf8).first(n < 0 ? utf8.size() : n).indexOf('\r');
+    if (n < 0 && r < 0) return std::nullopt;
+    if (r < 0 || (n >= 0 && n < r)) return QsciScintilla::EolUnix;
+    return r + 1 < utf8.size() && utf8[r + 1] == '\n' ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+}
+
+std::optional<int> eolModeOf(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n')) return QsciScintilla::EolUnix;
+        if (text[i] == QLatin1Char('\r'))
+            return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? QsciScintilla::EolWindows
+                                                                             : QsciScintilla::EolMac;
+    }
+    return std::nullopt;
+}
+
+}  // namespace zv::editor

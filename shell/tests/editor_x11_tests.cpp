@@ -1,0 +1,302 @@
+// The source editor where users edit, in the IDE's own window on a display of
+// its own (Xvfb, chosen with -displayfd) under a real window manager (openbox),
+// driven with real key presses (xdotool through the X server): the code sheet
+// shades the generated blocks of a page, an edit takes the shading of its
+// block away, a change of the editor options reaches every open editor at
+// once, and Ctrl+F, Ctrl+H and Ctrl+G open the editor's own dialogs.
+// With ZV_SHELL_SCREENSHOTS naming a folder, the code sheet and the Find
+// dialog are saved there.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "common/zvdialogs.h"
+#include "common/zvoptions.h"
+#include "frameworkapp.h"
+#include "mainframe.h"
+#include "platform/com/classregistry.h"
+#include "platform/testsupport/process.h"
+#include "platform/testsupport/qtwait.h"
+#include "platform/ui/scriptedui.h"
+#include "shelltestenv.h"
+#include "zvviewhelper.h"
+
+namespace fs = std::filesystem;
+using namespace zv::shell;
+using namespace std::chrono_literals;
+using zv::shell::test::ShellTestEnv;
+using zv::test::waitFor;
+
+namespace {
+
+const char* const kXdotool = "/usr/bin/xdotool";
+
+// Real key presses through the X server to the focused window ("ctrl+f", "Escape").
+void pressKeys(const std::string& keys) { zv::test::runProgram({kXdotool, "key", "--clearmodifiers", keys}); }
+void typeText(const std::string& text) { zv::test::runProgram({kXdotool, "type", "--delay", "20", text}); }
+
+void screenshot(const char* name)
+{
+    const char* dir = std::getenv("ZV_SHELL_SCREENSHOTS");
+    if (!dir || !*dir) return;
+    fs::create_directories(dir);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString((fs::path(dir) / name).string()));
+}
+
+// Runs steps one after the other from the event loop, each once the one before
+// it answered true: they go on while a modal dialog runs its own loop.
+class Script {
+public:
+    explicit Script(std::vector<std::function<bool()>> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (next_ < steps_.size() && steps_[next_]()) ++next_;
+            if (next_ == steps_.size()) timer_.stop();
+        });
+        timer_.start();
+    }
+    bool done() const { return next_ == steps_.size(); }
+
+private:
+    std::vector<std::function<bool()>> steps_;
+    size_t next_ = 0;
+    QTimer timer_;
+};
+
+QDialog* modal(const char* title)
+{
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return d && d->isVisible() && d->windowTitle() == QLatin1String(title) ? d : nullptr;
+}
+
+class EditorInTheIde : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("ZV_X11_DISPLAY")) GTEST_SKIP() << "no display of the test's own";
+        CoInitialize(nullptr);
+        env.unregister(CLSID_DialogsMngr);
+        demo = env.copyDemo();
+        app = std::make_unique<CZVFrameworkApp>();
+        frame = std::make_unique<CMainFrame>(*app);
+        ASSERT_TRUE(frame->create());
+        frame->showFrame();
+        frame->activateWindow();
+        app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }, 10s));
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        app.reset();
+        CoUninitialize();
+    }
+
+    // The window of the editor control in a sheet of the page view.
+    QsciScintilla* sheetEditor(const char* sheet) const
+    {
+        auto* control = frame->viewHelper()->findChild<QWidget*>(QLatin1String(sheet));
+        return control ? control->findChild<QsciScintilla*>() : nullptr;
+    }
+    static bool shaded(QsciScintilla* e, int line) { return e->markersAtLine(line) & (1 << 1); }
+    static int fontSize(QsciScintilla* e)
+    {
+        return int(e->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, 0UL));
+    }
+
+    ShellTestEnv env;
+    zv::ui::ScriptedUi ui;
+    zv::ui::ScopedInstall scope{&ui};
+    fs::path demo;
+    std::unique_ptr<CZVFrameworkApp> app;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
+{
+    ComPtr<IZVPage> page;
+    ASSERT_EQ(app->pages()->Open(Bstr((demo.parent_path() / "Products" / "Edit.zvp").string()), page.put()), S_OK);
+    ASSERT_EQ(page->generate(), S_OK);
+    ASSERT_EQ(page->put_Mode(zvModeHTML), S_OK);
+    QsciScintilla* html = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (html = sheetEditor("htmlSheet")) && html->isVisible(); }));
+    ASSERT_EQ(page->put_Mode(zvModeCode), S_OK);
+    QsciScintilla* code = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (code = sheetEditor("codeSheet")) && code->isVisible() && code->lines() > 10; }));
+
+    // Generated blocks are shaded: the begin line of one and its body.
+    int begin = -1;
+    ASSERT_TRUE(waitFor([&] {
+        for (int l = 0; l < code->lines() && begin < 0; ++l)
+            if (code->text(l).startsWith("//") && code->text(l).contains(" @") && shaded(code, l)) begin = l;
+        return begin >= 0;
+    })) << code->text().left(400).toStdString();
+    EXPECT_TRUE(shaded(code, begin + 1));
+    code->setFirstVisibleLine(std::max(begin - 3, 0));
+    QTest::qWait(200);
+    screenshot("zvs-code-blocks.png");
+
+    // A character typed into the body takes the block's shading away at once; undo brings it back.
+    code->setFocus();
+    code->setCursorPosition(begin + 1, 0);
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    typeText("x");
+    ASSERT_TRUE(waitFor([&] { return !shaded(code, begin); }, 5s));
+    pressKeys("ctrl+z");
+    ASSERT_TRUE(waitFor([&] { return shaded(code, begin); }, 5s));
+
+    // The editor options reach every open editor at once.
+    // The Options dialog writes the engine's options store.
+    ComPtr<IDispatch> store;
+    ASSERT_EQ(app->application()->get_Options(store.put()), S_OK);
+    ComPtr<IOptionsData> options = store.as<IOptionsData>();
+    ASSERT_TRUE(options);
+    ASSERT_EQ(options->put_item(Bstr("CodeEditor"), Bstr("Size"), Bstr("15")), S_OK);
+    EXPECT_TRUE(waitFor([&] { return fontSize(code) == 15 && fontSize(html) == 15; }, 5s))
+        << fontSize(code) << " " << fontSize(html);
+
+    // Ctrl+F: the editor's Find dialog, where typed text is found; Escape closes it.
+    code->setCursorPosition(0, 0);
+    bool found = false;
+    Script find({[] {
+                     pressKeys("ctrl+f");
+                     return true;
+                 },
+                 [] { return modal("Find") != nullptr; },
+                 [] {
+                     QDialog* d = modal("Find");
+                     d->findChild<QComboBox*>()->lineEdit()->selectAll();
+                     typeText("Initialize");
+                     return true;
+                 },
+                 [] {
+                     QTest::qWait(300);
+                     screenshot("zvs-find-dialog.png");
+                     pressKeys("Return");
+                     return true;
+                 },
+                 [&] { return found = code->selectedText() == "Initialize"; },
+                 [] {
+                     pressKeys("Escape");
+                     return true;
+                 }});
+    EXPECT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 30s));
+    EXPECT_TRUE(found);
+
+    // Ctrl+H: the Replace dialog.
+    bool replaceShown = false;
+    Script replace({[] {
+                        pressKeys("ctrl+h");
+                        return true;
+                    },
+                    [&] { return replaceShown = modal("Replace") != nullptr; },
+                    [] {
+                        pressKeys("Escape");
+                        return true;
+                    }});
+    EXPECT_TRUE(waitFor([&] { return replace.done() && !QApplication::activeModalWidget(); }, 30s));
+    EXPECT_TRUE(replaceShown);
+
+    // Ctrl+G: Go To Line takes the typed digits only.
+    code->setFocus();
+    QString typed;
+    Script goTo({[] {
+                     pressKeys("ctrl+g");
+                     return true;
+                 },
+                 [] { return modal("Go To Line") != nullptr; },
+                 [&] {
+                     QLineEdit* edit = modal("Go To Line")->findChild<QLineEdit*>();
+                     edit->selectAll();
+                     typeText("1a2b");
+                     return true;
+                 },
+                 [&] {
+                     // The keys arrive through the X server: the edit shows them a moment later.
+                     typed = modal("Go To Line")->findChild<QLineEdit*>()->text();
+                     return typed == "12";
+                 },
+                 [] {
+                     pressKeys("Return");
+                     return true;
+                 }});
+    EXPECT_TRUE(waitFor([&] { return goTo.done() && !QApplication::activeModalWidget(); }, 30s));
+    EXPECT_EQ(typed, "12");
+    int line = 0, column = 0;
+    code->getCursorPosition(&line, &column);
+    EXPECT_EQ(line, 11);
+}
+
+}  // namespace
+
+// Ends the display and its window manager however this program ends (a test killed at its
+// deadline too): a watcher process waits for the end of a pipe that only this program holds.
+void watchOver(std::vector<pid_t> children)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::close(fds[1]);
+        char c;
+        while (::read(fds[0], &c, 1) > 0) {
+        }
+        for (pid_t p : children) ::kill(p, SIGTERM);
+        ::_exit(0);
+    }
+    ::close(fds[0]);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);  // held by this program alone
+}
+
+// A display of the test's own with a window manager, chosen before the application connects.
+int main(int argc, char** argv)
+{
+    std::unique_ptr<zv::test::ChildProcess> display, manager;
+    if (fs::exists("/usr/bin/Xvfb") && fs::exists("/usr/bin/openbox") && fs::exists(kXdotool)) {
+        display = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{
+            "/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-ac", "-screen", "0", "1280x900x24"});
+        const std::string number = display->readLine(20s);
+        if (!number.empty()) {
+            setenv("DISPLAY", (":" + number).c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("ZV_X11_DISPLAY", number.c_str(), 1);
+            manager = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
+            watchOver({display->pid(), manager->pid()});
+            // The window manager is up once it names itself on the root window.
+            for (int i = 0; i < 100; ++i) {
+                auto r = zv::test::runProgram({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+                if (r.exitCode == 0 && r.output.find("window id") != std::string::npos) break;
+                usleep(100000);
+            }
+        }
+    }
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (manager) manager->stop(2s, SIGTERM);
+    if (display) display->stop(2s, SIGTERM);
+    return result;
+}
