@@ -1,13 +1,13 @@
 #include "catalogobjects.h"
 
 #include "keylookup.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
 
 namespace {
 
-using zvdb::out::text;
+using zv::copyOut;
 
 
 template <class Item, class Interface>
@@ -25,9 +25,9 @@ HRESULT lookup(const std::vector<ComPtr<Item>>& items, const Variant& key, Inter
 
 }  // namespace
 
-HRESULT CDefCatalog::get_Name(Bstr* pVal) { return text(name, pVal); }
-HRESULT CDefSchema::get_Name(Bstr* pVal) { return text(name, pVal); }
-HRESULT CDefSchema::get_Owner(Bstr* pVal) { return text(owner, pVal); }
+HRESULT CDefCatalog::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
+HRESULT CDefSchema::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
+HRESULT CDefSchema::get_Owner(Bstr* pVal) { return copyOut(owner, pVal); }
 
 HRESULT CDefCatalogs::get_Count(LONG* pVal)
 {

@@ -4,32 +4,14 @@
 #include "cataloglisting.h"
 #include "engineaccess.h"
 #include "sqlobjects.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
 
 namespace {
 
-using zvdb::out::text;
-
-
-HRESULT number(LONG v, LONG* out)
-{
-    if (!out) return E_POINTER;
-    *out = v;
-    return S_OK;
-}
-
-template <class I, class T>
-HRESULT object(const ComPtr<T>& p, I** out)
-{
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!p) return S_FALSE;
-    *out = p.get();
-    (*out)->AddRef();
-    return S_OK;
-}
+using zv::copyOut;
+using zv::handOut;
 
 // Held for the life of the process, never released at exit: the component may
 // belong to a module that is gone by then.
@@ -65,37 +47,37 @@ HRESULT CConnection::InterfaceSupportsErrorInfo(REFIID riid)
     return riid == uuidof<IConnection>() ? S_OK : S_FALSE;
 }
 
-HRESULT CConnection::get_Name(Bstr* pVal) { return text(name_, pVal); }
+HRESULT CConnection::get_Name(Bstr* pVal) { return copyOut(name_, pVal); }
 HRESULT CConnection::put_Name(const Bstr& v)
 {
     name_ = v.toUtf8();
     return S_OK;
 }
-HRESULT CConnection::get_ConnectionString(Bstr* pVal) { return text(settings_.connectionString, pVal); }
+HRESULT CConnection::get_ConnectionString(Bstr* pVal) { return copyOut(settings_.connectionString, pVal); }
 HRESULT CConnection::put_ConnectionString(const Bstr& v)
 {
     settings_.connectionString = v.toUtf8();
     return S_OK;
 }
-HRESULT CConnection::get_Password(Bstr* pVal) { return text(settings_.password, pVal); }
+HRESULT CConnection::get_Password(Bstr* pVal) { return copyOut(settings_.password, pVal); }
 HRESULT CConnection::put_Password(const Bstr& v)
 {
     settings_.password = v.toUtf8();
     return S_OK;
 }
-HRESULT CConnection::get_UserID(Bstr* pVal) { return text(settings_.user, pVal); }
+HRESULT CConnection::get_UserID(Bstr* pVal) { return copyOut(settings_.user, pVal); }
 HRESULT CConnection::put_UserID(const Bstr& v)
 {
     settings_.user = v.toUtf8();
     return S_OK;
 }
-HRESULT CConnection::get_Schema(Bstr* pVal) { return text(settings_.schema, pVal); }
+HRESULT CConnection::get_Schema(Bstr* pVal) { return copyOut(settings_.schema, pVal); }
 HRESULT CConnection::put_Schema(const Bstr& v)
 {
     settings_.schema = v.toUtf8();
     return S_OK;
 }
-HRESULT CConnection::get_Catalog(Bstr* pVal) { return text(settings_.catalog, pVal); }
+HRESULT CConnection::get_Catalog(Bstr* pVal) { return copyOut(settings_.catalog, pVal); }
 HRESULT CConnection::put_Catalog(const Bstr& v)
 {
     settings_.catalog = v.toUtf8();
@@ -112,39 +94,39 @@ HRESULT CConnection::put_ConnectionType(DBConnectionType v)
     settings_.type = v;
     return S_OK;
 }
-HRESULT CConnection::get_IsVeiw(LONG* pVal) { return number(settings_.isView, pVal); }
+HRESULT CConnection::get_IsVeiw(LONG* pVal) { return copyOut(settings_.isView, pVal); }
 HRESULT CConnection::put_IsVeiw(LONG v)
 {
     settings_.isView = v;
     return S_OK;
 }
-HRESULT CConnection::get_IsSynonym(LONG* pVal) { return number(settings_.isSynonym, pVal); }
+HRESULT CConnection::get_IsSynonym(LONG* pVal) { return copyOut(settings_.isSynonym, pVal); }
 HRESULT CConnection::put_IsSynonym(LONG v)
 {
     settings_.isSynonym = v;
     return S_OK;
 }
-HRESULT CConnection::get_IsSystem(LONG* pVal) { return number(settings_.isSystem, pVal); }
+HRESULT CConnection::get_IsSystem(LONG* pVal) { return copyOut(settings_.isSystem, pVal); }
 HRESULT CConnection::put_IsSystem(LONG v)
 {
     settings_.isSystem = v;
     return S_OK;
 }
-HRESULT CConnection::get_IsSystemView(LONG* pVal) { return number(settings_.isSystemView, pVal); }
+HRESULT CConnection::get_IsSystemView(LONG* pVal) { return copyOut(settings_.isSystemView, pVal); }
 HRESULT CConnection::put_IsSystemView(LONG v)
 {
     settings_.isSystemView = v;
     return S_OK;
 }
-HRESULT CConnection::get_IsAlias(LONG* pVal) { return number(settings_.isAlias, pVal); }
+HRESULT CConnection::get_IsAlias(LONG* pVal) { return copyOut(settings_.isAlias, pVal); }
 HRESULT CConnection::put_IsAlias(LONG v)
 {
     settings_.isAlias = v;
     return S_OK;
 }
-HRESULT CConnection::get_State(LONG* pVal) { return number(state_, pVal); }
-HRESULT CConnection::get_Provider(Bstr* pVal) { return text(provider_, pVal); }
-HRESULT CConnection::get_UseCustom(LONG* pVal) { return number(context_->useCustom, pVal); }
+HRESULT CConnection::get_State(LONG* pVal) { return copyOut(state_, pVal); }
+HRESULT CConnection::get_Provider(Bstr* pVal) { return copyOut(provider_, pVal); }
+HRESULT CConnection::get_UseCustom(LONG* pVal) { return copyOut(context_->useCustom, pVal); }
 HRESULT CConnection::put_UseCustom(LONG v)
 {
     context_->useCustom = v;
@@ -169,13 +151,13 @@ HRESULT CConnection::put_Translations(IDispatch* v)
     return S_OK;
 }
 
-HRESULT CConnection::get_Tables(IDefTables** pVal) { return object(tables_, pVal); }
-HRESULT CConnection::get_Procedures(IDefProcedures** pVal) { return object(procedures_, pVal); }
-HRESULT CConnection::get_Catalogs(IDefCatalogs** pVal) { return object(catalogs_, pVal); }
-HRESULT CConnection::get_Schemas(IDefSchemas** pVal) { return object(schemas_, pVal); }
-HRESULT CConnection::get_SQL(IDefSQL** pVal) { return object(sql_, pVal); }
-HRESULT CConnection::get_SQLCreator(ISQLCreator** pVal) { return object(sqlCreator_, pVal); }
-HRESULT CConnection::get_SQLParser(ISQLParser** pVal) { return object(sqlParser_, pVal); }
+HRESULT CConnection::get_Tables(IDefTables** pVal) { return handOut(tables_, pVal, S_FALSE); }
+HRESULT CConnection::get_Procedures(IDefProcedures** pVal) { return handOut(procedures_, pVal, S_FALSE); }
+HRESULT CConnection::get_Catalogs(IDefCatalogs** pVal) { return handOut(catalogs_, pVal, S_FALSE); }
+HRESULT CConnection::get_Schemas(IDefSchemas** pVal) { return handOut(schemas_, pVal, S_FALSE); }
+HRESULT CConnection::get_SQL(IDefSQL** pVal) { return handOut(sql_, pVal, S_FALSE); }
+HRESULT CConnection::get_SQLCreator(ISQLCreator** pVal) { return handOut(sqlCreator_, pVal, S_FALSE); }
+HRESULT CConnection::get_SQLParser(ISQLParser** pVal) { return handOut(sqlParser_, pVal, S_FALSE); }
 
 void CConnection::CloseImpl()
 {

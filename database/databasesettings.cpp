@@ -247,22 +247,27 @@ std::string CDatabaseSettings::Quote(std::string_view name) const
 
 std::vector<std::string_view> CDatabaseSettings::DottedParts(std::string_view name) const
 {
-    std::vector<std::string_view> parts;
+    return SplitOutsideDelimiters(name, '.');
+}
+
+std::vector<std::string_view> CDatabaseSettings::SplitOutsideDelimiters(std::string_view text, char separator) const
+{
+    std::vector<std::string_view> pieces;
     size_t start = 0, i = 0;
-    while (i < name.size()) {
-        size_t end = DelimitedEnd(name, i);
+    while (i < text.size()) {
+        size_t end = DelimitedEnd(text, i);
         if (end != std::string_view::npos) {
             i = end;
             continue;
         }
-        if (name[i] == '.') {
-            parts.push_back(name.substr(start, i - start));
+        if (text[i] == separator) {
+            pieces.push_back(text.substr(start, i - start));
             start = i + 1;
         }
         ++i;
     }
-    parts.push_back(name.substr(start));
-    return parts;
+    pieces.push_back(text.substr(start));
+    return pieces;
 }
 
 std::string CDatabaseSettings::QuoteQualified(std::string_view name) const

@@ -36,6 +36,9 @@ public:
     std::string QuoteQualified(std::string_view name) const;
     // The parts of a dotted name, split at every dot outside complete delimited parts.
     std::vector<std::string_view> DottedParts(std::string_view name) const;
+    // The pieces of text between the separators that stand outside complete
+    // delimited identifiers (a left delimiter that never closes is a plain character).
+    std::vector<std::string_view> SplitOutsideDelimiters(std::string_view text, char separator) const;
     // Whether name is exactly one identifier enclosed in the field delimiters.
     bool IsDelimited(std::string_view name) const;
     // Position just after the delimited identifier starting at start (npos when

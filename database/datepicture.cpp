@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text/utf.h"
+
 namespace zvdb {
 
 namespace {
@@ -33,10 +35,7 @@ std::string number(int v, int width)
 
 std::string firstCharacter(const std::string& s)
 {
-    if (s.empty()) return "";
-    size_t n = 1;
-    while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-    return s.substr(0, n);
+    return s.substr(0, zv::text::utf8CharLength(s, 0));
 }
 
 // Runs over the pattern pieces: quoted text becomes literal, a run of one

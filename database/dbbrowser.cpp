@@ -9,6 +9,7 @@
 #include "platform/oledb/odbcinstaller.h"
 #include "platform/oledb/oledb.h"
 #include "platform/ui/uiservices.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
 
@@ -24,13 +25,6 @@ void traceMissing(HRESULT hr, const char* what)
                "you requested in the CLSCTX enumeration is not registered or the values for the server types in the "
                "registry are corrupt. Please, reinstall MDAC.")
                   .c_str());
-}
-
-HRESULT copyOut(const Bstr& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = s;
-    return S_OK;
 }
 
 }  // namespace
@@ -157,19 +151,19 @@ HRESULT CDBBrowser::CreateConnectionString(LONG* pVal)
     return S_OK;
 }
 
-HRESULT CDBBrowser::get_ConnectionString(Bstr* pVal) { return copyOut(connectionString_, pVal); }
+HRESULT CDBBrowser::get_ConnectionString(Bstr* pVal) { return zv::copyOut(connectionString_, pVal); }
 HRESULT CDBBrowser::put_ConnectionString(const Bstr& v)
 {
     connectionString_ = v.isNull() ? Bstr::empty() : v;
     return S_OK;
 }
-HRESULT CDBBrowser::get_Password(Bstr* pVal) { return copyOut(password_, pVal); }
+HRESULT CDBBrowser::get_Password(Bstr* pVal) { return zv::copyOut(password_, pVal); }
 HRESULT CDBBrowser::put_Password(const Bstr& v)
 {
     password_ = v.isNull() ? Bstr::empty() : v;
     return S_OK;
 }
-HRESULT CDBBrowser::get_UserID(Bstr* pVal) { return copyOut(userId_, pVal); }
+HRESULT CDBBrowser::get_UserID(Bstr* pVal) { return zv::copyOut(userId_, pVal); }
 HRESULT CDBBrowser::put_UserID(const Bstr& v)
 {
     userId_ = v.isNull() ? Bstr::empty() : v;

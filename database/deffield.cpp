@@ -1,27 +1,10 @@
 #include "deffield.h"
 
 #include "ansitext.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
-
-namespace {
-
-HRESULT copyOut(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(s);
-    return S_OK;
-}
-
-template <class T, class U>
-HRESULT valueOut(U v, T* out)
-{
-    if (!out) return E_POINTER;
-    *out = static_cast<T>(v);
-    return S_OK;
-}
-
-}  // namespace
+using zv::copyOut;
 
 namespace zvdb {
 
@@ -80,19 +63,19 @@ SHORT shortMaxLength(ULONG stored)
 }  // namespace zvdb
 
 HRESULT CDefField::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
-HRESULT CDefField::get_Type(LONG* pVal) { return valueOut(type, pVal); }
-HRESULT CDefField::get_MaxLength(SHORT* pVal) { return valueOut(shortMaxLength(maxLength), pVal); }
-HRESULT CDefField::get_IsNullAble(LONG* pVal) { return valueOut(isNullable, pVal); }
-HRESULT CDefField::get_IsPrimaryKey(LONG* pVal) { return valueOut(isPrimaryKey, pVal); }
-HRESULT CDefField::get_OctetLength(LONG* pVal) { return valueOut(octetLength, pVal); }
-HRESULT CDefField::get_NumericPrecision(LONG* pVal) { return valueOut(numericPrecision, pVal); }
-HRESULT CDefField::get_NumericScale(LONG* pVal) { return valueOut(numericScale, pVal); }
-HRESULT CDefField::get_DateTimePrecision(LONG* pVal) { return valueOut(dateTimePrecision, pVal); }
-HRESULT CDefField::get_ColumnHasDefault(LONG* pVal) { return valueOut(columnHasDefault, pVal); }
+HRESULT CDefField::get_Type(LONG* pVal) { return copyOut(type, pVal); }
+HRESULT CDefField::get_MaxLength(SHORT* pVal) { return copyOut(shortMaxLength(maxLength), pVal); }
+HRESULT CDefField::get_IsNullAble(LONG* pVal) { return copyOut(isNullable, pVal); }
+HRESULT CDefField::get_IsPrimaryKey(LONG* pVal) { return copyOut(isPrimaryKey, pVal); }
+HRESULT CDefField::get_OctetLength(LONG* pVal) { return copyOut(octetLength, pVal); }
+HRESULT CDefField::get_NumericPrecision(LONG* pVal) { return copyOut(numericPrecision, pVal); }
+HRESULT CDefField::get_NumericScale(LONG* pVal) { return copyOut(numericScale, pVal); }
+HRESULT CDefField::get_DateTimePrecision(LONG* pVal) { return copyOut(dateTimePrecision, pVal); }
+HRESULT CDefField::get_ColumnHasDefault(LONG* pVal) { return copyOut(columnHasDefault, pVal); }
 HRESULT CDefField::get_ColumnDefault(Bstr* pVal) { return copyOut(columnDefault, pVal); }
-HRESULT CDefField::get_ColumnFlags(LONG* pVal) { return valueOut(columnFlags, pVal); }
+HRESULT CDefField::get_ColumnFlags(LONG* pVal) { return copyOut(columnFlags, pVal); }
 HRESULT CDefField::get_Description(Bstr* pVal) { return copyOut(description, pVal); }
-HRESULT CDefField::get_SimpleType(ZVParameterTypes* pVal) { return valueOut(simpleTypeOf(type, columnFlags), pVal); }
+HRESULT CDefField::get_SimpleType(ZVParameterTypes* pVal) { return copyOut(simpleTypeOf(type, columnFlags), pVal); }
 HRESULT CDefField::get_Value(Bstr* pVal) { return copyOut(value, pVal); }
 
 HRESULT CDefField::put_Value(const Bstr& newVal)
@@ -101,7 +84,7 @@ HRESULT CDefField::put_Value(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CDefField::get_Direction(DBSPParameterType* pVal) { return valueOut(direction, pVal); }
+HRESULT CDefField::get_Direction(DBSPParameterType* pVal) { return copyOut(direction, pVal); }
 
 HRESULT CDefField::SetPrimaryKey(LONG isPK)
 {
@@ -147,7 +130,7 @@ HRESULT CDefField::RemoveAlias()
     return S_OK;
 }
 
-HRESULT CDefField::get_OrdinalPosition(LONG* pVal) { return valueOut(ordinalPosition, pVal); }
+HRESULT CDefField::get_OrdinalPosition(LONG* pVal) { return copyOut(ordinalPosition, pVal); }
 
 HRESULT CDefField::put_OrdinalPosition(LONG newVal)
 {

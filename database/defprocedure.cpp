@@ -7,13 +7,13 @@
 #include "keylookup.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/errorrecords.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
 
 namespace {
 
-using zvdb::out::text;
+using zv::copyOut;
 
 
 }  // namespace
@@ -113,10 +113,9 @@ std::string CDefProcedure::CallText() const
     std::string quoted = name;
     if (context_) {
         const CDatabaseSettings& st = context_->settings;
-        size_t semicolon = name.rfind(';');  // a procedure number after the name, not inside a delimited part
-        const size_t lastRight = st.fieldRightDelim.empty() ? std::string::npos : name.rfind(st.fieldRightDelim);
-        if (semicolon != std::string::npos && lastRight != std::string::npos && lastRight > semicolon)
-            semicolon = std::string::npos;
+        // A procedure number after the name, not a ";" inside a delimited part.
+        const std::vector<std::string_view> pieces = st.SplitOutsideDelimiters(name, ';');
+        const size_t semicolon = pieces.size() > 1 ? name.size() - pieces.back().size() - 1 : std::string::npos;
         quoted = st.QuoteQualified(std::string_view(name).substr(0, semicolon)) +
                  (semicolon == std::string::npos ? "" : name.substr(semicolon));
     }
@@ -251,7 +250,7 @@ HRESULT CDefProcedure::get_Parameters(IDefFields** pVal)
     return S_OK;
 }
 
-HRESULT CDefProcedure::get_Name(Bstr* pVal) { return text(name, pVal); }
+HRESULT CDefProcedure::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 
 HRESULT CDefProcedure::get_Eof(LONG* pVal)
 {
@@ -276,9 +275,9 @@ HRESULT CDefProcedure::Refresh()
     return S_OK;
 }
 
-HRESULT CDefProcedure::get_Catalog(Bstr* pVal) { return text(catalog, pVal); }
-HRESULT CDefProcedure::get_Schema(Bstr* pVal) { return text(schema, pVal); }
-HRESULT CDefProcedure::get_Description(Bstr* pVal) { return text(description, pVal); }
+HRESULT CDefProcedure::get_Catalog(Bstr* pVal) { return copyOut(catalog, pVal); }
+HRESULT CDefProcedure::get_Schema(Bstr* pVal) { return copyOut(schema, pVal); }
+HRESULT CDefProcedure::get_Description(Bstr* pVal) { return copyOut(description, pVal); }
 
 HRESULT CDefProcedure::get_Type(Bstr* pVal)
 {

@@ -4,7 +4,7 @@
 #include "engineaccess.h"
 #include "keylookup.h"
 #include "valueformat.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
 
@@ -84,7 +84,7 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
 
 namespace {
 
-using zvdb::out::text;
+using zv::copyOut;
 
 
 }  // namespace
@@ -206,7 +206,7 @@ HRESULT CDefSQL::get_Fields(IDefFields** pVal)
     return S_OK;
 }
 
-HRESULT CDefSQL::get_Name(Bstr* pVal) { return text(statement, pVal); }
+HRESULT CDefSQL::get_Name(Bstr* pVal) { return copyOut(statement, pVal); }
 
 HRESULT CDefSQL::MoveFirst()
 {
@@ -244,7 +244,7 @@ HRESULT CDefSQL::Refresh()
     return S_OK;
 }
 
-HRESULT CDefSQL::get_SQLStatment(Bstr* pVal) { return text(statement, pVal); }
+HRESULT CDefSQL::get_SQLStatment(Bstr* pVal) { return copyOut(statement, pVal); }
 
 HRESULT CDefSQL::put_SQLStatment(const Bstr& newVal)
 {

@@ -6,13 +6,13 @@
 #include "engineaccess.h"
 #include "identifiers.h"
 #include "keylookup.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 using namespace zvdb;
 
 namespace {
 
-using zvdb::out::text;
+using zv::copyOut;
 
 
 std::vector<std::string> splitReferences(const std::string& list)
@@ -183,7 +183,7 @@ HRESULT CDefTable::get_Fields(IDefFields** pVal)
     return S_OK;
 }
 
-HRESULT CDefTable::get_Name(Bstr* pVal) { return text(name, pVal); }
+HRESULT CDefTable::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 
 HRESULT CDefTable::MoveFirst()
 {
@@ -229,10 +229,10 @@ HRESULT CDefTable::Refresh()
     return S_OK;
 }
 
-HRESULT CDefTable::get_Catalog(Bstr* pVal) { return text(catalog, pVal); }
-HRESULT CDefTable::get_Schema(Bstr* pVal) { return text(schema, pVal); }
-HRESULT CDefTable::get_Description(Bstr* pVal) { return text(description, pVal); }
-HRESULT CDefTable::get_Type(Bstr* pVal) { return text(type, pVal); }
+HRESULT CDefTable::get_Catalog(Bstr* pVal) { return copyOut(catalog, pVal); }
+HRESULT CDefTable::get_Schema(Bstr* pVal) { return copyOut(schema, pVal); }
+HRESULT CDefTable::get_Description(Bstr* pVal) { return copyOut(description, pVal); }
+HRESULT CDefTable::get_Type(Bstr* pVal) { return copyOut(type, pVal); }
 
 HRESULT CDefTable::get_UseCustom(LONG* pVal)
 {

@@ -80,22 +80,8 @@ bool isTableReferenceList(std::string_view text, const CDatabaseSettings& st)
 {
     if (trimSpaces(text).empty()) return false;
     // Commas inside delimiters belong to names: split only outside them.
-    size_t start = 0, i = 0;
-    while (i <= text.size()) {
-        if (i == text.size() || text[i] == ',') {
-            if (!isTableReference(text.substr(start, i - start), st)) return false;
-            start = ++i;
-            continue;
-        }
-        const std::string& L = st.fieldLeftDelim;
-        if (!L.empty() && text.compare(i, L.size(), L) == 0) {
-            size_t n = partLength(text.substr(i), st);
-            if (n == 0) return false;
-            i += n;
-            continue;
-        }
-        ++i;
-    }
+    for (std::string_view reference : st.SplitOutsideDelimiters(text, ','))
+        if (!isTableReference(reference, st)) return false;
     return true;
 }
 

@@ -114,20 +114,8 @@ std::vector<TableEntry> SqlGeneration::SplitDataSource(std::string_view text)
 {
     std::vector<TableEntry> out;
     // Commas inside delimited names belong to the names.
-    size_t start = 0, i = 0;
-    while (i < text.size()) {
-        size_t end = settings_.DelimitedEnd(text, i);
-        if (end != std::string_view::npos) {
-            i = end;
-            continue;
-        }
-        if (text[i] == ',') {
-            out.push_back(ParseReference(text.substr(start, i - start)));
-            start = i + 1;
-        }
-        ++i;
-    }
-    out.push_back(ParseReference(text.substr(start)));
+    for (std::string_view reference : settings_.SplitOutsideDelimiters(text, ','))
+        out.push_back(ParseReference(reference));
     tableList_.insert(tableList_.end(), out.begin(), out.end());
     return out;
 }

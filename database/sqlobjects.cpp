@@ -6,13 +6,6 @@
 
 using namespace zvdb;
 
-HRESULT CSQLModel::copy(const std::string& s, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr::fromUtf8(s);
-    return S_OK;
-}
-
 HRESULT CSQLModel::hasJoins(LONG* pVal)
 {
     if (!pVal) return E_POINTER;

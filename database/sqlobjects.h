@@ -8,15 +8,16 @@
 #include "common/zvdb.h"
 #include "databasesettings.h"
 #include "platform/com/comobject.h"
+#include "platform/com/outparam.h"
 #include "sqlgen.h"
 
 class CSQLModel : public ComObject<CSQLModel, ISQLModel> {
 public:
-    HRESULT SQL(Bstr* pVal) override { return copy(sql, pVal); }
-    HRESULT CountSQL(Bstr* pVal) override { return copy(countSql, pVal); }
-    HRESULT From(Bstr* pVal) override { return copy(from, pVal); }
-    HRESULT Where(Bstr* pVal) override { return copy(where, pVal); }
-    HRESULT FieldsList(Bstr* pVal) override { return copy(fieldsList, pVal); }
+    HRESULT SQL(Bstr* pVal) override { return zv::copyOut(sql, pVal); }
+    HRESULT CountSQL(Bstr* pVal) override { return zv::copyOut(countSql, pVal); }
+    HRESULT From(Bstr* pVal) override { return zv::copyOut(from, pVal); }
+    HRESULT Where(Bstr* pVal) override { return zv::copyOut(where, pVal); }
+    HRESULT FieldsList(Bstr* pVal) override { return zv::copyOut(fieldsList, pVal); }
     HRESULT getField(const Bstr& Alias, Bstr* ret) override;
     HRESULT getAlias(const Bstr& Field, Bstr* ret) override;
     HRESULT hasJoins(LONG* pVal) override;
@@ -26,9 +27,6 @@ public:
     // The component and its settings as of the statement (the lookup splits the data source with them).
     IDispatch* component = nullptr;
     CDatabaseSettings settings;
-
-private:
-    static HRESULT copy(const std::string& s, Bstr* out);
 };
 
 class CSQLCreator : public ComObject<CSQLCreator, ISQLCreator, ISupportErrorInfo> {

@@ -6,6 +6,7 @@
 #include "ansitext.h"
 #include "datepicture.h"
 #include "localenames.h"
+#include "platform/text/utf.h"
 
 using namespace zvdb;
 
@@ -278,10 +279,7 @@ std::string CValueFormatter::ConvertDate(const std::string& valueIn, const std::
         if (inSeparator) continue;
         inSeparator = true;
         // A separator outside ASCII is found whole, never inside another character.
-        size_t charLength = 1;
-        if (c >= 0x80)
-            while (i + charLength < format.size() && (static_cast<unsigned char>(format[i + charLength]) & 0xC0) == 0x80)
-                ++charLength;
+        const size_t charLength = c >= 0x80 ? zv::text::utf8CharLength(format, i) : 1;
         std::string separator = format.substr(i, charLength);
         size_t p = value.find(separator);
         if (p != std::string::npos) {

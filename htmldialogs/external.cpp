@@ -16,13 +16,6 @@ void CTamsinExternal::finalRelease()
     disconnectAll();
 }
 
-HRESULT CTamsinExternal::copyOut(const Variant& from, Variant* to)
-{
-    if (!to) return E_POINTER;
-    *to = from;
-    return S_OK;
-}
-
 HRESULT CTamsinExternal::store(Variant& to, const Variant& from)
 {
     to = from.isByRef() ? from.dereferenced() : from;

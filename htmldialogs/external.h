@@ -8,6 +8,7 @@
 #include "dialoglink.h"
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
+#include "platform/com/outparam.h"
 
 namespace zv::dialogs {
 
@@ -18,9 +19,9 @@ public:
     void link(DialogLink* dialog) { dialog_ = dialog; }
     void unlink() { dialog_ = nullptr; }
 
-    HRESULT get_dialogArguments(Variant* pVal) override { return copyOut(args_[0], pVal); }
+    HRESULT get_dialogArguments(Variant* pVal) override { return zv::copyOut(args_[0], pVal); }
     HRESULT put_dialogArguments(const Variant& newVal) override { return store(args_[0], newVal); }
-    HRESULT get_returnValue(Variant* pVal) override { return copyOut(returnValue_, pVal); }
+    HRESULT get_returnValue(Variant* pVal) override { return zv::copyOut(returnValue_, pVal); }
     HRESULT put_returnValue(const Variant& newVal) override { return store(returnValue_, newVal); }
     HRESULT Close() override;
     HRESULT Cancel() override;
@@ -28,14 +29,14 @@ public:
     HRESULT Resize(LONG cx, LONG cy) override;
     HRESULT get_customObject(IDispatch** pVal) override;
     HRESULT put_customObject(IDispatch* newVal) override;
-    HRESULT get_customData(Variant* pVal) override { return copyOut(customData_, pVal); }
+    HRESULT get_customData(Variant* pVal) override { return zv::copyOut(customData_, pVal); }
     HRESULT put_customData(const Variant& newVal) override { return store(customData_, newVal); }
     HRESULT ShowHTMLDialog(const Bstr& sPath, Variant* pvarArgIn1, Variant* pvarArgIn2, Variant* pvarArgIn3,
                            Variant* pvarArgOut) override;
     HRESULT Caption(const Bstr& sTitle) override;
-    HRESULT get_dialogArguments2(Variant* pVal) override { return copyOut(args_[1], pVal); }
+    HRESULT get_dialogArguments2(Variant* pVal) override { return zv::copyOut(args_[1], pVal); }
     HRESULT put_dialogArguments2(const Variant& newVal) override { return store(args_[1], newVal); }
-    HRESULT get_dialogArguments3(Variant* pVal) override { return copyOut(args_[2], pVal); }
+    HRESULT get_dialogArguments3(Variant* pVal) override { return zv::copyOut(args_[2], pVal); }
     HRESULT put_dialogArguments3(const Variant& newVal) override { return store(args_[2], newVal); }
     HRESULT ShowResizableHTMLDialog(const Bstr& sPath, Variant* pvarArgIn1, Variant* pvarArgIn2, Variant* pvarArgIn3,
                                     Variant* pvarArgOut) override;
@@ -45,7 +46,6 @@ public:
     void finalRelease();
 
 private:
-    static HRESULT copyOut(const Variant& from, Variant* to);
     static HRESULT store(Variant& to, const Variant& from);
     HRESULT showNested(DialogKind kind, const Bstr& path, Variant* a1, Variant* a2, Variant* a3, Variant* out);
 

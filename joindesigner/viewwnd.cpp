@@ -3,26 +3,13 @@
 #include "basewnd.h"
 #include "geometry.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 
 namespace zv::joindesigner {
 
 namespace {
 
 QString toQString(const Bstr& b) { return QString::fromStdU16String(b.str()); }
-
-HRESULT copyOut(const Bstr& value, Bstr* out)
-{
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
-HRESULT longOut(int value, LONG* out)
-{
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 
 }  // namespace
 
@@ -46,7 +33,7 @@ HRESULT CViewWnd::changeRect(const QRect& r)
     return S_OK;
 }
 
-HRESULT CViewWnd::get_alias(Bstr* pVal) { return copyOut(alias_, pVal); }
+HRESULT CViewWnd::get_alias(Bstr* pVal) { return zv::copyOut(alias_, pVal); }
 
 HRESULT CViewWnd::put_alias(const Bstr& newVal)
 {
@@ -69,7 +56,7 @@ HRESULT CViewWnd::put_fields(IDispatch*)
     return zv::reportError(static_cast<HRESULT>(0x800A017Fu), Bstr("JoinDesigner"), Bstr("Set not supported."));
 }
 
-HRESULT CViewWnd::get_name(Bstr* pVal) { return copyOut(name_, pVal); }
+HRESULT CViewWnd::get_name(Bstr* pVal) { return zv::copyOut(name_, pVal); }
 
 HRESULT CViewWnd::put_name(const Bstr& newVal)
 {
@@ -78,10 +65,10 @@ HRESULT CViewWnd::put_name(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CViewWnd::get_x(LONG* pVal) { return longOut(rect_.x(), pVal); }
-HRESULT CViewWnd::get_y(LONG* pVal) { return longOut(rect_.y(), pVal); }
-HRESULT CViewWnd::get_cx(LONG* pVal) { return longOut(rect_.width(), pVal); }
-HRESULT CViewWnd::get_cy(LONG* pVal) { return longOut(rect_.height(), pVal); }
+HRESULT CViewWnd::get_x(LONG* pVal) { return zv::copyOut(rect_.x(), pVal); }
+HRESULT CViewWnd::get_y(LONG* pVal) { return zv::copyOut(rect_.y(), pVal); }
+HRESULT CViewWnd::get_cx(LONG* pVal) { return zv::copyOut(rect_.width(), pVal); }
+HRESULT CViewWnd::get_cy(LONG* pVal) { return zv::copyOut(rect_.height(), pVal); }
 
 HRESULT CViewWnd::put_x(LONG newVal) { return changeRect(QRect(newVal, rect_.y(), rect_.width(), rect_.height())); }
 HRESULT CViewWnd::put_y(LONG newVal) { return changeRect(QRect(rect_.x(), newVal, rect_.width(), rect_.height())); }
@@ -94,7 +81,7 @@ HRESULT CViewWnd::put_cy(LONG newVal)
     return changeRect(QRect(rect_.x(), rect_.y(), rect_.width(), std::max<LONG>(newVal, 0)));
 }
 
-HRESULT CViewWnd::get_condition(Bstr* pVal) { return copyOut(condition_, pVal); }
+HRESULT CViewWnd::get_condition(Bstr* pVal) { return zv::copyOut(condition_, pVal); }
 
 HRESULT CViewWnd::put_condition(const Bstr& newVal)
 {

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "common/zvshell.h"
-#include "itemlist.h"
+#include "listcontrol.h"
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 #include "platform/control/controlwindowqt.h"
@@ -19,31 +19,25 @@ namespace zv::shell {
 
 class WidgetWatcher;
 
-class CIEComboBox : public ComObject<CIEComboBox, IIEComboBox, ControlWindowImpl, ConnectionPointContainerImpl,
-                                     IEventTableInfo, ErrorInfoFor<IIEComboBox>> {
+class CIEComboBox
+    : public ComObject<CIEComboBox, ListControlImpl<IIEComboBox, QComboBox>, ControlWindowImpl,
+                       ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEComboBox>> {
 public:
+    // IDispatch follows the interface, not the template that implements its shared members.
+    using DispatchTarget = IIEComboBox;
+
     CIEComboBox();
 
-    HRESULT put_EventOK(const Variant& newVal) override;
-    HRESULT AddString(const Bstr& NewString, const Bstr& Description, LONG Index) override;
-    HRESULT get_Item(LONG Index, Bstr* pVal) override;
-    HRESULT put_Item(LONG Index, const Bstr& newVal) override;
-    HRESULT get_Count(LONG* pVal) override;
     HRESULT Remove() override;
     HRESULT get_Value(Bstr* pVal) override;
     HRESULT put_Value(const Bstr& newVal) override;
     HRESULT get_SelIndex(LONG* pVal) override;
     HRESULT put_SelIndex(LONG newVal) override;
-    HRESULT get_Disabled(LONG* pVal) override;
-    HRESULT put_Disabled(LONG newVal) override;
-    HRESULT get_UseDescription(LONG* pVal) override;
-    HRESULT put_UseDescription(LONG newVal) override;
 
     const DispatchTable* GetEventTable(REFIID events) override;
     void finalRelease();
 
-    QComboBox* comboWidget() const { return combo_; }
-    LONG extent() const { return items_.extent(); }
+    QComboBox* comboWidget() const { return listWidget_; }
     // What the drop-down list does when it opens, and when the user picks an item.
     void dropDown();
     void closeUp();
@@ -57,19 +51,12 @@ protected:
     bool translateKey(const QKeyEvent& event) override;
 
 private:
-    void show(size_t pos, const Bstr& text);
-    int width(const Bstr& text) const;
+    void show(size_t pos, const Bstr& text) override;
     void fire(DISPID id);
 
-    ItemList items_;
-    bool pending_ = false;
-    LONG useDescription_ = 0;
-    LONG disabled_ = 0;
     bool fromList_ = false;  // the drop-down list just closed
     Bstr value_ = Bstr::empty();
     Bstr focusText_ = Bstr::empty();
-    ComPtr<IDispatch> eventOK_;
-    QPointer<QComboBox> combo_;
     QPointer<WidgetWatcher> watcher_;
 };
 

@@ -7,19 +7,13 @@
 #include "fsoobjects.h"
 #include "fsopaths.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 
 namespace zv::shell {
 
 namespace {
 
 std::string pathOf(const Bstr& b) { return fso::nativePath(b.toUtf8()); }
-
-HRESULT answer(Bstr* out, const std::string& value)
-{
-    if (!out) return E_POINTER;
-    *out = Bstr(value);
-    return S_OK;
-}
 
 HRESULT result(HRESULT hr)
 {
@@ -54,38 +48,38 @@ HRESULT CFileSysScript::OpenTextFile(const Bstr& FileName, IOMode Mode, LONG Cre
 
 HRESULT CFileSysScript::BuildPath(const Bstr& Path, const Bstr& Name, Bstr* pbstrResult)
 {
-    return answer(pbstrResult, fso::buildPath(Path.toUtf8(), Name.toUtf8()));
+    return zv::copyOut(fso::buildPath(Path.toUtf8(), Name.toUtf8()), pbstrResult);
 }
 
 HRESULT CFileSysScript::GetDriveName(const Bstr&, Bstr* pbstrResult)
 {
     // Paths here have no drive part.
-    return answer(pbstrResult, "");
+    return zv::copyOut("", pbstrResult);
 }
 
 HRESULT CFileSysScript::GetParentFolderName(const Bstr& Path, Bstr* pbstrResult)
 {
-    return answer(pbstrResult, fso::parentFolderName(Path.toUtf8()));
+    return zv::copyOut(fso::parentFolderName(Path.toUtf8()), pbstrResult);
 }
 
 HRESULT CFileSysScript::GetFileName(const Bstr& Path, Bstr* pbstrResult)
 {
-    return answer(pbstrResult, fso::fileName(Path.toUtf8()));
+    return zv::copyOut(fso::fileName(Path.toUtf8()), pbstrResult);
 }
 
 HRESULT CFileSysScript::GetBaseName(const Bstr& Path, Bstr* pbstrResult)
 {
-    return answer(pbstrResult, fso::baseName(Path.toUtf8()));
+    return zv::copyOut(fso::baseName(Path.toUtf8()), pbstrResult);
 }
 
 HRESULT CFileSysScript::GetExtensionName(const Bstr& Path, Bstr* pbstrResult)
 {
-    return answer(pbstrResult, fso::extensionName(Path.toUtf8()));
+    return zv::copyOut(fso::extensionName(Path.toUtf8()), pbstrResult);
 }
 
 HRESULT CFileSysScript::GetAbsolutePathName(const Bstr& Path, Bstr* pbstrResult)
 {
-    return answer(pbstrResult, fso::absolutePathName(Path.toUtf8()));
+    return zv::copyOut(fso::absolutePathName(Path.toUtf8()), pbstrResult);
 }
 
 HRESULT CFileSysScript::FileExists(const Bstr& FileSpec, LONG* pfExists)

@@ -31,20 +31,15 @@ const DispatchTable* CIEListBox::GetEventTable(REFIID events)
 
 void CIEListBox::fire(DISPID id)
 {
-    if (list_) ConnectionPointContainerImpl::fire(uuidof<_IIEListBoxEvents>(), id);
-}
-
-int CIEListBox::width(const Bstr& text) const
-{
-    return list_ ? QFontMetrics(list_->font()).horizontalAdvance(toQ(text)) : 0;
+    if (listWidget_) ConnectionPointContainerImpl::fire(uuidof<_IIEListBoxEvents>(), id);
 }
 
 void CIEListBox::show(size_t pos, const Bstr& text)
 {
     auto* item = new QListWidgetItem(toQ(text));
     item->setSizeHint(QSize(0, kRowHeight));
-    list_->insertItem(static_cast<int>(pos), item);
-    items_.measure(text, [this](const Bstr& t) { return width(t); });
+    listWidget_->insertItem(static_cast<int>(pos), item);
+    items_.measure(text, measureWidth());
 }
 
 QWidget* CIEListBox::createControlWidget(QWidget* parent)
@@ -54,9 +49,8 @@ QWidget* CIEListBox::createControlWidget(QWidget* parent)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setEnabled(disabled_ == 0);
-    list_ = list;
+    listWidget_ = list;
     for (size_t i = 0; i < items_.size(); ++i) show(i, items_.shown(i, useDescription_ != 0));
-    pending_ = false;
 
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { fire(dispid::OnSelChange); });
     QObject::connect(list, &QListWidget::itemDoubleClicked, list, [this] { fire(dispid::OnDbClick); });
@@ -69,7 +63,7 @@ QWidget* CIEListBox::createControlWidget(QWidget* parent)
     };
     list->onGoing = [this, watcher] {
         watcher->active = false;
-        list_ = nullptr;
+        listWidget_ = nullptr;
     };
     return list;
 }
@@ -79,45 +73,10 @@ bool CIEListBox::translateKey(const QKeyEvent& event)
     return handleControlKey(event, eventOK_.get());
 }
 
-HRESULT CIEListBox::put_EventOK(const Variant& newVal)
-{
-    return storeEventOK(newVal, eventOK_);
-}
-
-HRESULT CIEListBox::AddString(const Bstr& NewString, const Bstr& Description, LONG Index)
-{
-    const size_t pos = items_.insert(Index, {NewString, Description});
-    if (list_) show(pos, useDescription_ ? Description : NewString);
-    else pending_ = true;
-    return S_OK;
-}
-
-HRESULT CIEListBox::get_Item(LONG Index, Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    if (!items_.valid(Index)) return E_INVALIDARG;
-    *pVal = items_.at(static_cast<size_t>(Index)).text;
-    return S_OK;
-}
-
-HRESULT CIEListBox::put_Item(LONG Index, const Bstr& newVal)
-{
-    if (!items_.valid(Index)) return E_INVALIDARG;
-    items_.at(static_cast<size_t>(Index)).text = newVal;  // the shown row stays as it is
-    return S_OK;
-}
-
-HRESULT CIEListBox::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = list_ ? list_->count() : static_cast<LONG>(items_.size());
-    return S_OK;
-}
-
 HRESULT CIEListBox::Remove()
 {
-    const QSignalBlocker quiet(list_.data());
-    if (list_) list_->clear();
+    const QSignalBlocker quiet(listWidget_.data());
+    if (listWidget_) listWidget_->clear();
     items_.clear();
     return S_OK;
 }
@@ -125,8 +84,8 @@ HRESULT CIEListBox::Remove()
 HRESULT CIEListBox::get_Value(Bstr* pVal)
 {
     if (!pVal) return E_POINTER;
-    if (!list_) return S_OK;
-    const int caret = list_->currentRow();
+    if (!listWidget_) return S_OK;
+    const int caret = listWidget_->currentRow();
     if (!items_.valid(caret)) return E_INVALIDARG;
     *pVal = items_.at(static_cast<size_t>(caret)).text;
     return S_OK;
@@ -134,8 +93,8 @@ HRESULT CIEListBox::get_Value(Bstr* pVal)
 
 HRESULT CIEListBox::put_Value(const Bstr& newVal)
 {
-    if (!list_) return S_OK;
-    const int caret = list_->currentRow();
+    if (!listWidget_) return S_OK;
+    const int caret = listWidget_->currentRow();
     if (!items_.valid(caret)) return E_INVALIDARG;
     items_.at(static_cast<size_t>(caret)).text = newVal;
     return S_OK;
@@ -144,47 +103,20 @@ HRESULT CIEListBox::put_Value(const Bstr& newVal)
 HRESULT CIEListBox::get_SelIndex(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
-    if (!list_) return S_OK;
-    *pVal = items_.size() == 0 ? -1 : list_->currentRow();
+    if (!listWidget_) return S_OK;
+    *pVal = items_.size() == 0 ? -1 : listWidget_->currentRow();
     return S_OK;
 }
 
 HRESULT CIEListBox::put_SelIndex(LONG newVal)
 {
     if (!items_.valid(newVal)) return E_INVALIDARG;
-    if (list_ && newVal < list_->count()) {
+    if (listWidget_ && newVal < listWidget_->count()) {
         // The caret moves; the selection stays as the user made it.
-        const QModelIndex index = list_->model()->index(newVal, 0);
-        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        list_->scrollTo(index);
+        const QModelIndex index = listWidget_->model()->index(newVal, 0);
+        listWidget_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        listWidget_->scrollTo(index);
     }
-    return S_OK;
-}
-
-HRESULT CIEListBox::get_Disabled(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = disabled_;
-    return S_OK;
-}
-
-HRESULT CIEListBox::put_Disabled(LONG newVal)
-{
-    disabled_ = newVal;
-    if (list_) list_->setEnabled(newVal == 0);
-    return S_OK;
-}
-
-HRESULT CIEListBox::get_UseDescription(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = useDescription_;
-    return S_OK;
-}
-
-HRESULT CIEListBox::put_UseDescription(LONG newVal)
-{
-    useDescription_ = newVal;
     return S_OK;
 }
 
@@ -192,7 +124,7 @@ HRESULT CIEListBox::get_Selected(LONG Index, LONG* pVal)
 {
     if (!pVal) return E_POINTER;
     if (!items_.valid(Index)) return E_INVALIDARG;
-    QListWidgetItem* item = list_ ? list_->item(Index) : nullptr;
+    QListWidgetItem* item = listWidget_ ? listWidget_->item(Index) : nullptr;
     *pVal = item && item->isSelected() ? 1 : 0;
     return S_OK;
 }
@@ -201,8 +133,8 @@ HRESULT CIEListBox::put_Selected(LONG Index, LONG newVal)
 {
     if (!items_.valid(Index)) return E_INVALIDARG;
     // Only the user's selections are news for the page, as with the system's list boxes.
-    const QSignalBlocker quiet(list_.data());
-    if (QListWidgetItem* item = list_ ? list_->item(Index) : nullptr) item->setSelected(newVal != 0);
+    const QSignalBlocker quiet(listWidget_.data());
+    if (QListWidgetItem* item = listWidget_ ? listWidget_->item(Index) : nullptr) item->setSelected(newVal != 0);
     return S_OK;
 }
 
@@ -217,9 +149,9 @@ HRESULT CIEListBox::get_Text(LONG Index, Bstr* pVal)
 HRESULT CIEListBox::put_Text(LONG Index, const Bstr& newVal)
 {
     if (!items_.valid(Index)) return E_INVALIDARG;
-    if (list_) {
-        items_.measure(newVal, [this](const Bstr& t) { return width(t); });
-        if (QListWidgetItem* item = list_->item(Index)) item->setText(toQ(newVal));
+    if (listWidget_) {
+        items_.measure(newVal, measureWidth());
+        if (QListWidgetItem* item = listWidget_->item(Index)) item->setText(toQ(newVal));
         }
     items_.at(static_cast<size_t>(Index)).description = newVal;
     return S_OK;
@@ -237,11 +169,11 @@ HRESULT CIEListBox::RemoveAt(const Variant& Index)
     const bool wasWidest = items_.shown(pos, useDescription_ != 0) == items_.widest();
     // The item leaves the list whether or not the window exists yet.
     items_.remove(pos);
-    const QSignalBlocker quiet(list_.data());
-    if (list_) {
-        delete list_->takeItem(index);
+    const QSignalBlocker quiet(listWidget_.data());
+    if (listWidget_) {
+        delete listWidget_->takeItem(index);
         if (wasWidest) {
-            items_.remeasure(useDescription_ != 0, [this](const Bstr& t) { return width(t); });
+            items_.remeasure(useDescription_ != 0, measureWidth());
                 }
     }
     return S_OK;

@@ -9,20 +9,6 @@ namespace zv::shell {
 
 namespace {
 
-HRESULT outText(Bstr* p, const Bstr& v)
-{
-    if (!p) return E_POINTER;
-    *p = v;
-    return S_OK;
-}
-
-HRESULT outLong(LONG* p, LONG v)
-{
-    if (!p) return E_POINTER;
-    *p = v;
-    return S_OK;
-}
-
 QTreeWidget* viewOf(const ListLink& link) { return link ? link->view.data() : nullptr; }
 
 void shiftRight(QTreeWidgetItem* item, int from, int count)
@@ -58,8 +44,8 @@ void removeViewColumn(QTreeWidget* view, int pos)
 
 // ---------------------------------------------------------------- columns
 
-HRESULT CColumnHeader::get_Key(Bstr* pVal) { return outText(pVal, key_); }
-HRESULT CColumnHeader::get_Text(Bstr* pVal) { return outText(pVal, text_); }
+HRESULT CColumnHeader::get_Key(Bstr* pVal) { return zv::copyOut(key_, pVal); }
+HRESULT CColumnHeader::get_Text(Bstr* pVal) { return zv::copyOut(text_, pVal); }
 
 HRESULT CColumnHeader::Update()
 {
@@ -100,9 +86,9 @@ void CColumnHeaders::onCleared(size_t count)
 
 // ---------------------------------------------------------------- sub-items
 
-HRESULT CListSubItem::get_Index(LONG* pVal) { return outLong(pVal, index_); }
-HRESULT CListSubItem::get_Key(Bstr* pVal) { return outText(pVal, key_); }
-HRESULT CListSubItem::get_Text(Bstr* pVal) { return outText(pVal, text_); }
+HRESULT CListSubItem::get_Index(LONG* pVal) { return zv::copyOut(index_, pVal); }
+HRESULT CListSubItem::get_Key(Bstr* pVal) { return zv::copyOut(key_, pVal); }
+HRESULT CListSubItem::get_Text(Bstr* pVal) { return zv::copyOut(text_, pVal); }
 
 HRESULT CListSubItem::put_Text(const Bstr& v)
 {
@@ -139,11 +125,11 @@ CListItem::CListItem() : subItems_(CListSubItems::create()) {}
 
 QTreeWidget* CListItem::view() const { return viewOf(link_); }
 
-HRESULT CListItem::get_Height(LONG* pVal) { return outLong(pVal, height_); }
-HRESULT CListItem::get_Index(LONG* pVal) { return outLong(pVal, index_); }
-HRESULT CListItem::get_Key(Bstr* pVal) { return outText(pVal, key_); }
-HRESULT CListItem::get_Text(Bstr* pVal) { return outText(pVal, text_); }
-HRESULT CListItem::get_Width(LONG* pVal) { return outLong(pVal, width_); }
+HRESULT CListItem::get_Height(LONG* pVal) { return zv::copyOut(height_, pVal); }
+HRESULT CListItem::get_Index(LONG* pVal) { return zv::copyOut(index_, pVal); }
+HRESULT CListItem::get_Key(Bstr* pVal) { return zv::copyOut(key_, pVal); }
+HRESULT CListItem::get_Text(Bstr* pVal) { return zv::copyOut(text_, pVal); }
+HRESULT CListItem::get_Width(LONG* pVal) { return zv::copyOut(width_, pVal); }
 
 HRESULT CListItem::put_Index(LONG v)
 {

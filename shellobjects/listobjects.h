@@ -12,6 +12,7 @@
 #include "platform/com/comobject.h"
 
 #include <QTreeWidget>
+#include "platform/com/outparam.h"
 
 namespace zv::shell {
 
@@ -28,17 +29,17 @@ void removeViewColumn(QTreeWidget* view, int pos);
 
 class CColumnHeader : public ComObject<CColumnHeader, IColumnHeader> {
 public:
-    HRESULT get_Alignment(LONG* pVal) override { return out(pVal, alignment_); }
+    HRESULT get_Alignment(LONG* pVal) override { return zv::copyOut(alignment_, pVal); }
     HRESULT put_Alignment(LONG v) override { alignment_ = v; return S_OK; }
-    HRESULT get_Index(LONG* pVal) override { return out(pVal, index_); }
+    HRESULT get_Index(LONG* pVal) override { return zv::copyOut(index_, pVal); }
     HRESULT put_Index(LONG v) override { index_ = v; return S_OK; }
     HRESULT get_Key(Bstr* pVal) override;
     HRESULT put_Key(const Bstr& v) override { key_ = v; return S_OK; }
-    HRESULT get_SubItemIndex(LONG* pVal) override { return out(pVal, subItemIndex_); }
+    HRESULT get_SubItemIndex(LONG* pVal) override { return zv::copyOut(subItemIndex_, pVal); }
     HRESULT put_SubItemIndex(LONG v) override { subItemIndex_ = v; return S_OK; }
     HRESULT get_Text(Bstr* pVal) override;
     HRESULT put_Text(const Bstr& v) override { text_ = v; return S_OK; }
-    HRESULT get_Width(LONG* pVal) override { return out(pVal, width_); }
+    HRESULT get_Width(LONG* pVal) override { return zv::copyOut(width_, pVal); }
     HRESULT put_Width(LONG v) override { width_ = v; return S_OK; }
     HRESULT Update() override;
 
@@ -46,8 +47,6 @@ public:
     void link(ListLink l) { link_ = std::move(l); }
 
 private:
-    static HRESULT out(LONG* p, LONG v) { if (!p) return E_POINTER; *p = v; return S_OK; }
-
     LONG alignment_ = 0, index_ = 0, subItemIndex_ = 0, width_ = -1;
     Bstr key_ = Bstr::empty(), text_ = Bstr::empty();
     ListLink link_;

@@ -4,6 +4,7 @@
 
 #include "platform/com/errorinfo.h"
 #include "platform/logclient/logclient.h"
+#include "platform/text/utf.h"
 
 namespace zv::shell {
 
@@ -15,9 +16,7 @@ HRESULT failWith(const char* progId, std::string_view description)
 void logError(std::string_view text)
 {
     // The logger's entries are formatted into a fixed buffer: keep whole characters within it.
-    size_t n = std::min(text.size(), kLogLimit - 1);
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    zv::logTrace(0, kLogModule, text.substr(0, n));
+    zv::logTrace(0, kLogModule, zv::text::truncateUtf8(text, kLogLimit - 1));
 }
 
 std::string creationFailureText(HRESULT hr)

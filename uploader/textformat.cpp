@@ -3,19 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/text/utf.h"
+
 namespace uploader {
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Cuts a UTF-8 string to at most n bytes without splitting a character.
-std::string_view cutUtf8(std::string_view s, size_t n)
-{
-    if (s.size() <= n) return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
-}
 
 }  // namespace
 
@@ -93,7 +87,8 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
             const std::string* v = std::get_if<std::string>(&arg);
             if (!v) return std::nullopt;
             std::string_view text = *v;
-            if (hasPrecision) text = cutUtf8(text, static_cast<size_t>(precision.empty() ? 0 : std::stoi(precision)));
+            if (hasPrecision)
+                text = zv::text::truncateUtf8(text, static_cast<size_t>(precision.empty() ? 0 : std::stoi(precision)));
             size_t w = width.empty() ? 0 : static_cast<size_t>(std::stoi(width));
             std::string pad(w > text.size() ? w - text.size() : 0, ' ');
             if (flags.find('-') != std::string::npos)

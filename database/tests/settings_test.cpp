@@ -95,6 +95,32 @@ TEST(DatabaseSettings, QualifiedNamesAndTableReferencesComeApart)
     EXPECT_EQ(oracle.TableAlias("\"Big Table\" \"T\""), "\"T\"");
 }
 
+// Every walk over names (dotted parts, table lists, a procedure's number) splits
+// at separators outside delimited names only.
+TEST(DatabaseSettings, SeparatorsCountOnlyOutsideDelimitedNames)
+{
+    auto brackets = withDelimiters("[", "]");
+    auto none = withDelimiters("", "");
+    using Pieces = std::vector<std::string_view>;
+    struct Case {
+        const CDatabaseSettings* settings;
+        const char* text;
+        char separator;
+        Pieces pieces;
+    } cases[] = {
+        {&brackets, "[a.b].c", '.', {"[a.b]", "c"}},
+        {&brackets, "[a]].b].c", '.', {"[a]].b]", "c"}},
+        {&brackets, "[a,b] x, c", ',', {"[a,b] x", " c"}},
+        {&brackets, "[unclosed.x", '.', {"[unclosed", "x"}},
+        {&brackets, "[p;1];2", ';', {"[p;1]", "2"}},
+        {&brackets, "[p;1]", ';', {"[p;1]"}},
+        {&none, "[a.b].c", '.', {"[a", "b]", "c"}},
+        {&brackets, "", '.', {""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.settings->SplitOutsideDelimiters(c.text, c.separator), c.pieces) << c.text;
+    EXPECT_EQ(brackets.DottedParts("dbo.[my.table]"), (Pieces{"dbo", "[my.table]"}));
+}
+
 TEST(DatabaseSettings, NamesReachingSqlMustBeIdentifiers)
 {
     auto brackets = withDelimiters("[", "]");

@@ -6,6 +6,7 @@
 #include "platform/text/utf.h"
 #include "tagparser.h"
 #include "tagscan.h"
+#include "platform/com/outparam.h"
 
 namespace fakedom {
 
@@ -14,16 +15,6 @@ std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 namespace {
 
 bool isVoid(std::u16string_view tag) { return tag == u"img" || tag == u"input" || tag == u"br" || tag == u"hr"; }
-
-template <class T>
-HRESULT handOut(const ComPtr<T>& p, T** out)
-{
-    if (!out) return E_POINTER;
-    *out = p.get();
-    if (!p) return E_FAIL;
-    p->AddRef();
-    return S_OK;
-}
 
 std::vector<Option> parseOptions(std::u16string_view html)
 {
@@ -261,15 +252,15 @@ HRESULT CRange::get_length(LONG* pVal)
 HRESULT CRange::item(LONG index, IZVHtmlElement** ppElement)
 {
     if (index < 0 || static_cast<size_t>(index) >= controls.size()) return E_INVALIDARG;
-    return handOut<IZVHtmlElement>(controls[static_cast<size_t>(index)], ppElement);
+    return zv::handOut(controls[static_cast<size_t>(index)], ppElement, E_FAIL);
 }
 
 HRESULT CRange::commonParentElement(IZVHtmlElement** ppElement)
 {
-    return handOut<IZVHtmlElement>(commonParent, ppElement);
+    return zv::handOut(commonParent, ppElement, E_FAIL);
 }
 
-HRESULT CRange::parentElement(IZVHtmlElement** ppElement) { return handOut<IZVHtmlElement>(parent, ppElement); }
+HRESULT CRange::parentElement(IZVHtmlElement** ppElement) { return zv::handOut(parent, ppElement, E_FAIL); }
 
 HRESULT CRange::get_text(Bstr* pVal)
 {
@@ -307,7 +298,7 @@ HRESULT CRange::select()
     return S_OK;
 }
 
-HRESULT CDocument::get_selection(IZVHtmlRange** ppRange) { return handOut<IZVHtmlRange>(selection, ppRange); }
+HRESULT CDocument::get_selection(IZVHtmlRange** ppRange) { return zv::handOut(selection, ppRange, E_FAIL); }
 
 HRESULT CDocument::createBodyRange(IZVHtmlRange** ppRange)
 {
@@ -315,7 +306,7 @@ HRESULT CDocument::createBodyRange(IZVHtmlRange** ppRange)
     r->type = zvRangeText;
     r->elementsAt = elementsAt;
     bodyRanges.push_back(r);
-    return handOut<IZVHtmlRange>(r, ppRange);
+    return zv::handOut(r, ppRange, E_FAIL);
 }
 
 }  // namespace fakedom

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/com/comobject.h"
+#include "platform/com/dispcall.h"
+#include "platform/com/enumerators.h"
 
 namespace {
 
@@ -12,40 +14,17 @@ struct Connection {
     ComPtr<IDispatch> dispatch;
 };
 
-class CEnumConnections : public ComObject<CEnumConnections, IEnumConnections> {
-public:
-    CEnumConnections(std::vector<Connection> items, size_t pos = 0) : items_(std::move(items)), pos_(pos) {}
-    HRESULT Next(ULONG n, CONNECTDATA* out, ULONG* fetched) override
+// A connection as IEnumConnections hands it out: the sink with a reference of its own.
+struct HandOutConnection {
+    void operator()(const Connection& c, CONNECTDATA* out) const
     {
-        if (!out && n) return E_POINTER;
-        ULONG k = 0;
-        while (k < n && pos_ < items_.size()) {
-            out[k].pUnk = items_[pos_].sink.get();
-            out[k].pUnk->AddRef();
-            out[k].dwCookie = items_[pos_].cookie;
-            ++k;
-            ++pos_;
-        }
-        if (fetched) *fetched = k;
-        return k == n ? S_OK : S_FALSE;
+        out->pUnk = c.sink.get();
+        out->pUnk->AddRef();
+        out->dwCookie = c.cookie;
     }
-    HRESULT Skip(ULONG n) override
-    {
-        pos_ = std::min(items_.size(), pos_ + n);
-        return pos_ < items_.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override { pos_ = 0; return S_OK; }
-    HRESULT Clone(IEnumConnections** pp) override
-    {
-        if (!pp) return E_POINTER;
-        *pp = create(items_, pos_).detach();
-        return S_OK;
-    }
-
-private:
-    std::vector<Connection> items_;
-    size_t pos_;
 };
+
+using CEnumConnections = zv::CEnumerator<IEnumConnections, Connection, HandOutConnection>;
 
 }  // namespace
 
@@ -123,42 +102,7 @@ private:
 
 namespace {
 
-class CEnumConnectionPoints : public ComObject<CEnumConnectionPoints, IEnumConnectionPoints> {
-public:
-    CEnumConnectionPoints(std::vector<ComPtr<CConnectionPoint>> items, size_t pos = 0)
-        : items_(std::move(items)), pos_(pos)
-    {
-    }
-    HRESULT Next(ULONG n, IConnectionPoint** out, ULONG* fetched) override
-    {
-        if (!out && n) return E_POINTER;
-        ULONG k = 0;
-        while (k < n && pos_ < items_.size()) {
-            out[k] = items_[pos_].get();
-            out[k]->AddRef();
-            ++k;
-            ++pos_;
-        }
-        if (fetched) *fetched = k;
-        return k == n ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG n) override
-    {
-        pos_ = std::min(items_.size(), pos_ + n);
-        return pos_ < items_.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override { pos_ = 0; return S_OK; }
-    HRESULT Clone(IEnumConnectionPoints** pp) override
-    {
-        if (!pp) return E_POINTER;
-        *pp = create(items_, pos_).detach();
-        return S_OK;
-    }
-
-private:
-    std::vector<ComPtr<CConnectionPoint>> items_;
-    size_t pos_;
-};
+using CEnumConnectionPoints = zv::CEnumerator<IEnumConnectionPoints, ComPtr<CConnectionPoint>, zv::HandOutItem>;
 
 }  // namespace
 
@@ -204,17 +148,8 @@ int ConnectionPointContainerImpl::fire(REFIID events, DISPID id, std::vector<Var
     if (targets.empty()) return 0;
     // Keep the source alive while sinks run: a sink may release its last reference.
     ComPtr<IUnknown> keepAlive(static_cast<IConnectionPointContainer*>(this));
-    std::vector<Variant> reversed(args.rbegin(), args.rend());
-    for (auto& sink : targets) {
-        DISPPARAMS dp;
-        std::vector<Variant> copy = reversed;  // a sink may change its arguments
-        dp.rgvarg = copy.empty() ? nullptr : copy.data();
-        dp.cArgs = static_cast<UINT>(copy.size());
-        Variant result;
-        EXCEPINFO ex;
-        UINT argErr = 0;
-        sink->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, &result, &ex, &argErr);
-    }
+    // Each sink gets its own copy of the arguments: a sink may change them.
+    for (auto& sink : targets) zv::disp::tryInvoke(sink.get(), id, DISPATCH_METHOD, args, nullptr);
     return static_cast<int>(targets.size());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/com/dispcall.h"
 
+#include <iterator>
 #include <string>
 
 #include "platform/com/errorinfo.h"
@@ -22,7 +23,7 @@ HRESULT tryInvoke(IDispatch* obj, DISPID id, WORD flags, std::vector<Variant> ar
 {
     if (!obj) return E_POINTER;
     // COM wants the arguments last first.
-    std::vector<Variant> reversed(args.rbegin(), args.rend());
+    std::vector<Variant> reversed(std::make_move_iterator(args.rbegin()), std::make_move_iterator(args.rend()));
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS dp;
     dp.rgvarg = reversed.empty() ? nullptr : reversed.data();

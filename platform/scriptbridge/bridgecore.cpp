@@ -201,48 +201,60 @@ QJsonObject ScriptBridge::Core::opGet(const QJsonObject& m)
     return valueReply(encode(result));
 }
 
-QJsonObject ScriptBridge::Core::opPut(const QJsonObject& m)
+bool ScriptBridge::Core::memberCallOf(const QJsonObject& m, MemberCall* call, QJsonObject* error)
 {
     Failure f;
     const Entry* e = entryOf(m, &f);
-    if (!e) return bridge::errorReply(f);
-    const Entry entry = *e;
-    if (!entry.dispatch) return fail(DISP_E_UNKNOWNNAME, "Object doesn't support this property or method");
+    if (!e) {
+        *error = bridge::errorReply(f);
+        return false;
+    }
+    call->entry = *e;  // the call may change the table
+    if (!call->entry.dispatch) {
+        *error = fail(DISP_E_UNKNOWNNAME, "Object doesn't support this property or method");
+        return false;
+    }
+    HRESULT hr = resolve(call->entry.dispatch.get(), m.value("name"), &call->id);
+    if (FAILED(hr)) {
+        *error = bridge::errorReply(bridge::failureOf(hr));
+        return false;
+    }
+    if (FAILED(decodeArgs(m.value("args"), &call->args, &f))) {
+        *error = bridge::errorReply(f);
+        return false;
+    }
+    return true;
+}
 
-    DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = resolve(entry.dispatch.get(), m.value("name"), &id);
-    if (FAILED(hr)) return bridge::errorReply(bridge::failureOf(hr));
-    std::vector<Variant> args;
-    if (FAILED(decodeArgs(m.value("args"), &args, &f))) return bridge::errorReply(f);
+QJsonObject ScriptBridge::Core::opPut(const QJsonObject& m)
+{
+    MemberCall call;
+    QJsonObject error;
+    if (!memberCallOf(m, &call, &error)) return error;
+    Failure f;
     Variant value;
     if (FAILED(decode(m.value("v"), &value, &f))) return bridge::errorReply(f);
     const bool isObject = value.vt() == VT_DISPATCH || value.vt() == VT_UNKNOWN;
-    args.push_back(std::move(value));
+    call.args.push_back(std::move(value));
 
-    hr = bridge::invokeMember(entry.dispatch.get(), id, DISPATCH_PROPERTYPUT, args, nullptr, &f);
+    IDispatch* target = call.entry.dispatch.get();
+    HRESULT hr = bridge::invokeMember(target, call.id, DISPATCH_PROPERTYPUT, call.args, nullptr, &f);
     if (hr == DISP_E_MEMBERNOTFOUND && isObject)
-        hr = bridge::invokeMember(entry.dispatch.get(), id, DISPATCH_PROPERTYPUTREF, std::move(args), nullptr, &f);
+        hr = bridge::invokeMember(target, call.id, DISPATCH_PROPERTYPUTREF, std::move(call.args), nullptr, &f);
     if (FAILED(hr)) return bridge::errorReply(f);
     return okReply();
 }
 
 QJsonObject ScriptBridge::Core::opCall(const QJsonObject& m)
 {
+    MemberCall call;
+    QJsonObject error;
+    if (!memberCallOf(m, &call, &error)) return error;
+
     Failure f;
-    const Entry* e = entryOf(m, &f);
-    if (!e) return bridge::errorReply(f);
-    const Entry entry = *e;
-    if (!entry.dispatch) return fail(DISP_E_UNKNOWNNAME, "Object doesn't support this property or method");
-
-    DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = resolve(entry.dispatch.get(), m.value("name"), &id);
-    if (FAILED(hr)) return bridge::errorReply(bridge::failureOf(hr));
-    std::vector<Variant> args;
-    if (FAILED(decodeArgs(m.value("args"), &args, &f))) return bridge::errorReply(f);
-
     Variant result;
-    hr = bridge::invokeMember(entry.dispatch.get(), id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, std::move(args),
-                              &result, &f);
+    HRESULT hr = bridge::invokeMember(call.entry.dispatch.get(), call.id, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                      std::move(call.args), &result, &f);
     if (FAILED(hr)) return bridge::errorReply(f);
     // The member answered what a call into the script will answer: the script
     // takes that call's outcome as this one's.

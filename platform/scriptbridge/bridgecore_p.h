@@ -37,6 +37,9 @@ Failure failureOf(HRESULT hr, const EXCEPINFO* excep = nullptr);
 
 // Calls obj's member with arguments in declared order (a put's value last).
 HRESULT invokeMember(IDispatch* obj, DISPID id, WORD flags, std::vector<Variant> args, Variant* result, Failure* f);
+// The positional arguments of a call into the bridge, in declared order, references
+// dereferenced; named arguments are left out.
+std::vector<Variant> positionalArguments(const DISPPARAMS* params);
 
 inline std::u16string toU16(const QString& s)
 {
@@ -84,6 +87,13 @@ private:
         bool callable = false;
     };
 
+    // What a put or a call names: the object, the member and the arguments.
+    struct MemberCall {
+        Entry entry;
+        DISPID id = DISPID_UNKNOWN;
+        std::vector<Variant> args;
+    };
+
     QJsonObject dispatchRequest(const QJsonObject& m);
     QJsonObject opGet(const QJsonObject& m);
     QJsonObject opPut(const QJsonObject& m);
@@ -94,6 +104,8 @@ private:
     QJsonObject opNext(const QJsonObject& m);
     QJsonObject opRelease(const QJsonObject& m);
 
+    // The call a put or call request names; false (and *error the reply) when it names none.
+    bool memberCallOf(const QJsonObject& m, MemberCall* call, QJsonObject* error);
     // The entry of a request's "h"; null (and *f set) when there is none.
     const Entry* entryOf(const QJsonObject& m, bridge::Failure* f) const;
     // The dispid of a request's "name" (null: the default member).

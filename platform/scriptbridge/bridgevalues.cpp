@@ -1,8 +1,9 @@
-// Dates, errors and the one Invoke helper of the bridge.
+// Dates, errors, and the calls of the bridge through IDispatch both ways.
 
 #include <cmath>
 
 #include "platform/com/comerror.h"
+#include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "platform/scriptbridge/bridgecore_p.h"
 
@@ -62,21 +63,9 @@ Failure failureOf(HRESULT hr, const EXCEPINFO* excep)
 
 HRESULT invokeMember(IDispatch* obj, DISPID id, WORD flags, std::vector<Variant> args, Variant* result, Failure* f)
 {
-    // COM wants the arguments last first; a put names its value.
-    std::vector<Variant> reversed(std::make_move_iterator(args.rbegin()), std::make_move_iterator(args.rend()));
-    DISPID putId = DISPID_PROPERTYPUT;
-    DISPPARAMS dp;
-    dp.rgvarg = reversed.empty() ? nullptr : reversed.data();
-    dp.cArgs = static_cast<UINT>(reversed.size());
-    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-        dp.rgdispidNamedArgs = &putId;
-        dp.cNamedArgs = 1;
-    }
     EXCEPINFO excep;
-    UINT argErr = 0;
-    Variant local;
     zv::clearErrorInfo();
-    HRESULT hr = obj->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, flags, &dp, result ? result : &local, &excep, &argErr);
+    HRESULT hr = zv::disp::tryInvoke(obj, id, flags, std::move(args), result, &excep);
     if (FAILED(hr) && f) {
         *f = failureOf(hr, &excep);
         // A failure without an exception may still have left error info behind.
@@ -90,6 +79,17 @@ HRESULT invokeMember(IDispatch* obj, DISPID id, WORD flags, std::vector<Variant>
         }
     }
     return hr;
+}
+
+std::vector<Variant> positionalArguments(const DISPPARAMS* params)
+{
+    std::vector<Variant> args;
+    if (!params) return args;
+    for (UINT i = params->cArgs; i > params->cNamedArgs; --i) {
+        const Variant& a = params->rgvarg[i - 1];
+        args.push_back(a.isByRef() ? a.dereferenced() : a);
+    }
+    return args;
 }
 
 }  // namespace zv::bridge

@@ -56,7 +56,6 @@ HRESULT CScriptObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     }
 
     // Arguments in declared order; a put's value (the named argument) goes last.
-    std::vector<Variant> args;
     const Variant* putValue = nullptr;
     if (params) {
         if (params->cNamedArgs > params->cArgs) return E_INVALIDARG;
@@ -65,12 +64,9 @@ HRESULT CScriptObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
                 return DISP_E_NONAMEDARGS;
             putValue = &params->rgvarg[i];
         }
-        for (UINT i = params->cArgs; i > params->cNamedArgs; --i) {
-            const Variant& a = params->rgvarg[i - 1];
-            args.push_back(a.isByRef() ? a.dereferenced() : a);
-        }
-        if (putValue) args.push_back(putValue->isByRef() ? putValue->dereferenced() : *putValue);
     }
+    std::vector<Variant> args = bridge::positionalArguments(params);
+    if (putValue) args.push_back(putValue->isByRef() ? putValue->dereferenced() : *putValue);
     // The script may drop its last reference to us while it runs.
     ComPtr<IDispatch> keep(this);
     std::shared_ptr<ScriptBridge::Core> core = core_;

@@ -11,6 +11,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/comobject.h"
 #include "platform/control/controlhost.h"
+#include "platform/scriptbridge/bridgecore_p.h"
 #include "platform/scriptbridge/eventtableinfo.h"
 #include "platform/scriptbridge/webtransport_p.h"
 
@@ -49,13 +50,7 @@ public:
         if (!page_) return S_OK;
         const DispMember* member = table_ ? table_->findAny(id) : nullptr;
         const QString name = member ? QString::fromStdString(member->name) : QLatin1Char('#') + QString::number(id);
-        std::vector<Variant> args;
-        if (params) {
-            for (UINT i = params->cArgs; i > params->cNamedArgs; --i) {
-                const Variant& a = params->rgvarg[i - 1];
-                args.push_back(a.isByRef() ? a.dereferenced() : a);
-            }
-        }
+        const std::vector<Variant> args = bridge::positionalArguments(params);
         ComPtr<IDispatch> keep(this);
         WebScriptPage::Private::of(page_)->fireEvent(controlId_, name, args);
         return S_OK;

@@ -1,5 +1,7 @@
 #include "platform/text/text.h"
 
+#include "platform/text/utf8_p.h"
+
 namespace zv::text {
 
 namespace {
@@ -12,69 +14,18 @@ constexpr char32_t kInvalidBase = 0x110000;
 // kInvalidBase + byte and consumes that byte only.
 char32_t decode(std::string_view s, size_t& i)
 {
-    auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    size_t len;
-    char32_t cp;
-    char32_t min;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else { ++i; return kInvalidBase + b0; }
-    if (s.size() - i < len) { ++i; return kInvalidBase + b0; }
-    for (size_t k = 1; k < len; ++k) {
-        auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) { ++i; return kInvalidBase + b0; }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return kInvalidBase + b0; }
-    i += len;
-    return cp;
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    char32_t cp = 0;
+    return detail::decodeUtf8(s, i, &cp) ? cp : kInvalidBase + b0;
 }
 
-char32_t decode(std::u16string_view s, size_t& i)
-{
-    char32_t c = s[i++];
-    if (c >= 0xD800 && c <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (s[i] - 0xDC00);
-        ++i;
-    }
-    return c;  // a lone surrogate stands for itself
-}
+char32_t decode(std::u16string_view s, size_t& i) { return detail::decodeUtf16(s, i); }
 
-void appendUtf8(std::string& out, char32_t cp)
+// Appends a code point as UTF-8, or an invalid byte as itself.
+void appendUtf8OrByte(std::string& out, char32_t cp)
 {
-    if (cp >= kInvalidBase) {
-        out.push_back(static_cast<char>(cp - kInvalidBase));
-    } else if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-void appendUtf16(std::u16string& out, char32_t cp)
-{
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
+    if (cp >= kInvalidBase) out.push_back(static_cast<char>(cp - kInvalidBase));
+    else detail::appendUtf8(out, cp);
 }
 
 char32_t fold(char32_t c) { return c >= kInvalidBase ? c : foldCodePoint(c); }
@@ -112,7 +63,7 @@ std::string mapUtf8(std::string_view s, Map map)
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         char32_t c = decode(s, i);
-        appendUtf8(out, c >= kInvalidBase ? c : map(c));
+        appendUtf8OrByte(out, c >= kInvalidBase ? c : map(c));
     }
     return out;
 }
@@ -122,7 +73,7 @@ std::u16string mapUtf16(std::u16string_view s, Map map)
 {
     std::u16string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) appendUtf16(out, map(decode(s, i)));
+    for (size_t i = 0; i < s.size();) detail::appendUtf16(out, map(decode(s, i)));
     return out;
 }
 
@@ -170,7 +121,7 @@ void appendFoldCase(std::string& out, std::string_view s)
             out.push_back('\xFF');
             out.push_back(static_cast<char>(c - kInvalidBase));
         } else {
-            appendUtf8(out, foldCodePoint(c));
+            appendUtf8OrByte(out, foldCodePoint(c));
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/text/utf.h"
 
+#include "platform/text/utf8_p.h"
+
 namespace zv::text {
 
 namespace {
@@ -9,46 +11,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Decodes one code point at s[i]; advances i. Invalid input gives U+FFFD and consumes one byte.
 char32_t decodeOne(std::string_view s, size_t& i)
 {
-    auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int len = 0;
     char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else { ++i; return kReplacement; }
-    if (i + len > s.size()) { ++i; return kReplacement; }
-    for (int k = 1; k < len; ++k) {
-        auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) { ++i; return kReplacement; }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return kReplacement; }
-    i += len;
-    return cp;
-}
-
-void appendCodePoint(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    return detail::decodeUtf8(s, i, &cp) ? cp : kReplacement;
 }
 
 }  // namespace
@@ -65,14 +29,7 @@ std::u16string utf8ToUtf16(std::string_view s)
             ++i;
             continue;
         }
-        char32_t cp = decodeOne(s, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
+        detail::appendUtf16(out, decodeOne(s, i));
     }
     return out;
 }
@@ -81,19 +38,15 @@ std::string utf16ToUtf8(std::u16string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] < 0x80) {  // fast path for ASCII
+            out.push_back(static_cast<char>(s[i++]));
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = kReplacement;
-        }
-        appendCodePoint(out, c);
+        char32_t c = detail::decodeUtf16(s, i);
+        if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;  // a lone surrogate
+        detail::appendUtf8(out, c);
     }
     return out;
 }
@@ -134,6 +87,14 @@ std::u16string windows1252ToUtf16(std::string_view s)
 std::u16string decodeUtf8Or1252(std::string_view s)
 {
     return isValidUtf8(s) ? utf8ToUtf16(s) : windows1252ToUtf16(s);
+}
+
+size_t utf8CharLength(std::string_view s, size_t i)
+{
+    if (i >= s.size()) return 0;
+    size_t n = 1;
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+    return n;
 }
 
 std::string_view truncateUtf8(std::string_view s, size_t maxBytes)

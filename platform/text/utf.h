@@ -16,6 +16,9 @@ bool isValidUtf8(std::string_view s);
 std::u16string windows1252ToUtf16(std::string_view s);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 std::u16string decodeUtf8Or1252(std::string_view s);
+// The bytes of the character that starts at s[i]: its first byte and the
+// continuation bytes after it (0 at the end).
+size_t utf8CharLength(std::string_view s, size_t i);
 // Cuts s to at most maxBytes without splitting a character.
 std::string_view truncateUtf8(std::string_view s, size_t maxBytes);
 

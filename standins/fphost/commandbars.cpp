@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "platform/text/text.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 namespace fphost {
 
@@ -33,20 +33,20 @@ CCommandBarControlImpl::CCommandBarControlImpl(CCommandBarsImpl* root, CCommandB
     if (type == msoControlPopup) popup_ = CCommandBarImpl::create(root, u"", msoBarTypePopup, false);
 }
 
-HRESULT CCommandBarControlImpl::get_Type(LONG* pVal) { return out(pVal, type_); }
-HRESULT CCommandBarControlImpl::get_Id(LONG* pVal) { return out(pVal, id_); }
-HRESULT CCommandBarControlImpl::get_Tag(Bstr* pVal) { return out(pVal, Bstr(tag_.str())); }
+HRESULT CCommandBarControlImpl::get_Type(LONG* pVal) { return zv::copyOut(type_, pVal); }
+HRESULT CCommandBarControlImpl::get_Id(LONG* pVal) { return zv::copyOut(id_, pVal); }
+HRESULT CCommandBarControlImpl::get_Tag(Bstr* pVal) { return zv::copyOut(Bstr(tag_.str()), pVal); }
 HRESULT CCommandBarControlImpl::put_Tag(const Bstr& v) { tag_ = Bstr(v.str()); root_->touch(); return S_OK; }
-HRESULT CCommandBarControlImpl::get_Caption(Bstr* pVal) { return out(pVal, Bstr(caption_.str())); }
+HRESULT CCommandBarControlImpl::get_Caption(Bstr* pVal) { return zv::copyOut(Bstr(caption_.str()), pVal); }
 HRESULT CCommandBarControlImpl::put_Caption(const Bstr& v) { caption_ = Bstr(v.str()); root_->touch(); return S_OK; }
-HRESULT CCommandBarControlImpl::get_Enabled(VARIANT_BOOL* pVal) { return out(pVal, vb(enabled_)); }
+HRESULT CCommandBarControlImpl::get_Enabled(VARIANT_BOOL* pVal) { return zv::copyOut(vb(enabled_), pVal); }
 HRESULT CCommandBarControlImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
-HRESULT CCommandBarControlImpl::get_Visible(VARIANT_BOOL* pVal) { return out(pVal, vb(visible_)); }
-HRESULT CCommandBarControlImpl::get_BeginGroup(VARIANT_BOOL* pVal) { return out(pVal, vb(beginGroup_)); }
+HRESULT CCommandBarControlImpl::get_Visible(VARIANT_BOOL* pVal) { return zv::copyOut(vb(visible_), pVal); }
+HRESULT CCommandBarControlImpl::get_BeginGroup(VARIANT_BOOL* pVal) { return zv::copyOut(vb(beginGroup_), pVal); }
 HRESULT CCommandBarControlImpl::put_BeginGroup(VARIANT_BOOL v) { beginGroup_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
-HRESULT CCommandBarControlImpl::get_TooltipText(Bstr* pVal) { return out(pVal, Bstr(tooltip_.str())); }
+HRESULT CCommandBarControlImpl::get_TooltipText(Bstr* pVal) { return zv::copyOut(Bstr(tooltip_.str()), pVal); }
 HRESULT CCommandBarControlImpl::put_TooltipText(const Bstr& v) { tooltip_ = Bstr(v.str()); root_->touch(); return S_OK; }
-HRESULT CCommandBarControlImpl::get_Parameter(Bstr* pVal) { return out(pVal, Bstr(parameter_.str())); }
+HRESULT CCommandBarControlImpl::get_Parameter(Bstr* pVal) { return zv::copyOut(Bstr(parameter_.str()), pVal); }
 HRESULT CCommandBarControlImpl::put_Parameter(const Bstr& v) { parameter_ = Bstr(v.str()); return S_OK; }
 
 HRESULT CCommandBarControlImpl::get_Parent(CommandBar** pVal)
@@ -85,7 +85,7 @@ void CCommandBarControlImpl::markDeleted()
 HRESULT CCommandBarControlImpl::get_State(LONG* pVal)
 {
     if (type_ != msoControlButton) return E_NOTIMPL;
-    return out(pVal, state_);
+    return zv::copyOut(state_, pVal);
 }
 HRESULT CCommandBarControlImpl::put_State(LONG v)
 {
@@ -95,7 +95,7 @@ HRESULT CCommandBarControlImpl::put_State(LONG v)
     root_->touch();
     return S_OK;
 }
-HRESULT CCommandBarControlImpl::get_FaceId(LONG* pVal) { return out(pVal, faceId_); }
+HRESULT CCommandBarControlImpl::get_FaceId(LONG* pVal) { return zv::copyOut(faceId_, pVal); }
 HRESULT CCommandBarControlImpl::put_FaceId(LONG v)
 {
     if (type_ != msoControlButton) return E_NOTIMPL;
@@ -116,7 +116,7 @@ HRESULT CCommandBarControlImpl::SetFaceImage(const Bstr& pngBase64)
     root_->touch();
     return S_OK;
 }
-HRESULT CCommandBarControlImpl::get_HasFaceImage(VARIANT_BOOL* pVal) { return out(pVal, vb(!face_.empty())); }
+HRESULT CCommandBarControlImpl::get_HasFaceImage(VARIANT_BOOL* pVal) { return zv::copyOut(vb(!face_.empty()), pVal); }
 
 HRESULT CCommandBarControlImpl::get_Controls(CommandBarControls** pVal)
 {
@@ -141,14 +141,14 @@ CCommandBarImpl::CCommandBarImpl(CCommandBarsImpl* root, std::u16string name, LO
 {
 }
 
-HRESULT CCommandBarImpl::get_Name(Bstr* pVal) { return out(pVal, Bstr(name_)); }
-HRESULT CCommandBarImpl::get_Type(LONG* pVal) { return out(pVal, type_); }
-HRESULT CCommandBarImpl::get_BuiltIn(VARIANT_BOOL* pVal) { return out(pVal, vb(builtIn_)); }
-HRESULT CCommandBarImpl::get_Enabled(VARIANT_BOOL* pVal) { return out(pVal, vb(enabled_)); }
+HRESULT CCommandBarImpl::get_Name(Bstr* pVal) { return zv::copyOut(Bstr(name_), pVal); }
+HRESULT CCommandBarImpl::get_Type(LONG* pVal) { return zv::copyOut(type_, pVal); }
+HRESULT CCommandBarImpl::get_BuiltIn(VARIANT_BOOL* pVal) { return zv::copyOut(vb(builtIn_), pVal); }
+HRESULT CCommandBarImpl::get_Enabled(VARIANT_BOOL* pVal) { return zv::copyOut(vb(enabled_), pVal); }
 HRESULT CCommandBarImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
-HRESULT CCommandBarImpl::get_Visible(VARIANT_BOOL* pVal) { return out(pVal, vb(visible_)); }
+HRESULT CCommandBarImpl::get_Visible(VARIANT_BOOL* pVal) { return zv::copyOut(vb(visible_), pVal); }
 HRESULT CCommandBarImpl::put_Visible(VARIANT_BOOL v) { visible_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
-HRESULT CCommandBarImpl::get_Position(LONG* pVal) { return out(pVal, position_); }
+HRESULT CCommandBarImpl::get_Position(LONG* pVal) { return zv::copyOut(position_, pVal); }
 HRESULT CCommandBarImpl::put_Position(LONG v)
 {
     if (v < msoBarLeft || v > msoBarMenuBar) return E_INVALIDARG;
@@ -156,7 +156,7 @@ HRESULT CCommandBarImpl::put_Position(LONG v)
     root_->touch();
     return S_OK;
 }
-HRESULT CCommandBarImpl::get_RowIndex(LONG* pVal) { return out(pVal, row_); }
+HRESULT CCommandBarImpl::get_RowIndex(LONG* pVal) { return zv::copyOut(row_, pVal); }
 HRESULT CCommandBarImpl::put_RowIndex(LONG v)
 {
     // -1 stands for "the last row": the host puts the bar after every row it has.
@@ -171,12 +171,15 @@ HRESULT CCommandBarImpl::put_RowIndex(LONG v)
     root_->touch();
     return S_OK;
 }
-HRESULT CCommandBarImpl::get_Left(LONG* pVal) { return out(pVal, left_); }
+HRESULT CCommandBarImpl::get_Left(LONG* pVal) { return zv::copyOut(left_, pVal); }
 HRESULT CCommandBarImpl::put_Left(LONG v) { left_ = v; return S_OK; }
-HRESULT CCommandBarImpl::get_Top(LONG* pVal) { return out(pVal, top_); }
+HRESULT CCommandBarImpl::get_Top(LONG* pVal) { return zv::copyOut(top_, pVal); }
 HRESULT CCommandBarImpl::put_Top(LONG v) { top_ = v; return S_OK; }
-HRESULT CCommandBarImpl::get_Width(LONG* pVal) { return out(pVal, static_cast<LONG>(23 * controls_.size() + 6)); }
-HRESULT CCommandBarImpl::get_Protection(LONG* pVal) { return out(pVal, protection_); }
+HRESULT CCommandBarImpl::get_Width(LONG* pVal)
+{
+    return zv::copyOut(static_cast<LONG>(23 * controls_.size() + 6), pVal);
+}
+HRESULT CCommandBarImpl::get_Protection(LONG* pVal) { return zv::copyOut(protection_, pVal); }
 HRESULT CCommandBarImpl::put_Protection(LONG v) { protection_ = v; return S_OK; }
 
 HRESULT CCommandBarImpl::get_Controls(CommandBarControls** pVal)
@@ -221,7 +224,7 @@ void CCommandBarImpl::markDeleted()
     for (auto& c : controls_) c->markDeleted();
 }
 
-HRESULT CCommandBarImpl::get_Count(LONG* pVal) { return out(pVal, static_cast<LONG>(controls_.size())); }
+HRESULT CCommandBarImpl::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(controls_.size()), pVal); }
 
 HRESULT CCommandBarImpl::get_Item(LONG index, CommandBarControl** pVal)
 {
@@ -264,7 +267,7 @@ void CCommandBarImpl::collect(std::vector<CCommandBarControlImpl*>& out) const
 
 // --- found lists --------------------------------------------------------------
 
-HRESULT CControlList::get_Count(LONG* pVal) { return out(pVal, static_cast<LONG>(items_.size())); }
+HRESULT CControlList::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 HRESULT CControlList::get_Item(LONG index, CommandBarControl** pVal)
 {
     if (!pVal) return E_POINTER;
@@ -284,7 +287,7 @@ HRESULT CControlList::Add(LONG, LONG, LONG, VARIANT_BOOL, CommandBarControl** pV
 
 CCommandBarsImpl::CCommandBarsImpl() = default;
 
-HRESULT CCommandBarsImpl::get_Count(LONG* pVal) { return out(pVal, static_cast<LONG>(bars_.size())); }
+HRESULT CCommandBarsImpl::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(bars_.size()), pVal); }
 
 HRESULT CCommandBarsImpl::get_Item(LONG index, CommandBar** pVal)
 {

@@ -12,22 +12,13 @@
 #include "platform/text/text.h"
 #include "platform/ui/monitors.h"
 #include "platform/com/u16.h"
-#include "outvalue.h"
+#include "platform/com/outparam.h"
 
 namespace fs = std::filesystem;
 
 namespace fphost {
 
 namespace {
-
-template <class I, class C>
-HRESULT outPtr(I** p, C* obj)
-{
-    if (!p) return E_POINTER;
-    *p = obj;
-    if (obj) obj->AddRef();
-    return S_OK;
-}
 
 using zv::u16;
 
@@ -62,16 +53,16 @@ std::u16string webUrlOfFolder(const std::string& folder)
 
 // --- elements and the source view ------------------------------------------------
 
-HRESULT CHostElement::get_TagName(Bstr* pVal) { return out(pVal, Bstr(tag_)); }
-HRESULT CHostElement::get_OuterHtml(Bstr* pVal) { return out(pVal, Bstr(outer_)); }
-HRESULT CHostElement::get_ParentElement(IHostElement** pVal) { return outPtr(pVal, parent_); }
-HRESULT CHostElement::get_ChildCount(LONG* pVal) { return out(pVal, static_cast<LONG>(children_.size())); }
+HRESULT CHostElement::get_TagName(Bstr* pVal) { return zv::copyOut(Bstr(tag_), pVal); }
+HRESULT CHostElement::get_OuterHtml(Bstr* pVal) { return zv::copyOut(Bstr(outer_), pVal); }
+HRESULT CHostElement::get_ParentElement(IHostElement** pVal) { return zv::handOut(parent_, pVal); }
+HRESULT CHostElement::get_ChildCount(LONG* pVal) { return zv::copyOut(static_cast<LONG>(children_.size()), pVal); }
 HRESULT CHostElement::get_Child(LONG index, IHostElement** pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
     if (index < 0 || index >= static_cast<LONG>(children_.size())) return DISP_E_BADINDEX;
-    return outPtr(pVal, children_[static_cast<size_t>(index)].get());
+    return zv::handOut(children_[static_cast<size_t>(index)].get(), pVal);
 }
 HRESULT CHostElement::Contains(IHostElement* element, VARIANT_BOOL* pVal)
 {
@@ -84,7 +75,7 @@ HRESULT CHostElement::Contains(IHostElement* element, VARIANT_BOOL* pVal)
 }
 HRESULT CHostElement::get_CoversSelection(VARIANT_BOOL* pVal)
 {
-    return out(pVal, covers_ ? VARIANT_TRUE : VARIANT_FALSE);
+    return zv::copyOut(covers_ ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 CHostElement* CHostElement::append(ComPtr<CHostElement> child)
 {
@@ -122,11 +113,14 @@ std::u16string CHostSourceView::text() const
     }
     return r;
 }
-HRESULT CHostSourceView::get_Alive(VARIANT_BOOL* pVal) { return out(pVal, alive_ ? VARIANT_TRUE : VARIANT_FALSE); }
+HRESULT CHostSourceView::get_Alive(VARIANT_BOOL* pVal)
+{
+    return zv::copyOut(alive_ ? VARIANT_TRUE : VARIANT_FALSE, pVal);
+}
 HRESULT CHostSourceView::get_Text(Bstr* pVal)
 {
-    if (!alive_) return out(pVal, Bstr()), E_FAIL;
-    return out(pVal, Bstr(text()));
+    if (!alive_) return zv::copyOut(Bstr(), pVal), E_FAIL;
+    return zv::copyOut(Bstr(text()), pVal);
 }
 HRESULT CHostSourceView::put_Text(const Bstr& v)
 {
@@ -198,15 +192,15 @@ CHostPageDocument::CHostPageDocument(std::u16string location, std::u16string htm
 {
     addConnectionPoint(uuidof<HTMLDocumentEvents>());
 }
-HRESULT CHostPageDocument::get_Location(Bstr* pVal) { return out(pVal, Bstr(location_)); }
-HRESULT CHostPageDocument::get_Html(Bstr* pVal) { return out(pVal, Bstr(html_)); }
+HRESULT CHostPageDocument::get_Location(Bstr* pVal) { return zv::copyOut(Bstr(location_), pVal); }
+HRESULT CHostPageDocument::get_Html(Bstr* pVal) { return zv::copyOut(Bstr(html_), pVal); }
 HRESULT CHostPageDocument::put_Html(const Bstr& v)
 {
     html_ = v.str();
     if (changed) changed();
     return S_OK;
 }
-HRESULT CHostPageDocument::get_LastKeyCode(LONG* pVal) { return out(pVal, keyCode_); }
+HRESULT CHostPageDocument::get_LastKeyCode(LONG* pVal) { return zv::copyOut(keyCode_, pVal); }
 HRESULT CHostPageDocument::BeginTransaction(const Bstr&, LONG* transaction)
 {
     if (!transaction) return E_POINTER;
@@ -225,8 +219,8 @@ HRESULT CHostPageDocument::RollbackTransaction(LONG transaction)
     if (changed) changed();
     return S_OK;
 }
-HRESULT CHostPageDocument::get_Caret(LONG* pVal) { return out(pVal, caret_); }
-HRESULT CHostPageDocument::get_SelectedTagName(Bstr* pVal) { return out(pVal, Bstr(tag_)); }
+HRESULT CHostPageDocument::get_Caret(LONG* pVal) { return zv::copyOut(caret_, pVal); }
+HRESULT CHostPageDocument::get_SelectedTagName(Bstr* pVal) { return zv::copyOut(Bstr(tag_), pVal); }
 HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
 {
     size_t at = std::min<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), html_.size());
@@ -234,14 +228,17 @@ HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
     if (changed) changed();
     return S_OK;
 }
-HRESULT CHostPageDocument::get_SelectionParent(IHostElement** pVal) { return outPtr(pVal, selectionParent_.get()); }
-HRESULT CHostPageDocument::get_ActiveElement(IHostElement** pVal) { return outPtr(pVal, activeElement_.get()); }
+HRESULT CHostPageDocument::get_SelectionParent(IHostElement** pVal)
+{
+    return zv::handOut(selectionParent_.get(), pVal);
+}
+HRESULT CHostPageDocument::get_ActiveElement(IHostElement** pVal) { return zv::handOut(activeElement_.get(), pVal); }
 HRESULT CHostPageDocument::get_SelectionHtml(Bstr* pVal)
 {
     size_t n = html_.size();
     size_t from = std::min(n, static_cast<size_t>(std::max<LONG>(selStart_, 0)));
     size_t to = std::clamp(static_cast<size_t>(std::max<LONG>(selEnd_, 0)), from, n);
-    return out(pVal, Bstr(html_.substr(from, to - from)));
+    return zv::copyOut(Bstr(html_.substr(from, to - from)), pVal);
 }
 
 namespace {
@@ -349,10 +346,10 @@ std::u16string CHostPageWindow::text() const
     if (html.find(u'\n') != std::u16string::npos && html.find(u'\r') == std::u16string::npos) std::erase(text, u'\r');
     return text;
 }
-HRESULT CHostPageWindow::get_Document(IHostPageDocument** pVal) { return outPtr(pVal, document_.get()); }
-HRESULT CHostPageWindow::get_Web(IHostWeb** pVal) { return outPtr(pVal, owner_ ? owner_->web() : nullptr); }
-HRESULT CHostPageWindow::get_File(Bstr* pVal) { return out(pVal, Bstr(file_)); }
-HRESULT CHostPageWindow::get_ViewMode(LONG* pVal) { return out(pVal, viewMode_); }
+HRESULT CHostPageWindow::get_Document(IHostPageDocument** pVal) { return zv::handOut(document_.get(), pVal); }
+HRESULT CHostPageWindow::get_Web(IHostWeb** pVal) { return zv::handOut(owner_ ? owner_->web() : nullptr, pVal); }
+HRESULT CHostPageWindow::get_File(Bstr* pVal) { return zv::copyOut(Bstr(file_), pVal); }
+HRESULT CHostPageWindow::get_ViewMode(LONG* pVal) { return zv::copyOut(viewMode_, pVal); }
 HRESULT CHostPageWindow::put_ViewMode(LONG v)
 {
     if (v != hostViewNormal && v != hostViewHtml && v != hostViewPreview) return E_INVALIDARG;
@@ -372,7 +369,7 @@ HRESULT CHostPageWindow::put_ViewMode(LONG v)
     if (changedMode) app_->pageChanged(this);
     return S_OK;
 }
-HRESULT CHostPageWindow::get_SourceView(IHostSourceView** pVal) { return outPtr(pVal, sourceView_.get()); }
+HRESULT CHostPageWindow::get_SourceView(IHostSourceView** pVal) { return zv::handOut(sourceView_.get(), pVal); }
 
 HRESULT CHostPageWindow::SaveAs(const Bstr& name, VARIANT_BOOL overwrite)
 {
@@ -430,25 +427,25 @@ HRESULT CHostPageWindow::PreviewCommand(LONG command)
 // --- web windows and webs ---------------------------------------------------------
 
 CHostWebWindow::CHostWebWindow(CHostApp* app, CHostWeb* web, LONG handle) : app_(app), web_(web), handle_(handle) {}
-HRESULT CHostWebWindow::get_Web(IHostWeb** pVal) { return outPtr(pVal, web_); }
+HRESULT CHostWebWindow::get_Web(IHostWeb** pVal) { return zv::handOut(web_, pVal); }
 HRESULT CHostWebWindow::get_PageWindows(IHostPageWindows** pVal)
 {
-    return outPtr(pVal, static_cast<IHostPageWindows*>(this));
+    return zv::handOut(static_cast<IHostPageWindows*>(this), pVal);
 }
-HRESULT CHostWebWindow::get_Handle(LONG* pVal) { return out(pVal, handle_); }
+HRESULT CHostWebWindow::get_Handle(LONG* pVal) { return zv::copyOut(handle_, pVal); }
 HRESULT CHostWebWindow::Activate()
 {
     if (!web_) return E_FAIL;
     app_->activate(this);
     return S_OK;
 }
-HRESULT CHostWebWindow::get_Count(LONG* pVal) { return out(pVal, static_cast<LONG>(pages_.size())); }
+HRESULT CHostWebWindow::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(pages_.size()), pVal); }
 HRESULT CHostWebWindow::get_Item(LONG index, IHostPageWindow** pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
     if (index < 0 || index >= static_cast<LONG>(pages_.size())) return DISP_E_BADINDEX;
-    return outPtr(pVal, pages_[index].get());
+    return zv::handOut(pages_[index].get(), pVal);
 }
 HRESULT CHostWebWindow::Add(const Bstr& file, IHostPageWindow** pVal)
 {
@@ -458,7 +455,7 @@ HRESULT CHostWebWindow::Add(const Bstr& file, IHostPageWindow** pVal)
     // A file that is not there is refused; an empty name opens a new unsaved page.
     CHostPageWindow* page = app_->openPage(this, file.toUtf8());
     if (!page) return E_FAIL;
-    return outPtr(pVal, page);
+    return zv::handOut(page, pVal);
 }
 void CHostWebWindow::removePage(CHostPageWindow* p)
 {
@@ -471,8 +468,8 @@ CHostWeb::CHostWeb(CHostApp* app, std::u16string url, std::string folder)
     : app_(app), url_(std::move(url)), folder_(std::move(folder))
 {
 }
-HRESULT CHostWeb::get_Url(Bstr* pVal) { return out(pVal, Bstr(url_)); }
-HRESULT CHostWeb::get_WebWindow(IHostWebWindow** pVal) { return outPtr(pVal, window_.get()); }
+HRESULT CHostWeb::get_Url(Bstr* pVal) { return zv::copyOut(Bstr(url_), pVal); }
+HRESULT CHostWeb::get_WebWindow(IHostWebWindow** pVal) { return zv::handOut(window_.get(), pVal); }
 HRESULT CHostWeb::Activate()
 {
     if (!window_) return E_FAIL;
@@ -585,17 +582,23 @@ bool CHostApp::runBuiltIn(LONG id)
     return false;
 }
 
-HRESULT CHostApp::get_Version(Bstr* pVal) { return out(pVal, Bstr(version_)); }
-HRESULT CHostApp::get_CommandBars(CommandBars** pVal) { return outPtr(pVal, bars_.get()); }
-HRESULT CHostApp::get_Webs(IHostWebs** pVal) { return outPtr(pVal, static_cast<IHostWebs*>(this)); }
-HRESULT CHostApp::get_WebWindows(IHostWebWindows** pVal) { return outPtr(pVal, static_cast<IHostWebWindows*>(this)); }
-HRESULT CHostApp::get_ActiveWeb(IHostWeb** pVal) { return outPtr(pVal, activeWindow_ ? activeWindow_->web() : nullptr); }
-HRESULT CHostApp::get_ActiveWebWindow(IHostWebWindow** pVal) { return outPtr(pVal, activeWindow_); }
+HRESULT CHostApp::get_Version(Bstr* pVal) { return zv::copyOut(Bstr(version_), pVal); }
+HRESULT CHostApp::get_CommandBars(CommandBars** pVal) { return zv::handOut(bars_.get(), pVal); }
+HRESULT CHostApp::get_Webs(IHostWebs** pVal) { return zv::handOut(static_cast<IHostWebs*>(this), pVal); }
+HRESULT CHostApp::get_WebWindows(IHostWebWindows** pVal)
+{
+    return zv::handOut(static_cast<IHostWebWindows*>(this), pVal);
+}
+HRESULT CHostApp::get_ActiveWeb(IHostWeb** pVal)
+{
+    return zv::handOut(activeWindow_ ? activeWindow_->web() : nullptr, pVal);
+}
+HRESULT CHostApp::get_ActiveWebWindow(IHostWebWindow** pVal) { return zv::handOut(activeWindow_, pVal); }
 HRESULT CHostApp::get_ActivePageWindow(IHostPageWindow** pVal)
 {
-    return outPtr(pVal, activeWindow_ ? activeWindow_->activePage() : nullptr);
+    return zv::handOut(activeWindow_ ? activeWindow_->activePage() : nullptr, pVal);
 }
-HRESULT CHostApp::get_MainWindowCount(LONG* pVal) { return out(pVal, static_cast<LONG>(windows_.size())); }
+HRESULT CHostApp::get_MainWindowCount(LONG* pVal) { return zv::copyOut(static_cast<LONG>(windows_.size()), pVal); }
 HRESULT CHostApp::get_MainWindow(LONG index, LONG* handle)
 {
     if (!handle) return E_POINTER;
@@ -606,7 +609,7 @@ HRESULT CHostApp::get_MainWindow(LONG index, LONG* handle)
 }
 HRESULT CHostApp::get_ActiveWindowHandle(LONG* pVal)
 {
-    return out(pVal, activeWindow_ ? activeWindow_->handle() : mainWindowHandle());
+    return zv::copyOut(activeWindow_ ? activeWindow_->handle() : mainWindowHandle(), pVal);
 }
 
 HostWindow* CHostApp::window(LONG handle)
@@ -618,13 +621,13 @@ HostWindow* CHostApp::window(LONG handle)
 
 HRESULT CHostApp::IsWindow(LONG handle, VARIANT_BOOL* pVal)
 {
-    return out(pVal, window(handle) ? VARIANT_TRUE : VARIANT_FALSE);
+    return zv::copyOut(window(handle) ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 HRESULT CHostApp::GetWindowTitle(LONG handle, Bstr* pVal)
 {
     HostWindow* w = window(handle);
-    if (!w) return out(pVal, Bstr()), E_INVALIDARG;
-    return out(pVal, Bstr(w->title));
+    if (!w) return zv::copyOut(Bstr(), pVal), E_INVALIDARG;
+    return zv::copyOut(Bstr(w->title), pVal);
 }
 bool CHostApp::windowRect(LONG handle, LONG* l, LONG* t, LONG* r, LONG* b)
 {
@@ -656,7 +659,7 @@ HRESULT CHostApp::IsZoomed(LONG handle, VARIANT_BOOL* pVal)
 {
     HostWindow* w = window(handle);
     bool zoomed = w && (w->maximized || (w->widget && w->widget->isMaximized()));
-    return out(pVal, zoomed ? VARIANT_TRUE : VARIANT_FALSE);
+    return zv::copyOut(zoomed ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 HRESULT CHostApp::RestoreWindow(LONG handle)
 {
@@ -684,20 +687,20 @@ HRESULT CHostApp::GetWindowWidget(LONG handle, void** widget)
     *widget = w->widget;
     return S_OK;
 }
-HRESULT CHostApp::get_Count(LONG* pVal) { return out(pVal, static_cast<LONG>(webs_.size())); }
+HRESULT CHostApp::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(webs_.size()), pVal); }
 HRESULT CHostApp::get_Item(LONG index, IHostWeb** pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
     if (index < 0 || index >= static_cast<LONG>(webs_.size())) return DISP_E_BADINDEX;
-    return outPtr(pVal, webs_[index].get());
+    return zv::handOut(webs_[index].get(), pVal);
 }
 HRESULT CHostApp::get_Item(LONG index, IHostWebWindow** pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
     if (index < 0 || index >= static_cast<LONG>(webs_.size())) return DISP_E_BADINDEX;
-    return outPtr(pVal, webs_[index]->window());
+    return zv::handOut(webs_[index]->window(), pVal);
 }
 HRESULT CHostApp::Open(const Bstr& folder, const Bstr&, const Bstr&, IHostWeb** pVal)
 {
@@ -719,7 +722,7 @@ HRESULT CHostApp::openOrAdd(const Bstr& folder, bool create, IHostWeb** pVal)
     std::error_code ec;
     if (create) fs::create_directories(f, ec);
     if (!fs::is_directory(f, ec)) return E_FAIL;
-    return outPtr(pVal, openWeb(f));
+    return zv::handOut(openWeb(f), pVal);
 }
 
 CHostWeb* CHostApp::webOfUrl(std::u16string_view url) const
@@ -845,8 +848,8 @@ bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& n
 
 // --- add-ins ---------------------------------------------------------------------------
 
-HRESULT CComAddIn::get_ProgId(Bstr* pVal) { return out(pVal, Bstr(progId_)); }
-HRESULT CComAddIn::get_Object(IDispatch** pVal) { return outPtr(pVal, object_.get()); }
+HRESULT CComAddIn::get_ProgId(Bstr* pVal) { return zv::copyOut(Bstr(progId_), pVal); }
+HRESULT CComAddIn::get_Object(IDispatch** pVal) { return zv::handOut(object_.get(), pVal); }
 HRESULT CComAddIn::put_Object(IDispatch* v)
 {
     object_ = v;

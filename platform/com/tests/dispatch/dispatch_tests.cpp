@@ -68,6 +68,8 @@ namespace {
 class CCalc : public ComObject<CCalc, ICalc2, ConnectionPointContainerImpl> {
 public:
     CCalc() { addConnectionPoint(uuidof<_ICalcEvents>()); }
+    // A second outgoing interface, for the enumerator of connection points.
+    void addSecondPoint() { addConnectionPoint(IID_IEnumVARIANT); }
 
     HRESULT get_Name(Bstr* out) override { *out = name_; return S_OK; }
     HRESULT put_Name(const Bstr& v) override
@@ -269,6 +271,70 @@ TEST(Enumerators, EnumVariantWalksASnapshot)
     EXPECT_EQ(out[0].lVal(), 3);
     EXPECT_EQ(e->Reset(), S_OK);
     EXPECT_EQ(e->Skip(5), S_FALSE);
+}
+
+// Skip answers S_OK when it skipped all it was asked, also when that reaches
+// the end exactly, and S_FALSE only when the list ended first; the connection
+// points' enumerators answer as every other enumerator does.
+template <class E>
+std::vector<HRESULT> skipAnswers(E* e)
+{
+    std::vector<HRESULT> answers;
+    answers.push_back(e->Skip(0));
+    answers.push_back(e->Skip(1));
+    answers.push_back(e->Skip(1));  // exactly to the end of two items
+    answers.push_back(e->Skip(0));  // at the end
+    answers.push_back(e->Skip(1));  // past the end
+    e->Reset();
+    answers.push_back(e->Skip(3));  // more than there are
+    return answers;
+}
+
+TEST(Enumerators, SkipAnswersAlikeForValuesConnectionsAndConnectionPoints)
+{
+    const std::vector<HRESULT> expected{S_OK, S_OK, S_OK, S_OK, S_FALSE, S_FALSE};
+
+    ComPtr<IEnumVARIANT> values = zv::makeEnumVariant({Variant(1), Variant(2)});
+    EXPECT_EQ(skipAnswers(values.get()), expected);
+
+    // Two sinks connected, and two connection points.
+    ComPtr<CCalc> obj = CCalc::create();
+    zv::EventConnection first, second;
+    auto ignore = [](DISPID, std::vector<Variant>&) { return S_OK; };
+    ASSERT_EQ(first.connect(obj->identity(), uuidof<_ICalcEvents>(), ignore), S_OK);
+    ASSERT_EQ(second.connect(obj->identity(), uuidof<_ICalcEvents>(), ignore), S_OK);
+    ComPtr<IConnectionPoint> cp;
+    ASSERT_EQ(obj->FindConnectionPoint(uuidof<_ICalcEvents>(), cp.put()), S_OK);
+    ComPtr<IEnumConnections> connections;
+    ASSERT_EQ(cp->EnumConnections(connections.put()), S_OK);
+    EXPECT_EQ(skipAnswers(connections.get()), expected);
+
+    ComPtr<CCalc> twoPoints = CCalc::create();
+    twoPoints->addSecondPoint();
+    ComPtr<IEnumConnectionPoints> points;
+    ASSERT_EQ(twoPoints->EnumConnectionPoints(points.put()), S_OK);
+    EXPECT_EQ(skipAnswers(points.get()), expected);
+
+    // Next after a Skip hands out the item it stopped at, with a reference of its own.
+    connections->Reset();
+    EXPECT_EQ(connections->Skip(1), S_OK);
+    CONNECTDATA data[2];
+    ULONG fetched = 0;
+    EXPECT_EQ(connections->Next(2, data, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(data[0].dwCookie, 2u);
+    data[0].pUnk->Release();
+    ComPtr<IEnumConnectionPoints> clone;
+    points->Reset();
+    points->Skip(1);
+    ASSERT_EQ(points->Clone(clone.put()), S_OK);
+    IConnectionPoint* last = nullptr;
+    EXPECT_EQ(clone->Next(1, &last, &fetched), S_OK);
+    ASSERT_TRUE(last);
+    IID iid{};
+    last->GetConnectionInterface(&iid);
+    EXPECT_EQ(iid, IID_IEnumVARIANT);
+    last->Release();
 }
 
 }  // namespace
