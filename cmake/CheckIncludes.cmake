@@ -3,7 +3,8 @@
 # Fails when a deliverable includes another deliverable's header, or the
 # platform or common/ includes a deliverable's. A deliverable
 # (a top-level folder, or a folder of standins/) may include common/, platform/
-# and its own folder; only tests (files under a folder named tests or ending in
+# and its own folder; the cross-deliverable tests of tests/ may also use the
+# deliverables' test fixtures; only tests (files under a folder named tests or ending in
 # "tests") may include platform/testsupport. Benchmarks (bench/) measure the
 # deliverables' own code and are not checked. A quoted include is
 # looked up beside the including file, then from the checkout's root, then by
@@ -24,6 +25,8 @@ set(known_exceptions
   "frontpage/tests/addinfixture.h|standins/fphost/hostapp.h"
   "frontpage/tests/rules_test.cpp|standins/fphost/hostapp.h"
   "frontpage/tests/hostprogram_test.cpp|standins/fphost/program/hostwindows.h"
+  # The explorer's tests borrow the shell's scripted engine (one test kit per engine interface is to come).
+  "explorer/tests/explorer_test.cpp|shell/partstests/fakeengine.h"
 )
 
 # Folders that hold no deliverable's sources.
@@ -114,6 +117,8 @@ foreach(f IN LISTS files)
         set(bad ON)
         set(to "the tests (test support)")
       endif()
+    elseif(own STREQUAL "tests" AND target MATCHES "(^|/)[^/]*tests/")
+      # Tests that cross deliverables (tests/ at the root) use their test fixtures.
     elseif(NOT to STREQUAL "common" AND NOT to STREQUAL own)
       set(bad ON)
     endif()
