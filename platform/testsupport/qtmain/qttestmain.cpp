@@ -6,7 +6,10 @@
 
 #include <QApplication>
 
+#include <memory>
+
 #include "platform/testsupport/xdisplay.h"
+#include "platform/testsupport/sanitizer/leaks.h"
 
 int main(int argc, char** argv)
 {
@@ -20,7 +23,12 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     // The browser shares its GL contexts with the widgets; it must be said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // The X connection's set-up keeps strings until exit in libraries the leak
+    // checker cannot name.
+    const auto app = [&] {
+        const zv::test::LeaksIgnored ignored;
+        return std::make_unique<QApplication>(argc, argv);
+    }();
     // The application's loop never runs here: closing one test's last window must not end
     // the modal loop of a later one.
     QApplication::setQuitOnLastWindowClosed(false);
