@@ -118,17 +118,40 @@ void CHTMLTagAttributes::assignParsed(const std::vector<markup::AttrSpan>& attrs
     }
 }
 
+bool CHTMLTagAttributes::View::LessNoCase::operator()(std::u16string_view a, std::u16string_view b) const
+{
+    return zv::text::compareNoCase(a, b) < 0;
+}
+
+void CHTMLTagAttributes::View::read(const std::vector<Variant>& items)
+{
+    first_.clear();
+    items_.clear();
+    items_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        Bstr name;
+        Item& item = items_[i];
+        item.isAttr = readAttr(items[i], &name, &item.value);
+        if (!item.isAttr) continue;
+        item.name = name.str();
+    }
+    // Keyed by views into items_, which no longer grows.
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].isAttr) first_.try_emplace(items_[i].name, i);
+}
+
 bool CHTMLTagAttributes::View::find(std::u16string_view name, markup::AttrValue& out)
 {
-    long i = owner_.indexOf(name);
-    return i >= 0 && readAttr(owner_.items_[static_cast<size_t>(i)], nullptr, &out);
+    auto it = first_.find(name);
+    if (it == first_.end()) return false;
+    out = items_[it->second].value;
+    return true;
 }
 
 bool CHTMLTagAttributes::View::at(size_t index, std::u16string& name, markup::AttrValue& out)
 {
-    if (index >= owner_.items_.size()) return false;
-    Bstr itemName;
-    if (!readAttr(owner_.items_[index], &itemName, &out)) return false;
-    name = itemName.str();
+    if (index >= items_.size() || !items_[index].isAttr) return false;
+    name = items_[index].name;
+    out = items_[index].value;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tagparser.h"
 
 #include <algorithm>
+#include <set>
 
 #include "charclass.h"
 #include "platform/text/text.h"
@@ -42,10 +43,11 @@ size_t skipAttributeValue(std::u16string_view body, size_t afterName, size_t end
     return s;
 }
 
-bool metContains(const std::vector<std::u16string_view>& met, std::u16string_view name)
-{
-    return std::any_of(met.begin(), met.end(), [&](std::u16string_view m) { return zv::text::equalsNoCase(m, name); });
-}
+// Names met in the text, compared without regard to case.
+struct NameLessNoCase {
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return zv::text::compareNoCase(a, b) < 0; }
+};
+using MetNames = std::set<std::u16string_view, NameLessNoCase>;
 
 }  // namespace
 
@@ -128,9 +130,10 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
 
     std::u16string out(name);
     // Text before a dropped attribute floats behind everything copied after it,
-    // so that it is trimmed when nothing but appended attributes follows.
-    std::u16string tail;
-    std::vector<std::u16string_view> met;
+    // so that it is trimmed when nothing but appended attributes follows; the
+    // later a piece is met, the earlier it stands in the tail.
+    std::vector<std::u16string_view> tail;
+    MetNames met;
     size_t pos = std::min(name.size(), end);
     AttrValue cur;
 
@@ -143,12 +146,12 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
         size_t q = p;
         while (q < end && isNameChar(body[q])) ++q;
         std::u16string_view attrName = body.substr(p, q - p);
-        met.push_back(attrName);
+        met.insert(attrName);
         cur = AttrValue();
 
         if (!attrs.find(attrName, cur)) {
             // Written in the text but no longer in the list: dropped with its value.
-            tail.insert(0, body.substr(pos, p - pos));
+            tail.push_back(body.substr(pos, p - pos));
             pos = skipAttributeValue(body, q, end);
             continue;
         }
@@ -156,7 +159,7 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
             if (zv::text::equalsNoCase(cur.value, kTrue))
                 out.append(body.substr(pos, q - pos));
             else
-                tail.insert(0, body.substr(pos, p - pos));
+                tail.push_back(body.substr(pos, p - pos));
             pos = q;
             continue;
         }
@@ -171,7 +174,7 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
                 appendQuotedValue(out, cur.value);
                 out += u'"';
             } else {
-                tail.insert(0, body.substr(pos, p - pos));
+                tail.push_back(body.substr(pos, p - pos));
             }
             pos = q;
             continue;
@@ -225,10 +228,10 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
         pos = ws;
     }
 
-    out += tail;
+    for (auto piece = tail.rbegin(); piece != tail.rend(); ++piece) out.append(*piece);
     std::u16string itemName;
     for (size_t i = 0; attrs.at(i, itemName, cur); ++i) {
-        if (metContains(met, itemName) || cur.value.empty() || !isWritableAttrName(itemName)) continue;
+        if (met.count(itemName) || cur.value.empty() || !isWritableAttrName(itemName)) continue;
         if (cur.type == kAttrBool) {
             if (cur.value != kTrue) continue;
         } else if (cur.type != kAttrText) {
