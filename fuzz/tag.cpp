@@ -3,9 +3,10 @@
 // ("\n--\n") the edit: its first byte picks the attribute, the rest is the new
 // value.
 //
-// With ZV_FUZZ_CHECKS=tag the rebuild is checked: an unedited tag comes back
-// byte for byte; after the edit the other attributes keep their names and
-// values, and the tag ends as it ended.
+// With ZV_FUZZ_CHECKS=tag the rebuild of a start tag as the helpers cut it
+// from a page ("<", a name, and the first ">" outside double quotes last) is
+// checked: unedited, it comes back byte for byte; after the edit the other
+// attributes keep their names and values, and the tag ends as it ended.
 
 #include <vector>
 
@@ -14,18 +15,9 @@
 #include "htmltag.h"
 #include "htmltagattr.h"
 #include "tagparser.h"
+#include "tagscan.h"
 
 namespace {
-
-// The name a tag's text gives: the letters and digits after "<".
-std::u16string nameOf(std::u16string_view text)
-{
-    size_t end = 1;
-    while (end < text.size() && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z' ||
-                                 (text[end] >= u'0' && text[end] <= u'9')))
-        ++end;
-    return text.size() > 1 ? std::u16string(text.substr(1, end - 1)) : std::u16string();
-}
 
 struct Attr {
     std::u16string name, value;
@@ -62,15 +54,16 @@ ZV_FUZZ_TARGET(tag)
     zv::fuzz::split(zv::fuzz::bytes(data, size), parts);
     std::u16string text = zv::fuzz::utf16(parts[0]);
     if (text.empty() || text[0] != u'<') text.insert(text.begin(), u'<');
-    const bool check = zv::fuzz::checkOn("tag");
+    const std::optional<markup::CutTag> cut = markup::cutStartTag(text);
+    const bool check = zv::fuzz::checkOn("tag") && cut && cut->startTag.size() == text.size() && !cut->name.empty();
 
     ComPtr<CHTMLTag> tag = CHTMLTag::create();
-    const std::u16string name = nameOf(text);
+    const std::u16string name = cut ? std::u16string(cut->name) : std::u16string();
     tag->put_name(Bstr(name));
     tag->put_htmlString(Bstr(text));
     Bstr rebuilt;
     tag->get_htmlString(&rebuilt);
-    if (check && !name.empty()) ZV_FUZZ_CHECK(rebuilt.view() == std::u16string_view(text));
+    if (check) ZV_FUZZ_CHECK(rebuilt.view() == std::u16string_view(text));
 
     ComPtr<IHTMLTagAttributes> list;
     tag->get_Attributes(list.put());
@@ -92,7 +85,7 @@ ZV_FUZZ_TARGET(tag)
     ComPtr<IHTMLTagAttributes> againList;
     again->get_Attributes(againList.put());
     std::vector<Attr> after = attributesOf(againList.get());
-    if (!check || name.empty()) return 0;
+    if (!check) return 0;
     const std::u16string_view out = rebuilt.view();
     const bool selfClosing = text.size() >= 2 && text.substr(text.size() - 2) == u"/>";
     ZV_FUZZ_CHECK(!out.empty() && out.back() == u'>');
