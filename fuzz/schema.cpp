@@ -70,6 +70,70 @@ void walk(ISchemaObject* o, int depth, int& budget)
     }
 }
 
+// What a client can read of a definition, as text, a bounded number of objects deep.
+void dump(ISchemaObject* o, int depth, int& budget, std::string& out)
+{
+    if (!o || depth > 40 || --budget < 0) return;
+    auto text = [&](auto* object, auto getter) {
+        Bstr b;
+        (object->*getter)(&b);
+        out += b.toUtf8();
+        out += '|';
+    };
+    text(o, &ISchemaObject::get_Name);
+    text(o, &ISchemaObject::get_Caption);
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    o->get_HasDependentProps(&flag);
+    out += flag ? "D{" : "{";
+    ComPtr<ISchemaElements> properties;
+    LONG count = 0;
+    if (o->get_Properties(properties.put()) == S_OK && properties->get_Count(&count) == S_OK) {
+        for (LONG i = 1; i <= count && budget > 0; ++i, --budget) {
+            Variant item;
+            ComPtr<ISchemaProperty> p;
+            if (properties->get_Item(i, &item) != S_OK || item.vt() != VT_DISPATCH ||
+                FAILED(item.pdispVal()->QueryInterface(IID_OF(ISchemaProperty), p.putVoid())))
+                continue;
+            text(p.get(), &ISchemaProperty::get_Name);
+            text(p.get(), &ISchemaProperty::get_Caption);
+            text(p.get(), &ISchemaProperty::get_Source);
+            text(p.get(), &ISchemaProperty::get_Default);
+            p->get_Required(&flag);
+            out += flag ? 'R' : '-';
+            p->get_Visible(&flag);
+            out += flag ? 'V' : '-';
+            p->get_IsLanguageDependent(&flag);
+            out += flag ? 'L' : '-';
+            Bstr source;
+            p->get_Source(&source);
+            ComPtr<ISchemaElements> list;
+            LONG items = -1;
+            if (o->get_List(source, list.put()) == S_OK) list->get_Count(&items);
+            out += std::to_string(items) + ';';
+        }
+    }
+    for (auto events : {&ISchemaObject::get_ServerEvents, &ISchemaObject::get_ClientEvents}) {
+        ComPtr<ISchemaElements> list;
+        if ((o->*events)(list.put()) == S_OK && list->get_Count(&count) == S_OK) out += "e" + std::to_string(count);
+    }
+    ComPtr<ISchemaElements> collections;
+    if (o->get_Collections(collections.put()) == S_OK && collections->get_Count(&count) == S_OK) {
+        for (LONG i = 1; i <= count && budget > 0; ++i) {
+            Variant item;
+            ComPtr<ISchemaCollection> c;
+            if (collections->get_Item(i, &item) != S_OK || item.vt() != VT_DISPATCH ||
+                FAILED(item.pdispVal()->QueryInterface(IID_OF(ISchemaCollection), c.putVoid())))
+                continue;
+            out += "[";
+            dump(c.get(), depth + 1, budget, out);
+            ComPtr<ISchemaCollectionObject> object;
+            if (c->get_Object(object.put()) == S_OK) dump(object.get(), depth + 1, budget, out);
+            out += "]";
+        }
+    }
+    out += "}";
+}
+
 }  // namespace
 
 ZV_FUZZ_TARGET(schema)
@@ -92,6 +156,14 @@ ZV_FUZZ_TARGET(schema)
             walk(component.get(), 0, budget);
             ComPtr<ISchemaElements> compatible;
             component->get_compatibilityList(compatible.put());
+            // A definition file built once and reused reads as one built for each collection.
+            ComPtr<CSchemaComponent> slow = CSchemaComponent::create();
+            slow->initializeWith(settings, "Comp", "PHP", false);
+            std::string once, each;
+            int b1 = 20000, b2 = 20000;
+            dump(component.get(), 0, b1, once);
+            dump(slow.get(), 0, b2, each);
+            ZV_FUZZ_CHECK(once == each);
         }
         ComPtr<CSchemaTemplate> tmpl = CSchemaTemplate::create();
         if (SUCCEEDED(tmpl->initializeWith(settings, "Tmpl", "PHP"))) {

@@ -108,6 +108,7 @@ ReadContext::Reading::~Reading()
 
 std::shared_ptr<SchemaTables> ReadContext::built(const fs::path& file)
 {
+    if (!reuseBuilt) return nullptr;
     auto it = built_.find(file.string());
     if (it == built_.end()) return nullptr;
     for (const Built& b : it->second) {

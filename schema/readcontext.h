@@ -55,6 +55,10 @@ public:
     static constexpr size_t kMaxNesting = 12;
 
     explicit ReadContext(LoadSettings settings);
+
+    // Whether a definition file built once serves every later collection that
+    // names it; off, each builds its own (the slow way, for checking).
+    bool reuseBuilt = true;
     ~ReadContext();
     ReadContext(const ReadContext&) = delete;
     ReadContext& operator=(const ReadContext&) = delete;

@@ -66,9 +66,11 @@ HRESULT CSchemaComponent::Initialize(const Bstr& sName, const Bstr& sLang)
     return initializeWith(readSettings(store_.get()), sName.toUtf8(), sLang.toUtf8());
 }
 
-HRESULT CSchemaComponent::initializeWith(const LoadSettings& settings, const std::string& name, const std::string& lang)
+HRESULT CSchemaComponent::initializeWith(const LoadSettings& settings, const std::string& name, const std::string& lang,
+                                         bool reuseBuilt)
 {
     ReadContext ctx(settings);
+    ctx.reuseBuilt = reuseBuilt;
 
     LoadResult definition;
     if (isSafeName(name)) definition = ctx.load(name + ".xml", ctx.settings().debugMode);

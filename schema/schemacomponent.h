@@ -27,7 +27,8 @@ public:
     HRESULT get_editable(VARIANT_BOOL* pVal) override;
 
     // Initialize with the settings given rather than those of the options store.
-    HRESULT initializeWith(const zv::schema::LoadSettings& settings, const std::string& name, const std::string& lang);
+    HRESULT initializeWith(const zv::schema::LoadSettings& settings, const std::string& name, const std::string& lang,
+                           bool reuseBuilt = true);
 
 protected:
     IOptionsData* ownStore() override { return store_.get(); }
