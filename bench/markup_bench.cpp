@@ -157,6 +157,31 @@ void BM_Libxml2_HtmlReadMemory(benchmark::State& state)
 }
 BENCHMARK(BM_Libxml2_HtmlReadMemory)->Unit(benchmark::kMillisecond);
 
+// Regenerating a tag of state.range(0) attributes after one is removed: the
+// time must grow with the number of attributes.
+void BM_MarkupKit_RegenerateWideTag(benchmark::State& state)
+{
+    ComPtr<IHTMLTag> tag;
+    if (FAILED(zv::createInstance("MarkupKit.HTMLTag", &tag))) {
+        state.SkipWithError("MarkupKit.HTMLTag is not registered in the build's hive");
+        return;
+    }
+    std::u16string text = u"<div";
+    for (int64_t i = 0; i < state.range(0); ++i) text += u" a" + zv::text::utf8ToUtf16(std::to_string(i)) + u"=\"v\"";
+    text += u">";
+    for (auto _ : state) {
+        tag->put_name(Bstr(u"div"));
+        tag->put_htmlString(Bstr(text));
+        ComPtr<IHTMLTagAttributes> attrs;
+        tag->get_Attributes(attrs.put());
+        attrs->Remove(1);
+        Bstr out;
+        tag->get_htmlString(&out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_MarkupKit_RegenerateWideTag)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -169,6 +169,65 @@ void BM_SchemaCreateOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SchemaCreateOnly)->Unit(benchmark::kMillisecond);
 
+// Hostile definitions, each in a folder of its own, read while the option
+// points there: the time must grow with the size of the files, state.range(0).
+struct HostileFolder {
+    explicit HostileFolder(const std::string& name)
+    {
+        dir = folder().dir / name;
+        fs::create_directories(dir / "CodeTemplates/PHP");
+        Folder::write(dir / "Site.xml", "<Component name=\"Site\"/>\n");
+        Folder::write(dir / "CodeTemplates/PHP.xml", "<CodeLanguage name=\"PHP\" caption=\"PHP\"/>\n");
+        zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths", "components",
+                           dir.string());
+    }
+    ~HostileFolder()
+    {
+        zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths", "components",
+                           (folder().dir / "Components").string());
+    }
+    bool read(benchmark::State& state, const char* name)
+    {
+        ComPtr<CSchemaComponent> c = CSchemaComponent::create();
+        if (FAILED(c->Initialize(Bstr(name), Bstr(u"PHP")))) {
+            state.SkipWithError("the definition did not load");
+            return false;
+        }
+        return true;
+    }
+    fs::path dir;
+};
+
+// Collections nested inline, each level read by the collection and its object.
+void BM_SchemaNestedCollections(benchmark::State& state)
+{
+    HostileFolder f("nested");
+    std::string body = "<Properties><Property name=\"leaf\"/></Properties>";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        body = "<Collections><Collection name=\"Next\" object=\"Level\">" + body + "</Collection></Collections>";
+    Folder::write(f.dir / "Deep.xml", "<Component name=\"Deep\" type=\"Container\">" + body + "</Component>");
+    for (auto _ : state)
+        if (!f.read(state, "Deep")) return;
+}
+BENCHMARK(BM_SchemaNestedCollections)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// Properties naming lists that TypeLib.xml, of a tenth as many lists, does not hold.
+void BM_SchemaMissingTypeLibLists(benchmark::State& state)
+{
+    HostileFolder f("typelib");
+    std::string typelib = "<TypeLib>";
+    for (int64_t l = 0; l < state.range(0) / 10; ++l)
+        typelib += "<List name=\"L" + std::to_string(l) + "\"><Item name=\"i\" value=\"v\"/></List>";
+    Folder::write(f.dir / "TypeLib.xml", typelib + "</TypeLib>");
+    std::string def = "<Component name=\"Wide\"><Properties>";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        def += "<Property name=\"p" + std::to_string(i) + "\" listSource=\"Missing" + std::to_string(i) + "\"/>";
+    Folder::write(f.dir / "Wide.xml", def + "</Properties></Component>");
+    for (auto _ : state)
+        if (!f.read(state, "Wide")) return;
+}
+BENCHMARK(BM_SchemaMissingTypeLibLists)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

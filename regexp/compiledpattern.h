@@ -1,7 +1,8 @@
 #pragma once
 // A pattern of the regular-expression object compiled for PCRE2 (16-bit), and
 // the search that yields the non-empty match groups of each match, with the
-// backtracking bounded by PCRE2's match, depth and heap limits.
+// backtracking bounded by PCRE2's match, depth and heap limits: a few steps
+// per start position for free, more only from a budget for the whole search.
 
 #include <cstdint>
 #include <memory>
@@ -40,8 +41,13 @@ public:
     const std::u16string& translated() const { return translated_; }
     int groupCount() const { return groups_; }
 
-    // The per-start-position limit on PCRE2's match steps.
+    // The most match steps one start position may take.
     static constexpr uint32_t kMatchLimit = 1'000'000;
+    // The steps a whole search may spend beyond the free ones of each start
+    // position (see freeSteps).
+    static constexpr uint64_t kSearchBudget = 16ull * kMatchLimit;
+    // The steps every start position may take without counting against the budget.
+    uint32_t freeSteps() const { return freeSteps_; }
 
 private:
     CompiledPattern() = default;
@@ -50,6 +56,7 @@ private:
     std::u16string translated_;
     int groups_ = 0;
     bool ignoreCase_ = false;
+    uint32_t freeSteps_ = 1000;
     mutable std::u16string lowered_;  // reused between searches
 };
 

@@ -88,6 +88,7 @@ LoadResult ReadContext::loadNested(std::string_view objectName)
         return r;
     }
     r = load(std::string(objectName) + ".xml", settings_.debugMode);
+    if (!reached_.empty() && !r.file.empty()) reached_.back().insert(r.file.string());
     if (r && std::find(reading_.begin(), reading_.end(), r.file) != reading_.end()) {
         r.root = zv::xml::Node();
         r.reason = "The definition \"" + r.file.filename().string() + "\" refers back to itself.";
@@ -103,6 +104,70 @@ ReadContext::Reading::Reading(ReadContext& ctx, fs::path file) : ctx_(ctx), push
 ReadContext::Reading::~Reading()
 {
     if (pushed_) ctx_.reading_.pop_back();
+}
+
+std::shared_ptr<SchemaTables> ReadContext::built(const fs::path& file)
+{
+    if (!reuseBuilt) return nullptr;
+    auto it = built_.find(file.string());
+    if (it == built_.end()) return nullptr;
+    for (const Built& b : it->second) {
+        if (b.depth != reading_.size()) continue;
+        size_t cut = 0;
+        bool same = true;
+        for (const fs::path& being : reading_) {
+            if (!b.reached.count(being.string())) continue;
+            ++cut;
+            if (!b.cutShort.count(being.string())) same = false;
+        }
+        if (!same || cut != b.cutShort.size()) continue;
+        // What it reached counts as reached by the definition being built.
+        if (!reached_.empty()) reached_.back().insert(b.reached.begin(), b.reached.end());
+        return b.tables;
+    }
+    return nullptr;
+}
+
+ReadContext::Building::Building(ReadContext& ctx, fs::path file)
+    : ctx_(ctx), file_(std::move(file)), reading_(ctx, file_)
+{
+    ctx_.reached_.emplace_back();
+}
+
+ReadContext::Building::~Building()
+{
+    std::set<std::string> reached = std::move(ctx_.reached_.back());
+    ctx_.reached_.pop_back();
+    if (!ctx_.reached_.empty()) ctx_.reached_.back().merge(reached);
+}
+
+void ReadContext::Building::keep(std::shared_ptr<SchemaTables> tables)
+{
+    Built b;
+    // The file itself is on the stack while it is built.
+    b.depth = ctx_.reading_.size() - 1;
+    b.reached = ctx_.reached_.back();
+    for (size_t i = 0; i + 1 < ctx_.reading_.size(); ++i) {
+        const std::string being = ctx_.reading_[i].string();
+        if (b.reached.count(being)) b.cutShort.insert(being);
+    }
+    b.tables = std::move(tables);
+    ctx_.built_[file_.string()].push_back(std::move(b));
+}
+
+const std::vector<zv::xml::Node>& ReadContext::typelibLists(const zv::xml::Node& root, const std::string& name)
+{
+    if (!(root == indexedTypelib_)) {
+        indexedTypelib_ = root;
+        typelibIndex_.clear();
+        for (zv::xml::Node l = root.firstChild(); l; l = l.nextSibling()) {
+            if (l.type() != zv::xml::NodeType::Element || l.name() != "List") continue;
+            if (std::optional<std::string> n = l.attribute("name")) typelibIndex_[*n].push_back(l);
+        }
+    }
+    static const std::vector<zv::xml::Node> none;
+    auto it = typelibIndex_.find(name);
+    return it == typelibIndex_.end() ? none : it->second;
 }
 
 }  // namespace zv::schema

@@ -3,13 +3,17 @@
 // them. The components folder and the debugging switch are read once per read;
 // each file is parsed at most once per read, however many collections name it;
 // the definition files being read are kept on a stack so that a definition that
-// refers back to itself, or nests too deeply, stops instead of recursing.
+// refers back to itself, or nests too deeply, stops instead of recursing; each
+// definition file is built once per read for each nesting depth and each way
+// the files being read cut its own references short.
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/zvoptions.h"
@@ -18,6 +22,8 @@
 #include "platform/xml/node.h"
 
 namespace zv::schema {
+
+struct SchemaTables;
 
 struct LoadSettings {
     std::string folder;      // the components folder; empty when unknown
@@ -49,6 +55,10 @@ public:
     static constexpr size_t kMaxNesting = 12;
 
     explicit ReadContext(LoadSettings settings);
+
+    // Whether a definition file built once serves every later collection that
+    // names it; off, each builds its own (the slow way, for checking).
+    bool reuseBuilt = true;
     ~ReadContext();
     ReadContext(const ReadContext&) = delete;
     ReadContext& operator=(const ReadContext&) = delete;
@@ -75,15 +85,52 @@ public:
         bool pushed_;
     };
 
+    // The tables built from a definition file earlier in this read, when they
+    // were built at the same depth and the files being read now cut short the
+    // same of its references; null otherwise.
+    std::shared_ptr<SchemaTables> built(const std::filesystem::path& file);
+    // Lets go of what was built (before merging, which must know what is shared).
+    void forgetBuilt() { built_.clear(); }
+
+    // Reading a definition file to build its tables (loaded by loadNested).
+    class Building {
+    public:
+        Building(ReadContext& ctx, std::filesystem::path file);
+        ~Building();
+        Building(const Building&) = delete;
+        Building& operator=(const Building&) = delete;
+        // Keeps what was built for later collections naming the same file.
+        void keep(std::shared_ptr<SchemaTables> tables);
+
+    private:
+        ReadContext& ctx_;
+        std::filesystem::path file_;
+        Reading reading_;
+    };
+
+    // The List elements of that name under a TypeLib root, found through an
+    // index made once per root and read.
+    const std::vector<zv::xml::Node>& typelibLists(const zv::xml::Node& root, const std::string& name);
+
 private:
     struct Cached {
         std::shared_ptr<zv::xml::Document> doc;
         std::string reason;
     };
+    struct Built {
+        size_t depth;
+        std::set<std::string> reached;    // every file its definition named, nested or not
+        std::set<std::string> cutShort;   // those of them that were being read
+        std::shared_ptr<SchemaTables> tables;
+    };
 
     LoadSettings settings_;
     std::map<std::pair<std::string, bool>, Cached> cache_;
     std::vector<std::filesystem::path> reading_;
+    std::vector<std::set<std::string>> reached_;  // one per definition file being built
+    std::map<std::string, std::vector<Built>> built_;
+    zv::xml::Node indexedTypelib_;
+    std::unordered_map<std::string, std::vector<zv::xml::Node>> typelibIndex_;
 };
 
 }  // namespace zv::schema

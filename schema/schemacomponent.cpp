@@ -63,9 +63,14 @@ CSchemaComponent::CSchemaComponent()
 
 HRESULT CSchemaComponent::Initialize(const Bstr& sName, const Bstr& sLang)
 {
-    const std::string name = sName.toUtf8();
-    const std::string lang = sLang.toUtf8();
-    ReadContext ctx(readSettings(store_.get()));
+    return initializeWith(readSettings(store_.get()), sName.toUtf8(), sLang.toUtf8());
+}
+
+HRESULT CSchemaComponent::initializeWith(const LoadSettings& settings, const std::string& name, const std::string& lang,
+                                         bool reuseBuilt)
+{
+    ReadContext ctx(settings);
+    ctx.reuseBuilt = reuseBuilt;
 
     LoadResult definition;
     if (isSafeName(name)) definition = ctx.load(name + ".xml", ctx.settings().debugMode);
@@ -93,6 +98,7 @@ HRESULT CSchemaComponent::Initialize(const Bstr& sName, const Bstr& sLang)
         else
             part.reason = refusedNameReason(lang);
         if (part) {
+            ctx.forgetBuilt();
             mergeDefinition(part.root, ctx);
             readActions(part.root);
             readIncludes(part.root);

@@ -7,6 +7,7 @@
 
 namespace zv::schema {
 class ReadContext;
+struct LoadSettings;
 }
 
 class CSchemaComponent : public SchemaObjectImpl<CSchemaComponent, ISchemaComponent> {
@@ -24,6 +25,10 @@ public:
     HRESULT get_beginningImage(Bstr* pVal) override;
     HRESULT get_endingImage(Bstr* pVal) override;
     HRESULT get_editable(VARIANT_BOOL* pVal) override;
+
+    // Initialize with the settings given rather than those of the options store.
+    HRESULT initializeWith(const zv::schema::LoadSettings& settings, const std::string& name, const std::string& lang,
+                           bool reuseBuilt = true);
 
 protected:
     IOptionsData* ownStore() override { return store_.get(); }

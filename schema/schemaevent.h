@@ -10,6 +10,16 @@ public:
     HRESULT get_Description(Bstr* pVal) override;
     HRESULT get_Caption(Bstr* pVal) override;
 
+    // A new event with the same fields.
+    ComPtr<CSchemaEvent> copy() const
+    {
+        ComPtr<CSchemaEvent> e = CSchemaEvent::create();
+        e->caption = caption;
+        e->name = name;
+        e->description = description;
+        return e;
+    }
+
     // Filled by the readers; a code template may change them later.
     Bstr caption;  // no string at creation
     Bstr name = Bstr::empty();

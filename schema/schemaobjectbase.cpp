@@ -36,31 +36,48 @@ ComPtr<CSchemaElement> listItem(const Node& item)
 
 }  // namespace
 
-SchemaObjectBase::SchemaObjectBase()
-    : properties_(CSchemaElements::create()),
-      collections_(CSchemaElements::create()),
-      serverEvents_(CSchemaElements::create()),
-      clientEvents_(CSchemaElements::create())
+namespace zv::schema {
+
+SchemaTables::SchemaTables()
+    : properties(CSchemaElements::create()),
+      collections(CSchemaElements::create()),
+      serverEvents(CSchemaElements::create()),
+      clientEvents(CSchemaElements::create())
 {
 }
+
+std::shared_ptr<SchemaTables> SchemaTables::copy()
+{
+    entriesShared = true;
+    auto c = std::make_shared<SchemaTables>(*this);
+    c->properties = properties->copy();
+    c->collections = collections->copy();
+    c->serverEvents = serverEvents->copy();
+    c->clientEvents = clientEvents->copy();
+    return c;
+}
+
+}  // namespace zv::schema
+
+SchemaObjectBase::SchemaObjectBase() : t_(std::make_shared<SchemaTables>()) {}
 
 SchemaObjectBase::~SchemaObjectBase() = default;
 
 // ---------------------------------------------------------------------------
 // ISchemaObject
 
-HRESULT SchemaObjectBase::getProperties(ISchemaElements** pVal) { return handOut(properties_, pVal); }
+HRESULT SchemaObjectBase::getProperties(ISchemaElements** pVal) { return handOut(t_->properties, pVal); }
 
-HRESULT SchemaObjectBase::getCollections(ISchemaElements** pVal) { return handOut(collections_, pVal); }
+HRESULT SchemaObjectBase::getCollections(ISchemaElements** pVal) { return handOut(t_->collections, pVal); }
 
 HRESULT SchemaObjectBase::getProperty(const Bstr& sName, ISchemaProperty** pVal)
 {
-    return handOut(findIn(propertyTable_, sName), pVal);
+    return handOut(findIn(t_->propertyTable, sName), pVal);
 }
 
 HRESULT SchemaObjectBase::getCollection(const Bstr& sName, ISchemaCollection** pVal)
 {
-    return handOut(findIn(collectionTable_, sName), pVal);
+    return handOut(findIn(t_->collectionTable, sName), pVal);
 }
 
 HRESULT SchemaObjectBase::getName(Bstr* pVal) { return copyString(name_, pVal); }
@@ -69,8 +86,9 @@ HRESULT SchemaObjectBase::getList(const Bstr& sName, ISchemaElements** pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
-    if (ComPtr<CSchemaElements> list = findIn(lists_, sName)) return handOut(list, pVal);
+    if (ComPtr<CSchemaElements> list = findIn(t_->lists, sName)) return handOut(list, pVal);
     if (sName != u"Language") return S_FALSE;
+    if (languages_) return handOut(languages_, pVal);
 
     ComPtr<IOptionsData> callStore;
     IOptionsData* store = ownStore();
@@ -80,16 +98,16 @@ HRESULT SchemaObjectBase::getList(const Bstr& sName, ISchemaElements** pVal)
     }
     ComPtr<CSchemaElements> languages = buildLanguageList(readSettings(store));
     if (!languages) return S_FALSE;
-    lists_.emplace("Language", languages);
+    languages_ = languages;
     return handOut(languages, pVal);
 }
 
 HRESULT SchemaObjectBase::getServerEvent(const Bstr& sName, ISchemaEvent** pVal)
 {
-    return handOut(findIn(serverEventTable_, sName), pVal);
+    return handOut(findIn(t_->serverEventTable, sName), pVal);
 }
 
-HRESULT SchemaObjectBase::getServerEvents(ISchemaElements** pVal) { return handOut(serverEvents_, pVal); }
+HRESULT SchemaObjectBase::getServerEvents(ISchemaElements** pVal) { return handOut(t_->serverEvents, pVal); }
 
 HRESULT SchemaObjectBase::putTypelib(IDispatch* newVal)
 {
@@ -105,15 +123,15 @@ HRESULT SchemaObjectBase::getCaption(Bstr* pVal) { return copyString(caption_, p
 
 HRESULT SchemaObjectBase::getClientEvent(const Bstr& sName, ISchemaEvent** pVal)
 {
-    return handOut(findIn(clientEventTable_, sName), pVal);
+    return handOut(findIn(t_->clientEventTable, sName), pVal);
 }
 
-HRESULT SchemaObjectBase::getClientEvents(ISchemaElements** pVal) { return handOut(clientEvents_, pVal); }
+HRESULT SchemaObjectBase::getClientEvents(ISchemaElements** pVal) { return handOut(t_->clientEvents, pVal); }
 
 HRESULT SchemaObjectBase::getHasDependentProps(VARIANT_BOOL* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = hasDependentProps_ ? VARIANT_TRUE : VARIANT_FALSE;
+    *pVal = t_->hasDependentProps ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
@@ -142,7 +160,7 @@ void SchemaObjectBase::readList(const Node& e)
         if (!element) return;  // one unnamed item discards the whole list
         addObject(*list, static_cast<ISchemaElement*>(element.get()));
     }
-    lists_.try_emplace(name, std::move(list));
+    t_->lists.try_emplace(name, std::move(list));
 }
 
 void SchemaObjectBase::readProperty(const Node& e, ReadContext& ctx)
@@ -178,8 +196,8 @@ void SchemaObjectBase::readProperty(const Node& e, ReadContext& ctx)
 
     const std::string source = p->source.toUtf8();
     if (!source.empty() && !hasList(source)) lookupTypeLibList(source, ctx);
-    propertyTable_.try_emplace(p->name.toUtf8(), p);
-    addObject(*properties_, static_cast<ISchemaProperty*>(p.get()));
+    t_->propertyTable.try_emplace(p->name.toUtf8(), p);
+    addObject(*t_->properties, static_cast<ISchemaProperty*>(p.get()));
 }
 
 void SchemaObjectBase::readCollection(const Node& e, ReadContext& ctx)
@@ -191,18 +209,15 @@ void SchemaObjectBase::readCollection(const Node& e, ReadContext& ctx)
     object->setName(Bstr::fromUtf8(objectName));
 
     // Without child elements the collection is defined by <object>.xml; with
-    // them, inline (its value lists still come from the document's root).
-    const bool inlineDefinition = hasChildElements(e);
-    if (!typelib_.isNull()) c->holdTypelib(typelib_);
-    if (inlineDefinition) c->parseDefinition(e, ctx);
-    else if (!c->loadDefinitionFile(objectName, ctx, false)) return;  // dropped
-
+    // them, inline (its value lists still come from the document's root). The
+    // collection and its object read the same definition: it is read once.
     if (!typelib_.isNull()) object->holdTypelib(typelib_);
-    if (inlineDefinition) object->parseDefinition(e, ctx);
-    else object->loadDefinitionFile(objectName, ctx, true);
+    if (hasChildElements(e)) object->parseDefinition(e, ctx);
+    else if (!object->loadDefinitionFile(objectName, ctx, true)) return;  // dropped
+    c->shareDefinitionOf(*object);
 
-    collectionTable_.try_emplace(c->name().toUtf8(), c);
-    addObject(*collections_, static_cast<ISchemaCollection*>(c.get()));
+    t_->collectionTable.try_emplace(c->name().toUtf8(), c);
+    addObject(*t_->collections, static_cast<ISchemaCollection*>(c.get()));
 }
 
 void SchemaObjectBase::readEvent(const Node& e)
@@ -214,8 +229,8 @@ void SchemaObjectBase::readEvent(const Node& e)
     ev->description = attrBstr(e, "description");
     ev->caption = attrBstr(e, "caption");
     const bool client = e.attribute("type") == std::optional<std::string>("Client");
-    auto& table = client ? clientEventTable_ : serverEventTable_;
-    CSchemaElements& list = client ? *clientEvents_ : *serverEvents_;
+    auto& table = client ? t_->clientEventTable : t_->serverEventTable;
+    CSchemaElements& list = client ? *t_->clientEvents : *t_->serverEvents;
     table.try_emplace(name, ev);
     addObject(list, static_cast<ISchemaEvent*>(ev.get()));
 }
@@ -237,8 +252,7 @@ void SchemaObjectBase::lookupTypeLibList(const std::string& name, ReadContext& c
     ComPtr<CSchemaElements> list = CSchemaElements::create();
     bool any = false;
     // Every List of that name counts, as a selection of List[@name=...]/Item would.
-    for (Node l = root.firstChild(); l; l = l.nextSibling()) {
-        if (!isElementNamed(l, "List") || l.attribute("name") != std::optional<std::string>(name)) continue;
+    for (const Node& l : ctx.typelibLists(root, name)) {
         for (Node item = l.firstChild(); item; item = item.nextSibling()) {
             if (!isElementNamed(item, "Item")) continue;
             ComPtr<CSchemaElement> element = listItem(item);
@@ -248,7 +262,7 @@ void SchemaObjectBase::lookupTypeLibList(const std::string& name, ReadContext& c
         }
     }
     // Nothing found is not remembered, so a later property looks again.
-    if (any) lists_.try_emplace(name, std::move(list));
+    if (any) t_->lists.try_emplace(name, std::move(list));
 }
 
 bool SchemaObjectBase::loadDefinitionFile(const std::string& objectName, ReadContext& ctx, bool takeRootNames)
@@ -258,13 +272,19 @@ bool SchemaObjectBase::loadDefinitionFile(const std::string& objectName, ReadCon
         name_ = Bstr::fromUtf8(r.reason);
         return false;
     }
-    ReadContext::Reading reading(ctx, r.file);
     if (takeRootNames) {
         name_ = attrBstr(r.root, "name");
         std::string caption = attrText(r.root, "caption");
         caption_ = caption.empty() ? name_ : Bstr::fromUtf8(caption);
     }
+    if (std::shared_ptr<SchemaTables> built = ctx.built(r.file)) {
+        t_ = std::move(built);
+        releaseTypelib();
+        return true;
+    }
+    ReadContext::Building building(ctx, r.file);
     parseDefinition(r.root, ctx);
+    building.keep(t_);
     releaseTypelib();
     return true;
 }
@@ -287,7 +307,7 @@ void SchemaObjectBase::mergeList(const Node& e)
     if (name.empty()) return;
     // A client that holds the old list keeps it unchanged.
     ComPtr<CSchemaElements> list = CSchemaElements::create();
-    lists_[name] = list;
+    t_->lists[name] = list;
     for (Node item = e.firstChild(); item; item = item.nextSibling()) {
         if (!isElementNamed(item, "Item")) continue;
         if (ComPtr<CSchemaElement> element = listItem(item))
@@ -299,12 +319,19 @@ void SchemaObjectBase::mergeProperty(const Node& e, ReadContext& ctx)
 {
     const std::string name = attrText(e, "name");
     ComPtr<CSchemaProperty> p;
-    if (auto it = propertyTable_.find(name); it != propertyTable_.end()) {
+    if (auto it = t_->propertyTable.find(name); it != t_->propertyTable.end()) {
         p = it->second;
+        if (t_->entriesShared) {
+            // Changed as a copy: other definitions hold the one read.
+            p = p->copy();
+            t_->properties->replace(static_cast<ISchemaProperty*>(it->second.get()),
+                                    static_cast<ISchemaProperty*>(p.get()));
+            it->second = p;
+        }
     } else {
         p = CSchemaProperty::create();
-        propertyTable_.emplace(name, p);
-        addObject(*properties_, static_cast<ISchemaProperty*>(p.get()));
+        t_->propertyTable.emplace(name, p);
+        addObject(*t_->properties, static_cast<ISchemaProperty*>(p.get()));
     }
     p->isLanguageDependent = true;
 
@@ -334,7 +361,7 @@ void SchemaObjectBase::mergeProperty(const Node& e, ReadContext& ctx)
     if (isTrue(e.attribute("readOnly"))) p->readOnly = true;
     if (isTrue(e.attribute("fromListOnly"))) p->fromListOnly = true;
     if (isFalse(e.attribute("isVisible"))) p->visible = false;
-    else hasDependentProps_ = true;
+    else t_->hasDependentProps = true;
 
     p->type = controlTypeOf(e.attribute("controlType"));
     p->dataType = dataTypeOf(e.attribute("dataType"));
@@ -347,21 +374,35 @@ void SchemaObjectBase::mergeCollection(const Node& e, ReadContext& ctx)
 {
     const std::string name = attrText(e, "name");
     ComPtr<CSchemaCollection> c;
-    if (auto it = collectionTable_.find(name); it != collectionTable_.end()) {
+    if (auto it = t_->collectionTable.find(name); it != t_->collectionTable.end()) {
         c = it->second;
+        if (t_->entriesShared) {
+            // Other definitions hold this collection: a copy of it takes the merge.
+            const ComPtr<CSchemaCollection>& was = it->second;
+            c = CSchemaCollection::create();
+            c->setName(was->name());
+            c->setCaption(was->caption());
+            c->object()->setName(was->object()->name());
+            c->object()->setCaption(was->object()->caption());
+            c->object()->shareDefinitionOf(*was->object());
+            t_->collections->replace(static_cast<ISchemaCollection*>(was.get()),
+                                     static_cast<ISchemaCollection*>(c.get()));
+            it->second = c;
+        }
     } else {
         // Known by name only: the Collections list does not hold it.
         c = CSchemaCollection::create();
         c->setName(Bstr::fromUtf8(name));
         c->object()->setName(attrBstr(e, "object"));
-        collectionTable_.emplace(name, c);
+        t_->collectionTable.emplace(name, c);
     }
-    if (!typelib_.isNull()) {
-        c->holdTypelib(typelib_);
-        c->object()->holdTypelib(typelib_);
-    }
-    c->object()->mergeDefinition(e, ctx);
-    c->mergeDefinition(e, ctx);
+    // The collection and its object hold one definition: it takes the merge
+    // once, in a copy when other collections read the same definition.
+    CSchemaCollectionObject* object = c->object();
+    object->ownTablesOfPair();
+    if (!typelib_.isNull()) object->holdTypelib(typelib_);
+    object->mergeDefinition(e, ctx);
+    c->shareDefinitionOf(*object);
 }
 
 void SchemaObjectBase::mergeEvent(const Node& e)
@@ -369,14 +410,20 @@ void SchemaObjectBase::mergeEvent(const Node& e)
     const std::string name = attrText(e, "name");
     if (name.empty()) return;
     const bool client = e.attribute("type") == std::optional<std::string>("Client");
-    auto& table = client ? clientEventTable_ : serverEventTable_;
+    auto& table = client ? t_->clientEventTable : t_->serverEventTable;
+    CSchemaElements& list = client ? *t_->clientEvents : *t_->serverEvents;
     ComPtr<CSchemaEvent> ev;
     if (auto it = table.find(name); it != table.end()) {
         ev = it->second;
+        if (t_->entriesShared) {
+            ev = ev->copy();
+            list.replace(static_cast<ISchemaEvent*>(it->second.get()), static_cast<ISchemaEvent*>(ev.get()));
+            it->second = ev;
+        }
     } else {
         ev = CSchemaEvent::create();
         table.emplace(name, ev);
-        addObject(client ? *clientEvents_ : *serverEvents_, static_cast<ISchemaEvent*>(ev.get()));
+        addObject(list, static_cast<ISchemaEvent*>(ev.get()));
     }
     ev->name = Bstr::fromUtf8(name);
     ev->description = attrBstr(e, "description");

@@ -5,8 +5,12 @@
 // them, and answers the members of ISchemaObject (through SchemaObjectImpl).
 //
 // Tables map a name (UTF-8, compared byte by byte) to the first definition of
-// that name; the lists keep every definition in reading order.
+// that name; the lists keep every definition in reading order. A definition is
+// built once per read: a collection and its object, and every collection that
+// names the same file, share one set of tables; merging a code template part
+// into tables that other definitions hold copies what it changes first.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -22,7 +26,26 @@ class CSchemaCollection;
 
 namespace zv::schema {
 class ReadContext;
-}
+
+struct SchemaTables {
+    SchemaTables();
+    // Another set with the same entries, in lists of its own. The entries are
+    // then held by both sets: a merge changes a copy of an entry.
+    std::shared_ptr<SchemaTables> copy();
+
+    ComPtr<CSchemaElements> properties;
+    std::unordered_map<std::string, ComPtr<CSchemaProperty>> propertyTable;
+    ComPtr<CSchemaElements> collections;
+    std::unordered_map<std::string, ComPtr<CSchemaCollection>> collectionTable;
+    ComPtr<CSchemaElements> serverEvents;
+    std::unordered_map<std::string, ComPtr<CSchemaEvent>> serverEventTable;
+    ComPtr<CSchemaElements> clientEvents;
+    std::unordered_map<std::string, ComPtr<CSchemaEvent>> clientEventTable;
+    std::unordered_map<std::string, ComPtr<CSchemaElements>> lists;
+    bool hasDependentProps = false;
+    bool entriesShared = false;
+};
+}  // namespace zv::schema
 
 class SchemaObjectBase {
 public:
@@ -68,6 +91,15 @@ public:
     void setName(Bstr name) { name_ = std::move(name); }
     void setCaption(Bstr caption) { caption_ = std::move(caption); }
     const Bstr& name() const { return name_; }
+    const Bstr& caption() const { return caption_; }
+    // Takes the tables of another definition read from the same element or file.
+    void shareDefinitionOf(const SchemaObjectBase& other) { t_ = other.t_; }
+    // Whether definitions other than this and one more (a collection and its
+    // object) hold these tables; if so, takes a copy of its own.
+    void ownTablesOfPair()
+    {
+        if (t_.use_count() > 2) t_ = t_->copy();
+    }
 
 protected:
     // The store a definition keeps for its whole life; null: one is made for the call.
@@ -82,21 +114,13 @@ private:
     void mergeProperty(const zv::xml::Node& e, zv::schema::ReadContext& ctx);
     void mergeCollection(const zv::xml::Node& e, zv::schema::ReadContext& ctx);
     void mergeEvent(const zv::xml::Node& e);
-    bool hasList(const std::string& name) const { return lists_.count(name) != 0; }
+    bool hasList(const std::string& name) const { return t_->lists.count(name) != 0; }
 
-    ComPtr<CSchemaElements> properties_;
-    std::unordered_map<std::string, ComPtr<CSchemaProperty>> propertyTable_;
-    ComPtr<CSchemaElements> collections_;
-    std::unordered_map<std::string, ComPtr<CSchemaCollection>> collectionTable_;
-    ComPtr<CSchemaElements> serverEvents_;
-    std::unordered_map<std::string, ComPtr<CSchemaEvent>> serverEventTable_;
-    ComPtr<CSchemaElements> clientEvents_;
-    std::unordered_map<std::string, ComPtr<CSchemaEvent>> clientEventTable_;
-    std::unordered_map<std::string, ComPtr<CSchemaElements>> lists_;
+    std::shared_ptr<zv::schema::SchemaTables> t_;
+    ComPtr<CSchemaElements> languages_;  // the Language list, made on first request
     Bstr name_ = Bstr::empty();
     Bstr caption_ = Bstr::empty();
     zv::xml::Node typelib_;
-    bool hasDependentProps_ = false;
 };
 
 // Forwards the members of ISchemaObject of a definition class to its base.

@@ -36,3 +36,29 @@ HRESULT CSchemaProperty::get_DialogParams(Bstr* pVal) { return copyString(dialog
 HRESULT CSchemaProperty::get_DefaultFilter(Bstr* pVal) { return copyString(defaultFilter, pVal); }
 HRESULT CSchemaProperty::get_XPathQuery(Bstr* pVal) { return copyString(xpathQuery, pVal); }
 HRESULT CSchemaProperty::get_IsLanguageDependent(VARIANT_BOOL* pVal) { return copyFlag(isLanguageDependent, pVal); }
+
+ComPtr<CSchemaProperty> CSchemaProperty::copy() const
+{
+    ComPtr<CSchemaProperty> p = CSchemaProperty::create();
+    p->type = type;
+    p->dataType = dataType;
+    p->name = name;
+    p->caption = caption;
+    p->description = description;
+    p->source = source;
+    p->dialogPath = dialogPath;
+    p->validationRule = validationRule;
+    p->validationMessage = validationMessage;
+    p->defaultValue = defaultValue;
+    p->dependsFrom = dependsFrom;
+    p->dialogParams = dialogParams;
+    p->defaultFilter = defaultFilter;
+    p->xpathQuery = xpathQuery;
+    p->required = required;
+    p->readOnly = readOnly;
+    p->customDialog = customDialog;
+    p->fromListOnly = fromListOnly;
+    p->visible = visible;
+    p->isLanguageDependent = isLanguageDependent;
+    return p;
+}

@@ -27,6 +27,9 @@ public:
     HRESULT get_XPathQuery(Bstr* pVal) override;
     HRESULT get_IsLanguageDependent(VARIANT_BOOL* pVal) override;
 
+    // A new property with the same fields.
+    ComPtr<CSchemaProperty> copy() const;
+
     // Filled by the readers; a code template may change them later.
     PropertyType type = zvPropNotDefined;
     PropertyDataType dataType = zvDTNotDefined;

@@ -23,10 +23,13 @@ Bstr cdataText(const Node& e)
 
 HRESULT CSchemaTemplate::Initialize(const Bstr& sName, const Bstr& sLang)
 {
-    const std::string name = sName.toUtf8();
-    const std::string lang = sLang.toUtf8();
     ComPtr<IOptionsData> store = createStore();
-    ReadContext ctx(readSettings(store.get()));
+    return initializeWith(readSettings(store.get()), sName.toUtf8(), sLang.toUtf8());
+}
+
+HRESULT CSchemaTemplate::initializeWith(const LoadSettings& settings, const std::string& name, const std::string& lang)
+{
+    ReadContext ctx(settings);
     LoadResult r;
     if (!isSafeName(name)) r.reason = refusedNameReason(name);
     else if (!isSafeName(lang)) r.reason = refusedNameReason(lang);

@@ -95,15 +95,15 @@ ScriptOutcome runScript(IUnknown* page, const QString& script, const ScriptRunOp
     std::unique_ptr<CScriptWatchdog> watchdog;
     if (options.timeLimit.count() > 0) {
         QJSEngine* e = engine.get();
+        // The engine stops at its next step, also when it is waiting for a native call now.
         watchdog = std::make_unique<CScriptWatchdog>(options.timeLimit, [e] { e->setInterrupted(true); });
-        bridge.setActivityObserver([w = watchdog.get()](bool inScript) { w->setRunning(inScript); });
+        watchdog->start();
     }
     bridge.setInScript(true);
     // A thrown value need not be an Error object: a stack trace tells that something was thrown.
     QStringList thrownAt;
     QJSValue result = engine->evaluate(script, options.fileName, 1, &thrownAt);
     bridge.setInScript(false);
-    bridge.setActivityObserver({});
     const bool timedOut = watchdog && watchdog->expired();
     watchdog.reset();
 

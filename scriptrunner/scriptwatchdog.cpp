@@ -15,15 +15,13 @@ CScriptWatchdog::~CScriptWatchdog()
     thread_.join();
 }
 
-void CScriptWatchdog::setRunning(bool running)
+void CScriptWatchdog::start()
 {
     {
         std::lock_guard lock(mutex_);
-        if (running == running_) return;
-        const Clock::time_point now = Clock::now();
-        if (running_) used_ += now - since_;
-        since_ = now;
-        running_ = running;
+        if (started_) return;
+        started_ = true;
+        deadline_ = Clock::now() + limit_;
     }
     changed_.notify_all();
 }
@@ -38,17 +36,16 @@ void CScriptWatchdog::watch()
 {
     std::unique_lock lock(mutex_);
     while (!stop_ && !expired_) {
-        if (!running_) {
+        if (!started_) {
             changed_.wait(lock);
             continue;
         }
-        const Clock::time_point deadline = since_ + (limit_ - used_);
-        if (Clock::now() >= deadline) {
+        if (Clock::now() >= deadline_) {
             expired_ = true;
             lock.unlock();
             expire_();
             return;
         }
-        changed_.wait_until(lock, deadline);
+        changed_.wait_until(lock, deadline_);
     }
 }

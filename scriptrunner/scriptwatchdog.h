@@ -1,7 +1,7 @@
 #pragma once
-// Stops a script that runs too long. Only the time spent in script code
-// counts: while the script waits for a native call (a dialog the user answers,
-// say), the clock stands still.
+// Stops a script that runs too long. The whole run counts, the time spent in
+// native calls included: a script that loops over slow calls is stopped like
+// one that loops in script code, as soon as the call it waits for returns.
 
 #include <chrono>
 #include <condition_variable>
@@ -11,15 +11,15 @@
 
 class CScriptWatchdog {
 public:
-    // expire is called once, on the watchdog's own thread, when the script
-    // time reaches limit (it must be safe to call from there).
+    // expire is called once, on the watchdog's own thread, when limit has
+    // passed since start (it must be safe to call from there).
     CScriptWatchdog(std::chrono::milliseconds limit, std::function<void()> expire);
     ~CScriptWatchdog();  // stops the watchdog's thread
     CScriptWatchdog(const CScriptWatchdog&) = delete;
     CScriptWatchdog& operator=(const CScriptWatchdog&) = delete;
 
-    // Whether script code is running now.
-    void setRunning(bool running);
+    // The run begins: the clock starts (once).
+    void start();
     bool expired() const;
 
 private:
@@ -30,10 +30,9 @@ private:
     std::function<void()> expire_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    bool running_ = false;
+    bool started_ = false;
     bool stop_ = false;
     bool expired_ = false;
-    Clock::duration used_{};
-    Clock::time_point since_{};
+    Clock::time_point deadline_{};
     std::thread thread_;
 };

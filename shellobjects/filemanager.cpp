@@ -227,22 +227,10 @@ HRESULT CFileManager::LoadXMLFile(const Bstr& FileName, Bstr* pVal)
     if (!pVal) return E_POINTER;
     *pVal = Bstr();
     const std::string name = FileName.toUtf8();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failWith(kProgId, openErrorText(errno));
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return failWith(kProgId, std::strerror(err));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    // A pipe or device counts as a path that names no file, and is not waited on.
+    if (int err = zv::paths::readWholeFile(name, bytes); err != 0)
+        return failWith(kProgId, openErrorText(err == EINVAL ? EISDIR : err));
     // Older pages and files were written in Windows-1252: such bytes are read
     // as that code page, never replaced.
     *pVal = Bstr(zv::text::decodeUtf8Or1252(fromTextMode(bytes)));

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
+#include "platform/paths/files.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
@@ -161,18 +161,9 @@ std::u16string decodeLine(std::string_view line)
 bool LanguageTable::load(const std::filesystem::path& file)
 {
     clear();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;  // a folder, a pipe, nothing
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    // A folder, a pipe, a device or nothing: not a language file.
     std::string content;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    content.resize(static_cast<size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(content.data(), size);
-    content.resize(static_cast<size_t>(in.gcount()));
+    if (zv::paths::readWholeFile(file.string(), content) != 0) return false;
     loadText(content);
     return true;
 }

@@ -5,6 +5,25 @@
 
 namespace uploader {
 
+namespace {
+
+// Byte counts no transfer reaches stop at the ends of the range instead of wrapping.
+int64_t saturatedSum(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return sum;
+}
+
+int64_t saturatedDifference(int64_t a, int64_t b)
+{
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) return b < 0 ? INT64_MAX : INT64_MIN;
+    return difference;
+}
+
+}  // namespace
+
 ProgressModel::ProgressModel(const UploadTexts& texts) : texts_(texts)
 {
     view_.title = kCaption;
@@ -61,8 +80,8 @@ ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now,
         break;
     case kChunkSent: {
         view_.fileBar = bar(r.b, r.c);
-        bytesDone_ += r.a;
-        currentFileBytes_ += r.a;
+        bytesDone_ = saturatedSum(bytesDone_, r.a);
+        currentFileBytes_ = saturatedSum(currentFileBytes_, r.a);
         view_.totalBar = bar(bytesDone_, bytesTotal_);
         int64_t elapsed = now - startTime_;
         int64_t rate = elapsed > 0 ? bytesDone_ / elapsed : 0;
@@ -77,7 +96,7 @@ ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now,
     case kFileStarted:
         if (!r.text1.empty() && r.text1 == currentFile_) {
             // The same file again after a retry: what its failed attempt counted is taken back.
-            bytesDone_ = std::max<int64_t>(bytesDone_ - currentFileBytes_, 0);
+            bytesDone_ = std::max<int64_t>(saturatedDifference(bytesDone_, currentFileBytes_), 0);
         } else {
             ++filesProcessed_;
             currentFile_ = r.text1;

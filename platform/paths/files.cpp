@@ -60,13 +60,16 @@ std::optional<FileStamp> fileStamp(const char* path)
     return stampOf(st);
 }
 
-int readWholeFile(const std::string& path, std::string& content, FileStamp* stamp)
+int readWholeFile(const std::string& path, std::string& content, FileStamp* stamp, size_t maxBytes)
 {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking, so that opening a pipe nobody writes to does not wait.
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return errno;
     struct stat st;
     if (::fstat(f.fd, &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (uint64_t(st.st_size) > maxBytes) return EFBIG;
     content.clear();
     if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -78,6 +81,7 @@ int readWholeFile(const std::string& path, std::string& content, FileStamp* stam
         }
         if (n == 0) break;
         content.append(buf, static_cast<size_t>(n));
+        if (content.size() > maxBytes) return EFBIG;  // grew while being read
     }
     if (stamp) *stamp = stampOf(st);
     return 0;

@@ -3,6 +3,7 @@
 // profile files): a stamp that tells whether a file changed, and writes that
 // leave either the old or the new file, never a torn one.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +27,15 @@ struct FileStamp {
 // The stamp of the file at path; nullopt (errno set) when it cannot be stat'ed.
 std::optional<FileStamp> fileStamp(const char* path);
 
-// Reads a whole file and the stamp of exactly what was read. Returns 0 or an errno value.
-int readWholeFile(const std::string& path, std::string& content, FileStamp* stamp = nullptr);
+// The largest file readWholeFile reads unless told otherwise.
+constexpr size_t kMaxWholeFile = size_t(256) << 20;
+
+// Reads a whole file and the stamp of exactly what was read. Returns 0 or an
+// errno value: EISDIR for a folder, EINVAL for anything else that is not a
+// regular file (a pipe, a device, a socket: refused without waiting on it),
+// EFBIG for a file larger than maxBytes.
+int readWholeFile(const std::string& path, std::string& content, FileStamp* stamp = nullptr,
+                  size_t maxBytes = kMaxWholeFile);
 
 // Writes content to "<path>.tmp.<pid>", fsyncs it, renames it over path and
 // fsyncs the folder. The existing file's mode is kept (newMode for a new file);

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/com/classregistry.h"
 #include "platform/scriptbridge/bridgecore_p.h"
@@ -14,6 +15,18 @@ namespace zv {
 using bridge::Failure;
 
 namespace {
+
+// A handle or script value number as a message gives it: a whole number in
+// the range of LONG; none for anything else (a forged or garbled message).
+std::optional<LONG> wholeNumber(const QJsonValue& v)
+{
+    if (!v.isDouble()) return std::nullopt;
+    const double d = v.toDouble();
+    if (std::floor(d) != d || d < double(std::numeric_limits<LONG>::min()) ||
+        d > double(std::numeric_limits<LONG>::max()))
+        return std::nullopt;
+    return static_cast<LONG>(d);
+}
 
 // Bounds what a page or script can make the native side hold or parse at once.
 constexpr qsizetype kMaxMessageChars = 64 * 1024 * 1024;
@@ -105,7 +118,8 @@ QJsonObject ScriptBridge::Core::dispatchRequest(const QJsonObject& m)
 const ScriptBridge::Core::Entry* ScriptBridge::Core::entryOf(const QJsonObject& m, Failure* f) const
 {
     const QJsonValue h = m.value("h");
-    auto it = h.isDouble() ? handles_.find(static_cast<LONG>(h.toDouble())) : handles_.end();
+    const std::optional<LONG> n = wholeNumber(h);
+    auto it = n ? handles_.find(*n) : handles_.end();
     if (it == handles_.end()) {
         *f = Failure{E_HANDLE, "The object is no longer available to this script", QString()};
         return nullptr;
@@ -338,7 +352,8 @@ QJsonObject ScriptBridge::Core::opNext(const QJsonObject& m)
 QJsonObject ScriptBridge::Core::opRelease(const QJsonObject& m)
 {
     const QJsonValue h = m.value("h");
-    auto it = h.isDouble() ? handles_.find(static_cast<LONG>(h.toDouble())) : handles_.end();
+    const std::optional<LONG> n = wholeNumber(h);
+    auto it = n ? handles_.find(*n) : handles_.end();
     if (it == handles_.end()) return okReply();
     // Out of the table first: releasing may call back into the bridge.
     Entry gone = std::move(it->second);
@@ -567,7 +582,8 @@ HRESULT ScriptBridge::Core::decode(const QJsonValue& json, Variant* value, Failu
     }
     if (tag == u"obj") {
         const QJsonValue h = o.value("h");
-        auto it = h.isDouble() ? handles_.find(static_cast<LONG>(h.toDouble())) : handles_.end();
+        const std::optional<LONG> n = wholeNumber(h);
+    auto it = n ? handles_.find(*n) : handles_.end();
         if (it == handles_.end()) {
             *f = Failure{E_HANDLE, "The object is no longer available to this script", QString()};
             return E_HANDLE;
@@ -578,8 +594,9 @@ HRESULT ScriptBridge::Core::decode(const QJsonValue& json, Variant* value, Failu
     }
     if (tag == u"js") {
         const QJsonValue id = o.value("id");
-        if (!id.isDouble() || id.toDouble() < 1 || closed_) return malformed();
-        *value = Variant(scriptObjectFor(static_cast<LONG>(id.toDouble())).get());
+        const std::optional<LONG> n = wholeNumber(id);
+        if (!n || *n < 1 || closed_) return malformed();
+        *value = Variant(scriptObjectFor(*n).get());
         return S_OK;
     }
     return malformed();

@@ -267,18 +267,30 @@ std::shared_ptr<Document> Document::load(const fs::path& file, const LoadOptions
         err.reason = "The file \"" + validUtf8(url) + "\" cannot be read: " + std::strerror(code) + ".";
         return nullptr;
     };
-    int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe nobody writes to is refused instead of waited on.
+    int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return ioFailure(errno);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0) {
+        int code = errno;
         ::close(fd);
         return ioFailure(code);
     }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return ioFailure(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        err.kind = ParseError::Kind::Io;
+        err.code = EINVAL;
+        err.reason = "The file \"" + validUtf8(url) + "\" cannot be read: it is not a regular file.";
+        return nullptr;
+    }
     std::string bytes;
-    bool tooLarge = S_ISREG(st.st_mode) && uint64_t(st.st_size) > options.maxBytes;
+    bool tooLarge = uint64_t(st.st_size) > options.maxBytes;
     if (!tooLarge) {
-        if (S_ISREG(st.st_mode)) bytes.reserve(size_t(st.st_size));
+        bytes.reserve(size_t(st.st_size));
         char buffer[65536];
         for (;;) {
             ssize_t n = ::read(fd, buffer, sizeof buffer);

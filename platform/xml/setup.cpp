@@ -1,8 +1,11 @@
 // libxml2 and libxslt set-up: reports go to the capture of the calling thread
 // (never to standard error), and every external resource goes through our loader.
 
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -12,6 +15,7 @@
 #include <libxslt/xslt.h>
 #include <libxslt/xsltutils.h>
 
+#include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/xml/libxml_p.h"
 
@@ -82,7 +86,29 @@ xmlParserInputPtr entityLoader(const char* url, const char* id, xmlParserCtxtPtr
         }
         return nullptr;
     }
-    return xmlNewInputFromFile(ctxt, file.c_str());
+    // Read whole, so that a pipe or device named like a DTD is refused instead of waited on.
+    std::string bytes;
+    if (int err = zv::paths::readWholeFile(file, bytes); err != 0) {
+        if (tCapture) {
+            bool at = ctxt && ctxt->input;
+            tCapture->add({XML_FROM_IO, XML_IO_LOAD_ERROR, XML_ERR_ERROR, at ? ctxt->input->line : 0,
+                           at ? ctxt->input->col : 0,
+                           std::string("The external resource \"") + file + "\" cannot be read: " +
+                               (err == EINVAL ? "it is not a regular file" : std::strerror(err)) + "."});
+        }
+        return nullptr;
+    }
+    if (bytes.size() > size_t(INT_MAX)) return nullptr;
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+    if (!buffer) return nullptr;
+    xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+    if (!input) {
+        xmlFreeParserInputBuffer(buffer);
+        return nullptr;
+    }
+    input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(file.c_str())));
+    return input;
 }
 
 }  // namespace

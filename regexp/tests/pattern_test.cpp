@@ -153,6 +153,41 @@ TEST(SearchLimits, PathologicalBacktrackingAnswersFailure)
     EXPECT_EQ(compiled->search(text, true, spans), regex::SearchStatus::TooComplex);
 }
 
+TEST(SearchLimits, TheBudgetCoversTheWholeSearch)
+{
+    // Every start position backtracks up to 2^16 times, under the most one
+    // position may take: together they are far too many.
+    auto compiled = CompiledPattern::compile(u"(a|a)*c", false);
+    ASSERT_NE(compiled, nullptr);
+    std::u16string text;
+    while (text.size() < 100000) text += std::u16string(16, u'a') + u'b';
+    text += u'c';
+    std::vector<GroupSpan> spans;
+    EXPECT_EQ(compiled->search(text, true, spans), regex::SearchStatus::TooComplex);
+    EXPECT_EQ(compiled->search(text.substr(0, 34) + u'c', true, spans), regex::SearchStatus::Ok);
+}
+
+TEST(SearchLimits, LongTextsAndLongAlternationsStillSearch)
+{
+    std::u16string words;
+    for (int i = 0; i < 2000; ++i)
+        words += (i ? u"|(w" : u"(w") + std::u16string(1, char16_t(u'a' + i % 26)) +
+                 std::u16string(1, char16_t(u'a' + i / 26 % 26)) + u"z)";
+    auto compiled = CompiledPattern::compile(u"{" + words + u"}", false);
+    ASSERT_NE(compiled, nullptr);
+    std::u16string text;
+    for (int i = 0; i < 20000; ++i) text += u"xx wbaz ";  // "wbaz" is word 1
+    std::vector<GroupSpan> spans;
+    ASSERT_EQ(compiled->search(text, true, spans), regex::SearchStatus::Ok);
+    EXPECT_EQ(spans.size(), 20000u);
+    // A lazy run over a long stretch, at one place.
+    auto lazy = CompiledPattern::compile(u"<{.*?}>", false);
+    spans.clear();
+    ASSERT_EQ(lazy->search(u"<" + std::u16string(200000, u'x') + u">", true, spans), regex::SearchStatus::Ok);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].end - spans[0].start, 200000u);
+}
+
 TEST(SearchLimits, DeepRepetitionOfGroupsStaysWithinTheLimits)
 {
     // A long run through a capturing repeat: fine for PCRE2, no false failure.

@@ -182,7 +182,7 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
             std::u16string text = gen.text();
             bool global = t % 2 == 0;
             std::vector<regex::GroupSpan> got;
-            ASSERT_EQ(ours->search(text, global, got), regex::SearchStatus::Ok);
+            ASSERT_EQ(ours->search(text, global, got), regex::SearchStatus::Ok) << u8(p.ours) << " / " << u8(text);
             EXPECT_EQ(describe(got), describe(reference(re, text, global)))
                 << "pattern " << u8(p.ours) << " (" << u8(p.pcre) << "), text \"" << u8(text) << "\""
                 << (ignoreCase ? " ignoring case" : "") << (global ? " global" : "");

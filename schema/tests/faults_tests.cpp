@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/com/classregistry.h"
+#include "platform/testsupport/idlepipe.h"
 #include "readcontext.h"
 #include "schematest.h"
 
@@ -178,6 +179,127 @@ TEST_F(CyclicCollections, DeepChainsStopAtTheNestingLimit)
         at = next.get();
     }
     EXPECT_EQ(levels, zv::schema::ReadContext::kMaxNesting - 1);
+}
+
+// Definitions nested deeper than anyone writes them: each is built once per
+// read, so these finish at once (built twice per level, they never would).
+class DeepNesting : public SchemaFolder {
+protected:
+    // The collection "Next" followed `levels` times from `from`; null when the chain ends earlier.
+    static ComPtr<ISchemaObject> follow(ISchemaObject* from, int levels, bool throughObjects)
+    {
+        ComPtr<ISchemaObject> at = from;
+        for (int i = 0; i < levels && at; ++i) {
+            ComPtr<ISchemaCollection> next = collection(at.get(), "Next");
+            if (!next) return nullptr;
+            at = throughObjects ? ComPtr<ISchemaObject>(objectOf(next.get()).get()) : ComPtr<ISchemaObject>(next.get());
+        }
+        return at;
+    }
+};
+
+TEST_F(DeepNesting, InlineCollectionsAndPartsAreReadOnce)
+{
+    const int depth = 40;
+    std::string body = "<Properties><Property name=\"leaf\" caption=\"Leaf\"/></Properties>";
+    std::string part = "<Properties><Property name=\"leaf\" caption=\"Merged\"/></Properties>";
+    for (int i = 0; i < depth; ++i) {
+        body = "<Properties><Property name=\"p" + std::to_string(i) + "\"/></Properties><Collections>"
+               "<Collection name=\"Next\" object=\"Level\">" + body + "</Collection><Collection name=\"Twin\" "
+               "object=\"Level\"><Properties><Property name=\"t\"/></Properties></Collection>"
+               "</Collections>";
+        part = "<Collections><Collection name=\"Next\" object=\"Level\">" + part + "</Collection></Collections>";
+    }
+    write("Deep.xml", definition("name=\"Deep\" type=\"Container\"", body));
+    write("CodeTemplates/PHP/DeepPHP.xml", "<CodeTemplate>" + part + "</CodeTemplate>");
+    HRESULT hr = E_UNEXPECTED;
+    auto deep = component("Deep", "PHP", &hr);
+    ASSERT_EQ(hr, S_OK);
+    for (bool throughObjects : {false, true}) {
+        SCOPED_TRACE(throughObjects ? "objects" : "collections");
+        ComPtr<ISchemaObject> bottom = follow(deep.get(), depth, throughObjects);
+        ASSERT_TRUE(bottom);
+        ComPtr<ISchemaProperty> leaf = property(bottom.get(), "leaf");
+        ASSERT_TRUE(leaf);
+        EXPECT_EQ(text(leaf.get(), &ISchemaProperty::get_Caption), "Merged");
+        EXPECT_TRUE(flag(leaf.get(), &ISchemaProperty::get_IsLanguageDependent));
+        EXPECT_EQ(names(propertiesOf(follow(deep.get(), depth - 1, throughObjects).get()).get()), (Strings{"p0"}));
+    }
+}
+
+TEST_F(DeepNesting, FilesNamedByManyCollectionsAreReadOnce)
+{
+    // F0 .. F10, each with four collections naming the next file.
+    const int files = 11;
+    for (int i = 0; i < files; ++i) {
+        std::string body = "<Properties><Property name=\"f" + std::to_string(i) + "\"/></Properties>";
+        if (i + 1 < files) {
+            body += "<Collections>";
+            for (const char* c : {"Next", "Second", "Third", "Fourth"})
+                body += std::string("<Collection name=\"") + c + "\" object=\"F" + std::to_string(i + 1) + "\"/>";
+            body += "</Collections>";
+        }
+        write("F" + std::to_string(i) + ".xml", definition("name=\"F" + std::to_string(i) + "\" type=\"Container\"", body));
+    }
+    write("CodeTemplates/PHP/F0PHP.xml",
+          "<CodeTemplate><Collections><Collection name=\"Second\"><Properties><Property name=\"f1\" "
+          "caption=\"Changed\"/></Properties></Collection></Collections></CodeTemplate>");
+    HRESULT hr = E_UNEXPECTED;
+    auto f0 = component("F0", "PHP", &hr);
+    ASSERT_EQ(hr, S_OK);
+    ComPtr<ISchemaObject> bottom = follow(f0.get(), files - 1, true);
+    ASSERT_TRUE(bottom);
+    EXPECT_EQ(nameOf(bottom.get()), "F" + std::to_string(files - 1));
+    EXPECT_EQ(names(propertiesOf(bottom.get()).get()), (Strings{"f" + std::to_string(files - 1)}));
+    // The part changes the file's definition under "Second" only.
+    auto captionIn = [&](const char* name) {
+        return text(property(collection(f0.get(), name).get(), "f1").get(), &ISchemaProperty::get_Caption);
+    };
+    EXPECT_EQ(captionIn("Second"), "Changed");
+    EXPECT_EQ(captionIn("Next"), "");
+    EXPECT_EQ(text(property(objectOf(collection(f0.get(), "Second").get()).get(), "f1").get(),
+                   &ISchemaProperty::get_Caption),
+              "Changed");
+    EXPECT_EQ(names(collectionsOf(f0.get()).get()), (Strings{"Next", "Second", "Third", "Fourth"}));
+}
+
+TEST_F(DeepNesting, ASharedFileKeepsTheCycleRuleOfEachPlace)
+{
+    // A names B and C; B names C; C names B. Under A/B, C's "Bs" leads back to B
+    // and is dropped; under A/C, it is read.
+    write("A.xml", definition("name=\"A\" type=\"Container\"",
+                              "<Collections><Collection name=\"Bs\" object=\"B\"/><Collection name=\"Cs\" "
+                              "object=\"C\"/></Collections>"));
+    write("B.xml", definition("name=\"B\"", "<Collections><Collection name=\"Cs\" object=\"C\"/></Collections>"));
+    write("C.xml", definition("name=\"C\"", "<Collections><Collection name=\"Bs\" object=\"B\"/></Collections>"));
+    HRESULT hr = E_UNEXPECTED;
+    auto a = component("A", "PHP", &hr);
+    ComPtr<ISchemaObject> cUnderB = collection(collection(a.get(), "Bs").get(), "Cs").get();
+    ASSERT_TRUE(cUnderB);
+    EXPECT_EQ(countOf(collectionsOf(cUnderB.get()).get()), 0);
+    ComPtr<ISchemaObject> cUnderA = collection(a.get(), "Cs").get();
+    ASSERT_TRUE(cUnderA);
+    EXPECT_EQ(names(collectionsOf(cUnderA.get()).get()), (Strings{"Bs"}));
+    EXPECT_EQ(countOf(collectionsOf(collection(cUnderA.get(), "Bs").get()).get()), 0);
+}
+
+TEST_F(DeepNesting, PipesNamedLikeDefinitionsAreNotWaitedOn)
+{
+    write("Holder.xml", definition("name=\"Holder\" type=\"Container\"",
+                                   "<Properties><Property name=\"p\" listSource=\"Shared\"/></Properties>"
+                                   "<Collections><Collection name=\"Items\" object=\"Item\"/></Collections>"));
+    zv::test::IdlePipe item(components() / "Item.xml");
+    zv::test::IdlePipe typelib(components() / "TypeLib.xml");
+    zv::test::IdlePipe part(components() / "CodeTemplates/PHP/HolderPHP.xml");
+    zv::test::IdlePipe pipeComponent(components() / "Pipe.xml");
+    HRESULT hr = E_UNEXPECTED;
+    auto holder = component("Holder", "PHP", &hr);
+    EXPECT_EQ(hr, S_FALSE);  // read, without its part
+    EXPECT_EQ(countOf(collectionsOf(holder.get()).get()), 0);
+    auto pipe = component("Pipe", "PHP", &hr);
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_NE(nameOf(pipe.get()).find("not a regular file"), std::string::npos);
+    for (const auto* p : {&item, &typelib, &part, &pipeComponent}) EXPECT_FALSE(p->readerBlocked()) << p->path();
 }
 
 TEST(ReadContextCache, OneFileIsParsedOncePerRead)

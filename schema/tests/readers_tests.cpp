@@ -231,10 +231,10 @@ TEST_F(Readers, CollectionsFromObjectFiles)
     ComPtr<ISchemaCollectionObject> column = objectOf(columns.get());
     EXPECT_EQ(nameOf(column.get()), "Col");
     EXPECT_EQ(captionOf(column.get()), "Grid Column");
-    // The collection and its object carry the same definition in separate objects.
+    // The collection and its object carry one definition, read once.
     ComPtr<ISchemaProperty> a = property(columns.get(), "width"), b = property(column.get(), "width");
     ASSERT_TRUE(a && b);
-    EXPECT_FALSE(IsSameObject(a.get(), b.get()));
+    EXPECT_TRUE(IsSameObject(a.get(), b.get()));
     ComPtr<ISchemaElements> events;
     ASSERT_EQ(column->get_ServerEvents(events.put()), S_OK);
     EXPECT_EQ(names(events.get()), (Strings{"BeforeShow"}));

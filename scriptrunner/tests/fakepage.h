@@ -2,7 +2,9 @@
 // A page object for the runner's tests, until the engine's own page is used:
 // a few members of each kind the toolbox scripts use.
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/comobject.h"
@@ -20,6 +22,7 @@ struct IFakePage : IDispatch {
     virtual HRESULT put_Handler(IDispatch* v) = 0;
     virtual HRESULT get_Result(Variant* pVal) = 0;
     virtual HRESULT put_Result(const Variant& v) = 0;
+    virtual HRESULT Pause(LONG ms) = 0;
 
 protected:
     ~IFakePage() = default;
@@ -37,6 +40,7 @@ ZV_DISPATCH_TABLE(IFakePage)
         dispPut<&IFakePage::put_Handler>(5, "Handler", {"v"}),
         dispGet<&IFakePage::get_Result>(6, "Result"),
         dispPut<&IFakePage::put_Result>(6, "Result", {"v"}),
+        dispMethod<&IFakePage::Pause>(7, "Pause", {"ms"}),
     });
     return t;
 }
@@ -56,9 +60,17 @@ public:
     HRESULT put_Handler(IDispatch* v) override { handler = v; return S_OK; }
     HRESULT get_Result(Variant* pVal) override { *pVal = result; return S_OK; }
     HRESULT put_Result(const Variant& v) override { result = v; return S_OK; }
+    // A slow native call; it fails after 40 calls, so that a script looping over it ends anyway.
+    HRESULT Pause(LONG ms) override
+    {
+        if (++pauses > 40) return zv::reportError(E_FAIL, Bstr(u"Test.Page"), Bstr(u"Paused too often"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return S_OK;
+    }
 
     Bstr name = Bstr(u"page.zvp");
     std::vector<std::string> inserted;
     ComPtr<IDispatch> handler;
     Variant result;
+    int pauses = 0;
 };

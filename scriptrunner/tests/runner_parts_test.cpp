@@ -100,27 +100,16 @@ bool waitFor(const std::function<bool()>& done)
     return true;
 }
 
-TEST(Watchdog, ExpiresOnceAfterScriptTime)
+TEST(Watchdog, ExpiresOnceAfterTheLimit)
 {
     std::atomic<int> fired{0};
     CScriptWatchdog dog(20ms, [&] { ++fired; });
     EXPECT_FALSE(dog.expired());
-    dog.setRunning(true);
+    dog.start();
+    dog.start();  // a second start does not move the deadline
     EXPECT_TRUE(waitFor([&] { return dog.expired(); }));
     EXPECT_TRUE(waitFor([&] { return fired == 1; }));
-}
-
-TEST(Watchdog, NativeTimeDoesNotCount)
-{
-    std::atomic<int> fired{0};
-    CScriptWatchdog dog(60ms, [&] { ++fired; });
-    dog.setRunning(true);
-    dog.setRunning(false);
-    // Standing still well past the limit: nothing happens.
-    std::this_thread::sleep_for(150ms);
-    EXPECT_FALSE(dog.expired());
-    dog.setRunning(true);
-    EXPECT_TRUE(waitFor([&] { return dog.expired(); }));
+    std::this_thread::sleep_for(40ms);
     EXPECT_EQ(fired, 1);
 }
 

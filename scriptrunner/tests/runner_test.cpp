@@ -172,6 +172,23 @@ TEST_F(Runner, RunawayScriptIsStopped)
     EXPECT_EQ(page->result.toUtf8(), "again");
 }
 
+TEST_F(Runner, TimeInSlowNativeCallsCounts)
+{
+    ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.2")), S_OK);
+    // Forty calls of 50 ms: the limit falls within the fifth.
+    for (const char* script : {"while (true) zvPage.Pause(50)",
+                               "for (var i = 0; i < 40; ++i) { try { zvPage.Pause(50) } catch (e) {} }"}) {
+        ui.clear();
+        page->pauses = 0;
+        EXPECT_EQ(run(script), E_FAIL) << script;
+        EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
+                                                     "stopped because it ran longer than its time limit of 0.2 "
+                                                     "seconds."}))
+            << script;
+        EXPECT_LT(page->pauses, 40) << script;
+    }
+}
+
 TEST_F(Runner, HandlersKeptByThePageOutliveTheRunHarmlessly)
 {
     EXPECT_EQ(run("zvPage.Handler = function () { zvPage.Result = 'late'; };"), S_OK);

@@ -136,4 +136,19 @@ TEST(ProgressModel, MoreBytesThanCountedNeverPassesAHundredPercent)
     EXPECT_EQ(m.view().totalTimeLine, "1 sec left (0 KB of 0 KB copied)");
 }
 
+TEST(ProgressModel, CountsPastTheRangeStopAtItsEnd)
+{
+    // Records no transfer could send: the sum of the chunks leaves the 64-bit range.
+    uploader::UploadTexts texts;
+    ProgressModel m(texts);
+    m.apply(rec(uploader::kTotals, 0, 1, 1000), 0, false);
+    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "a"), 0, false);
+    m.apply(rec(uploader::kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 1, false);
+    m.apply(rec(uploader::kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 2, false);
+    EXPECT_EQ(m.bytesDone(), LLONG_MAX);
+    EXPECT_EQ(m.view().title, "100% uploaded");
+    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "a"), 3, false);  // sent again: its count taken back
+    EXPECT_EQ(m.bytesDone(), 0);
+}
+
 }  // namespace

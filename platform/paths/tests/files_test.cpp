@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths/files.h"
+#include "platform/testsupport/idlepipe.h"
 #include "platform/testsupport/testenv.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,22 @@ TEST(ReadWholeFile, ReportsErrorsAndTheStampOfWhatWasRead)
     ASSERT_EQ(readWholeFile(path, content, &stamp), 0);
     EXPECT_EQ(content, big);
     EXPECT_EQ(stamp, *fileStamp(path.c_str()));
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    zv::test::TempDir dir;
+    zv::test::IdlePipe pipe(dir / "options.ini");
+    std::string content = "kept";
+    EXPECT_EQ(readWholeFile(pipe.path().string(), content), EINVAL);
+    EXPECT_EQ(readWholeFile(dir.path().string(), content), EISDIR);
+    EXPECT_EQ(readWholeFile("/dev/zero", content), EINVAL);
+    EXPECT_FALSE(pipe.readerBlocked());
+    // Larger than the caller allows.
+    std::string path = dir.write("big.ini", std::string(1000, 'x')).string();
+    EXPECT_EQ(readWholeFile(path, content, nullptr, 999), EFBIG);
+    EXPECT_EQ(readWholeFile(path, content, nullptr, 1000), 0);
+    EXPECT_EQ(content.size(), 1000u);
 }
 
 }  // namespace

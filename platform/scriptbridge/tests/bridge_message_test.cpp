@@ -61,6 +61,8 @@ TEST(BridgeMessages, BadRequestsGetErrorReplies)
         {"{\"op\":\"get\",\"h\":\"1\"}", noHandle},
         {"{\"op\":\"call\",\"h\":-5,\"args\":[]}", noHandle},
         {"{\"op\":\"next\",\"h\":42}", noHandle},
+        {"{\"op\":\"get\",\"h\":1e300,\"name\":\"x\"}", noHandle},
+        {"{\"op\":\"call\",\"h\":-1e300,\"args\":[]}", noHandle},
         {"{\"op\":\"new\"}", static_cast<double>(zv::kCannotCreateObject)},
         {"{\"op\":\"new\",\"progid\":7}", static_cast<double>(zv::kCannotCreateObject)},
     };
@@ -144,6 +146,12 @@ TEST(BridgeMessages, HandlesFollowObjectIdentity)
     EXPECT_TRUE(reply.value("missing").toBool());
     reply = parse(bridge.handleMessage("{\"op\":\"get\",\"h\":1,\"name\":\"Items\"}"));
     EXPECT_EQ(reply.value("v").toObject().value("call").toBool(), true);
+
+    // A handle is a whole number: no other number reaches an object.
+    for (const char* h : {"1.5", "0.9999999", "4294967297"}) {
+        reply = parse(bridge.handleMessage(QString("{\"op\":\"get\",\"h\":%1,\"name\":\"Name\"}").arg(h)));
+        EXPECT_EQ(reply.value("number").toDouble(), static_cast<double>(E_HANDLE)) << h;
+    }
 
     // A released handle is gone; the object gets a new one when it comes back.
     parse(bridge.handleMessage("{\"op\":\"release\",\"h\":1}"));

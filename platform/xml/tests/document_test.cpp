@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testsupport/idlepipe.h"
 #include "xmltest.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +87,24 @@ TEST(XmlDocument, UnreadableFilesAreIoErrors)
         EXPECT_EQ(error.code, c.code) << c.path;
         EXPECT_NE(error.reason.find(c.path.filename().string()), std::string::npos) << error.reason;
     }
+}
+
+TEST(XmlDocument, PipesAreRefusedWithoutWaiting)
+{
+    // A pipe named like a document, and one named like the DTD of a document.
+    zv::test::TempDir dir;
+    zv::test::IdlePipe document(dir / "pipe.xml");
+    zv::test::IdlePipe dtd(dir / "page.dtd");
+    fs::path page = dir.write("page.xml", "<!DOCTYPE page SYSTEM \"page.dtd\"><page/>");
+    ParseError error;
+    EXPECT_FALSE(Document::load(document.path(), {}, &error));
+    EXPECT_EQ(error.kind, ParseError::Kind::Io);
+    EXPECT_NE(error.reason.find("not a regular file"), std::string::npos) << error.reason;
+    LoadOptions validating;
+    validating.validate = true;
+    EXPECT_FALSE(Document::load(page, validating, &error));
+    EXPECT_FALSE(document.readerBlocked());
+    EXPECT_FALSE(dtd.readerBlocked());
 }
 
 TEST(XmlDocument, InputOverTheLimitIsRefusedBeforeParsing)

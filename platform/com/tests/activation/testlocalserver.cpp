@@ -16,53 +16,9 @@
 #include "platform/com/module.h"
 #include "platform/localserver/localserverhost.h"
 
-#include "remotesample.h"
+#include "remotesampleobject.h"
 
 namespace {
-
-class CRemoteSample : public ComObject<CRemoteSample, IRemoteSample> {
-public:
-    HRESULT get_Text(Bstr* value) override
-    {
-        *value = text_;
-        return S_OK;
-    }
-    HRESULT put_Text(const Bstr& value) override
-    {
-        text_ = value;
-        return S_OK;
-    }
-    HRESULT Add(LONG a, LONG b, LONG* sum) override
-    {
-        *sum = a + b;
-        return S_OK;
-    }
-    HRESULT Echo(const Variant& value, Variant* copy) override
-    {
-        *copy = value;
-        return S_OK;
-    }
-    HRESULT Refuse() override { return zv::reportError(REMOTE_E_REFUSED, kRemoteSource, kRemoteRefusal); }
-    HRESULT get_ProcessId(LONG* pid) override
-    {
-        *pid = static_cast<LONG>(::getpid());
-        return S_OK;
-    }
-    HRESULT Bump(Variant* value) override
-    {
-        if (value->vt() == VT_BSTR) *value = Variant(value->bstrVal().str() + u"!");
-        else *value = Variant(value->toInt() + 1);
-        return S_OK;
-    }
-    HRESULT MakeObject(IDispatch** object) override
-    {
-        ComPtr<CRemoteSample> other = CRemoteSample::create();
-        return other->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(object));
-    }
-
-private:
-    Bstr text_;
-};
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_RemoteSample, "ZVTestLocal", "RemoteSample", "ZVTestLocal RemoteSample", &zv::factoryFor<CRemoteSample>},
