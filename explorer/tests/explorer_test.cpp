@@ -22,7 +22,7 @@
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
-#include "shell/partstests/fakeengine.h"
+#include "shell/tests/fakeengine.h"
 #include "treeview.h"
 
 using namespace zv::explorer;
