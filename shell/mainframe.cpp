@@ -21,7 +21,6 @@
 #include "menuresource.h"
 #include "shellcodes.h"
 #include "statusbar.h"
-#include "texts.h"
 #include "toolbarmanager.h"
 #include "zvviewhelper.h"
 #include "shell/commands/commandrouter.h"

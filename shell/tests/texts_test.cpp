@@ -82,6 +82,10 @@ TEST(TextKeys, AreMadeFromTheEnglishTexts)
         {keys::promptKey("\nOnly a tip"), ""},
         {keys::tooltipKey("\nOnly a tip"), "TT_Onlyatip"},
         {keys::promptKey(""), ""},
+        {keys::menuCaptionKey("  &Web Bar "), "IDE_MU_Web Bar"},
+        {keys::submenuItemKey("Tool&bars", "&Web Bar"), "IDE_MU_Toolbars_WebBar"},
+        {keys::promptKey("Copy it, now.\nCopy"), "SB_Copyitnow"},
+        {keys::tooltipKey("Go\nGo to page, 2."), "TT_Gotopage,2"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.key, c.expected);
 }
@@ -151,6 +155,24 @@ TEST_F(Texts, AFailedLookupIsReportedAndTheEnglishTextStays)
     // Without a service every text is English.
     shell.translationsObject = nullptr;
     EXPECT_EQ(texts.menuBarCaption("&Edit"), "&Edit");
+}
+
+TEST_F(Texts, AMenuBarWithHolesKeepsTheEnglishCaptionsOfTheHoles)
+{
+    // No text for Edit, the key itself for View, a failure for the fourth, German for File.
+    tr->texts = {{"IDE_MU_File", "DE File"}, {"IDE_MU_View", "IDE_MU_View"}};
+    QMenuBar bar;
+    QMenu* file = bar.addMenu("&File");
+    QMenu* edit = bar.addMenu("&Edit");
+    QMenu* view = bar.addMenu("&View");
+    QMenu* broken = bar.addMenu("&Broken");
+    translateMenuBar(&bar, texts);
+    EXPECT_EQ(file->title(), "DE File");
+    EXPECT_EQ(edit->title(), "&Edit");
+    EXPECT_EQ(view->title(), "&View");
+    EXPECT_EQ(broken->title(), "&Broken");
+    ASSERT_EQ(shell.reports.size(), 1u);
+    EXPECT_EQ(shell.reports[0].code, code::Translation);
 }
 
 TEST_F(Texts, MenusAreTranslatedFromTheirEnglishTexts)
