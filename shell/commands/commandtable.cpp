@@ -4,7 +4,7 @@
 #include <array>
 
 #include "commandids.h"
-#include "errorcodes.h"
+#include "shell/shellcodes.h"
 
 namespace zv::shell {
 
@@ -38,19 +38,19 @@ constexpr CommandRow frame(int id, Action a, int32_t number = 0, CheckRule c = C
 
 constexpr std::array kTable{
     // Engine commands.
-    engine(cmd::NewPage, A::NewPage, E::Always, code::NewPage),
-    engine(cmd::OpenPage, A::OpenPage, E::Always, code::OpenPage),
-    engine(cmd::NewProject, A::NewProject, E::Always, code::NewProject),
-    engine(cmd::OpenProject, A::OpenProject, E::Always, code::OpenProject),
-    engine(cmd::CloseProject, A::CloseProject, E::ProjectOpen, code::CloseProject),
-    engine(cmd::SaveAll, A::SaveAll, E::Always, code::SaveAll),
-    engine(cmd::SavePageAs, A::SavePageAs, E::Page, code::SavePageAs),
-    engine(cmd::RenameProject, A::RenameProject, E::ProjectOpen, code::RenameProject),
-    engine(cmd::PublishProject, A::PublishProject, E::ProjectOpen, code::PublishProject),
-    engine(cmd::PublishPage, A::PublishPage, E::Page, code::PublishPage),
-    engine(cmd::LivePage, A::LivePage, E::Page, code::PublishPage),
-    engine(cmd::Sync, A::Sync, E::Page, code::Sync),
-    engine(cmd::About, A::About, E::Always, code::About),
+    engine(cmd::NewPage, A::NewPage, E::Always, kCodeNewPage),
+    engine(cmd::OpenPage, A::OpenPage, E::Always, kCodeOpenPage),
+    engine(cmd::NewProject, A::NewProject, E::Always, kCodeNewProject),
+    engine(cmd::OpenProject, A::OpenProject, E::Always, kCodeOpenProject),
+    engine(cmd::CloseProject, A::CloseProject, E::ProjectOpen, kCodeCloseProject),
+    engine(cmd::SaveAll, A::SaveAll, E::Always, kCodeSaveAll),
+    engine(cmd::SavePageAs, A::SavePageAs, E::Page, kCodeSavePageAs),
+    engine(cmd::RenameProject, A::RenameProject, E::ProjectOpen, kCodeRenameProject),
+    engine(cmd::PublishProject, A::PublishProject, E::ProjectOpen, kCodePublishProject),
+    engine(cmd::PublishPage, A::PublishPage, E::Page, kCodePublishPage),
+    engine(cmd::LivePage, A::LivePage, E::Page, kCodePublishPage),
+    engine(cmd::Sync, A::Sync, E::Page, kCodeSync),
+    engine(cmd::About, A::About, E::Always, kCodeAbout),
     // Dialog pages.
     dialog(cmd::Settings, A::ProjectDialog, "\\Dialogs\\Project\\project.html", E::ProjectOpen),
     dialog(cmd::Options, A::ProjectDialog, "\\Dialogs\\Options\\Options.html", E::Always),
@@ -100,7 +100,7 @@ constexpr std::array kTable{
     viewCmd(cmd::Stop, view::Stop),
     viewCmd(cmd::Refresh, view::Refresh),
     viewCmd(cmd::Go, view::Navigate, C::None, V::AddressText),
-    CommandRow{cmd::ViewF10, T::View, A::None, view::F10, E::Page, 0, C::None, V::ShortZero, code::PublishPage, nullptr},
+    CommandRow{cmd::ViewF10, T::View, A::None, view::F10, E::Page, 0, C::None, V::ShortZero, kCodePublishPage, nullptr},
     // The colour buttons: their main parts send the colour (CCommandRouter::onColor).
     CommandRow{cmd::TextColor, T::View, A::None, view::SetForeColor, E::View, view::GetForeColor, C::None, V::None, 0, nullptr},
     CommandRow{cmd::BackColor, T::View, A::None, view::SetBackColor, E::View, view::GetBackColor, C::None, V::None, 0, nullptr},

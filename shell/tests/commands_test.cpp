@@ -13,7 +13,7 @@
 #include "shell/commands/commandids.h"
 #include "shell/commands/commandrouter.h"
 #include "shell/commands/commandtable.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
@@ -157,7 +157,7 @@ TEST_F(ViewCommands, FailuresAreReportedWithTheirCodesAndStatusFailuresOnce)
     view.failing.insert(view::Undo);
     EXPECT_TRUE(router.execute(cmd::Undo));
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::ViewCommand);
+    EXPECT_EQ(shell.reports[0].code, kCodeViewCommand);
 
     // A status query that fails on every refresh is reported once, and again after it worked.
     shell.reports.clear();
@@ -170,7 +170,7 @@ TEST_F(ViewCommands, FailuresAreReportedWithTheirCodesAndStatusFailuresOnce)
     view.failing.insert(-view::Bold);
     router.state(cmd::Bold);
     ASSERT_EQ(shell.reports.size(), 2u);
-    EXPECT_EQ(shell.reports[1].code, code::ViewStatus);
+    EXPECT_EQ(shell.reports[1].code, kCodeViewStatus);
 }
 
 TEST_F(ViewCommands, ColoursGoAsHexTextToTheirNumbers)
@@ -366,7 +366,7 @@ TEST_F(EngineCommands, EngineCommandsRunOnTheSampleProject)
     EXPECT_EQ(view.execs.back().in.vt(), VT_I2);
     EXPECT_EQ(view.execs.back().in.intValue(), 0);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::PublishPage);
+    EXPECT_EQ(shell.reports[0].code, kCodePublishPage);
     // Close Page asks the view.
     ASSERT_TRUE(router.execute(cmd::ClosePage));
     EXPECT_EQ(view.closePageCalls, 1);
@@ -473,7 +473,7 @@ TEST_F(EngineCommands, AProjectFileThatCannotBeOpenedIsReported)
     EXPECT_TRUE(shell.reports.empty());
     EXPECT_EQ(router.openProjectFile((dir.path() / "missing.zvs").string()), ProjectOutcome::Failed);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::OpenProject);
+    EXPECT_EQ(shell.reports[0].code, kCodeOpenProject);
     EXPECT_FALSE(shell.reports[0].description.empty());
 }
 
@@ -549,7 +549,7 @@ TEST_F(ScriptedEngine, AnUnreadableStateDisablesAndIsReportedOnce)
     project->stateResult = E_FAIL;
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(router.state(cmd::CloseProject).enabled);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::ProjectState);
+    EXPECT_EQ(shell.reports[0].code, kCodeProjectState);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/commands/commandrouter.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 #include "shell/texts/interfacetexts.h"
 #include "shell/texts/languagemenu.h"
 #include "shell/texts/menutexts.h"
@@ -151,7 +151,7 @@ TEST_F(Texts, AFailedLookupIsReportedAndTheEnglishTextStays)
     EXPECT_EQ(texts.menuBarCaption("&Broken"), "&Broken");
     EXPECT_EQ(texts.menuItemText("Broken"), std::nullopt);
     ASSERT_EQ(shell.reports.size(), 2u);
-    EXPECT_EQ(shell.reports[0].code, code::Translation);
+    EXPECT_EQ(shell.reports[0].code, kCodeTranslation);
     // Without a service every text is English.
     shell.translationsObject = nullptr;
     EXPECT_EQ(texts.menuBarCaption("&Edit"), "&Edit");
@@ -172,7 +172,7 @@ TEST_F(Texts, AMenuBarWithHolesKeepsTheEnglishCaptionsOfTheHoles)
     EXPECT_EQ(view->title(), "&View");
     EXPECT_EQ(broken->title(), "&Broken");
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::Translation);
+    EXPECT_EQ(shell.reports[0].code, kCodeTranslation);
 }
 
 TEST_F(Texts, MenusAreTranslatedFromTheirEnglishTexts)
@@ -340,7 +340,7 @@ TEST_F(Recent, AProjectThatFailsToOpenLeavesTheListAndTheProfile)
     menu.reload();
     menu.open(1);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::OpenProject);
+    EXPECT_EQ(shell.reports[0].code, kCodeOpenProject);
     EXPECT_EQ(get(1), good);
     EXPECT_EQ(get(2), "/elsewhere/Other.zvs");
     EXPECT_EQ(get(3), std::nullopt);

@@ -1,6 +1,6 @@
 #include "interfacetexts.h"
 
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 #include "textkeys.h"
 #include "platform/text/text.h"
 
@@ -27,7 +27,7 @@ std::optional<std::string> CInterfaceTexts::lookup(const std::string& key)
     try {
         return lookupText(shell_.translations(), key);
     } catch (const ComError& e) {
-        shell_.reportComError(e, code::Translation);
+        shell_.reportComError(e, kCodeTranslation);
         return std::nullopt;
     }
 }
