@@ -1,7 +1,7 @@
 #include "commandrouter.h"
 
 #include "blockformatnames.h"
-#include "commandids.h"
+#include "shell/commandids.h"
 #include "commandtable.h"
 #include "shell/shellcodes.h"
 #include "shell/update/help.h"
@@ -340,7 +340,7 @@ void CCommandRouter::runView(const CommandRow& row)
         break;
     }
     // The colour buttons send their colour through onColor.
-    if (row.id == cmd::TextColor || row.id == cmd::BackColor) return;
+    if (row.id == ID_FORMAT_FORECOLOR || row.id == ID_FORMAT_BACKCOLOR) return;
     view_.exec(row.number, in, row.errorCode);
 }
 
@@ -481,7 +481,7 @@ bool CCommandRouter::closeProject()
 
 void CCommandRouter::onColor(int id, COLORREF color)
 {
-    LONG number = id == cmd::TextColor ? view::SetForeColor : id == cmd::BackColor ? view::SetBackColor : 0;
+    LONG number = id == ID_FORMAT_FORECOLOR ? view::SetForeColor : id == ID_FORMAT_BACKCOLOR ? view::SetBackColor : 0;
     if (!number) return;
     view_.exec(number, Variant(formatColor(color)));
 }

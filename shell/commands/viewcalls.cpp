@@ -1,6 +1,6 @@
 #include "viewcalls.h"
 
-#include "commandids.h"
+#include "shell/commandids.h"
 #include "shell/shellcodes.h"
 
 namespace zv::shell {

@@ -5,7 +5,7 @@
 
 #include "interfacetexts.h"
 #include "menutexts.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/shellcodes.h"
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"

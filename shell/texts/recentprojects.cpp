@@ -4,7 +4,7 @@
 #include <QMenu>
 
 #include "menutexts.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
 #include "shell/shellcodes.h"
 #include "platform/registry/registry.h"
