@@ -87,4 +87,11 @@ void CViewCalls::closePage()
     if (FAILED(hr)) report(hr, kCodeViewClosePage);
 }
 
+void CViewCalls::activate()
+{
+    if (!view_.available()) return;
+    HRESULT hr = view_.activate();
+    if (FAILED(hr)) report(hr, kCodeViewActivate);
+}
+
 }  // namespace zv::shell

@@ -126,6 +126,7 @@ public:
         ++closePageCalls;
         return S_OK;
     }
+    HRESULT activate() override { return S_OK; }
     bool hasFocus() override { return focus; }
     // The commands sent, in order.
     std::vector<LONG> sent() const;
