@@ -932,7 +932,7 @@ TEST_F(ExplorerTest, EngineEventsWithAResultAreAnsweredTrue)
 
 TEST_F(ExplorerAttachTest, RaisedErrorWhileAttachingIsReported)
 {
-    auto engine = partstest::FakeApplication::create();  // every member fails
+    auto engine = zv::shell::test::FakeApplication::create();  // every member fails
     SetErrorInfo(0, nullptr);
     auto ctrl = CZVProjectExplorerCtrl::create();
     EXPECT_EQ(ctrl->SetZorvane(engine.get()), S_OK);

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "fakeengine.h"
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/com/classregistry.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/commandids.h"
@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 

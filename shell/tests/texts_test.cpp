@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 #include "platform/registry/registry.h"
@@ -23,7 +23,7 @@
 #include "shell/texts/textkeys.h"
 
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QThread>
 #include <thread>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/com/comobject.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scriptedui.h"
@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/control/controlhost.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/commandids.h"
@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <QFontDatabase>
 #include <QTimer>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/xdisplay.h"
@@ -38,7 +38,7 @@
 #include "shell/widgets/twopartmnubtn.h"
 
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 
