@@ -323,7 +323,7 @@ void CMainFrame::applyPendingBars()
 void CMainFrame::refreshAddress()
 {
     if (!view_ || !viewCalls_) return;
-    const Variant url = viewCalls_->exec(VIEWCMD_GETURL);
+    const Variant url = viewCalls_->exec(VIEWCMD_GETURL, Variant::missing());
     address_ = QString::fromStdU16String(url.vt() == VT_BSTR ? url.bstrVal().str() : url.toString());
     addressChanged_ = true;
 }

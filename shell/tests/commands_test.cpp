@@ -553,3 +553,29 @@ TEST_F(ScriptedEngine, AnUnreadableStateDisablesAndIsReportedOnce)
 }
 
 }  // namespace
+
+TEST(ViewCalls, FailuresAreReportedWithTheViewHostsCodes)
+{
+    FakeShell shell;
+    FakeView view;
+    zv::shell::CViewCalls calls(shell, view);
+    view.failing = {VIEWCMD_GETURL};
+    view.canCloseAnswer = E_FAIL;
+    view.activateAnswer = E_FAIL;
+    EXPECT_EQ(calls.exec(VIEWCMD_GETURL, Variant::missing()).vt(), VT_EMPTY);
+    EXPECT_FALSE(calls.canClose());
+    calls.activate();
+    std::vector<int> codes;
+    for (const Report& r : shell.reports) codes.push_back(r.code);
+    EXPECT_EQ(codes, (std::vector<int>{kCodeViewCommand, kCodeViewCanClose, kCodeViewActivate}));
+
+    // A page that wants to stay is no failure; without a view the page may go and nothing is called.
+    shell.reports.clear();
+    view.canCloseAnswer = S_FALSE;
+    EXPECT_FALSE(calls.canClose());
+    view.present = false;
+    EXPECT_TRUE(calls.canClose());
+    calls.activate();
+    EXPECT_EQ(view.activateCalls, 1);
+    EXPECT_TRUE(shell.reports.empty());
+}

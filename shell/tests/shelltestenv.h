@@ -157,6 +157,8 @@ public:
     // Called for every command after it is recorded (may fill objects passed in).
     std::function<void(LONG command, const Variant& in)> onExec;
     HRESULT canCloseAnswer = S_OK;
+    HRESULT activateAnswer = S_OK;
+    int activateCalls = 0;
     std::vector<Exec> execs;
     int statusQueries = 0;
     int canCloseCalls = 0;
@@ -175,7 +177,11 @@ public:
         ++closePageCalls;
         return S_OK;
     }
-    HRESULT activate() override { return S_OK; }
+    HRESULT activate() override
+    {
+        ++activateCalls;
+        return activateAnswer;
+    }
     bool hasFocus() override { return focus; }
     // The commands sent, in order.
     std::vector<LONG> sent() const;
