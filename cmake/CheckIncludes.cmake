@@ -26,7 +26,7 @@ set(known_exceptions
   "frontpage/tests/rules_test.cpp|standins/fphost/hostapp.h"
   "frontpage/tests/hostprogram_test.cpp|standins/fphost/program/hostwindows.h"
   # The explorer's tests borrow the shell's scripted engine (one test kit per engine interface is to come).
-  "explorer/tests/explorer_test.cpp|shell/partstests/fakeengine.h"
+  "explorer/tests/explorer_test.cpp|shell/tests/fakeengine.h"
 )
 
 # Folders that hold no deliverable's sources.

@@ -5,7 +5,7 @@
 
 #include "commandids.h"
 #include "menuresource.h"
-#include "texts.h"
+#include "texts/textkeys.h"
 #include "toolbaricons.h"
 #include "qtext.h"
 
@@ -70,8 +70,8 @@ QAction* CommandActions::action(int command)
     a->setData(command);
     const std::string_view string = commandString(command);
     const MenuEntry* entry = findEntry(mainMenu(), command);
-    const QString tip = qs(commandTip(string));
-    a->setText(entry ? qs(entry->text) : (tip.isEmpty() ? qs(commandPrompt(string)) : tip));
+    const QString tip = qs(keys::commandTip(string));
+    a->setText(entry ? qs(entry->text) : (tip.isEmpty() ? qs(keys::commandPrompt(string)) : tip));
     a->setToolTip(tip.isEmpty() ? QString(a->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) : tip);
     if (toolTipOf_ && !string.empty()) {
         const QString translated = toolTipOf_(command);

@@ -1,6 +1,11 @@
 #pragma once
 // Command, bar and pane numbers of the main frame: the menu, the toolbars, the
-// accelerator table and the status bar all use these.
+// accelerator table, the status bar and the command router all use these; the
+// page view's command numbers and status values under the names the router uses.
+
+#include <cstdint>
+
+#include "common/zvviews.h"
 
 namespace zv::shell {
 
@@ -97,6 +102,10 @@ enum CommandId : int {
     ID_VIEW_F10 = 59151,
 };
 
+// How many languages the Language menu can offer before its numbers would reach Bold.
+inline constexpr int kMaxLanguages = ID_LANGUAGE_LAST - ID_LANGUAGE_FIRST + 1;
+inline constexpr int kMaxRecentProjects = ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1;
+
 // The toolbars.
 enum ToolBarId : int {
     kBarStandard = 59402,
@@ -125,5 +134,90 @@ enum StatusPane : int {
 // The idle prompt's timer.
 inline constexpr int kIdleTimerId = 1004;
 inline constexpr int kIdlePromptMs = 5000;
+
+// Controls inside the toolbars, and the one notification the frame acts upon.
+namespace control {
+enum : int {
+    Font = 129,
+    Size = 130,
+    Style = 131,
+    Address = 133,
+};
+inline constexpr int kNotifyEnter = 513;
+}  // namespace control
+
+// The page view's command numbers (common/zvviews.h) under the names the router uses.
+namespace view {
+enum : int32_t {
+    Bold = DECMD_BOLD,
+    Copy = DECMD_COPY,
+    Cut = DECMD_CUT,
+    Delete = DECMD_DELETE,
+    DeleteCells = DECMD_DELETECELLS,
+    DeleteCols = DECMD_DELETECOLS,
+    DeleteRows = DECMD_DELETEROWS,
+    FindText = DECMD_FINDTEXT,
+    GetBackColor = DECMD_GETBACKCOLOR,
+    GetBlockFmt = DECMD_GETBLOCKFMT,
+    GetBlockFmtNames = DECMD_GETBLOCKFMTNAMES,
+    GetFontName = DECMD_GETFONTNAME,
+    GetFontSize = DECMD_GETFONTSIZE,
+    GetForeColor = DECMD_GETFORECOLOR,
+    Indent = DECMD_INDENT,
+    InsertCell = DECMD_INSERTCELL,
+    InsertCol = DECMD_INSERTCOL,
+    InsertRow = DECMD_INSERTROW,
+    InsertTable = DECMD_INSERTTABLE,
+    Italic = DECMD_ITALIC,
+    JustifyCenter = DECMD_JUSTIFYCENTER,
+    JustifyLeft = DECMD_JUSTIFYLEFT,
+    JustifyRight = DECMD_JUSTIFYRIGHT,
+    LockElement = DECMD_LOCK_ELEMENT,
+    MakeAbsolute = DECMD_MAKE_ABSOLUTE,
+    MergeCells = DECMD_MERGECELLS,
+    OrderList = DECMD_ORDERLIST,
+    Outdent = DECMD_OUTDENT,
+    Paste = DECMD_PASTE,
+    Redo = DECMD_REDO,
+    SelectAll = DECMD_SELECTALL,
+    SetBackColor = DECMD_SETBACKCOLOR,
+    SetBlockFmt = DECMD_SETBLOCKFMT,
+    SetFontName = DECMD_SETFONTNAME,
+    SetFontSize = DECMD_SETFONTSIZE,
+    SetForeColor = DECMD_SETFORECOLOR,
+    SplitCell = DECMD_SPLITCELL,
+    Underline = DECMD_UNDERLINE,
+    Undo = DECMD_UNDO,
+    UnorderList = DECMD_UNORDERLIST,
+    Replace = VIEWCMD_REPLACE,
+    GoTo = VIEWCMD_GOTO,
+    GetUrl = VIEWCMD_GETURL,
+    Stop = VIEWCMD_STOP,
+    Navigate = VIEWCMD_NAVIGATE,
+    Refresh = VIEWCMD_REFRESH,
+    Back = VIEWCMD_BACK,
+    Forward = VIEWCMD_FORWARD,
+    ShowBorders = VIEWCMD_SHOWBORDERS,
+    RevealTags = VIEWCMD_REVEALTAGS,
+    SnapToGrid = VIEWCMD_SNAPTOGRID,
+    ReadOnly = VIEWCMD_READONLY,
+    Overtype = VIEWCMD_OVERTYPE,
+    Save = VIEWCMD_SAVE,
+    FindNext = VIEWCMD_FINDNEXT,
+    F10 = VIEWCMD_F10,
+};
+
+// What the view's QueryStatus answers: 3, 7 and 11 mean enabled, only 7 checked.
+enum : int32_t {
+    StatusNotSupported = DECMDF_NOTSUPPORTED,
+    StatusDisabled = DECMDF_DISABLED,
+    StatusEnabled = DECMDF_ENABLED,
+    StatusLatched = DECMDF_LATCHED,
+    StatusNinched = DECMDF_NINCHED,
+};
+
+inline constexpr bool statusEnabled(int32_t s) { return zvViewStatusEnabled(s); }
+inline constexpr bool statusChecked(int32_t s) { return zvViewStatusChecked(s); }
+}  // namespace view
 
 }  // namespace zv::shell

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "commandids.h"
 #include "layoutrecord.h"
 
 namespace zv::shell {
@@ -14,7 +15,7 @@ namespace zv::shell {
 enum DockSide : int { kSideTop = 0, kSideBottom = 1, kSideLeft = 2, kSideRight = 3 };
 // Restoring and saving go through the sides in this order.
 inline constexpr std::array<DockSide, 4> kSideOrder = {kSideLeft, kSideTop, kSideRight, kSideBottom};
-inline constexpr std::array<int, 4> kPaneNumbers = {1001, 1002, 1003, 1004};
+inline constexpr std::array<int, 4> kPaneNumbers = {kPaneProperties, kPaneToolbox, kPaneProjectExplorer, kPaneMessages};
 
 bool isPaneNumber(int pane);
 // Left and right sides stack their panes vertically.

@@ -21,7 +21,6 @@
 #include "menuresource.h"
 #include "shellcodes.h"
 #include "statusbar.h"
-#include "texts.h"
 #include "toolbarmanager.h"
 #include "zvviewhelper.h"
 #include "shell/commands/commandrouter.h"
@@ -158,6 +157,7 @@ void CMainFrame::createParts()
     viewPort_ = std::make_unique<CZVViewPort>(
         [this]() -> IZVView* { return view_ && view_->hasView() ? view_->view() : nullptr; },
         [this] { return view_ && view_->isAncestorOf(QApplication::focusWidget()); });
+    viewCalls_ = std::make_unique<CViewCalls>(*shellPort_, *viewPort_);
     if (!opener_) {
         ownOpener_ = std::make_unique<CXdgUrlOpener>();
         opener_ = ownOpener_.get();
@@ -295,7 +295,7 @@ void CMainFrame::activatePageView()
     if (!view_ || !view_->hasView()) return;
     setFocus();
     view_->setFocus();
-    view_->Activate();
+    viewCalls_->activate();
 }
 
 void CMainFrame::showPane(int pane)
@@ -322,8 +322,8 @@ void CMainFrame::applyPendingBars()
 
 void CMainFrame::refreshAddress()
 {
-    if (!view_) return;
-    const Variant url = view_->Exec(VIEWCMD_GETURL);
+    if (!view_ || !viewCalls_) return;
+    const Variant url = viewCalls_->exec(VIEWCMD_GETURL, Variant::missing());
     address_ = QString::fromStdU16String(url.vt() == VT_BSTR ? url.bstrVal().str() : url.toString());
     addressChanged_ = true;
 }
@@ -434,7 +434,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         QMainWindow::closeEvent(event);
         return;
     }
-    if (view_ && !view_->CanClose()) {
+    if (view_ && viewCalls_ && !viewCalls_->canClose()) {
         event->ignore();
         return;
     }

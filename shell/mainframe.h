@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "commandrouter.h"
+#include "commands/icommandrouter.h"
 #include "eventsinks.h"
 #include "panedialog.h"
 
@@ -31,6 +31,7 @@ class CUpdateCheck;
 class CZVFrameworkApp;
 class CZVViewHelper;
 class CZVViewPort;
+class CViewCalls;
 class IUrlOpener;
 class CommandActions;
 class ZVFloatableGripperNode;
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<CAppShellPort> shellPort_;
     std::unique_ptr<CFramePort> framePort_;
     std::unique_ptr<CZVViewPort> viewPort_;
+    std::unique_ptr<CViewCalls> viewCalls_;  // the frame's own calls of the page view
     std::unique_ptr<CInterfaceTexts> texts_;
     std::unique_ptr<CCommandRouter> router_;
     std::unique_ptr<CToolbarWidgets> widgets_;

@@ -4,16 +4,9 @@
 #include <QMenu>
 
 #include "commandactions.h"
-#include "platform/com/comerror.h"
-#include "shellcodes.h"
-#include "texts.h"
 #include "qtext.h"
 
 namespace zv::shell {
-
-namespace {
-
-}  // namespace
 
 ZVMenuBar::ZVMenuBar(CommandActions* actions, QWidget* parent) : QMenuBar(parent), actions_(actions)
 {
@@ -22,7 +15,6 @@ ZVMenuBar::ZVMenuBar(CommandActions* actions, QWidget* parent) : QMenuBar(parent
         QMenu* menu = build(top, this);
         addMenu(menu);
         popups_.push_back(menu);
-        captions_.push_back(top.text);
     }
 }
 
@@ -57,20 +49,6 @@ QMenu* ZVMenuBar::submenu(std::string_view text) const
     for (const auto& [t, menu] : submenus_)
         if (t == text) return menu;
     return nullptr;
-}
-
-void ZVMenuBar::translateCaptions(IZVTranslations* translations,
-                                  const std::function<void(const ComError&, int)>& reportError)
-{
-    for (size_t i = 0; i < popups_.size(); ++i) {
-        try {
-            const std::string_view english = captions_[i];
-            std::optional<std::string> text = lookupText(translations, menuCaptionKey(english));
-            popups_[i]->setTitle(text ? QString::fromStdString(*text) : qs(english));
-        } catch (const ComError& e) {
-            if (reportError) reportError(e, kCodeTranslation);
-        }
-    }
 }
 
 }  // namespace zv::shell

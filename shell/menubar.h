@@ -1,18 +1,15 @@
 #pragma once
 // ZVMenuBar: the frame's menu bar, built from menu 128 with the commands'
-// actions. Its captions are translated once at creation; each popup announces
+// actions. The frame translates its captions at creation; each popup announces
 // that it drops, for the texts and lists filled in at that time.
 
-#include <functional>
 #include <vector>
 
 #include <QMenuBar>
 
 #include "menuresource.h"
 
-class ComError;
 class QMenu;
-struct IZVTranslations;
 
 namespace zv::shell {
 
@@ -31,12 +28,6 @@ public:
     // level (texts as the menu resource writes them: "&Language").
     QMenu* submenu(std::string_view text) const;
 
-    // Each button gets the translation of its caption's key; a caption whose key
-    // has no text keeps its English caption. reportError is called for a lookup
-    // that raised an error, and the next button is taken.
-    void translateCaptions(IZVTranslations* translations,
-                           const std::function<void(const ComError& error, int code)>& reportError);
-
 signals:
     // A popup (or submenu) is about to drop.
     void popupAboutToShow(QMenu* menu);
@@ -46,7 +37,6 @@ private:
 
     CommandActions* actions_;
     std::vector<QMenu*> popups_;
-    std::vector<std::string_view> captions_;
     std::vector<std::pair<std::string_view, QMenu*>> submenus_;
 };
 

@@ -26,7 +26,6 @@ CZVViewHelper::~CZVViewHelper() { Destroy(); }
 
 CZVViewHelper::Created CZVViewHelper::Create(CZVFrameworkApp& app)
 {
-    app_ = &app;
     ComPtr<IUnknown> control;
     HRESULT hr = CoCreateInstance(CLSID_ZVView, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, control.putVoid());
     if (FAILED(hr) || !control) {
@@ -65,55 +64,6 @@ void CZVViewHelper::Destroy()
         view->SetApplication(nullptr);
     }
     host_->destroyControl();
-}
-
-Variant CZVViewHelper::Exec(LONG command, const Variant& in)
-{
-    Variant out;
-    if (!view_ || !app_) return out;
-    if (!app_->guarded(kCodeViewCommand,
-                       [&] { ZV_CHECK(view_->ExecCommand(command, DECMDEXECOPT_DODEFAULT, in, &out)); }))
-        return Variant();
-    return out;
-}
-
-bool CZVViewHelper::queryStatus(LONG command, LONG* status)
-{
-    *status = DECMDF_NOTSUPPORTED;
-    if (!view_ || !app_) return false;
-    return app_->guarded(kCodeViewStatus, [&] { ZV_CHECK(view_->QueryStatus(command, status)); });
-}
-
-bool CZVViewHelper::IsEnabled(LONG command)
-{
-    LONG status = 0;
-    return queryStatus(command, &status) && zvViewStatusEnabled(status);
-}
-
-bool CZVViewHelper::IsChecked(LONG command)
-{
-    LONG status = 0;
-    return queryStatus(command, &status) && zvViewStatusChecked(status);
-}
-
-bool CZVViewHelper::CanClose()
-{
-    if (!view_ || !app_) return true;
-    HRESULT hr = S_OK;
-    if (!app_->guarded(kCodeViewCanClose, [&] { ZV_CHECK(hr = view_->CanClose()); })) return false;
-    return hr == S_OK;
-}
-
-void CZVViewHelper::ClosePage()
-{
-    if (!view_ || !app_) return;
-    app_->guarded(kCodeViewClosePage, [&] { ZV_CHECK(view_->ClosePage()); });
-}
-
-void CZVViewHelper::Activate()
-{
-    if (!view_ || !app_) return;
-    app_->guarded(kCodeViewActivate, [&] { ZV_CHECK(view_->Activate(1)); });
 }
 
 bool CZVViewHelper::TranslateAccelerator(const QKeyEvent& event)

@@ -1,6 +1,7 @@
 #pragma once
 // CZVViewHelper: the frame's central window, which hosts the page view and
-// passes it the frame's view commands.
+// passes it the keys of its accelerators. The view's calls go through
+// CViewCalls (commands/viewcalls.h) over a CZVViewPort.
 
 #include <QFrame>
 
@@ -41,22 +42,10 @@ public:
     bool hasView() const { return view_ != nullptr; }
     IZVView* view() const { return view_.get(); }
 
-    // ExecCommand(command, 0, in, out); on error 51 and an empty result.
-    Variant Exec(LONG command, const Variant& in = Variant::missing());
-    // QueryStatus answers 3, 7 or 11 (enabled) or 7 (checked); on error 52 and false.
-    bool IsEnabled(LONG command);
-    bool IsChecked(LONG command);
-    // The view lets its page go (error 55: false). Without a view: true.
-    bool CanClose();
-    void ClosePage();  // error 56
-    void Activate();   // Activate(1); error 57
     // Offers a key to the view's accelerator translation; true when it used it.
     bool TranslateAccelerator(const QKeyEvent& event);
 
 private:
-    bool queryStatus(LONG command, LONG* status);
-
-    CZVFrameworkApp* app_ = nullptr;
     zv::ControlHost* host_;
     ComPtr<IZVView> view_;
     ComPtr<IControlWindow> accelerators_;

@@ -22,7 +22,7 @@
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
-#include "shell/partstests/fakeengine.h"
+#include "shell/tests/fakeengine.h"
 #include "treeview.h"
 
 using namespace zv::explorer;
@@ -932,7 +932,7 @@ TEST_F(ExplorerTest, EngineEventsWithAResultAreAnsweredTrue)
 
 TEST_F(ExplorerAttachTest, RaisedErrorWhileAttachingIsReported)
 {
-    auto engine = partstest::FakeApplication::create();  // every member fails
+    auto engine = zv::shell::test::FakeApplication::create();  // every member fails
     SetErrorInfo(0, nullptr);
     auto ctrl = CZVProjectExplorerCtrl::create();
     EXPECT_EQ(ctrl->SetZorvane(engine.get()), S_OK);

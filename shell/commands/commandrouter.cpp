@@ -1,9 +1,9 @@
 #include "commandrouter.h"
 
 #include "blockformatnames.h"
-#include "commandids.h"
+#include "shell/commandids.h"
 #include "commandtable.h"
-#include "errorcodes.h"
+#include "shell/shellcodes.h"
 #include "shell/update/help.h"
 #include "platform/ui/urlpolicy.h"
 #include "shell/widgets/colorvalue.h"
@@ -122,7 +122,7 @@ bool CCommandRouter::projectOpen()
             try {
                 zv::check(hr);
             } catch (const ComError& e) {
-                report(e, code::ProjectState);
+                report(e, kCodeProjectState);
             }
         }
         return false;
@@ -291,7 +291,7 @@ void CCommandRouter::livePage()
         if (!page) return;
         ZV_CHECK(app->PublishPage(page.get(), -1, &address));
     } catch (const ComError& e) {
-        report(e, code::PublishPage);
+        report(e, kCodePublishPage);
         return;
     }
     // The address comes from the project's settings: only web pages and local HTML files are opened.
@@ -308,7 +308,7 @@ void CCommandRouter::runDialog(const CommandRow& row)
             try {
                 ZV_CHECK(project->get_ActivePage(page.put()));
             } catch (const ComError& e) {
-                report(e, code::DialogPage);
+                report(e, kCodeDialogPage);
                 return;
             }
         }
@@ -340,7 +340,7 @@ void CCommandRouter::runView(const CommandRow& row)
         break;
     }
     // The colour buttons send their colour through onColor.
-    if (row.id == cmd::TextColor || row.id == cmd::BackColor) return;
+    if (row.id == ID_FORMAT_FORECOLOR || row.id == ID_FORMAT_BACKCOLOR) return;
     view_.exec(row.number, in, row.errorCode);
 }
 
@@ -411,18 +411,18 @@ bool CCommandRouter::closeForNewProject(bool onlyWhenOpen, int errorCode)
 
 ProjectOutcome CCommandRouter::newProject()
 {
-    return runProjectSequence(true, code::NewProject, [](IZVApplication* app) { return app->NewProject(); });
+    return runProjectSequence(true, kCodeNewProject, [](IZVApplication* app) { return app->NewProject(); });
 }
 
 ProjectOutcome CCommandRouter::openProject()
 {
-    return runProjectSequence(false, code::OpenProject, [](IZVApplication* app) { return app->OpenProject(0); });
+    return runProjectSequence(false, kCodeOpenProject, [](IZVApplication* app) { return app->OpenProject(0); });
 }
 
 ProjectOutcome CCommandRouter::openProjectFile(const std::string& path, std::optional<ComError>* raised)
 {
     return runProjectSequence(
-        false, code::OpenProject, [&](IZVApplication* app) { return app->OpenProjectFile(Bstr(path)); }, raised);
+        false, kCodeOpenProject, [&](IZVApplication* app) { return app->OpenProjectFile(Bstr(path)); }, raised);
 }
 
 // New, Open and a recent project share one sequence: the current project must
@@ -470,7 +470,7 @@ bool CCommandRouter::closeProject()
             if (hr != S_OK) return false;
         }
     } catch (const ComError& e) {
-        report(e, code::CloseProject);
+        report(e, kCodeCloseProject);
         return false;
     }
     frame_.updateTitle("");
@@ -481,7 +481,7 @@ bool CCommandRouter::closeProject()
 
 void CCommandRouter::onColor(int id, COLORREF color)
 {
-    LONG number = id == cmd::TextColor ? view::SetForeColor : id == cmd::BackColor ? view::SetBackColor : 0;
+    LONG number = id == ID_FORMAT_FORECOLOR ? view::SetForeColor : id == ID_FORMAT_BACKCOLOR ? view::SetBackColor : 0;
     if (!number) return;
     view_.exec(number, Variant(formatColor(color)));
 }

@@ -19,7 +19,7 @@
 #include "controlports.h"
 #include "ports.h"
 #include "viewcalls.h"
-#include "shell/commandrouter.h"
+#include "icommandrouter.h"
 #include "platform/ui/dialogs.h"
 
 namespace zv::shell {

@@ -49,6 +49,8 @@ public:
     // S_OK: the page may go.
     virtual HRESULT canClose() = 0;
     virtual HRESULT closePage() = 0;
+    // Makes the view the active window part.
+    virtual HRESULT activate() = 0;
     // Whether the keyboard focus is inside the view.
     virtual bool hasFocus() = 0;
 };

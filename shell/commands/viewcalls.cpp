@@ -1,7 +1,7 @@
 #include "viewcalls.h"
 
-#include "commandids.h"
-#include "errorcodes.h"
+#include "shell/commandids.h"
+#include "shell/shellcodes.h"
 
 namespace zv::shell {
 
@@ -22,7 +22,7 @@ LONG CViewCalls::status(LONG command)
     if (FAILED(hr)) {
         if (!statusReported_) {
             statusReported_ = true;
-            report(hr, code::ViewStatus);
+            report(hr, kCodeViewStatus);
         }
         return -1;
     }
@@ -46,7 +46,7 @@ Variant CViewCalls::exec(LONG command, const Variant& in, int errorCode)
     Variant out;
     HRESULT hr = view_.execCommand(command, in, &out);
     if (FAILED(hr)) {
-        report(hr, errorCode ? errorCode : code::ViewCommand);
+        report(hr, errorCode ? errorCode : kCodeViewCommand);
         return Variant();
     }
     return out;
@@ -60,7 +60,7 @@ Variant CViewCalls::execQuietly(LONG command, const Variant& in)
     if (FAILED(hr)) {
         if (!updateReported_) {
             updateReported_ = true;
-            report(hr, code::ViewCommand);
+            report(hr, kCodeViewCommand);
         }
         return Variant();
     }
@@ -74,7 +74,7 @@ bool CViewCalls::canClose()
     if (!view_.available()) return true;
     HRESULT hr = view_.canClose();
     if (FAILED(hr)) {
-        report(hr, code::ViewCanClose);
+        report(hr, kCodeViewCanClose);
         return false;
     }
     return hr == S_OK;
@@ -84,7 +84,14 @@ void CViewCalls::closePage()
 {
     if (!view_.available()) return;
     HRESULT hr = view_.closePage();
-    if (FAILED(hr)) report(hr, code::ViewClosePage);
+    if (FAILED(hr)) report(hr, kCodeViewClosePage);
+}
+
+void CViewCalls::activate()
+{
+    if (!view_.available()) return;
+    HRESULT hr = view_.activate();
+    if (FAILED(hr)) report(hr, kCodeViewActivate);
 }
 
 }  // namespace zv::shell

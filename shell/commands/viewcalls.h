@@ -1,5 +1,5 @@
 #pragma once
-// The page view's calls as the commands use them: a failure is reported with
+// The page view's calls as the commands and the frame use them: a failure is reported with
 // the view host's code and gives an empty or false answer. The enable and
 // control updates run many times a second, so their failures are reported once
 // until a call of the same kind succeeds again.
@@ -23,6 +23,7 @@ public:
     Variant execQuietly(LONG command, const Variant& in = Variant());
     bool canClose();
     void closePage();
+    void activate();
     bool hasFocus() { return view_.available() && view_.hasFocus(); }
 
 private:

@@ -38,6 +38,11 @@ public:
         IZVView* v = view();
         return v ? v->ClosePage() : S_OK;
     }
+    HRESULT activate() override
+    {
+        IZVView* v = view();
+        return v ? v->Activate(1) : S_OK;
+    }
     bool hasFocus() override { return focus_ && focus_(); }
 
 private:

@@ -180,6 +180,13 @@ protected:
     }
 
     bool enabled(int command) { return frame->commandState(command).enabled; }
+    // A command sent straight to the page view, as a step of a test's setup.
+    void viewExec(LONG command, const Variant& in)
+    {
+        Variant out;
+        ASSERT_TRUE(frame->viewHelper()->hasView());
+        frame->viewHelper()->view()->ExecCommand(command, DECMDEXECOPT_DODEFAULT, in, &out);
+    }
 
     // Runs a command as the menu or a toolbar does: its action, once the frame shows it enabled.
     bool trigger(int command, std::chrono::milliseconds wait = 20s)
@@ -334,7 +341,7 @@ TEST_F(CommandsTest, EveryCommandReachesItsTarget)
         case Setup::CaretInCell: ASSERT_TRUE(select("#g td", true)) << row.command; break;
         case Setup::SelectTail: ASSERT_TRUE(select("#u", false)) << row.command; break;
         case Setup::SelectTitle: ASSERT_TRUE(select("#h", false)) << row.command; break;
-        case Setup::AfterFind: frame->viewHelper()->Exec(DECMD_FINDTEXT, Variant("Hello")); break;
+        case Setup::AfterFind: viewExec(DECMD_FINDTEXT, Variant("Hello")); break;
         }
         ASSERT_TRUE(trigger(row.command)) << row.command << " stayed disabled";
         EXPECT_TRUE(waitFor([&] { return logged(row.logged); }, 5s)) << row.command << "\n" << log();
@@ -472,7 +479,7 @@ TEST_F(CommandsTest, EveryCommandReachesItsTarget)
     // Stop, while a page keeps loading.
     StallingServer slow;
     ASSERT_TRUE(waitFor([&] { return enabled(ID_WEB_GO); }));
-    frame->viewHelper()->Exec(VIEWCMD_NAVIGATE, Variant(slow.address()));
+    viewExec(VIEWCMD_NAVIGATE, Variant(slow.address()));
     ASSERT_TRUE(trigger(ID_WEB_STOP)) << "Stop stayed disabled";
     EXPECT_TRUE(logged("view ExecCommand 5056 -")) << log();
 

@@ -526,48 +526,6 @@ TEST_F(FrameTest, CustomizePutsAButtonOnABar)
     EXPECT_EQ(buttons[1], ID_TABLE_INSERTTABLE);
 }
 
-namespace {
-
-// A translation service with holes: no text for Edit, the key itself for View,
-// a failure for Help, German for the rest.
-class CHoleyTranslations : public ComObject<CHoleyTranslations, IZVTranslations> {
-public:
-    HRESULT get_resourceString(const Bstr& key, Bstr* pVal) override
-    {
-        const std::string k = key.toUtf8();
-        if (k == "IDE_MU_Edit") *pVal = Bstr::empty();
-        else if (k == "IDE_MU_View") *pVal = key;
-        else if (k == "IDE_MU_Help") return zv::reportError(E_FAIL, "Test", "");
-        else *pVal = Bstr::fromUtf8("DE " + k.substr(7));
-        return S_OK;
-    }
-    HRESULT get_resourceStringParam(const Bstr&, const Variant&, Bstr*) override { return E_NOTIMPL; }
-    HRESULT get_language(Bstr*) override { return E_NOTIMPL; }
-    HRESULT put_language(const Bstr&) override { return E_NOTIMPL; }
-    HRESULT get_languages(ILanguages**) override { return E_NOTIMPL; }
-    HRESULT cleanUp() override { return S_OK; }
-    HRESULT get_returnEmpty(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_returnEmpty(VARIANT_BOOL) override { return S_OK; }
-    HRESULT Initialize(IDispatch*) override { return S_OK; }
-};
-
-}  // namespace
-
-TEST_F(FrameTest, MenuCaptionsWithoutATranslationKeepTheirEnglishText)
-{
-    ASSERT_TRUE(open());
-    ComPtr<CHoleyTranslations> texts = CHoleyTranslations::create();
-    std::vector<int> reported;
-    frame->menuBarWidget()->translateCaptions(texts.get(),
-                                              [&](const ComError&, int code) { reported.push_back(code); });
-    ZVMenuBar* bar = frame->menuBarWidget();
-    EXPECT_EQ(bar->popup(0)->title(), QStringLiteral("DE File"));
-    EXPECT_EQ(bar->popup(1)->title(), QStringLiteral("&Edit"));
-    EXPECT_EQ(bar->popup(2)->title(), QStringLiteral("&View"));
-    EXPECT_EQ(bar->popup(bar->popupCount() - 1)->title(), QStringLiteral("&Help"));
-    EXPECT_EQ(reported, (std::vector<int>{kCodeTranslation}));
-}
-
 TEST_F(FrameTest, TheUsersLanguageNamesTheMenus)
 {
     {

@@ -16,7 +16,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/text/text.h"
-#include "texts.h"
+#include "texts/textkeys.h"
 #include "toolbarstate.h"
 
 using namespace zv::shell;
@@ -74,23 +74,6 @@ TEST(FrameRules, StatusBarShowsItsPanesForTextModes)
     for (const Case& c : cases) EXPECT_EQ(statusShowsPanes(c.page, c.mode), c.panes) << c.page << " " << c.mode;
 }
 
-TEST(Texts, KeysAreMadeFromTheEnglishTexts)
-{
-    EXPECT_EQ(menuCaptionKey("&File"), "IDE_MU_File");
-    EXPECT_EQ(menuCaptionKey("  &Web Bar "), "IDE_MU_Web Bar");
-    EXPECT_EQ(popupItemKey("&Save Page\tCtrl+S"), "IDE_MU_SavePage");
-    EXPECT_EQ(popupItemKey("Save Page &As..."), "IDE_MU_SavePageAs");
-    EXPECT_EQ(popupItemKey(" . & "), "");
-    EXPECT_EQ(submenuItemKey("&New", "Page ...\tCtrl+N"), "IDE_MU_New_Page");
-    EXPECT_EQ(submenuItemKey("Tool&bars", "&Web Bar"), "IDE_MU_Toolbars_WebBar");
-    EXPECT_EQ(promptKey("New Page\nNew"), "SB_NewPage");
-    EXPECT_EQ(tooltipKey("New Page\nNew"), "TT_New");
-    EXPECT_EQ(promptKey("Copy it, now.\nCopy"), "SB_Copyitnow");
-    EXPECT_EQ(tooltipKey("Go\nGo to page, 2."), "TT_Gotopage,2");
-    EXPECT_EQ(promptKey("\nTip only"), "");
-    EXPECT_EQ(tooltipKey("Prompt only"), "");
-}
-
 namespace {
 
 std::map<std::string, std::string> readTranslations(const std::string& language)
@@ -110,7 +93,7 @@ void menuKeys(const std::vector<MenuEntry>& items, const std::string& parent, st
 {
     for (const MenuEntry& e : items) {
         if (e.isSeparator()) continue;
-        keys.insert(parent.empty() ? popupItemKey(e.text) : submenuItemKey(parent, e.text));
+        keys.insert(parent.empty() ? keys::popupItemKey(e.text) : keys::submenuItemKey(parent, e.text));
         if (e.isPopup()) menuKeys(e.items, std::string(e.text), keys);
     }
 }
@@ -122,13 +105,13 @@ TEST(Texts, TheShippedLanguagesHaveEveryKey)
 {
     std::set<std::string> keys;
     for (const MenuEntry& top : mainMenu()) {
-        keys.insert(menuCaptionKey(top.text));
+        keys.insert(keys::menuCaptionKey(top.text));
         menuKeys(top.items, "", keys);
     }
     for (int command : commandsWithStrings()) {
         const std::string_view s = commandString(command);
-        if (auto k = promptKey(s); !k.empty()) keys.insert(k);
-        if (auto k = tooltipKey(s); !k.empty()) keys.insert(k);
+        if (auto k = keys::promptKey(s); !k.empty()) keys.insert(k);
+        if (auto k = keys::tooltipKey(s); !k.empty()) keys.insert(k);
     }
     for (int pane : {kPaneProperties, kPaneToolbox, kPaneProjectExplorer, kPaneMessages})
         keys.insert(std::string(paneInfo(pane)->captionKey));
@@ -157,7 +140,7 @@ TEST(Resources, EveryToolbarButtonHasATipAndEveryAcceleratorACommand)
     for (const ToolBarDef& bar : toolBarDefs())
         for (int b : bar.buttons) {
             if (b == kSeparator) continue;
-            EXPECT_FALSE(commandTip(commandString(b)).empty()) << b;
+            EXPECT_FALSE(keys::commandTip(commandString(b)).empty()) << b;
         }
     for (int command : menuCommands) EXPECT_FALSE(commandString(command).empty()) << command;
     for (const Accelerator& a : acceleratorTable()) EXPECT_NE(a.command, 0) << a.keys;

@@ -1,23 +1,33 @@
 #include "interfacetexts.h"
 
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 #include "textkeys.h"
 #include "platform/text/text.h"
 
 namespace zv::shell {
 
+std::optional<std::string> lookupText(IZVTranslations* translations, std::string_view key)
+{
+    if (!translations || key.empty()) return std::nullopt;
+    const Bstr k = Bstr::fromUtf8(key);
+    Bstr text;
+    ZV_CHECK(translations->get_resourceString(k, &text));
+    if (text.isEmpty() || zv::text::equalsNoCase(text.view(), k.view())) return std::nullopt;
+    return text.toUtf8();
+}
+
+std::string textOr(IZVTranslations* translations, std::string_view key, std::string_view fallback)
+{
+    std::optional<std::string> text = lookupText(translations, key);
+    return text ? *text : std::string(fallback);
+}
+
 std::optional<std::string> CInterfaceTexts::lookup(const std::string& key)
 {
-    IZVTranslations* translations = shell_.translations();
-    if (!translations || key.empty()) return std::nullopt;
     try {
-        Bstr value;
-        ZV_CHECK(translations->get_resourceString(Bstr(key), &value));
-        std::string text = value.toUtf8();
-        if (text.empty() || zv::text::equalsNoCase(text, key)) return std::nullopt;
-        return text;
+        return lookupText(shell_.translations(), key);
     } catch (const ComError& e) {
-        shell_.reportComError(e, code::Translation);
+        shell_.reportComError(e, kCodeTranslation);
         return std::nullopt;
     }
 }

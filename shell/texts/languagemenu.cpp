@@ -5,8 +5,8 @@
 
 #include "interfacetexts.h"
 #include "menutexts.h"
-#include "shell/commands/commandids.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/commandids.h"
+#include "shell/shellcodes.h"
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
@@ -44,7 +44,7 @@ std::vector<std::string> CLanguageMenu::languages()
             names.push_back(name.toUtf8());
         }
     } catch (const ComError& e) {
-        shell_.reportComError(e, code::Language);
+        shell_.reportComError(e, kCodeLanguage);
         names.clear();
     }
     return names;
@@ -60,7 +60,7 @@ std::vector<LanguageItem> CLanguageMenu::items()
             ZV_CHECK(options->get_item(Bstr("general"), Bstr("Internationalization"), &value));
             current = value.toUtf8();
         } catch (const ComError& e) {
-            shell_.reportComError(e, code::Language);
+            shell_.reportComError(e, kCodeLanguage);
             return {};
         }
     }
@@ -78,7 +78,7 @@ bool CLanguageMenu::choose(int k)
         // The store answers S_FALSE when it could not write the value: no restart would change anything.
         if (hr != S_OK) throw ComError(E_FAIL);
     } catch (const ComError& e) {
-        shell_.reportComError(e, code::Language);
+        shell_.reportComError(e, kCodeLanguage);
         return false;
     }
     if (chosen_) chosen_();

@@ -4,9 +4,9 @@
 #include <QMenu>
 
 #include "menutexts.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 #include "platform/registry/registry.h"
 
 namespace zv::shell {
@@ -82,7 +82,7 @@ void CRecentProjectsMenu::open(int i)
     list_->remove(i);
     list_->save();
     list_.reset();
-    shell_.reportComError(*raised, code::OpenProject);
+    shell_.reportComError(*raised, kCodeOpenProject);
 }
 
 void CRecentProjectsMenu::attach(QMenu* menu)

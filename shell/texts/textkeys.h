@@ -2,7 +2,6 @@
 // Translation keys of the shell's interface texts, made from their English
 // texts: menu-bar captions and popup items ("IDE_MU_"), status-bar prompts
 // ("SB_") and toolbar tooltips ("TT_"). A command's string is "prompt\ntip".
-// (Named as the frame's texts.h names them, in a namespace of their own.)
 
 #include <string>
 #include <string_view>

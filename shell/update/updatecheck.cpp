@@ -4,7 +4,7 @@
 #include <QLocale>
 
 #include "platform/ui/urlpolicy.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
@@ -47,7 +47,7 @@ bool CUpdateCheck::start()
         ZV_CHECK(options->get_item(Bstr("general"), Bstr("UpdateAddress"), &where));
         address = std::string(zv::text::trim(where.toUtf8()));
     } catch (const ComError& e) {
-        shell_.reportComError(e, code::UpdateOption);
+        shell_.reportComError(e, kCodeUpdateCheck);
         return false;
     }
     std::string today = today_.empty() ? todayText() : today_;

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "buttonmap.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 
 namespace zv::shell {
 

@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 
 namespace zv::shell {
 
 namespace {
 
 constexpr std::array kMap{
-    ButtonMapEntry{cmd::StyleCombo, ButtonKind::Combo, control::Style, 100, 0},
-    ButtonMapEntry{cmd::FontCombo, ButtonKind::Combo, control::Font, 150, 0},
-    ButtonMapEntry{cmd::SizeCombo, ButtonKind::Combo, control::Size, 70, 0},
-    ButtonMapEntry{cmd::Address, ButtonKind::Edit, control::Address, 450, 0},
-    ButtonMapEntry{cmd::NewPage, ButtonKind::MenuSplit, 0, 0, 0},
-    ButtonMapEntry{cmd::OpenPage, ButtonKind::MenuSplit, 0, 0, 0},
-    ButtonMapEntry{cmd::TextColor, ButtonKind::ColorSplit, 0, 0, RGB(0, 0, 0)},
-    ButtonMapEntry{cmd::BackColor, ButtonKind::ColorSplit, 0, 0, RGB(0xFF, 0xFF, 0xFF)},
+    ButtonMapEntry{ID_FORMAT_STYLE, ButtonKind::Combo, control::Style, 100, 0},
+    ButtonMapEntry{ID_FORMAT_FONT, ButtonKind::Combo, control::Font, 150, 0},
+    ButtonMapEntry{ID_FORMAT_SIZE, ButtonKind::Combo, control::Size, 70, 0},
+    ButtonMapEntry{ID_WEB_ADDRESS, ButtonKind::Edit, control::Address, 450, 0},
+    ButtonMapEntry{ID_FILE_NEW, ButtonKind::MenuSplit, 0, 0, 0},
+    ButtonMapEntry{ID_FILE_OPEN, ButtonKind::MenuSplit, 0, 0, 0},
+    ButtonMapEntry{ID_FORMAT_FORECOLOR, ButtonKind::ColorSplit, 0, 0, RGB(0, 0, 0)},
+    ButtonMapEntry{ID_FORMAT_BACKCOLOR, ButtonKind::ColorSplit, 0, 0, RGB(0xFF, 0xFF, 0xFF)},
 };
 
 }  // namespace

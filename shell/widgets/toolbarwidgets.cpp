@@ -9,7 +9,7 @@
 #include "editbutton.h"
 #include "twopartbtn.h"
 #include "twopartmnubtn.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
 
 namespace zv::shell {

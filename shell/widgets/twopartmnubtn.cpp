@@ -2,16 +2,16 @@
 
 #include <QMenu>
 
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/texts/interfacetexts.h"
 
 namespace zv::shell {
 
 std::pair<CTwoPartMnuBtn::Item, CTwoPartMnuBtn::Item> CTwoPartMnuBtn::itemsFor(int command)
 {
-    if (command == cmd::OpenPage)
-        return {{cmd::OpenPage, "IDE_MU_Open_Page", "Page..."}, {cmd::OpenProject, "IDE_MU_Open_Project", "Project..."}};
-    return {{cmd::NewPage, "IDE_MU_New_Page", "Page..."}, {cmd::NewProject, "IDE_MU_New_Project", "Project..."}};
+    if (command == ID_FILE_OPEN)
+        return {{ID_FILE_OPEN, "IDE_MU_Open_Page", "Page..."}, {ID_FILE_OPEN_PROJECT, "IDE_MU_Open_Project", "Project..."}};
+    return {{ID_FILE_NEW, "IDE_MU_New_Page", "Page..."}, {ID_FILE_NEW_PROJECT, "IDE_MU_New_Project", "Project..."}};
 }
 
 CTwoPartMnuBtn::CTwoPartMnuBtn(int command, QAction* action, CInterfaceTexts& texts, std::function<void(int)> run,

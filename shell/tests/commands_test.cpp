@@ -7,17 +7,17 @@
 #include <filesystem>
 
 #include "fakeengine.h"
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/com/classregistry.h"
 #include "platform/ui/scriptedui.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
 #include "shell/commands/commandtable.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 
@@ -40,9 +40,9 @@ TEST(CommandTable, NumbersAreUniqueAndEveryRowCanRun)
     }
     // The Language menu's numbers stop before Bold; the recent projects' before nothing else.
     EXPECT_EQ(kMaxLanguages, 15);
-    EXPECT_EQ(cmd::LanguageLast + 1, cmd::Bold);
-    for (int id = cmd::LanguageFirst; id <= cmd::LanguageLast; ++id) EXPECT_EQ(findCommand(id), nullptr) << id;
-    EXPECT_EQ(findCommand(cmd::Print), nullptr);
+    EXPECT_EQ(ID_LANGUAGE_LAST + 1, ID_FORMAT_BOLD);
+    for (int id = ID_LANGUAGE_FIRST; id <= ID_LANGUAGE_LAST; ++id) EXPECT_EQ(findCommand(id), nullptr) << id;
+    EXPECT_EQ(findCommand(ID_FILE_PRINT), nullptr);
 }
 
 // ---------------------------------------------------------------- view commands
@@ -112,10 +112,10 @@ TEST_F(ViewCommands, EnableAndCheckFollowTheViewsStatus)
         view.status[5000] = c.status;
         view.status[5049] = c.status;
         CommandState bold;
-        EXPECT_TRUE(router.onUpdateCommand(cmd::Bold, bold));
+        EXPECT_TRUE(router.onUpdateCommand(ID_FORMAT_BOLD, bold));
         EXPECT_EQ(bold.enabled, c.enabled) << c.status;
         EXPECT_EQ(bold.checked, c.checked) << c.status;
-        CommandState undo = router.state(cmd::Undo);
+        CommandState undo = router.state(ID_EDIT_UNDO);
         EXPECT_EQ(undo.enabled, c.enabled) << c.status;
         EXPECT_FALSE(undo.checked);
     }
@@ -124,15 +124,15 @@ TEST_F(ViewCommands, EnableAndCheckFollowTheViewsStatus)
     view.status[view::InsertTable] = 3;
     view.status[view::Navigate] = 3;
     view.status[view::GetForeColor] = 3;
-    EXPECT_TRUE(router.state(cmd::InsertTable).enabled);
-    EXPECT_TRUE(router.state(cmd::Go).enabled);
-    EXPECT_TRUE(router.state(cmd::TextColor).enabled);
-    EXPECT_FALSE(router.state(cmd::BackColor).enabled);
+    EXPECT_TRUE(router.state(ID_TABLE_INSERTTABLE).enabled);
+    EXPECT_TRUE(router.state(ID_WEB_GO).enabled);
+    EXPECT_TRUE(router.state(ID_FORMAT_FORECOLOR).enabled);
+    EXPECT_FALSE(router.state(ID_FORMAT_BACKCOLOR).enabled);
     view.status[view::GetBackColor] = 11;
-    EXPECT_TRUE(router.state(cmd::BackColor).enabled);
+    EXPECT_TRUE(router.state(ID_FORMAT_BACKCOLOR).enabled);
     // No view: every view command is off, OVR too.
     view.present = false;
-    EXPECT_FALSE(router.state(cmd::Go).enabled);
+    EXPECT_FALSE(router.state(ID_WEB_GO).enabled);
     EXPECT_FALSE(router.overtypeLit());
     view.present = true;
     view.status[view::Overtype] = 3;
@@ -144,7 +144,7 @@ TEST_F(ViewCommands, ToggleCommandsSendTheOppositeOfTheCheck)
     for (LONG status : {LONG(3), LONG(7)}) {
         view.status[view::SnapToGrid] = status;
         view.execs.clear();
-        ASSERT_TRUE(router.execute(cmd::SnapToGrid));
+        ASSERT_TRUE(router.execute(ID_POSITION_SNAPTOGRID));
         ASSERT_EQ(view.execs.size(), 1u);
         EXPECT_EQ(view.execs[0].in, Variant(status != 7)) << status;
         EXPECT_EQ(view.execs[0].in.vt(), VT_BOOL);
@@ -155,29 +155,29 @@ TEST_F(ViewCommands, FailuresAreReportedWithTheirCodesAndStatusFailuresOnce)
 {
     view.status[view::Undo] = 3;
     view.failing.insert(view::Undo);
-    EXPECT_TRUE(router.execute(cmd::Undo));
+    EXPECT_TRUE(router.execute(ID_EDIT_UNDO));
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::ViewCommand);
+    EXPECT_EQ(shell.reports[0].code, kCodeViewCommand);
 
     // A status query that fails on every refresh is reported once, and again after it worked.
     shell.reports.clear();
     view.failing.insert(-view::Bold);
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(router.state(cmd::Bold).enabled);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(router.state(ID_FORMAT_BOLD).enabled);
     EXPECT_EQ(shell.reports.size(), 1u);
     view.failing.erase(-view::Bold);
     view.status[view::Bold] = 3;
-    EXPECT_TRUE(router.state(cmd::Bold).enabled);
+    EXPECT_TRUE(router.state(ID_FORMAT_BOLD).enabled);
     view.failing.insert(-view::Bold);
-    router.state(cmd::Bold);
+    router.state(ID_FORMAT_BOLD);
     ASSERT_EQ(shell.reports.size(), 2u);
-    EXPECT_EQ(shell.reports[1].code, code::ViewStatus);
+    EXPECT_EQ(shell.reports[1].code, kCodeViewStatus);
 }
 
 TEST_F(ViewCommands, ColoursGoAsHexTextToTheirNumbers)
 {
-    router.onColor(cmd::TextColor, RGB(0x12, 0xAB, 0x0F));
-    router.onColor(cmd::BackColor, RGB(0xFF, 0xFF, 0xFF));
-    router.onColor(cmd::Bold, RGB(1, 2, 3));  // not a colour button: nothing
+    router.onColor(ID_FORMAT_FORECOLOR, RGB(0x12, 0xAB, 0x0F));
+    router.onColor(ID_FORMAT_BACKCOLOR, RGB(0xFF, 0xFF, 0xFF));
+    router.onColor(ID_FORMAT_BOLD, RGB(1, 2, 3));  // not a colour button: nothing
     ASSERT_EQ(view.execs.size(), 2u);
     EXPECT_EQ(view.execs[0].command, view::SetForeColor);
     EXPECT_EQ(view.execs[0].in, Variant("#12AB0F"));
@@ -188,12 +188,12 @@ TEST_F(ViewCommands, ColoursGoAsHexTextToTheirNumbers)
 TEST_F(ViewCommands, UnknownCommandsAreLeftToOthers)
 {
     CommandState s;
-    for (int id : {int(cmd::Print), int(cmd::LanguageFirst), int(cmd::RecentFirst), int(cmd::DropDown), 12345}) {
+    for (int id : {int(ID_FILE_PRINT), int(ID_LANGUAGE_FIRST), int(ID_FILE_MRU_FIRST), int(ID_DROPDOWN), 12345}) {
         EXPECT_FALSE(router.onUpdateCommand(id, s)) << id;
         EXPECT_FALSE(router.onCommand(id)) << id;
     }
     // A known but disabled command is the router's: it runs nothing.
-    EXPECT_TRUE(router.onCommand(cmd::Undo));
+    EXPECT_TRUE(router.onCommand(ID_EDIT_UNDO));
     EXPECT_TRUE(view.execs.empty());
 }
 
@@ -237,12 +237,12 @@ TEST_F(ViewCommands, FrameCommandsToggleTheirPanesAndBarsAndCheckThem)
         router.execute(c.id);
         EXPECT_FALSE(c.pane ? frame.panes[c.pane] : frame.bars[c.bar]) << c.id;
     }
-    EXPECT_TRUE(router.execute(cmd::ViewStatusBar));
+    EXPECT_TRUE(router.execute(ID_VIEW_STATUS_BAR));
     EXPECT_FALSE(frame.statusBar);
-    EXPECT_TRUE(router.execute(cmd::CustomizeToolbars));
+    EXPECT_TRUE(router.execute(ID_VIEW_CUSTOMIZE));
     EXPECT_EQ(frame.customizeCalls, 1);
-    EXPECT_TRUE(router.execute(cmd::NextPane));
-    EXPECT_TRUE(router.execute(cmd::Exit));
+    EXPECT_TRUE(router.execute(ID_NEXT_PANE));
+    EXPECT_TRUE(router.execute(ID_APP_EXIT));
     EXPECT_EQ(frame.closeCalls, 1);
 }
 
@@ -251,12 +251,12 @@ TEST_F(ViewCommands, HelpOpensTheHtmlFileBesideTheProgram)
     zv::test::TempDir dir;
     dir.write("zvs.html", "<html></html>");
     router.setProgramPath((dir.path() / "zvs").string());
-    ASSERT_TRUE(router.execute(cmd::HelpTopics));
+    ASSERT_TRUE(router.execute(ID_HELP_FINDER));
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], "file://" + (dir.path() / "zvs.html").string());
     // Without its file, help opens nothing.
     router.setProgramPath((dir.path() / "other").string());
-    router.execute(cmd::HelpTopics);
+    router.execute(ID_HELP_FINDER);
     EXPECT_EQ(opener.opened.size(), 1u);
 }
 
@@ -293,12 +293,12 @@ protected:
 
 TEST_F(EngineCommands, ProjectAndPageRulesFollowTheEngine)
 {
-    const int projectCommands[] = {cmd::CloseProject, cmd::RenameProject, cmd::PublishProject, cmd::Settings,
-                                   cmd::ChangeTheme};
-    const int pageCommands[] = {cmd::SavePageAs, cmd::PublishPage, cmd::LivePage, cmd::Sync, cmd::ClosePage,
-                                cmd::ViewF10};
-    const int always[] = {cmd::NewPage, cmd::OpenPage, cmd::NewProject, cmd::OpenProject, cmd::SaveAll,
-                          cmd::About, cmd::Options, cmd::Themes, cmd::HelpTopics};
+    const int projectCommands[] = {ID_FILE_CLOSE_PROJECT, ID_PROJECT_RENAME, ID_PROJECT_PUBLISH, ID_PROJECT_SETTINGS,
+                                   ID_PROJECT_CHANGETHEME};
+    const int pageCommands[] = {ID_FILE_SAVE_AS, ID_PROJECT_PUBLISHPAGE, ID_PROJECT_LIVEPAGE, ID_PROJECT_SYNC, ID_FILE_CLOSE,
+                                ID_VIEW_F10};
+    const int always[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_NEW_PROJECT, ID_FILE_OPEN_PROJECT, ID_FILE_SAVEALL,
+                          ID_APP_ABOUT, ID_TOOLS_OPTIONS, ID_TOOLS_THEMES, ID_HELP_FINDER};
     for (int id : projectCommands) EXPECT_FALSE(router.state(id).enabled) << id;
     for (int id : pageCommands) EXPECT_FALSE(router.state(id).enabled) << id;
     for (int id : always) EXPECT_TRUE(router.state(id).enabled) << id;
@@ -307,7 +307,7 @@ TEST_F(EngineCommands, ProjectAndPageRulesFollowTheEngine)
     for (int id : projectCommands) EXPECT_TRUE(router.state(id).enabled) << id;
     for (int id : pageCommands) EXPECT_FALSE(router.state(id).enabled) << id;
 
-    ASSERT_TRUE(router.execute(cmd::NewPage));
+    ASSERT_TRUE(router.execute(ID_FILE_NEW));
     ASSERT_TRUE(activePage());
     for (int id : pageCommands) EXPECT_TRUE(router.state(id).enabled) << id;
     EXPECT_TRUE(shell.reports.empty());
@@ -316,7 +316,7 @@ TEST_F(EngineCommands, ProjectAndPageRulesFollowTheEngine)
 TEST_F(EngineCommands, DialogCommandsShowTheirPagesWithTheirArguments)
 {
     engine.openDemo(dir);
-    router.execute(cmd::NewPage);
+    router.execute(ID_FILE_NEW);
     view.status[view::InsertTable] = 3;
     struct Case {
         int id;
@@ -347,39 +347,39 @@ TEST_F(EngineCommands, DialogCommandsShowTheirPagesWithTheirArguments)
 TEST_F(EngineCommands, EngineCommandsRunOnTheSampleProject)
 {
     engine.openDemo(dir);
-    ASSERT_TRUE(router.execute(cmd::NewPage));
+    ASSERT_TRUE(router.execute(ID_FILE_NEW));
     ASSERT_TRUE(activePage());
-    for (int id : {cmd::Sync, cmd::SaveAll, cmd::PublishPage, cmd::PublishProject}) {
+    for (int id : {ID_PROJECT_SYNC, ID_FILE_SAVEALL, ID_PROJECT_PUBLISHPAGE, ID_PROJECT_PUBLISH}) {
         EXPECT_TRUE(router.execute(id)) << id;
         EXPECT_TRUE(shell.reports.empty()) << id << ": " << (shell.reports.empty() ? "" : shell.reports[0].description);
     }
     EXPECT_TRUE(fs::exists(dir.path() / "Demo/publish"));
     // About shows the engine's box.
-    ASSERT_TRUE(router.execute(cmd::About));
+    ASSERT_TRUE(router.execute(ID_APP_ABOUT));
     ASSERT_FALSE(ui.calls().empty());
     EXPECT_EQ(ui.calls().back().kind, zv::ui::UiCallKind::MessageBox);
     // F10 sends the 16-bit 0 and reports its failure as a publishing one.
     view.failing.insert(view::F10);
-    ASSERT_TRUE(router.execute(cmd::ViewF10));
+    ASSERT_TRUE(router.execute(ID_VIEW_F10));
     ASSERT_FALSE(view.execs.empty());
     EXPECT_EQ(view.execs.back().command, view::F10);
     EXPECT_EQ(view.execs.back().in.vt(), VT_I2);
     EXPECT_EQ(view.execs.back().in.intValue(), 0);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::PublishPage);
+    EXPECT_EQ(shell.reports[0].code, kCodePublishPage);
     // Close Page asks the view.
-    ASSERT_TRUE(router.execute(cmd::ClosePage));
+    ASSERT_TRUE(router.execute(ID_FILE_CLOSE));
     EXPECT_EQ(view.closePageCalls, 1);
 }
 
 TEST_F(EngineCommands, LivePageOpensOnlyWebAndLocalHtmlAddresses)
 {
     engine.openDemo(dir);
-    router.execute(cmd::NewPage);
+    router.execute(ID_FILE_NEW);
     ComPtr<IZVPage> page = activePage();
     ASSERT_TRUE(page);
     // The sample publishes to a folder: the address names the page's code file, which is no HTML file.
-    ASSERT_TRUE(router.execute(cmd::LivePage));
+    ASSERT_TRUE(router.execute(ID_PROJECT_LIVEPAGE));
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_TRUE(shell.reports.empty());
 
@@ -397,7 +397,7 @@ TEST_F(EngineCommands, LivePageOpensOnlyWebAndLocalHtmlAddresses)
     for (const Case& c : cases) {
         opener.opened.clear();
         ASSERT_EQ(engine.project->put_Attribute(Bstr("publishURL"), Bstr(c.publishURL)), S_OK) << c.publishURL;
-        ASSERT_TRUE(router.execute(cmd::LivePage));
+        ASSERT_TRUE(router.execute(ID_PROJECT_LIVEPAGE));
         EXPECT_EQ(!opener.opened.empty(), c.opened) << c.publishURL;
         if (!opener.opened.empty()) {
             EXPECT_EQ(opener.opened[0].rfind(c.publishURL, 0), 0u) << opener.opened[0];
@@ -409,12 +409,12 @@ TEST_F(EngineCommands, CloseProjectKeepsTheProjectWhenTheViewKeepsThePage)
 {
     engine.openDemo(dir);
     view.canCloseAnswer = S_FALSE;
-    ASSERT_TRUE(router.execute(cmd::CloseProject));
+    ASSERT_TRUE(router.execute(ID_FILE_CLOSE_PROJECT));
     EXPECT_EQ(state(), 2);
     EXPECT_TRUE(frame.titles.empty());
 
     view.canCloseAnswer = S_OK;
-    ASSERT_TRUE(router.execute(cmd::CloseProject));
+    ASSERT_TRUE(router.execute(ID_FILE_CLOSE_PROJECT));
     EXPECT_EQ(state(), 1);
     ASSERT_EQ(frame.titles.size(), 1u);
     EXPECT_EQ(frame.titles[0], "");
@@ -423,7 +423,7 @@ TEST_F(EngineCommands, CloseProjectKeepsTheProjectWhenTheViewKeepsThePage)
 TEST_F(EngineCommands, NewProjectGoesOnOnlyWhenTheOpenProjectClosed)
 {
     engine.openDemo(dir);
-    router.execute(cmd::NewPage);
+    router.execute(ID_FILE_NEW);
     ComPtr<IZVPage> page = activePage();
     ASSERT_EQ(page->put_Attribute(Bstr("title"), Bstr("Changed")), S_OK);
     ASSERT_EQ(state(), 3);
@@ -473,7 +473,7 @@ TEST_F(EngineCommands, AProjectFileThatCannotBeOpenedIsReported)
     EXPECT_TRUE(shell.reports.empty());
     EXPECT_EQ(router.openProjectFile((dir.path() / "missing.zvs").string()), ProjectOutcome::Failed);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::OpenProject);
+    EXPECT_EQ(shell.reports[0].code, kCodeOpenProject);
     EXPECT_FALSE(shell.reports[0].description.empty());
 }
 
@@ -547,9 +547,35 @@ TEST_F(ScriptedEngine, NewProjectSkipsClosingWhenNothingIsOpen)
 TEST_F(ScriptedEngine, AnUnreadableStateDisablesAndIsReportedOnce)
 {
     project->stateResult = E_FAIL;
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(router.state(cmd::CloseProject).enabled);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(router.state(ID_FILE_CLOSE_PROJECT).enabled);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::ProjectState);
+    EXPECT_EQ(shell.reports[0].code, kCodeProjectState);
 }
 
 }  // namespace
+
+TEST(ViewCalls, FailuresAreReportedWithTheViewHostsCodes)
+{
+    FakeShell shell;
+    FakeView view;
+    zv::shell::CViewCalls calls(shell, view);
+    view.failing = {VIEWCMD_GETURL};
+    view.canCloseAnswer = E_FAIL;
+    view.activateAnswer = E_FAIL;
+    EXPECT_EQ(calls.exec(VIEWCMD_GETURL, Variant::missing()).vt(), VT_EMPTY);
+    EXPECT_FALSE(calls.canClose());
+    calls.activate();
+    std::vector<int> codes;
+    for (const Report& r : shell.reports) codes.push_back(r.code);
+    EXPECT_EQ(codes, (std::vector<int>{kCodeViewCommand, kCodeViewCanClose, kCodeViewActivate}));
+
+    // A page that wants to stay is no failure; without a view the page may go and nothing is called.
+    shell.reports.clear();
+    view.canCloseAnswer = S_FALSE;
+    EXPECT_FALSE(calls.canClose());
+    view.present = false;
+    EXPECT_TRUE(calls.canClose());
+    calls.activate();
+    EXPECT_EQ(view.activateCalls, 1);
+    EXPECT_TRUE(shell.reports.empty());
+}

@@ -12,17 +12,17 @@
 #include <QThread>
 #include <thread>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/com/comobject.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scriptedui.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 #include "shell/update/updatecheck.h"
 #include "shell/update/versionfetcher.h"
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST_F(Check, SwitchedOffOrWithoutItsOptionNothingRuns)
     CUpdateCheck check(shell, opener);
     EXPECT_FALSE(check.start());
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::UpdateOption);
+    EXPECT_EQ(shell.reports[0].code, kCodeUpdateCheck);
 }
 
 TEST_F(Check, ACheckThatIsDroppedWhileItWaitsEndsCleanly)

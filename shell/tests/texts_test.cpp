@@ -8,14 +8,14 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/commands/commandrouter.h"
-#include "shell/commands/errorcodes.h"
+#include "shell/shellcodes.h"
 #include "shell/texts/interfacetexts.h"
 #include "shell/texts/languagemenu.h"
 #include "shell/texts/menutexts.h"
@@ -23,7 +23,7 @@
 #include "shell/texts/textkeys.h"
 
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 
@@ -82,6 +82,10 @@ TEST(TextKeys, AreMadeFromTheEnglishTexts)
         {keys::promptKey("\nOnly a tip"), ""},
         {keys::tooltipKey("\nOnly a tip"), "TT_Onlyatip"},
         {keys::promptKey(""), ""},
+        {keys::menuCaptionKey("  &Web Bar "), "IDE_MU_Web Bar"},
+        {keys::submenuItemKey("Tool&bars", "&Web Bar"), "IDE_MU_Toolbars_WebBar"},
+        {keys::promptKey("Copy it, now.\nCopy"), "SB_Copyitnow"},
+        {keys::tooltipKey("Go\nGo to page, 2."), "TT_Gotopage,2"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.key, c.expected);
 }
@@ -147,10 +151,28 @@ TEST_F(Texts, AFailedLookupIsReportedAndTheEnglishTextStays)
     EXPECT_EQ(texts.menuBarCaption("&Broken"), "&Broken");
     EXPECT_EQ(texts.menuItemText("Broken"), std::nullopt);
     ASSERT_EQ(shell.reports.size(), 2u);
-    EXPECT_EQ(shell.reports[0].code, code::Translation);
+    EXPECT_EQ(shell.reports[0].code, kCodeTranslation);
     // Without a service every text is English.
     shell.translationsObject = nullptr;
     EXPECT_EQ(texts.menuBarCaption("&Edit"), "&Edit");
+}
+
+TEST_F(Texts, AMenuBarWithHolesKeepsTheEnglishCaptionsOfTheHoles)
+{
+    // No text for Edit, the key itself for View, a failure for the fourth, German for File.
+    tr->texts = {{"IDE_MU_File", "DE File"}, {"IDE_MU_View", "IDE_MU_View"}};
+    QMenuBar bar;
+    QMenu* file = bar.addMenu("&File");
+    QMenu* edit = bar.addMenu("&Edit");
+    QMenu* view = bar.addMenu("&View");
+    QMenu* broken = bar.addMenu("&Broken");
+    translateMenuBar(&bar, texts);
+    EXPECT_EQ(file->title(), "DE File");
+    EXPECT_EQ(edit->title(), "&Edit");
+    EXPECT_EQ(view->title(), "&View");
+    EXPECT_EQ(broken->title(), "&Broken");
+    ASSERT_EQ(shell.reports.size(), 1u);
+    EXPECT_EQ(shell.reports[0].code, kCodeTranslation);
 }
 
 TEST_F(Texts, MenusAreTranslatedFromTheirEnglishTexts)
@@ -318,7 +340,7 @@ TEST_F(Recent, AProjectThatFailsToOpenLeavesTheListAndTheProfile)
     menu.reload();
     menu.open(1);
     ASSERT_EQ(shell.reports.size(), 1u);
-    EXPECT_EQ(shell.reports[0].code, code::OpenProject);
+    EXPECT_EQ(shell.reports[0].code, kCodeOpenProject);
     EXPECT_EQ(get(1), good);
     EXPECT_EQ(get(2), "/elsewhere/Other.zvs");
     EXPECT_EQ(get(3), std::nullopt);

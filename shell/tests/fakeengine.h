@@ -10,7 +10,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 
-namespace partstest {
+namespace zv::shell::test {
 
 class FakeProject : public ComObject<FakeProject, IZVProject> {
 public:
@@ -147,4 +147,4 @@ private:
     }
 };
 
-}  // namespace partstest
+}  // namespace zv::shell::test

@@ -18,7 +18,7 @@
 
 #include "common/tamsinhtmldialog.h"
 #include "common/zvdb.h"
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/com/classregistry.h"
 #include "platform/testsupport/dialogpage.h"
 #include "platform/text/text.h"
@@ -27,7 +27,7 @@
 #include "shell/widgets/colorvalue.h"
 
 namespace fs = std::filesystem;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 

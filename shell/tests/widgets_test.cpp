@@ -18,13 +18,13 @@
 #include <QFontDatabase>
 #include <QTimer>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/com/dispcall.h"
 #include "shell/commands/blockformatnames.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
 #include "shell/texts/interfacetexts.h"
 #include "shell/widgets/buttonmap.h"
@@ -38,7 +38,7 @@
 #include "shell/widgets/twopartmnubtn.h"
 
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 
@@ -255,8 +255,8 @@ TEST(ColorButton, SendsItsColourAndTheOnePicked)
     QToolBar* bar = window.addToolBar("Formatting");
     QAction textColor("Set Text Color");
     QAction backColor("Set text background");
-    auto* text = new CTwoPartBtn(cmd::TextColor, RGB(0, 0, 0), &textColor, [] { return Variant(); });
-    auto* back = new CTwoPartBtn(cmd::BackColor, RGB(0xFF, 0xFF, 0xFF), &backColor, [] { return Variant(); });
+    auto* text = new CTwoPartBtn(ID_FORMAT_FORECOLOR, RGB(0, 0, 0), &textColor, [] { return Variant(); });
+    auto* back = new CTwoPartBtn(ID_FORMAT_BACKCOLOR, RGB(0xFF, 0xFF, 0xFF), &backColor, [] { return Variant(); });
     bar->addWidget(text);
     bar->addWidget(back);
     window.setGeometry(window.screen()->availableGeometry().adjusted(0, 0, 0, -200));
@@ -266,7 +266,7 @@ TEST(ColorButton, SendsItsColourAndTheOnePicked)
     QSignalSpy sent(back, &CTwoPartBtn::colorChosen);
     QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(3, back->height() / 2));
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0][0].toInt(), cmd::BackColor);
+    EXPECT_EQ(sent[0][0].toInt(), ID_FORMAT_BACKCOLOR);
     EXPECT_EQ(sent[0][1].value<COLORREF>(), RGB(0xFF, 0xFF, 0xFF));
 
     // The arrow opens the popup; the cell picked is sent and becomes the button's colour.
@@ -295,7 +295,7 @@ TEST(ColorButton, AClickOnTheArrowOpensThePopupAndAClickOnACellChooses)
     QMainWindow window;
     QToolBar* bar = window.addToolBar("Formatting");
     QAction backColor("Set text background");
-    auto* back = new CTwoPartBtn(cmd::BackColor, RGB(0xFF, 0xFF, 0xFF), &backColor, [] { return Variant(); });
+    auto* back = new CTwoPartBtn(ID_FORMAT_BACKCOLOR, RGB(0xFF, 0xFF, 0xFF), &backColor, [] { return Variant(); });
     bar->addWidget(back);
     window.resize(400, 300);
     window.show();
@@ -328,7 +328,7 @@ TEST(ColorButton, ThePopupStaysOnTheScreenAtItsRightEdge)
 {
     QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget window;
-    auto* button = new CTwoPartBtn(cmd::TextColor, RGB(0, 0, 0), nullptr, [] { return Variant(); }, &window);
+    auto* button = new CTwoPartBtn(ID_FORMAT_FORECOLOR, RGB(0, 0, 0), nullptr, [] { return Variant(); }, &window);
     button->resize(40, 22);
     window.resize(60, 30);
     window.move(avail.right() - 50, avail.bottom() - 40);
@@ -566,7 +566,7 @@ TEST_F(Boxes, TheAddressBoxShowsTheKeptAddressAndNavigates)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].in, Variant("https://example.test/two;$(echo x)"));
     // Go sends the box's text too.
-    ASSERT_TRUE(router.execute(cmd::Go));
+    ASSERT_TRUE(router.execute(ID_WEB_GO));
     EXPECT_EQ(sentOf(view::Navigate).size(), 2u);
 
     view.status[view::Navigate] = 1;
@@ -614,15 +614,15 @@ TEST(ToolbarWidgets, EachMappedButtonGetsItsWidget)
     CToolbarWidgets factory(router, texts);
     QWidget parent;
     QAction action("x");
-    EXPECT_TRUE(qobject_cast<CCmbBtn*>(factory.create(cmd::FontCombo, &action, &parent)));
-    EXPECT_TRUE(qobject_cast<CCmbBtn*>(factory.create(cmd::SizeCombo, &action, &parent)));
-    EXPECT_TRUE(qobject_cast<CCmbBtn*>(factory.create(cmd::StyleCombo, &action, &parent)));
-    auto* box = qobject_cast<ZVEditBtn*>(factory.create(cmd::Address, &action, &parent));
+    EXPECT_TRUE(qobject_cast<CCmbBtn*>(factory.create(ID_FORMAT_FONT, &action, &parent)));
+    EXPECT_TRUE(qobject_cast<CCmbBtn*>(factory.create(ID_FORMAT_SIZE, &action, &parent)));
+    EXPECT_TRUE(qobject_cast<CCmbBtn*>(factory.create(ID_FORMAT_STYLE, &action, &parent)));
+    auto* box = qobject_cast<ZVEditBtn*>(factory.create(ID_WEB_ADDRESS, &action, &parent));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->width(), 450);
-    EXPECT_TRUE(qobject_cast<CTwoPartMnuBtn*>(factory.create(cmd::NewPage, &action, &parent)));
-    EXPECT_TRUE(qobject_cast<CTwoPartBtn*>(factory.create(cmd::BackColor, &action, &parent)));
-    EXPECT_EQ(factory.create(cmd::Bold, &action, &parent), nullptr);
+    EXPECT_TRUE(qobject_cast<CTwoPartMnuBtn*>(factory.create(ID_FILE_NEW, &action, &parent)));
+    EXPECT_TRUE(qobject_cast<CTwoPartBtn*>(factory.create(ID_FORMAT_BACKCOLOR, &action, &parent)));
+    EXPECT_EQ(factory.create(ID_FORMAT_BOLD, &action, &parent), nullptr);
 
     // The boxes made are the router's: the view's address reaches the new box.
     view.status[view::Navigate] = 3;
@@ -640,7 +640,7 @@ TEST(SplitMenuButton, OffersThePageAndTheProjectCommand)
     CInterfaceTexts texts{shell};
     std::vector<int> run;
     QAction open("Open");
-    CTwoPartMnuBtn button(cmd::OpenPage, &open, texts, [&](int id) { run.push_back(id); });
+    CTwoPartMnuBtn button(ID_FILE_OPEN, &open, texts, [&](int id) { run.push_back(id); });
     ASSERT_TRUE(button.menu());
     emit button.menu()->aboutToShow();
     const QList<QAction*> items = button.menu()->actions();
@@ -649,7 +649,7 @@ TEST(SplitMenuButton, OffersThePageAndTheProjectCommand)
     EXPECT_EQ(items[1]->text(), "Project...");
     items[1]->trigger();
     items[0]->trigger();
-    EXPECT_EQ(run, (std::vector<int>{cmd::OpenProject, cmd::OpenPage}));
+    EXPECT_EQ(run, (std::vector<int>{ID_FILE_OPEN_PROJECT, ID_FILE_OPEN}));
     EXPECT_EQ(button.defaultAction(), &open);
 }
 

@@ -11,7 +11,7 @@
 #include <QThread>
 #include <fstream>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/update/help.h"
@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <QApplication>
 #include <QTest>
 
-#include "partsenv.h"
+#include "shelltestenv.h"
 #include "platform/control/controlhost.h"
 #include "platform/ui/scriptedui.h"
-#include "shell/commands/commandids.h"
+#include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
 #include "shell/commands/zvviewport.h"
 #include "shell/widgets/combobutton.h"
 
 namespace fs = std::filesystem;
 using namespace zv::shell;
-using namespace partstest;
+using namespace zv::shell::test;
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
     {
         ComPtr<IZVPage> page;
         ASSERT_EQ(engine.pages->Open(Bstr((dir.path() / "Demo" / relative).string()), page.put()), S_OK);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return router.state(cmd::Bold).enabled; }, kDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return router.state(ID_FORMAT_BOLD).enabled; }, kDeadlineMs));
         this->page = page;
     }
     Site site;
@@ -73,22 +73,22 @@ protected:
 TEST_F(ViewRouter, RulesFollowTheViewsSheets)
 {
     // Nothing shown: the view's commands are off, and so are the page's.
-    for (int id : {int(cmd::Bold), int(cmd::SavePage), int(cmd::InsertTable), int(cmd::ViewF10), int(cmd::ClosePage)})
+    for (int id : {int(ID_FORMAT_BOLD), int(ID_FILE_SAVE), int(ID_TABLE_INSERTTABLE), int(ID_VIEW_F10), int(ID_FILE_CLOSE)})
         EXPECT_FALSE(router.state(id).enabled) << id;
 
     openDesign("Default.zvp");
-    for (int id : {int(cmd::Bold), int(cmd::Italic), int(cmd::AlignLeft), int(cmd::InsertTable), int(cmd::SavePage),
-                   int(cmd::SelectAll), int(cmd::Find), int(cmd::TextColor), int(cmd::BackColor), int(cmd::ViewF10),
-                   int(cmd::ClosePage)})
+    for (int id : {int(ID_FORMAT_BOLD), int(ID_FORMAT_ITALIC), int(ID_FORMAT_LEFT), int(ID_TABLE_INSERTTABLE), int(ID_FILE_SAVE),
+                   int(ID_EDIT_SELECTALL), int(ID_EDIT_FIND), int(ID_FORMAT_FORECOLOR), int(ID_FORMAT_BACKCOLOR), int(ID_VIEW_F10),
+                   int(ID_FILE_CLOSE)})
         EXPECT_TRUE(router.state(id).enabled) << id;
     // Nothing selected, nothing to undo, and the browse sheet's commands belong to that sheet.
-    for (int id : {int(cmd::Copy), int(cmd::Cut), int(cmd::Undo), int(cmd::Back), int(cmd::Forward), int(cmd::Go),
-                   int(cmd::GoTo)})
+    for (int id : {int(ID_EDIT_COPY), int(ID_EDIT_CUT), int(ID_EDIT_UNDO), int(ID_WEB_BACK), int(ID_WEB_FORWARD), int(ID_WEB_GO),
+                   int(ID_EDIT_GOTO)})
         EXPECT_FALSE(router.state(id).enabled) << id;
-    EXPECT_FALSE(router.state(cmd::Bold).checked);
+    EXPECT_FALSE(router.state(ID_FORMAT_BOLD).checked);
 
     // The design aids toggle with the opposite of their check mark.
-    for (int id : {int(cmd::ShowBorders), int(cmd::RevealTags)}) {
+    for (int id : {int(ID_VIEW_SHOWBORDERS), int(ID_VIEW_REVEALTAGS)}) {
         bool before = router.state(id).checked;
         ASSERT_TRUE(router.execute(id)) << id;
         EXPECT_NE(router.state(id).checked, before) << id;
@@ -102,9 +102,9 @@ TEST_F(ViewRouter, RulesFollowTheViewsSheets)
     EXPECT_GT(style.count(), 1);
 
     // F10 publishes the page and shows it in the browse sheet: the Web Bar's commands come on.
-    ASSERT_TRUE(router.execute(cmd::ViewF10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return router.state(cmd::Go).enabled; }, kDeadlineMs));
-    EXPECT_FALSE(router.state(cmd::Bold).enabled);
+    ASSERT_TRUE(router.execute(ID_VIEW_F10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router.state(ID_WEB_GO).enabled; }, kDeadlineMs));
+    EXPECT_FALSE(router.state(ID_FORMAT_BOLD).enabled);
     router.updateControls();
     EXPECT_FALSE(style.isEnabled());
     EXPECT_EQ(style.count(), 0);
