@@ -12,7 +12,7 @@ namespace zv::props {
 namespace {
 
 // Appends the names of the items of an engine collection that answer IZVComponent.
-void addComponentNames(IZVCollection* items, IPropertyList& list, int row, IDispatch* except = nullptr)
+void addComponentNames(IZVCollection* items, PropertyList& list, int row, IDispatch* except = nullptr)
 {
     LONG n = 0;
     items->get_Count(&n);
@@ -29,7 +29,7 @@ void addComponentNames(IZVCollection* items, IPropertyList& list, int row, IDisp
 
 }  // namespace
 
-void CPropertiesView::fillConnections(int row, IPropertyList& list)
+void CPropertiesView::fillConnections(int row, PropertyList& list)
 {
     if (!app_) return;
     ComPtr<IZVProject> project;
@@ -51,7 +51,7 @@ void CPropertiesView::fillConnections(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillDatabases(int row, IPropertyList& list)
+void CPropertiesView::fillDatabases(int row, PropertyList& list)
 {
     if (!app_) return;
     ComPtr<IZVProject> project;
@@ -76,7 +76,7 @@ void CPropertiesView::fillDatabases(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillChildren(int row, IPropertyList& list)
+void CPropertiesView::fillChildren(int row, PropertyList& list)
 {
     if (shownKind_ == kindProject) return;
     ComPtr<IZVComponent> c = qi<IZVComponent>(shown_.get());
@@ -87,7 +87,7 @@ void CPropertiesView::fillChildren(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillTopLevel(int row, IPropertyList& list)
+void CPropertiesView::fillTopLevel(int row, PropertyList& list)
 {
     if (shownKind_ == kindProject) return;
     ComPtr<IZVPage> page = qi<IZVPage>(shown_.get());
@@ -106,7 +106,7 @@ void CPropertiesView::fillTopLevel(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillSiblings(int row, IPropertyList& list)
+void CPropertiesView::fillSiblings(int row, PropertyList& list)
 {
     if (shownKind_ == kindProject || shownKind_ == 1) {
         list.setChoicesLoaded(row, true);
@@ -123,7 +123,7 @@ void CPropertiesView::fillSiblings(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillActions(int row, IPropertyList& list)
+void CPropertiesView::fillActions(int row, PropertyList& list)
 {
     ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
     ComPtr<IDispatch> parentDisp, schemaDisp;
@@ -150,7 +150,7 @@ void CPropertiesView::fillActions(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillXPathQuery(int row, IPropertyList& list)
+void CPropertiesView::fillXPathQuery(int row, PropertyList& list)
 {
     ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
     if (!obj) return;
@@ -178,7 +178,7 @@ void CPropertiesView::fillXPathQuery(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillSiteLanguages(int row, IPropertyList& list)
+void CPropertiesView::fillSiteLanguages(int row, PropertyList& list)
 {
     ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
     if (!obj) return;
@@ -229,7 +229,7 @@ bool CPropertiesView::openComponentConnection(IZVObject* component, ComPtr<IConn
     return true;
 }
 
-void CPropertiesView::fillDataSource(int row, IPropertyList& list)
+void CPropertiesView::fillDataSource(int row, PropertyList& list)
 {
     ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
     ComPtr<IConnection> connection;
@@ -280,7 +280,7 @@ void CPropertiesView::fillDataSource(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillFields(int row, IPropertyList& list, FieldsMode mode)
+void CPropertiesView::fillFields(int row, PropertyList& list, FieldsMode mode)
 {
     ComPtr<IZVObject> shown = qi<IZVObject>(shown_.get());
     ComPtr<IZVObject> component = shown;

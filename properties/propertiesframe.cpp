@@ -359,7 +359,7 @@ void CPropertiesFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
 // --- notices ------------------------------------------------------------------------
 
-IPropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
+PropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
 {
     if (list == formatPane_->list()) return format_.get();
     if (list == dataPane_->list()) return data_.get();
@@ -370,18 +370,18 @@ IPropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
 bool CPropertiesFrame::validate(Tamsin::ExTreeListCtrl* list, int id, int)
 {
     if (!view_) return true;
-    IPropertyList* l = listOf(list);
+    PropertyList* l = listOf(list);
     return !l || view_->validate(*l, id);
 }
 
 void CPropertiesFrame::valueChanged(Tamsin::ExTreeListCtrl* list, int id)
 {
-    if (IPropertyList* l = view_ ? listOf(list) : nullptr) view_->valueChanged(*l, id);
+    if (PropertyList* l = view_ ? listOf(list) : nullptr) view_->valueChanged(*l, id);
 }
 
 void CPropertiesFrame::buttonClick(Tamsin::ExTreeListCtrl* list, int id, Tamsin::ExTreeListCtrl*)
 {
-    if (IPropertyList* l = view_ ? listOf(list) : nullptr) view_->buttonClick(*l, id);
+    if (PropertyList* l = view_ ? listOf(list) : nullptr) view_->buttonClick(*l, id);
 }
 
 void CPropertiesFrame::loadChoices(Tamsin::ExTreeListCtrl* list, int id)

@@ -11,8 +11,8 @@
 
 namespace zv::props {
 
-CPropertiesView::CPropertiesView(IViewFrame& frame, IPropertyList& format, IPropertyList& data,
-                                 IPropertyList& actions, IEventsTree& tree)
+CPropertiesView::CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data,
+                                 PropertyList& actions, IEventsTree& tree)
     : frame_(frame), format_(format), data_(data), actions_(actions), tree_(tree)
 {
     lastFormat_ = lastData_ = frame_.tickCount();
@@ -415,7 +415,7 @@ void CPropertiesView::loadChoicesNotice(int row)
     loadChoices(row, selectedTab_ == tabData ? data_ : actions_);
 }
 
-void CPropertiesView::loadChoices(int row, IPropertyList& list)
+void CPropertiesView::loadChoices(int row, PropertyList& list)
 {
     // Choices are rebuilt whole: an earlier, unfinished load must not leave its
     // entries (or a second leading empty choice) behind.
@@ -444,7 +444,7 @@ void CPropertiesView::loadChoices(int row, IPropertyList& list)
         list.setChoicesLoaded(row, true);
         return;
     }
-    using Filler = void (CPropertiesView::*)(int, IPropertyList&);
+    using Filler = void (CPropertiesView::*)(int, PropertyList&);
     static const std::pair<const char*, Filler> kFillers[] = {
         {"ZVDatabasesList", &CPropertiesView::fillDatabases},
         {"ZVConnections", &CPropertiesView::fillConnections},
@@ -517,7 +517,7 @@ void CPropertiesView::loadChoices(int row, IPropertyList& list)
 
 // --- validation and write-back ------------------------------------------------------
 
-bool CPropertiesView::validate(IPropertyList& list, int row)
+bool CPropertiesView::validate(PropertyList& list, int row)
 {
     if (&list != &format_ && &list != &data_ && &list != &actions_) return true;
     ValidationInput in{list.itemAttribute(row, "required"), list.itemAttribute(row, "fromlistonly"),
@@ -532,7 +532,7 @@ bool CPropertiesView::validate(IPropertyList& list, int row)
     return true;
 }
 
-void CPropertiesView::valueChanged(IPropertyList& list, int row)
+void CPropertiesView::valueChanged(PropertyList& list, int row)
 {
     if (&list == &format_) writeTagAttribute(row);
     else if (&list == &data_) writeDataValue(row);
@@ -575,7 +575,7 @@ void CPropertiesView::writeActionValue(int row)
     actions_.redraw();
 }
 
-bool CPropertiesView::refreshAfterChange(IPropertyList& list, int row)
+bool CPropertiesView::refreshAfterChange(PropertyList& list, int row)
 {
     const std::string source = row == -1 ? std::string() : list.itemAttribute(row, "source");
     std::vector<int> rows = list.rows();
@@ -619,9 +619,9 @@ bool CPropertiesView::showDialog(const std::string& page, Variant* a1, Variant* 
     return dialog->ShowHTMLDialog(Bstr(u8(folder) + page), a1, a2, nullptr, result) == S_OK;
 }
 
-void CPropertiesView::buttonClick(IPropertyList& list, int row) { openRowDialog(list, row); }
+void CPropertiesView::buttonClick(PropertyList& list, int row) { openRowDialog(list, row); }
 
-void CPropertiesView::openRowDialog(IPropertyList& list, int row)
+void CPropertiesView::openRowDialog(PropertyList& list, int row)
 {
     if (&list == &format_) {
         if (list.itemAttribute(row, "dialog") != "color") return;
@@ -641,7 +641,7 @@ void CPropertiesView::openRowDialog(IPropertyList& list, int row)
     if (!obj) return;
     if (selectedTab_ != tabData && selectedTab_ != tabEvents) return;
     const bool data = selectedTab_ == tabData;
-    IPropertyList& rows = data ? data_ : actions_;
+    PropertyList& rows = data ? data_ : actions_;
     ComPtr<IZVObject> target = obj;
     if (!data) {
         std::optional<SelectedActionInfo> sel = selectedAction();

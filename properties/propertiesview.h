@@ -53,7 +53,7 @@ struct SelectedActionInfo {
 
 class CPropertiesView {
 public:
-    CPropertiesView(IViewFrame& frame, IPropertyList& format, IPropertyList& data, IPropertyList& actions,
+    CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data, PropertyList& actions,
                     IEventsTree& tree);
     ~CPropertiesView();
     CPropertiesView(const CPropertiesView&) = delete;
@@ -86,14 +86,14 @@ public:
     IDispatch* shownObject() const { return shown_.get(); }
 
     // --- list notices -------------------------------------------------------
-    bool validate(IPropertyList& list, int row);
-    void valueChanged(IPropertyList& list, int row);
-    void buttonClick(IPropertyList& list, int row);
+    bool validate(PropertyList& list, int row);
+    void valueChanged(PropertyList& list, int row);
+    void buttonClick(PropertyList& list, int row);
     void loadChoicesNotice(int row);
 
     // --- rows ---------------------------------------------------------------
-    void loadChoices(int row, IPropertyList& list);
-    bool refreshAfterChange(IPropertyList& list, int row);
+    void loadChoices(int row, PropertyList& list);
+    bool refreshAfterChange(PropertyList& list, int row);
     void onConnectionsClosed();
     std::optional<SelectedActionInfo> selectedAction();
 
@@ -143,23 +143,23 @@ private:
     void writeDataValue(int row);
     void writeActionValue(int row);
     void setObjectInfoText();
-    void openRowDialog(IPropertyList& list, int row);
+    void openRowDialog(PropertyList& list, int row);
     bool showDialog(const std::string& page, Variant* a1, Variant* a2, Variant* result);
     void loadTagReference();
     void addActionRows(IZVAction* action);
 
     // list sources
-    void fillConnections(int row, IPropertyList& list);
-    void fillDatabases(int row, IPropertyList& list);
-    void fillChildren(int row, IPropertyList& list);
-    void fillTopLevel(int row, IPropertyList& list);
-    void fillSiblings(int row, IPropertyList& list);
-    void fillActions(int row, IPropertyList& list);
-    void fillXPathQuery(int row, IPropertyList& list);
-    void fillSiteLanguages(int row, IPropertyList& list);
-    void fillDataSource(int row, IPropertyList& list);
+    void fillConnections(int row, PropertyList& list);
+    void fillDatabases(int row, PropertyList& list);
+    void fillChildren(int row, PropertyList& list);
+    void fillTopLevel(int row, PropertyList& list);
+    void fillSiblings(int row, PropertyList& list);
+    void fillActions(int row, PropertyList& list);
+    void fillXPathQuery(int row, PropertyList& list);
+    void fillSiteLanguages(int row, PropertyList& list);
+    void fillDataSource(int row, PropertyList& list);
     enum class FieldsMode { Data, All, Lookup };
-    void fillFields(int row, IPropertyList& list, FieldsMode mode);
+    void fillFields(int row, PropertyList& list, FieldsMode mode);
     bool openComponentConnection(IZVObject* component, ComPtr<IConnection>* out);
 
     // events commands
@@ -174,9 +174,9 @@ private:
     int levelOf(TreeItem item) const;
 
     IViewFrame& frame_;
-    IPropertyList& format_;
-    IPropertyList& data_;
-    IPropertyList& actions_;
+    PropertyList& format_;
+    PropertyList& data_;
+    PropertyList& actions_;
     IEventsTree& tree_;
     DialogFactory dialogFactory_;
 
