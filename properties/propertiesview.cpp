@@ -422,47 +422,9 @@ void CPropertiesView::loadChoices(int row, PropertyList& list)
     list.setChoicesLoaded(row, false);
     if (list.itemAttribute(row, "required") == "F") list.addChoice(row, "", "");
     const std::string source = list.itemAttribute(row, "source");
-    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
-    if (source == "Language") {
-        ComPtr<IDispatch> schemaDisp;
-        if (obj) obj->get_Schema(schemaDisp.put());
-        ComPtr<ISchemaElements> languages;
-        if (ComPtr<ISchemaObject> schema = qi<ISchemaObject>(schemaDisp.get()))
-            schema->get_List(Bstr("Language"), languages.put());
-        LONG n = 0;
-        if (languages) languages->get_Count(&n);
-        for (LONG i = 1; i <= n; ++i) {
-            Variant item;
-            if (FAILED(languages->get_Item(i, &item))) break;
-            if (ComPtr<ISchemaElement> e = qi<ISchemaElement>(dispatchOf(item).get())) {
-                Bstr name, value;
-                e->get_Name(&name);
-                e->get_Value(&value);
-                list.addChoice(row, u8(name), u8(value));
-            }
-        }
-        list.setChoicesLoaded(row, true);
-        return;
-    }
-    using Filler = void (CPropertiesView::*)(int, PropertyList&);
-    static const std::pair<const char*, Filler> kFillers[] = {
-        {"ZVDatabasesList", &CPropertiesView::fillDatabases},
-        {"ZVConnections", &CPropertiesView::fillConnections},
-        {"ZVDataSource", &CPropertiesView::fillDataSource},
-        {"ZVChildrenList", &CPropertiesView::fillChildren},
-        {"ZVTopLevelList", &CPropertiesView::fillTopLevel},
-        {"ZVSiblingsList", &CPropertiesView::fillSiblings},
-        {"ZVActionsList", &CPropertiesView::fillActions},
-        {"XPathQuery", &CPropertiesView::fillXPathQuery},
-        {"ZVSiteLanguage", &CPropertiesView::fillSiteLanguages},
-    };
-    if (source == "ZVDataField") return fillFields(row, list, FieldsMode::Data);
-    if (source == "ZVAllFields") return fillFields(row, list, FieldsMode::All);
-    if (source == "ZVLookupField") return fillFields(row, list, FieldsMode::Lookup);
-    if (source == "ZVParentsList") return;  // offers nothing of its own
-    for (const auto& [name, filler] : kFillers)
-        if (source == name) return (this->*filler)(row, list);
+    if (CListSources(app_.get(), shown_.get(), shownKind_).fill(source, row, list)) return;
 
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
     if (!obj || source.empty()) return;
     ComPtr<IDispatch> schemaDisp;
     obj->get_Schema(schemaDisp.put());
@@ -513,6 +475,12 @@ void CPropertiesView::loadChoices(int row, PropertyList& list)
         }
     }
     if (!filterValue) list.setChoicesLoaded(row, true);
+}
+
+void CPropertiesView::onConnectionsClosed()
+{
+    for (int r : data_.rows())
+        if (data_.itemAttribute(r, "source") == "ZVDataField") data_.setChoicesLoaded(r, false);
 }
 
 // --- validation and write-back ------------------------------------------------------

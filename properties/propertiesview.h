@@ -21,6 +21,7 @@
 #include "common/zvoptions.h"
 #include "common/zvschema.h"
 #include "eventstree.h"
+#include "listsources.h"
 #include "platform/com/comptr.h"
 #include "platform/com/sink.h"
 #include "proplist.h"
@@ -29,7 +30,6 @@
 
 namespace zv::props {
 
-enum ShownKind : int { kindProject = 0, kindComponent = 2, kindFormat = 3, kindCollection = 4 };
 enum TabIndex : int { tabFormat = 0, tabData = 1, tabEvents = 2 };
 
 // One entry of a popup menu: a command, a separator (command 0), or a submenu.
@@ -147,20 +147,6 @@ private:
     bool showDialog(const std::string& page, Variant* a1, Variant* a2, Variant* result);
     void loadTagReference();
     void addActionRows(IZVAction* action);
-
-    // list sources
-    void fillConnections(int row, PropertyList& list);
-    void fillDatabases(int row, PropertyList& list);
-    void fillChildren(int row, PropertyList& list);
-    void fillTopLevel(int row, PropertyList& list);
-    void fillSiblings(int row, PropertyList& list);
-    void fillActions(int row, PropertyList& list);
-    void fillXPathQuery(int row, PropertyList& list);
-    void fillSiteLanguages(int row, PropertyList& list);
-    void fillDataSource(int row, PropertyList& list);
-    enum class FieldsMode { Data, All, Lookup };
-    void fillFields(int row, PropertyList& list, FieldsMode mode);
-    bool openComponentConnection(IZVObject* component, ComPtr<IConnection>* out);
 
     // events commands
     ComPtr<IZVEvents> sideEvents(bool client) const;
