@@ -25,6 +25,23 @@ void addComponentNames(IZVCollection* items, PropertyList& list, int row, IDispa
     }
 }
 
+// Appends the elements of a definitions list, caption and value.
+void addSchemaChoices(ISchemaElements* elements, PropertyList& list, int row)
+{
+    LONG n = 0;
+    elements->get_Count(&n);
+    for (LONG i = 1; i <= n; ++i) {
+        Variant item;
+        if (FAILED(elements->get_Item(i, &item))) break;
+        if (ComPtr<ISchemaElement> e = qi<ISchemaElement>(dispatchOf(item).get())) {
+            Bstr name, value;
+            e->get_Name(&name);
+            e->get_Value(&value);
+            list.addChoice(row, u8(name), u8(value));
+        }
+    }
+}
+
 }  // namespace
 
 bool CListSources::fill(const std::string& source, int row, PropertyList& list)
@@ -62,18 +79,7 @@ void CListSources::fillLanguages(int row, PropertyList& list)
     ComPtr<ISchemaElements> languages;
     if (ComPtr<ISchemaObject> schema = qi<ISchemaObject>(schemaDisp.get()))
         schema->get_List(Bstr("Language"), languages.put());
-    LONG n = 0;
-    if (languages) languages->get_Count(&n);
-    for (LONG i = 1; i <= n; ++i) {
-        Variant item;
-        if (FAILED(languages->get_Item(i, &item))) break;
-        if (ComPtr<ISchemaElement> e = qi<ISchemaElement>(dispatchOf(item).get())) {
-            Bstr name, value;
-            e->get_Name(&name);
-            e->get_Value(&value);
-            list.addChoice(row, u8(name), u8(value));
-        }
-    }
+    if (languages) addSchemaChoices(languages.get(), list, row);
     list.setChoicesLoaded(row, true);
 }
 
@@ -183,18 +189,7 @@ void CListSources::fillActions(int row, PropertyList& list)
     ComPtr<ISchemaElements> actions;
     if (schema) schema->get_actions(actions.put());
     if (!actions) return;
-    LONG n = 0;
-    actions->get_Count(&n);
-    for (LONG i = 1; i <= n; ++i) {
-        Variant item;
-        if (FAILED(actions->get_Item(i, &item))) break;
-        if (ComPtr<ISchemaElement> e = qi<ISchemaElement>(dispatchOf(item).get())) {
-            Bstr name, value;
-            e->get_Name(&name);
-            e->get_Value(&value);
-            list.addChoice(row, u8(name), u8(value));
-        }
-    }
+    addSchemaChoices(actions.get(), list, row);
     list.setChoicesLoaded(row, true);
 }
 
