@@ -13,7 +13,8 @@ namespace zv::props {
 
 CPropertiesView::CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data,
                                  PropertyList& actions, IEventsTree& tree)
-    : frame_(frame), format_(format), data_(data), actions_(actions), tree_(tree)
+    : frame_(frame), format_(format), data_(data), actions_(actions), tree_(tree),
+      events_(frame, actions, tree, shown_, app_, ready_, [this](const char* key) { return tr(key); })
 {
     lastFormat_ = lastData_ = frame_.tickCount();
     dialogFactory_ = [] {
@@ -171,7 +172,7 @@ void CPropertiesView::showTab(int index)
     frame_.showTab(index);
     if (index == tabEvents && !tree_.selected()) {
         std::vector<TreeItem> roots = tree_.children(0);
-        if (!roots.empty()) selectEventItem(roots.front());
+        if (!roots.empty()) events_.selectEventItem(roots.front());
     }
 }
 
@@ -310,9 +311,7 @@ void CPropertiesView::showObject(int kind, IDispatch* object)
     shown_ = nullptr;
     data_.deleteAllItems();
     actions_.deleteAllItems();
-    tree_.clear();
-    serverEvents_.clear();
-    clientEvents_.clear();
+    events_.clearTree();
     for (int cmd : {cmdAddAction, cmdDelete, cmdMoveUp, cmdMoveDown}) frame_.enableButton(cmd, false);
     frame_.setObjectInfo("", 0);
     shownKind_ = kind;
@@ -404,7 +403,7 @@ void CPropertiesView::fillDataTab(IDispatch* object)
             data_.setItemHelp(row, p->description);
         }
     }
-    fillEventsTree(obj.get());
+    events_.fillEventsTree(obj.get());
     data_.redraw();
 }
 
@@ -432,7 +431,7 @@ void CPropertiesView::loadChoices(int row, PropertyList& list)
     if (ComPtr<ISchemaObject> schema = qi<ISchemaObject>(schemaDisp.get()))
         schema->get_List(Bstr(source), elements.put());
     if (!elements && selectedTab_ == tabEvents) {
-        if (std::optional<SelectedActionInfo> sel = selectedAction()) {
+        if (std::optional<SelectedActionInfo> sel = events_.selectedAction()) {
             Bstr name, category, type;
             sel->action->get_Caption(&name);
             sel->action->get_Category(&category);
@@ -537,7 +536,7 @@ void CPropertiesView::writeDataValue(int row)
 void CPropertiesView::writeActionValue(int row)
 {
     if (!shown_ || row == -1 || actions_.selectedItem() == -1) return;
-    std::optional<SelectedActionInfo> sel = selectedAction();
+    std::optional<SelectedActionInfo> sel = events_.selectedAction();
     if (!sel) return;
     sel->action->put_Attribute(Bstr(actions_.itemAttribute(row, "name")), Bstr(actions_.itemValue(row)));
     actions_.redraw();
@@ -560,7 +559,7 @@ bool CPropertiesView::refreshAfterChange(PropertyList& list, int row)
     }
     ComPtr<IZVObject> obj;
     if (&list == &actions_) {
-        if (std::optional<SelectedActionInfo> sel = selectedAction()) obj = sel->action;
+        if (std::optional<SelectedActionInfo> sel = events_.selectedAction()) obj = sel->action;
     } else {
         obj = qi<IZVObject>(shown_.get());
     }
@@ -612,7 +611,7 @@ void CPropertiesView::openRowDialog(PropertyList& list, int row)
     PropertyList& rows = data ? data_ : actions_;
     ComPtr<IZVObject> target = obj;
     if (!data) {
-        std::optional<SelectedActionInfo> sel = selectedAction();
+        std::optional<SelectedActionInfo> sel = events_.selectedAction();
         target = sel ? ComPtr<IZVObject>(sel->action.get()) : nullptr;
     }
     Variant a1 = target ? Variant(static_cast<IDispatch*>(target.get())) : Variant();
@@ -726,12 +725,12 @@ void CPropertiesView::onObjectChanged(IDispatch* object, IDispatch*, LONG code)
         showObject(kindProject, nullptr);
         break;
     case zvChangeActionAdded:
-        if (adding_) break;
+        if (events_.adding()) break;
         [[fallthrough]];
     case zvChangeEvents:
     case zvChangeActionRemoved:
     case zvChangeActionsMoved:
-        if (ready_) fillEventsTree(qi<IZVObject>(shown_.get()).get());
+        if (ready_) events_.fillEventsTree(qi<IZVObject>(shown_.get()).get());
         break;
     case zvChangeRedefined: {
         // The object is shown again as what it was: a project stays a project,
