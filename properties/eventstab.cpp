@@ -1,11 +1,8 @@
-// The Events tab: the tree of the shown component's events and actions, the
-// action list of the selected action, and the commands that add, remove,
-// reorder, move and open actions. An action item's number is always its
-// position in the engine's actions of its event.
+#include "eventstab.h"
 
 #include "comhelp.h"
+#include "common/zvschema.h"
 #include "propertydef.h"
-#include "propertiesview.h"
 #include "rowrules.h"
 
 namespace zv::props {
@@ -22,14 +19,27 @@ ComPtr<ISchemaObject> schemaOf(IDispatch* object)
 
 }  // namespace
 
-int CPropertiesView::levelOf(TreeItem item) const
+CEventsTab::CEventsTab(IViewFrame& frame, PropertyList& actions, IEventsTree& tree, const ComPtr<IDispatch>& shown,
+                       const ComPtr<IZVApplication>& app, bool& ready, Translate tr)
+    : frame_(frame), actions_(actions), tree_(tree), shown_(shown), app_(app), ready_(ready), tr_(std::move(tr))
+{
+}
+
+void CEventsTab::clearTree()
+{
+    tree_.clear();
+    serverEvents_.clear();
+    clientEvents_.clear();
+}
+
+int CEventsTab::levelOf(TreeItem item) const
 {
     int level = -1;
     for (TreeItem i = item; i; i = tree_.parent(i)) ++level;
     return level;  // 0 root, 1 event, 2 action
 }
 
-bool CPropertiesView::isClientItem(TreeItem item) const
+bool CEventsTab::isClientItem(TreeItem item) const
 {
     TreeItem root = item;
     while (tree_.parent(root)) root = tree_.parent(root);
@@ -37,21 +47,21 @@ bool CPropertiesView::isClientItem(TreeItem item) const
     return root && roots.size() > 1 && root == roots.back();
 }
 
-std::string CPropertiesView::eventName(TreeItem eventItem, bool client) const
+std::string CEventsTab::eventName(TreeItem eventItem, bool client) const
 {
     const auto& map = client ? clientEvents_ : serverEvents_;
     auto it = map.find(eventItem);
     return it == map.end() ? std::string() : it->second;
 }
 
-TreeItem CPropertiesView::eventItemOf(TreeItem item) const
+TreeItem CEventsTab::eventItemOf(TreeItem item) const
 {
     int level = levelOf(item);
     if (level == 2) return tree_.parent(item);
     return level == 1 ? item : 0;
 }
 
-ComPtr<IZVEvents> CPropertiesView::sideEvents(bool client) const
+ComPtr<IZVEvents> CEventsTab::sideEvents(bool client) const
 {
     ComPtr<IZVComponent> c = qi<IZVComponent>(shown_.get());
     ComPtr<IZVEvents> events;
@@ -59,12 +69,10 @@ ComPtr<IZVEvents> CPropertiesView::sideEvents(bool client) const
     return events;
 }
 
-void CPropertiesView::fillEventsTree(IZVObject* object)
+void CEventsTab::fillEventsTree(IZVObject* object)
 {
     for (int cmd : {cmdAddAction, cmdDelete, cmdMoveUp, cmdMoveDown}) frame_.enableButton(cmd, false);
-    tree_.clear();
-    serverEvents_.clear();
-    clientEvents_.clear();
+    clearTree();
     TreeItem server = tree_.insert(0, "Server", 0);
     TreeItem client = tree_.insert(0, "Client", 0);
     ComPtr<ISchemaObject> schema = schemaOf(object);
@@ -98,7 +106,7 @@ void CPropertiesView::fillEventsTree(IZVObject* object)
     tree_.expand(client);
 }
 
-void CPropertiesView::addActionItems(IZVEvent* event, TreeItem item)
+void CEventsTab::addActionItems(IZVEvent* event, TreeItem item)
 {
     ComPtr<IZVActions> actions;
     if (event) event->get_Actions(actions.put());
@@ -116,20 +124,20 @@ void CPropertiesView::addActionItems(IZVEvent* event, TreeItem item)
     actions_.redraw();
 }
 
-void CPropertiesView::onEventsSelChanging()
+void CEventsTab::onEventsSelChanging()
 {
     actions_.commitEdit();
     actions_.deleteAllItems();
 }
 
-void CPropertiesView::selectEventItem(TreeItem item)
+void CEventsTab::selectEventItem(TreeItem item)
 {
     onEventsSelChanging();
     tree_.select(item);
     onEventSelected(tree_.selected());
 }
 
-void CPropertiesView::onEventSelected(TreeItem item)
+void CEventsTab::onEventSelected(TreeItem item)
 {
     for (int cmd : {cmdAddAction, cmdDelete, cmdMoveUp, cmdMoveDown}) frame_.enableButton(cmd, false);
     actions_.deleteAllItems();
@@ -161,7 +169,7 @@ void CPropertiesView::onEventSelected(TreeItem item)
     addActionRows(sel->action.get());
 }
 
-void CPropertiesView::addActionRows(IZVAction* action)
+void CEventsTab::addActionRows(IZVAction* action)
 {
     ComPtr<IDispatch> defDisp;
     action->get_Definition(defDisp.put());
@@ -194,7 +202,7 @@ void CPropertiesView::addActionRows(IZVAction* action)
     actions_.redraw();
 }
 
-std::optional<SelectedActionInfo> CPropertiesView::selectedAction()
+std::optional<SelectedActionInfo> CEventsTab::selectedAction()
 {
     ComPtr<IZVComponent> component = qi<IZVComponent>(shown_.get());
     TreeItem item = tree_.selected();
@@ -212,7 +220,7 @@ std::optional<SelectedActionInfo> CPropertiesView::selectedAction()
     return SelectedActionInfo{action, event, client};
 }
 
-void CPropertiesView::onEventsDblClk()
+void CEventsTab::onEventsDblClk()
 {
     TreeItem item = tree_.selected();
     if (!item || levelOf(item) == 0) return;
@@ -220,30 +228,30 @@ void CPropertiesView::onEventsDblClk()
     onEventsCommand(cmdEdit);
 }
 
-std::string CPropertiesView::eventsTip(int command)
+std::string CEventsTab::eventsTip(int command)
 {
     switch (command) {
-    case cmdAddAction: return tr("PW_EVENTS_MENU_ADD1");
-    case cmdDelete: return tr("PW_EVENTS_MENU_5");
-    case cmdMoveUp: return tr("PW_EVENTS_MENU_2");
-    case cmdMoveDown: return tr("PW_EVENTS_MENU_3");
+    case cmdAddAction: return tr_("PW_EVENTS_MENU_ADD1");
+    case cmdDelete: return tr_("PW_EVENTS_MENU_5");
+    case cmdMoveUp: return tr_("PW_EVENTS_MENU_2");
+    case cmdMoveDown: return tr_("PW_EVENTS_MENU_3");
     default: return {};
     }
 }
 
-std::vector<MenuEntry> CPropertiesView::addMenu()
+std::vector<MenuEntry> CEventsTab::addMenu()
 {
-    return {{cmdAddAction, tr("PW_EVENTS_MENU_ADD1")}, {cmdAddCustomCode, tr("PW_EVENTS_MENU_ADD2")}};
+    return {{cmdAddAction, tr_("PW_EVENTS_MENU_ADD1")}, {cmdAddCustomCode, tr_("PW_EVENTS_MENU_ADD2")}};
 }
 
-std::vector<MenuEntry> CPropertiesView::contextMenu(TreeItem item)
+std::vector<MenuEntry> CEventsTab::contextMenu(TreeItem item)
 {
     int level = item ? levelOf(item) : 0;
     if (!item || level == 0) return {};
     if (level == 1) return addMenu();
     const bool client = isClientItem(item);
     const std::string own = eventName(tree_.parent(item), client);
-    MenuEntry moveTo{0, tr("PW_EVENTS_MENU_4")};
+    MenuEntry moveTo{0, tr_("PW_EVENTS_MENU_4")};
     ComPtr<ISchemaObject> schema = schemaOf(shown_.get());
     ComPtr<ISchemaElements> defs;
     if (schema) (client ? schema->get_ClientEvents(defs.put()) : schema->get_ServerEvents(defs.put()));
@@ -264,22 +272,22 @@ std::vector<MenuEntry> CPropertiesView::contextMenu(TreeItem item)
             moveTo.submenu.push_back({int(1010 + i), u8(caption)});
         }
     }
-    return {{cmdEdit, tr("PW_EVENTS_MENU_1"), true, true},
+    return {{cmdEdit, tr_("PW_EVENTS_MENU_1"), true, true},
             {},
-            {cmdMoveUp, tr("PW_EVENTS_MENU_2"), tree_.prevSibling(item) != 0},
-            {cmdMoveDown, tr("PW_EVENTS_MENU_3"), tree_.nextSibling(item) != 0},
+            {cmdMoveUp, tr_("PW_EVENTS_MENU_2"), tree_.prevSibling(item) != 0},
+            {cmdMoveDown, tr_("PW_EVENTS_MENU_3"), tree_.nextSibling(item) != 0},
             {},
             moveTo,
             {},
-            {cmdDelete, tr("PW_EVENTS_MENU_5")}};
+            {cmdDelete, tr_("PW_EVENTS_MENU_5")}};
 }
 
-void CPropertiesView::onViewKeyDown(int key)
+void CEventsTab::onViewKeyDown(int key)
 {
     if (key == 46 && tree_.isVisible()) onEventsCommand(cmdDelete);
 }
 
-void CPropertiesView::onEventsCommand(int command)
+void CEventsTab::onEventsCommand(int command)
 {
     switch (command) {
     case cmdAddAction: addAction(false); break;
@@ -292,7 +300,7 @@ void CPropertiesView::onEventsCommand(int command)
     }
 }
 
-void CPropertiesView::addAction(bool custom)
+void CEventsTab::addAction(bool custom)
 {
     TreeItem item = tree_.selected();
     TreeItem eventItem = item ? eventItemOf(item) : 0;
@@ -332,7 +340,7 @@ void CPropertiesView::addAction(bool custom)
     if (custom) onEventsCommand(cmdEdit);
 }
 
-ComPtr<IZVPage> CPropertiesView::pageOfShown() const
+ComPtr<IZVPage> CEventsTab::pageOfShown() const
 {
     ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
     if (!obj) return nullptr;
@@ -350,7 +358,7 @@ ComPtr<IZVPage> CPropertiesView::pageOfShown() const
     return nullptr;
 }
 
-void CPropertiesView::deleteAction()
+void CEventsTab::deleteAction()
 {
     FlagGuard busy(ready_, false);
     for (int cmd : {cmdDelete, cmdMoveUp, cmdMoveDown}) frame_.enableButton(cmd, false);
@@ -388,7 +396,7 @@ void CPropertiesView::deleteAction()
     }
 }
 
-void CPropertiesView::editAction()
+void CEventsTab::editAction()
 {
     FlagGuard busy(ready_, false);
     TreeItem item = tree_.selected();
@@ -454,7 +462,7 @@ void CPropertiesView::editAction()
     document->GotoAction(Bstr::empty(), id);
 }
 
-void CPropertiesView::moveAction(bool up)
+void CEventsTab::moveAction(bool up)
 {
     TreeItem item = tree_.selected();
     if (!item || levelOf(item) != 2) return;
@@ -481,7 +489,7 @@ void CPropertiesView::moveAction(bool up)
     selectEventItem(moved);
 }
 
-void CPropertiesView::onMoveToEvent(int command)
+void CEventsTab::onMoveToEvent(int command)
 {
     if (command <= 1010 || command > cmdMoveToLast) return;
     TreeItem item = tree_.selected();

@@ -1,10 +1,8 @@
-// The list sources of the property rows: fillers that read the engine's model,
-// the definitions and the project's XML, and those that read a database
-// catalog through the project's connections.
+#include "listsources.h"
 
 #include "comhelp.h"
+#include "common/zvschema.h"
 #include "platform/xml/xmldom.h"
-#include "propertiesview.h"
 #include "rowrules.h"
 
 namespace zv::props {
@@ -12,7 +10,7 @@ namespace zv::props {
 namespace {
 
 // Appends the names of the items of an engine collection that answer IZVComponent.
-void addComponentNames(IZVCollection* items, IPropertyList& list, int row, IDispatch* except = nullptr)
+void addComponentNames(IZVCollection* items, PropertyList& list, int row, IDispatch* except = nullptr)
 {
     LONG n = 0;
     items->get_Count(&n);
@@ -27,9 +25,65 @@ void addComponentNames(IZVCollection* items, IPropertyList& list, int row, IDisp
     }
 }
 
+// Appends the elements of a definitions list, caption and value.
+void addSchemaChoices(ISchemaElements* elements, PropertyList& list, int row)
+{
+    LONG n = 0;
+    elements->get_Count(&n);
+    for (LONG i = 1; i <= n; ++i) {
+        Variant item;
+        if (FAILED(elements->get_Item(i, &item))) break;
+        if (ComPtr<ISchemaElement> e = qi<ISchemaElement>(dispatchOf(item).get())) {
+            Bstr name, value;
+            e->get_Name(&name);
+            e->get_Value(&value);
+            list.addChoice(row, u8(name), u8(value));
+        }
+    }
+}
+
 }  // namespace
 
-void CPropertiesView::fillConnections(int row, IPropertyList& list)
+bool CListSources::fill(const std::string& source, int row, PropertyList& list)
+{
+    if (source == "Language") {
+        fillLanguages(row, list);
+        return true;
+    }
+    using Filler = void (CListSources::*)(int, PropertyList&);
+    static const std::pair<const char*, Filler> kFillers[] = {
+        {"ZVDatabasesList", &CListSources::fillDatabases},
+        {"ZVConnections", &CListSources::fillConnections},
+        {"ZVDataSource", &CListSources::fillDataSource},
+        {"ZVChildrenList", &CListSources::fillChildren},
+        {"ZVTopLevelList", &CListSources::fillTopLevel},
+        {"ZVSiblingsList", &CListSources::fillSiblings},
+        {"ZVActionsList", &CListSources::fillActions},
+        {"XPathQuery", &CListSources::fillXPathQuery},
+        {"ZVSiteLanguage", &CListSources::fillSiteLanguages},
+    };
+    if (source == "ZVDataField") return fillFields(row, list, FieldsMode::Data), true;
+    if (source == "ZVAllFields") return fillFields(row, list, FieldsMode::All), true;
+    if (source == "ZVLookupField") return fillFields(row, list, FieldsMode::Lookup), true;
+    if (source == "ZVParentsList") return true;  // offers nothing of its own
+    for (const auto& [name, filler] : kFillers)
+        if (source == name) return (this->*filler)(row, list), true;
+    return false;
+}
+
+void CListSources::fillLanguages(int row, PropertyList& list)
+{
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_);
+    ComPtr<IDispatch> schemaDisp;
+    if (obj) obj->get_Schema(schemaDisp.put());
+    ComPtr<ISchemaElements> languages;
+    if (ComPtr<ISchemaObject> schema = qi<ISchemaObject>(schemaDisp.get()))
+        schema->get_List(Bstr("Language"), languages.put());
+    if (languages) addSchemaChoices(languages.get(), list, row);
+    list.setChoicesLoaded(row, true);
+}
+
+void CListSources::fillConnections(int row, PropertyList& list)
 {
     if (!app_) return;
     ComPtr<IZVProject> project;
@@ -51,7 +105,7 @@ void CPropertiesView::fillConnections(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillDatabases(int row, IPropertyList& list)
+void CListSources::fillDatabases(int row, PropertyList& list)
 {
     if (!app_) return;
     ComPtr<IZVProject> project;
@@ -76,10 +130,10 @@ void CPropertiesView::fillDatabases(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillChildren(int row, IPropertyList& list)
+void CListSources::fillChildren(int row, PropertyList& list)
 {
     if (shownKind_ == kindProject) return;
-    ComPtr<IZVComponent> c = qi<IZVComponent>(shown_.get());
+    ComPtr<IZVComponent> c = qi<IZVComponent>(shown_);
     ComPtr<IZVCollection> items;
     if (c) c->get_Components(items.put());
     if (!items) return;
@@ -87,11 +141,11 @@ void CPropertiesView::fillChildren(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillTopLevel(int row, IPropertyList& list)
+void CListSources::fillTopLevel(int row, PropertyList& list)
 {
     if (shownKind_ == kindProject) return;
-    ComPtr<IZVPage> page = qi<IZVPage>(shown_.get());
-    ComPtr<IZVComponent> current = qi<IZVComponent>(shown_.get());
+    ComPtr<IZVPage> page = qi<IZVPage>(shown_);
+    ComPtr<IZVComponent> current = qi<IZVComponent>(shown_);
     while (!page && current) {
         ComPtr<IDispatch> parent;
         current->get_Parent(parent.put());
@@ -102,17 +156,17 @@ void CPropertiesView::fillTopLevel(int row, IPropertyList& list)
     ComPtr<IZVCollection> items;
     page->get_Components(items.put());
     if (!items) return;
-    addComponentNames(items.get(), list, row, shown_.get());
+    addComponentNames(items.get(), list, row, shown_);
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillSiblings(int row, IPropertyList& list)
+void CListSources::fillSiblings(int row, PropertyList& list)
 {
     if (shownKind_ == kindProject || shownKind_ == 1) {
         list.setChoicesLoaded(row, true);
         return;
     }
-    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_);
     ComPtr<IDispatch> parentDisp;
     if (obj) obj->get_Parent(parentDisp.put());
     ComPtr<IZVComponent> parent = qi<IZVComponent>(parentDisp.get());
@@ -123,9 +177,9 @@ void CPropertiesView::fillSiblings(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillActions(int row, IPropertyList& list)
+void CListSources::fillActions(int row, PropertyList& list)
 {
-    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_);
     ComPtr<IDispatch> parentDisp, schemaDisp;
     if (obj) obj->get_Parent(parentDisp.put());
     ComPtr<IZVComponent> parent = qi<IZVComponent>(parentDisp.get());
@@ -135,24 +189,13 @@ void CPropertiesView::fillActions(int row, IPropertyList& list)
     ComPtr<ISchemaElements> actions;
     if (schema) schema->get_actions(actions.put());
     if (!actions) return;
-    LONG n = 0;
-    actions->get_Count(&n);
-    for (LONG i = 1; i <= n; ++i) {
-        Variant item;
-        if (FAILED(actions->get_Item(i, &item))) break;
-        if (ComPtr<ISchemaElement> e = qi<ISchemaElement>(dispatchOf(item).get())) {
-            Bstr name, value;
-            e->get_Name(&name);
-            e->get_Value(&value);
-            list.addChoice(row, u8(name), u8(value));
-        }
-    }
+    addSchemaChoices(actions.get(), list, row);
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillXPathQuery(int row, IPropertyList& list)
+void CListSources::fillXPathQuery(int row, PropertyList& list)
 {
-    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_);
     if (!obj) return;
     const std::string query = list.itemAttribute(row, "xpathquery");
     ComPtr<IDispatch> nodeDisp;
@@ -178,9 +221,9 @@ void CPropertiesView::fillXPathQuery(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillSiteLanguages(int row, IPropertyList& list)
+void CListSources::fillSiteLanguages(int row, PropertyList& list)
 {
-    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_);
     if (!obj) return;
     ComPtr<IZVProject> project;
     obj->get_Project(project.put());
@@ -200,7 +243,7 @@ void CPropertiesView::fillSiteLanguages(int row, IPropertyList& list)
 
 // --- database lists -------------------------------------------------------------
 
-bool CPropertiesView::openComponentConnection(IZVObject* component, ComPtr<IConnection>* out)
+bool CListSources::openComponentConnection(IZVObject* component, ComPtr<IConnection>* out)
 {
     *out = nullptr;
     if (!component || !app_) return false;
@@ -229,9 +272,9 @@ bool CPropertiesView::openComponentConnection(IZVObject* component, ComPtr<IConn
     return true;
 }
 
-void CPropertiesView::fillDataSource(int row, IPropertyList& list)
+void CListSources::fillDataSource(int row, PropertyList& list)
 {
-    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_);
     ComPtr<IConnection> connection;
     if (obj && openComponentConnection(obj.get(), &connection)) {
         try {
@@ -280,9 +323,9 @@ void CPropertiesView::fillDataSource(int row, IPropertyList& list)
     list.setChoicesLoaded(row, true);
 }
 
-void CPropertiesView::fillFields(int row, IPropertyList& list, FieldsMode mode)
+void CListSources::fillFields(int row, PropertyList& list, FieldsMode mode)
 {
-    ComPtr<IZVObject> shown = qi<IZVObject>(shown_.get());
+    ComPtr<IZVObject> shown = qi<IZVObject>(shown_);
     ComPtr<IZVObject> component = shown;
     Bstr dataSource;
     bool useParent = mode == FieldsMode::Lookup;
@@ -353,12 +396,6 @@ void CPropertiesView::fillFields(int row, IPropertyList& list, FieldsMode mode)
         }
     }
     list.setChoicesLoaded(row, true);
-}
-
-void CPropertiesView::onConnectionsClosed()
-{
-    for (int r : data_.rows())
-        if (data_.itemAttribute(r, "source") == "ZVDataField") data_.setChoicesLoaded(r, false);
 }
 
 }  // namespace zv::props

@@ -106,17 +106,17 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
     // The menu is built when it opens, so that its texts follow the translation service.
     connect(addMenu, &QMenu::aboutToShow, this, [this, addMenu] {
         addMenu->clear();
-        for (const MenuEntry& e : view_->addMenu()) {
+        for (const MenuEntry& e : view_->events().addMenu()) {
             QAction* a = addMenu->addAction(QString::fromStdString(e.text));
             int cmd = e.command;
-            connect(a, &QAction::triggered, this, [this, cmd] { view_->onEventsCommand(cmd); });
+            connect(a, &QAction::triggered, this, [this, cmd] { view_->events().onEventsCommand(cmd); });
         }
     });
     QAction* addAction = toolbar_->addWidget(addButton_);
     buttons_[cmdAddAction] = addAction;
     for (int cmd : {cmdDelete, cmdMoveUp, cmdMoveDown}) {
         QAction* a = toolbar_->addAction(eventsPicture(cmd), QString());
-        connect(a, &QAction::triggered, this, [this, cmd] { view_->onEventsCommand(cmd); });
+        connect(a, &QAction::triggered, this, [this, cmd] { view_->events().onEventsCommand(cmd); });
         buttons_[cmd] = a;
     }
     for (auto& [cmd, a] : buttons_) a->setEnabled(false);
@@ -129,7 +129,7 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
     view_ = std::make_unique<CPropertiesView>(*this, *format_, *data_, *actions_, *tree_);
 
     connect(treeWidget_, &QTreeWidget::currentItemChanged, this, [this] { treeSelectionChanged(); });
-    connect(treeWidget_, &QTreeWidget::itemDoubleClicked, this, [this] { view_->onEventsDblClk(); });
+    connect(treeWidget_, &QTreeWidget::itemDoubleClicked, this, [this] { view_->events().onEventsDblClk(); });
     connect(treeWidget_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QTreeWidgetItem* hit = treeWidget_->itemAt(at);
         if (!hit) return;  // beside the items: no menu
@@ -139,8 +139,8 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
                              treeWidget_->fontMetrics().horizontalAdvance(hit->text(0));
         if (at.x() > labelEnd) return;
         TreeItem item = tree_->handleOf(hit);
-        view_->selectEventItem(item);
-        showMenu(view_->contextMenu(item), treeWidget_->viewport()->mapToGlobal(at));
+        view_->events().selectEventItem(item);
+        showMenu(view_->events().contextMenu(item), treeWidget_->viewport()->mapToGlobal(at));
     });
     // The Format tab shows until the engine or the saved options pick another.
     showTab(tabFormat);
@@ -161,8 +161,8 @@ CPropertiesFrame::~CPropertiesFrame()
 void CPropertiesFrame::treeSelectionChanged()
 {
     if (!view_) return;
-    view_->onEventsSelChanging();
-    view_->onEventSelected(tree_->selected());
+    view_->events().onEventsSelChanging();
+    view_->events().onEventSelected(tree_->selected());
 }
 
 void CPropertiesFrame::showMenu(const std::vector<MenuEntry>& entries, QPoint globalPos)
@@ -183,8 +183,8 @@ void CPropertiesFrame::showMenu(const std::vector<MenuEntry>& entries, QPoint gl
                 if (e.isDefault) m.setDefaultAction(a);
                 int cmd = e.command;
                 connect(a, &QAction::triggered, this, [this, cmd] {
-                    if (cmd > 1010 && cmd <= cmdMoveToLast) view_->onMoveToEvent(cmd);
-                    else view_->onEventsCommand(cmd);
+                    if (cmd > 1010 && cmd <= cmdMoveToLast) view_->events().onMoveToEvent(cmd);
+                    else view_->events().onEventsCommand(cmd);
                 });
             }
         }
@@ -201,7 +201,7 @@ bool CPropertiesFrame::routeKey(const QKeyEvent& event)
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool alt = mods & Qt::AltModifier;
     if (focus == treeWidget_ && key == Qt::Key_Delete) {
-        view_->onViewKeyDown(46);
+        view_->events().onViewKeyDown(46);
         return true;
     }
     // Delivers the key to w at once, before any shortcut of the host can take it.
@@ -286,8 +286,8 @@ void CPropertiesFrame::setTabCaptions(const std::vector<std::string>& captions)
 {
     for (const std::string& c : captions) tabs_->AddTab(c);
     // Captions come once the translation service is there: so do the toolbar's tips.
-    for (auto& [cmd, action] : buttons_) action->setToolTip(QString::fromStdString(view_->eventsTip(cmd)));
-    addButton_->setToolTip(QString::fromStdString(view_->eventsTip(cmdAddAction)));
+    for (auto& [cmd, action] : buttons_) action->setToolTip(QString::fromStdString(view_->events().eventsTip(cmd)));
+    addButton_->setToolTip(QString::fromStdString(view_->events().eventsTip(cmdAddAction)));
 }
 
 void CPropertiesFrame::selectTab(int index)
@@ -359,7 +359,7 @@ void CPropertiesFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
 // --- notices ------------------------------------------------------------------------
 
-IPropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
+PropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
 {
     if (list == formatPane_->list()) return format_.get();
     if (list == dataPane_->list()) return data_.get();
@@ -370,18 +370,18 @@ IPropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
 bool CPropertiesFrame::validate(Tamsin::ExTreeListCtrl* list, int id, int)
 {
     if (!view_) return true;
-    IPropertyList* l = listOf(list);
+    PropertyList* l = listOf(list);
     return !l || view_->validate(*l, id);
 }
 
 void CPropertiesFrame::valueChanged(Tamsin::ExTreeListCtrl* list, int id)
 {
-    if (IPropertyList* l = view_ ? listOf(list) : nullptr) view_->valueChanged(*l, id);
+    if (PropertyList* l = view_ ? listOf(list) : nullptr) view_->valueChanged(*l, id);
 }
 
 void CPropertiesFrame::buttonClick(Tamsin::ExTreeListCtrl* list, int id, Tamsin::ExTreeListCtrl*)
 {
-    if (IPropertyList* l = view_ ? listOf(list) : nullptr) view_->buttonClick(*l, id);
+    if (PropertyList* l = view_ ? listOf(list) : nullptr) view_->buttonClick(*l, id);
 }
 
 void CPropertiesFrame::loadChoices(Tamsin::ExTreeListCtrl* list, int id)

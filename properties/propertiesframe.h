@@ -46,9 +46,9 @@ public:
     Tamsin::HierViewCtrl* actionPane() const { return actionPane_; }
     QTreeWidget* eventsTree() const { return treeWidget_; }
     Tamsin::ExTabCtrl* tabStrip() const { return tabs_; }
-    IPropertyList& formatList() { return *format_; }
-    IPropertyList& dataList() { return *data_; }
-    IPropertyList& actionList() { return *actions_; }
+    PropertyList& formatList() { return *format_; }
+    PropertyList& dataList() { return *data_; }
+    PropertyList& actionList() { return *actions_; }
     // The control's key routing; true when the key was used.
     bool routeKey(const QKeyEvent& event);
 
@@ -79,7 +79,7 @@ private:
     // SplitterOwner
     void splitterMoved(Tamsin::SplitterBar* bar, QPoint globalPos) override;
 
-    IPropertyList* listOf(Tamsin::ExTreeListCtrl* list);
+    PropertyList* listOf(Tamsin::ExTreeListCtrl* list);
     void showMenu(const std::vector<MenuEntry>& entries, QPoint globalPos);
     void treeSelectionChanged();
 

@@ -11,9 +11,10 @@
 
 namespace zv::props {
 
-CPropertiesView::CPropertiesView(IViewFrame& frame, IPropertyList& format, IPropertyList& data,
-                                 IPropertyList& actions, IEventsTree& tree)
-    : frame_(frame), format_(format), data_(data), actions_(actions), tree_(tree)
+CPropertiesView::CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data,
+                                 PropertyList& actions, IEventsTree& tree)
+    : frame_(frame), format_(format), data_(data), actions_(actions), tree_(tree),
+      events_(frame, actions, tree, shown_, app_, ready_, [this](const char* key) { return tr(key); })
 {
     lastFormat_ = lastData_ = frame_.tickCount();
     dialogFactory_ = [] {
@@ -171,7 +172,7 @@ void CPropertiesView::showTab(int index)
     frame_.showTab(index);
     if (index == tabEvents && !tree_.selected()) {
         std::vector<TreeItem> roots = tree_.children(0);
-        if (!roots.empty()) selectEventItem(roots.front());
+        if (!roots.empty()) events_.selectEventItem(roots.front());
     }
 }
 
@@ -310,9 +311,7 @@ void CPropertiesView::showObject(int kind, IDispatch* object)
     shown_ = nullptr;
     data_.deleteAllItems();
     actions_.deleteAllItems();
-    tree_.clear();
-    serverEvents_.clear();
-    clientEvents_.clear();
+    events_.clearTree();
     for (int cmd : {cmdAddAction, cmdDelete, cmdMoveUp, cmdMoveDown}) frame_.enableButton(cmd, false);
     frame_.setObjectInfo("", 0);
     shownKind_ = kind;
@@ -404,7 +403,7 @@ void CPropertiesView::fillDataTab(IDispatch* object)
             data_.setItemHelp(row, p->description);
         }
     }
-    fillEventsTree(obj.get());
+    events_.fillEventsTree(obj.get());
     data_.redraw();
 }
 
@@ -415,54 +414,16 @@ void CPropertiesView::loadChoicesNotice(int row)
     loadChoices(row, selectedTab_ == tabData ? data_ : actions_);
 }
 
-void CPropertiesView::loadChoices(int row, IPropertyList& list)
+void CPropertiesView::loadChoices(int row, PropertyList& list)
 {
     // Choices are rebuilt whole: an earlier, unfinished load must not leave its
     // entries (or a second leading empty choice) behind.
     list.setChoicesLoaded(row, false);
     if (list.itemAttribute(row, "required") == "F") list.addChoice(row, "", "");
     const std::string source = list.itemAttribute(row, "source");
-    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
-    if (source == "Language") {
-        ComPtr<IDispatch> schemaDisp;
-        if (obj) obj->get_Schema(schemaDisp.put());
-        ComPtr<ISchemaElements> languages;
-        if (ComPtr<ISchemaObject> schema = qi<ISchemaObject>(schemaDisp.get()))
-            schema->get_List(Bstr("Language"), languages.put());
-        LONG n = 0;
-        if (languages) languages->get_Count(&n);
-        for (LONG i = 1; i <= n; ++i) {
-            Variant item;
-            if (FAILED(languages->get_Item(i, &item))) break;
-            if (ComPtr<ISchemaElement> e = qi<ISchemaElement>(dispatchOf(item).get())) {
-                Bstr name, value;
-                e->get_Name(&name);
-                e->get_Value(&value);
-                list.addChoice(row, u8(name), u8(value));
-            }
-        }
-        list.setChoicesLoaded(row, true);
-        return;
-    }
-    using Filler = void (CPropertiesView::*)(int, IPropertyList&);
-    static const std::pair<const char*, Filler> kFillers[] = {
-        {"ZVDatabasesList", &CPropertiesView::fillDatabases},
-        {"ZVConnections", &CPropertiesView::fillConnections},
-        {"ZVDataSource", &CPropertiesView::fillDataSource},
-        {"ZVChildrenList", &CPropertiesView::fillChildren},
-        {"ZVTopLevelList", &CPropertiesView::fillTopLevel},
-        {"ZVSiblingsList", &CPropertiesView::fillSiblings},
-        {"ZVActionsList", &CPropertiesView::fillActions},
-        {"XPathQuery", &CPropertiesView::fillXPathQuery},
-        {"ZVSiteLanguage", &CPropertiesView::fillSiteLanguages},
-    };
-    if (source == "ZVDataField") return fillFields(row, list, FieldsMode::Data);
-    if (source == "ZVAllFields") return fillFields(row, list, FieldsMode::All);
-    if (source == "ZVLookupField") return fillFields(row, list, FieldsMode::Lookup);
-    if (source == "ZVParentsList") return;  // offers nothing of its own
-    for (const auto& [name, filler] : kFillers)
-        if (source == name) return (this->*filler)(row, list);
+    if (CListSources(app_.get(), shown_.get(), shownKind_).fill(source, row, list)) return;
 
+    ComPtr<IZVObject> obj = qi<IZVObject>(shown_.get());
     if (!obj || source.empty()) return;
     ComPtr<IDispatch> schemaDisp;
     obj->get_Schema(schemaDisp.put());
@@ -470,7 +431,7 @@ void CPropertiesView::loadChoices(int row, IPropertyList& list)
     if (ComPtr<ISchemaObject> schema = qi<ISchemaObject>(schemaDisp.get()))
         schema->get_List(Bstr(source), elements.put());
     if (!elements && selectedTab_ == tabEvents) {
-        if (std::optional<SelectedActionInfo> sel = selectedAction()) {
+        if (std::optional<SelectedActionInfo> sel = events_.selectedAction()) {
             Bstr name, category, type;
             sel->action->get_Caption(&name);
             sel->action->get_Category(&category);
@@ -515,9 +476,15 @@ void CPropertiesView::loadChoices(int row, IPropertyList& list)
     if (!filterValue) list.setChoicesLoaded(row, true);
 }
 
+void CPropertiesView::onConnectionsClosed()
+{
+    for (int r : data_.rows())
+        if (data_.itemAttribute(r, "source") == "ZVDataField") data_.setChoicesLoaded(r, false);
+}
+
 // --- validation and write-back ------------------------------------------------------
 
-bool CPropertiesView::validate(IPropertyList& list, int row)
+bool CPropertiesView::validate(PropertyList& list, int row)
 {
     if (&list != &format_ && &list != &data_ && &list != &actions_) return true;
     ValidationInput in{list.itemAttribute(row, "required"), list.itemAttribute(row, "fromlistonly"),
@@ -532,7 +499,7 @@ bool CPropertiesView::validate(IPropertyList& list, int row)
     return true;
 }
 
-void CPropertiesView::valueChanged(IPropertyList& list, int row)
+void CPropertiesView::valueChanged(PropertyList& list, int row)
 {
     if (&list == &format_) writeTagAttribute(row);
     else if (&list == &data_) writeDataValue(row);
@@ -569,13 +536,13 @@ void CPropertiesView::writeDataValue(int row)
 void CPropertiesView::writeActionValue(int row)
 {
     if (!shown_ || row == -1 || actions_.selectedItem() == -1) return;
-    std::optional<SelectedActionInfo> sel = selectedAction();
+    std::optional<SelectedActionInfo> sel = events_.selectedAction();
     if (!sel) return;
     sel->action->put_Attribute(Bstr(actions_.itemAttribute(row, "name")), Bstr(actions_.itemValue(row)));
     actions_.redraw();
 }
 
-bool CPropertiesView::refreshAfterChange(IPropertyList& list, int row)
+bool CPropertiesView::refreshAfterChange(PropertyList& list, int row)
 {
     const std::string source = row == -1 ? std::string() : list.itemAttribute(row, "source");
     std::vector<int> rows = list.rows();
@@ -592,7 +559,7 @@ bool CPropertiesView::refreshAfterChange(IPropertyList& list, int row)
     }
     ComPtr<IZVObject> obj;
     if (&list == &actions_) {
-        if (std::optional<SelectedActionInfo> sel = selectedAction()) obj = sel->action;
+        if (std::optional<SelectedActionInfo> sel = events_.selectedAction()) obj = sel->action;
     } else {
         obj = qi<IZVObject>(shown_.get());
     }
@@ -619,9 +586,9 @@ bool CPropertiesView::showDialog(const std::string& page, Variant* a1, Variant* 
     return dialog->ShowHTMLDialog(Bstr(u8(folder) + page), a1, a2, nullptr, result) == S_OK;
 }
 
-void CPropertiesView::buttonClick(IPropertyList& list, int row) { openRowDialog(list, row); }
+void CPropertiesView::buttonClick(PropertyList& list, int row) { openRowDialog(list, row); }
 
-void CPropertiesView::openRowDialog(IPropertyList& list, int row)
+void CPropertiesView::openRowDialog(PropertyList& list, int row)
 {
     if (&list == &format_) {
         if (list.itemAttribute(row, "dialog") != "color") return;
@@ -641,10 +608,10 @@ void CPropertiesView::openRowDialog(IPropertyList& list, int row)
     if (!obj) return;
     if (selectedTab_ != tabData && selectedTab_ != tabEvents) return;
     const bool data = selectedTab_ == tabData;
-    IPropertyList& rows = data ? data_ : actions_;
+    PropertyList& rows = data ? data_ : actions_;
     ComPtr<IZVObject> target = obj;
     if (!data) {
-        std::optional<SelectedActionInfo> sel = selectedAction();
+        std::optional<SelectedActionInfo> sel = events_.selectedAction();
         target = sel ? ComPtr<IZVObject>(sel->action.get()) : nullptr;
     }
     Variant a1 = target ? Variant(static_cast<IDispatch*>(target.get())) : Variant();
@@ -758,12 +725,12 @@ void CPropertiesView::onObjectChanged(IDispatch* object, IDispatch*, LONG code)
         showObject(kindProject, nullptr);
         break;
     case zvChangeActionAdded:
-        if (adding_) break;
+        if (events_.adding()) break;
         [[fallthrough]];
     case zvChangeEvents:
     case zvChangeActionRemoved:
     case zvChangeActionsMoved:
-        if (ready_) fillEventsTree(qi<IZVObject>(shown_.get()).get());
+        if (ready_) events_.fillEventsTree(qi<IZVObject>(shown_.get()).get());
         break;
     case zvChangeRedefined: {
         // The object is shown again as what it was: a project stays a project,

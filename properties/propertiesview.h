@@ -2,9 +2,10 @@
 // CPropertiesView: the logic of the properties window. It connects to the
 // engine's properties-window object, project and connections, decides which
 // object the Format, Data and Events tabs show, fills them, validates and
-// writes edited values back, and runs the Events tab's commands. It works on
-// property lists, an events tree and a frame through small interfaces, so it
-// runs without a screen; the widget (propertiesframe.h) supplies real ones.
+// writes edited values back; the Events tab (eventstab.h) runs its commands.
+// It works on property lists, an events tree and a frame through small
+// interfaces, so it runs without a screen; the widget (propertiesframe.h)
+// supplies real ones.
 
 #include <functional>
 #include <map>
@@ -20,7 +21,9 @@
 #include "common/zvom.h"
 #include "common/zvoptions.h"
 #include "common/zvschema.h"
+#include "eventstab.h"
 #include "eventstree.h"
+#include "listsources.h"
 #include "platform/com/comptr.h"
 #include "platform/com/sink.h"
 #include "proplist.h"
@@ -29,31 +32,11 @@
 
 namespace zv::props {
 
-enum ShownKind : int { kindProject = 0, kindComponent = 2, kindFormat = 3, kindCollection = 4 };
 enum TabIndex : int { tabFormat = 0, tabData = 1, tabEvents = 2 };
-
-// One entry of a popup menu: a command, a separator (command 0), or a submenu.
-struct MenuEntry {
-    MenuEntry() = default;
-    MenuEntry(int c, std::string t, bool e = true, bool d = false)
-        : command(c), text(std::move(t)), enabled(e), isDefault(d) {}
-    int command = 0;
-    std::string text;
-    bool enabled = true;
-    bool isDefault = false;
-    std::vector<MenuEntry> submenu;
-};
-
-// The action selected in the events tree, with its event and side.
-struct SelectedActionInfo {
-    ComPtr<IZVAction> action;
-    ComPtr<IZVEvent> event;
-    bool client = false;
-};
 
 class CPropertiesView {
 public:
-    CPropertiesView(IViewFrame& frame, IPropertyList& format, IPropertyList& data, IPropertyList& actions,
+    CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data, PropertyList& actions,
                     IEventsTree& tree);
     ~CPropertiesView();
     CPropertiesView(const CPropertiesView&) = delete;
@@ -86,32 +69,18 @@ public:
     IDispatch* shownObject() const { return shown_.get(); }
 
     // --- list notices -------------------------------------------------------
-    bool validate(IPropertyList& list, int row);
-    void valueChanged(IPropertyList& list, int row);
-    void buttonClick(IPropertyList& list, int row);
+    bool validate(PropertyList& list, int row);
+    void valueChanged(PropertyList& list, int row);
+    void buttonClick(PropertyList& list, int row);
     void loadChoicesNotice(int row);
 
     // --- rows ---------------------------------------------------------------
-    void loadChoices(int row, IPropertyList& list);
-    bool refreshAfterChange(IPropertyList& list, int row);
+    void loadChoices(int row, PropertyList& list);
+    bool refreshAfterChange(PropertyList& list, int row);
     void onConnectionsClosed();
-    std::optional<SelectedActionInfo> selectedAction();
 
     // --- events tab ---------------------------------------------------------
-    void fillEventsTree(IZVObject* object);
-    void onEventsSelChanging();
-    void onEventSelected(TreeItem item);
-    // Selection by the logic itself: the two handlers run around it.
-    void selectEventItem(TreeItem item);
-    void onEventsDblClk();
-    std::string eventsTip(int command);
-    std::vector<MenuEntry> contextMenu(TreeItem item);
-    std::vector<MenuEntry> addMenu();
-    void onEventsCommand(int command);
-    void onMoveToEvent(int command);
-    void onViewKeyDown(int key);
-    std::string eventName(TreeItem eventItem, bool client) const;
-    bool isClientItem(TreeItem item) const;
+    CEventsTab& events() { return events_; }
 
     // --- notifications ------------------------------------------------------
     void onObjectChanged(IDispatch* object, IDispatch* parent, LONG code);
@@ -143,40 +112,14 @@ private:
     void writeDataValue(int row);
     void writeActionValue(int row);
     void setObjectInfoText();
-    void openRowDialog(IPropertyList& list, int row);
+    void openRowDialog(PropertyList& list, int row);
     bool showDialog(const std::string& page, Variant* a1, Variant* a2, Variant* result);
     void loadTagReference();
-    void addActionRows(IZVAction* action);
-
-    // list sources
-    void fillConnections(int row, IPropertyList& list);
-    void fillDatabases(int row, IPropertyList& list);
-    void fillChildren(int row, IPropertyList& list);
-    void fillTopLevel(int row, IPropertyList& list);
-    void fillSiblings(int row, IPropertyList& list);
-    void fillActions(int row, IPropertyList& list);
-    void fillXPathQuery(int row, IPropertyList& list);
-    void fillSiteLanguages(int row, IPropertyList& list);
-    void fillDataSource(int row, IPropertyList& list);
-    enum class FieldsMode { Data, All, Lookup };
-    void fillFields(int row, IPropertyList& list, FieldsMode mode);
-    bool openComponentConnection(IZVObject* component, ComPtr<IConnection>* out);
-
-    // events commands
-    ComPtr<IZVEvents> sideEvents(bool client) const;
-    void addAction(bool custom);
-    void deleteAction();
-    void editAction();
-    void moveAction(bool up);
-    void addActionItems(IZVEvent* event, TreeItem item);
-    ComPtr<IZVPage> pageOfShown() const;
-    TreeItem eventItemOf(TreeItem item) const;
-    int levelOf(TreeItem item) const;
 
     IViewFrame& frame_;
-    IPropertyList& format_;
-    IPropertyList& data_;
-    IPropertyList& actions_;
+    PropertyList& format_;
+    PropertyList& data_;
+    PropertyList& actions_;
     IEventsTree& tree_;
     DialogFactory dialogFactory_;
 
@@ -196,13 +139,12 @@ private:
     std::optional<Pending> pendingFormat_, pendingData_;
     uint32_t lastFormat_ = 0, lastData_ = 0;
     bool ready_ = true;
-    bool adding_ = false;
     int splitterPos_ = 100;
     int selectedTab_ = -1;
 
     TagReference tags_;
     std::vector<std::string> formatRowNames_;
-    std::map<TreeItem, std::string> serverEvents_, clientEvents_;
+    CEventsTab events_;
 };
 
 }  // namespace zv::props

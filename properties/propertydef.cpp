@@ -46,7 +46,7 @@ std::optional<PropertyDef> PropertyDef::read(const Variant& item)
 
 int PropertyDef::kind() const { return kindForProperty(type, customDialog, readOnly); }
 
-void PropertyDef::setAttributes(IPropertyList& list, int row) const
+void PropertyDef::setAttributes(PropertyList& list, int row) const
 {
     list.setItemAttribute(row, "name", name);
     list.setItemAttribute(row, "source", source);

@@ -21,7 +21,7 @@ struct PropertyDef {
     int kind() const;
     // "name", "source", "dialog", "depends", "dialog-params", "filter", "xpathquery",
     // "required", "fromlistonly" and "datatype".
-    void setAttributes(IPropertyList& list, int row) const;
+    void setAttributes(PropertyList& list, int row) const;
 };
 
 }  // namespace zv::props

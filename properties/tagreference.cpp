@@ -106,7 +106,7 @@ std::string TagReference::keyFor(const std::string& tagName, const std::string& 
     return name + "_" + upperAscii(inputType.empty() ? std::string("text") : inputType);
 }
 
-void TagReference::buildRows(IPropertyList& list, const std::string& key,
+void TagReference::buildRows(PropertyList& list, const std::string& key,
                              const std::function<std::string(const char*)>& tr,
                              std::vector<std::string>& rowNames) const
 {

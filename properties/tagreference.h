@@ -52,7 +52,7 @@ public:
     static std::string keyFor(const std::string& tagName, const std::string& inputType);
 
     // Empties the list and fills it with the rows of key; rowNames gets every caption in order.
-    void buildRows(IPropertyList& list, const std::string& key, const std::function<std::string(const char*)>& tr,
+    void buildRows(PropertyList& list, const std::string& key, const std::function<std::string(const char*)>& tr,
                    std::vector<std::string>& rowNames) const;
 
 private:

@@ -62,25 +62,25 @@ TEST_F(EventsTest, TreeOfTheGrid)
     expectInSync("Before Show", "BeforeShow");
     for (int cmd : {cmdAddAction, cmdDelete, cmdMoveUp, cmdMoveDown}) EXPECT_FALSE(frame.buttons[cmd]);
 
-    view->selectEventItem(item(server, "Before Select"));
+    view->events().selectEventItem(item(server, "Before Select"));
     EXPECT_TRUE(frame.buttons[cmdAddAction]);
     EXPECT_FALSE(frame.buttons[cmdDelete]);
     EXPECT_FALSE(actions.helpText().empty());
 
     TreeItem action = tree.children(item(server, "Before Show")).front();
-    view->selectEventItem(action);
+    view->events().selectEventItem(action);
     EXPECT_TRUE(frame.buttons[cmdDelete]);
     EXPECT_FALSE(frame.buttons[cmdMoveUp]);
     EXPECT_FALSE(frame.buttons[cmdMoveDown]);
-    ASSERT_TRUE(view->selectedAction());
+    ASSERT_TRUE(view->events().selectedAction());
     EXPECT_TRUE(actions.rows().empty());  // its category has no definition: no rows, no failure
 
-    view->selectEventItem(server);
+    view->events().selectEventItem(server);
     for (int cmd : {cmdAddAction, cmdDelete, cmdMoveUp, cmdMoveDown}) EXPECT_FALSE(frame.buttons[cmd]);
     EXPECT_TRUE(actions.rows().empty());
     EXPECT_EQ(actions.helpText(), "");
-    EXPECT_EQ(view->contextMenu(server).size(), 0u);
-    EXPECT_EQ(view->contextMenu(item(server, "Before Select")).size(), 2u);
+    EXPECT_EQ(view->events().contextMenu(server).size(), 0u);
+    EXPECT_EQ(view->events().contextMenu(item(server, "Before Select")).size(), 2u);
 }
 
 // Another object selected just before the dialog opens is shown once the action is added
@@ -88,7 +88,7 @@ TEST_F(EventsTest, TreeOfTheGrid)
 TEST_F(EventsTest, ASelectionHeldBackWhileChoosingKeepsTheChosenAction)
 {
     TreeItem beforeSelect = item(server, "Before Select");
-    view->selectEventItem(beforeSelect);
+    view->events().selectEventItem(beforeSelect);
     ComPtr<IZVComponent> other = component("Products/Edit.zvp", "Product");
     ASSERT_TRUE(other);
     frame.now += 100;  // within half a second of the last selection: held back
@@ -98,7 +98,7 @@ TEST_F(EventsTest, ASelectionHeldBackWhileChoosingKeepsTheChosenAction)
         frame.now += 600;
         view->onTimer(timerData);
     };
-    view->onEventsCommand(cmdAddAction);
+    view->events().onEventsCommand(cmdAddAction);
     frame.whileChoosing = nullptr;
     expectInSync("Before Select", "BeforeSelect");
     ASSERT_EQ(tree.children(item(server, "Before Select")).size(), 1u);
@@ -112,31 +112,31 @@ TEST_F(EventsTest, ASelectionHeldBackWhileChoosingKeepsTheChosenAction)
 TEST_F(EventsTest, AddMoveDeleteStayInSync)
 {
     TreeItem beforeSelect = item(server, "Before Select");
-    view->selectEventItem(beforeSelect);
+    view->events().selectEventItem(beforeSelect);
     frame.nextAction = ActionChoice{"General", "Set Variable"};
-    view->onEventsCommand(cmdAddAction);
+    view->events().onEventsCommand(cmdAddAction);
     ASSERT_EQ(frame.sidesAsked, (std::vector<std::string>{"server"}));
     expectInSync("Before Select", "BeforeSelect");
     EXPECT_EQ(tree.text(tree.selected()), "Set Variable");
 
-    view->selectEventItem(beforeSelect);
-    view->onEventsCommand(cmdAddCustomCode);
+    view->events().selectEventItem(beforeSelect);
+    view->events().onEventsCommand(cmdAddCustomCode);
     expectInSync("Before Select", "BeforeSelect");
     ASSERT_EQ(tree.children(beforeSelect).size(), 2u);
 
     // Move the second up: it becomes the first, with number 1.
-    view->selectEventItem(tree.children(beforeSelect)[1]);
+    view->events().selectEventItem(tree.children(beforeSelect)[1]);
     EXPECT_TRUE(frame.buttons[cmdMoveUp]);
-    view->onEventsCommand(cmdMoveUp);
+    view->events().onEventsCommand(cmdMoveUp);
     expectInSync("Before Select", "BeforeSelect");
     EXPECT_EQ(tree.text(tree.children(beforeSelect)[0]), "Custom Code");
     EXPECT_EQ(tree.selected(), tree.children(beforeSelect)[0]);
-    view->onEventsCommand(cmdMoveDown);
+    view->events().onEventsCommand(cmdMoveDown);
     expectInSync("Before Select", "BeforeSelect");
     EXPECT_EQ(tree.text(tree.children(beforeSelect)[1]), "Custom Code");
 
     // Move To lists every other event of the side, and moves the action there.
-    std::vector<MenuEntry> menu = view->contextMenu(tree.selected());
+    std::vector<MenuEntry> menu = view->events().contextMenu(tree.selected());
     const MenuEntry* moveTo = nullptr;
     for (const MenuEntry& m : menu)
         if (!m.submenu.empty()) moveTo = &m;
@@ -146,14 +146,14 @@ TEST_F(EventsTest, AddMoveDeleteStayInSync)
     for (const MenuEntry& m : moveTo->submenu)
         if (m.text == "Before Show Row") toShowRow = m.command;
     ASSERT_NE(toShowRow, 0);
-    view->onMoveToEvent(toShowRow);
+    view->events().onMoveToEvent(toShowRow);
     expectInSync("Before Select", "BeforeSelect");
     expectInSync("Before Show Row", "BeforeShowRow");
     EXPECT_EQ(tree.children(item(server, "Before Show Row")).size(), 1u);
 
     // Deleting the last action of an event removes the event from the component.
-    view->selectEventItem(tree.children(item(server, "Before Show Row")).front());
-    view->onViewKeyDown(46);
+    view->events().selectEventItem(tree.children(item(server, "Before Show Row")).front());
+    view->events().onViewKeyDown(46);
     expectInSync("Before Show Row", "BeforeShowRow");
     ComPtr<IZVEvents> events;
     grid->get_ServerEvents(events.put());
@@ -168,13 +168,13 @@ TEST_F(EventsTest, ClientSideAndCancelledDialog)
 {
     TreeItem onClick = item(client, "On Click");
     ASSERT_NE(onClick, 0);
-    view->selectEventItem(onClick);
-    view->onEventsCommand(cmdAddAction);  // the dialog is cancelled
+    view->events().selectEventItem(onClick);
+    view->events().onEventsCommand(cmdAddAction);  // the dialog is cancelled
     EXPECT_EQ(frame.sidesAsked, (std::vector<std::string>{"client"}));
     EXPECT_TRUE(tree.children(onClick).empty());
-    view->onEventsCommand(cmdAddCustomCode);
+    view->events().onEventsCommand(cmdAddCustomCode);
     expectInSync("On Click", "onclick", true);
-    std::vector<MenuEntry> menu = view->contextMenu(tree.selected());
+    std::vector<MenuEntry> menu = view->events().contextMenu(tree.selected());
     for (const MenuEntry& m : menu)
         if (!m.submenu.empty()) {
             ASSERT_EQ(m.submenu.size(), 1u);
@@ -185,10 +185,10 @@ TEST_F(EventsTest, ClientSideAndCancelledDialog)
 
 TEST_F(EventsTest, ActionRowsWriteBack)
 {
-    view->selectEventItem(item(server, "Before Select"));
+    view->events().selectEventItem(item(server, "Before Select"));
     frame.nextAction = ActionChoice{"General", "Set Variable"};
-    view->onEventsCommand(cmdAddAction);
-    std::optional<SelectedActionInfo> sel = view->selectedAction();
+    view->events().onEventsCommand(cmdAddAction);
+    std::optional<SelectedActionInfo> sel = view->events().selectedAction();
     ASSERT_TRUE(sel);
     ASSERT_FALSE(actions.rows().empty());
     int r = actions.findItemByName("variable");
@@ -247,8 +247,8 @@ TEST_F(EventsTest, EditAndDeleteRegenerateByModeAndSide)
 
     // Edit opens the server code of the page at the action's block.
     TreeItem beforeShow = item(server, "Before Show");
-    view->selectEventItem(tree.children(beforeShow).front());
-    view->onEventsCommand(cmdEdit);
+    view->events().selectEventItem(tree.children(beforeShow).front());
+    view->events().onEventsCommand(cmdEdit);
     EXPECT_EQ(documentEvents.counts[zv::om::dispid::GotoBlock], 1);
     EXPECT_EQ(documentEvents.last[zv::om::dispid::GotoBlock], "7");
     LONG mode = 0;
@@ -258,16 +258,16 @@ TEST_F(EventsTest, EditAndDeleteRegenerateByModeAndSide)
 
     // A client action deleted while the server code is shown: no regeneration.
     TreeItem onClick = item(client, "On Click");
-    view->selectEventItem(onClick);
-    view->onEventsCommand(cmdAddCustomCode);  // adds, then edits: the page moves to its HTML view
+    view->events().selectEventItem(onClick);
+    view->events().onEventsCommand(cmdAddCustomCode);  // adds, then edits: the page moves to its HTML view
     list->put_Mode(zvModeCode);
     int before = pageEvents.counts[zv::om::dispid::RefreshPageView];
-    view->selectEventItem(tree.children(onClick).front());
-    view->onEventsCommand(cmdDelete);
+    view->events().selectEventItem(tree.children(onClick).front());
+    view->events().onEventsCommand(cmdDelete);
     EXPECT_EQ(pageEvents.counts[zv::om::dispid::RefreshPageView], before);
     // A server action deleted while the server code is shown: regenerated.
-    view->selectEventItem(tree.children(beforeShow).front());
-    view->onEventsCommand(cmdDelete);
+    view->events().selectEventItem(tree.children(beforeShow).front());
+    view->events().onEventsCommand(cmdDelete);
     EXPECT_EQ(pageEvents.counts[zv::om::dispid::RefreshPageView], before + 1);
     expectInSync("Before Show", "BeforeShow");
 }

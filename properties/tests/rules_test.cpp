@@ -1,10 +1,12 @@
 // The rules that need no engine: editor kinds, validation, option parsing,
-// layout, the row model's value rules, the tag reference and the action catalog.
+// layout, the row model's value rules, the property list over the tree-list model
+// without a screen, the tag reference and the action catalog.
 
 #include <gtest/gtest.h>
 
 #include "actioncatalog.h"
 #include "platform/testsupport/testenv.h"
+#include "proplist.h"
 #include "rowrules.h"
 #include "tagreference.h"
 
@@ -85,6 +87,40 @@ TEST(RowRules, OptionsAndLayout)
     EXPECT_EQ(clampSplitterDrop(70, 63, 400), 85);
     EXPECT_EQ(clampSplitterDrop(390, 63, 400), 355);
     EXPECT_EQ(clampSplitterDrop(200, 63, 400), 200);
+}
+
+// Ids stay safe to use after the list was emptied, as a notice may empty it under a caller.
+TEST(PropertyList, RowsCellsAndSelectionWithoutAScreen)
+{
+    Tamsin::TreeListModel model;
+    PropertyList list(model);
+    int group = list.insertItem("General");
+    int align = list.insertChildItem(group, "Align", ckList);
+    int name = list.insertChildItem(-1, "Name", ckText);
+    EXPECT_EQ(list.rows(), (std::vector<int>{group, align, name}));
+    EXPECT_EQ(list.cellKind(group), ckReadOnly);
+    EXPECT_EQ(list.cellKind(align), ckList);
+    EXPECT_FALSE(list.choicesLoaded(align));
+    list.setItemAttribute(align, Tamsin::kFromListOnly, "T");
+    list.addChoice(align, "Left", "left");
+    list.addChoice(align, "Right", "right");
+    list.setChoicesLoaded(align, true);
+    list.setItemValue(align, "right");
+    EXPECT_EQ(list.itemValue(align), "right");
+    EXPECT_EQ(list.cellText(align), "Right");
+    EXPECT_EQ(list.choiceCaptions(align), (std::vector<std::string>{"Left", "Right"}));
+
+    list.selectItem(align);
+    list.selectItem(99);
+    EXPECT_EQ(list.selectedItem(), align);
+    list.setHelpText("Aligns the text.");
+    list.deleteAllItems();
+    EXPECT_TRUE(list.rows().empty());
+    EXPECT_EQ(list.selectedItem(), -1);
+    EXPECT_EQ(list.helpText(), "");
+    EXPECT_EQ(list.cellKind(align), -1);
+    EXPECT_TRUE(list.choicesLoaded(align));
+    EXPECT_EQ(list.itemText(align), "");
 }
 
 TEST(ActionCatalog, FoldersAndFiles)

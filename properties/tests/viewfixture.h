@@ -96,7 +96,7 @@ protected:
     ComPtr<IZVComponent> component(const std::string& pageRelative, const std::string& name);
     // Fires the engine's show-properties event a second after the last one.
     void show(IDispatch* object, LONG kind = 1);
-    int row(IPropertyList& list, const std::string& name) { return list.findItemByName(name); }
+    int row(PropertyList& list, const std::string& name) { return list.findItemByName(name); }
     std::string attribute(IUnknown* object, const std::string& name);
     // The events tree item with this text under parent (0: the roots).
     TreeItem item(TreeItem parent, const std::string& text);
