@@ -5,7 +5,7 @@
 # (a top-level folder, or a folder of standins/) may include common/, platform/
 # and its own folder; the cross-deliverable tests of tests/ may also use the
 # deliverables' test fixtures; only tests (files under a folder named tests or ending in
-# "tests") may include platform/testsupport. Benchmarks (bench/) measure the
+# "tests") may include platform/testsupport. Benchmarks (bench/) and fuzz targets (fuzz/) exercise the
 # deliverables' own code and are not checked. A quoted include is
 # looked up beside the including file, then from the checkout's root, then by
 # its name anywhere in the tree (for folders a target adds to its include path).
@@ -63,7 +63,7 @@ set(failures "")
 set(used_exceptions "")
 foreach(f IN LISTS files)
   owner_of("${f}" own)
-  if(own STREQUAL "" OR own STREQUAL "bench")
+  if(own STREQUAL "" OR own STREQUAL "bench" OR own STREQUAL "fuzz")
     continue()
   endif()
   set(is_test OFF)
