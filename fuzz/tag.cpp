@@ -3,9 +3,8 @@
 // ("\n--\n") the edit: its first byte picks the attribute, the rest is the new
 // value.
 //
-// With ZV_FUZZ_CHECKS=tag the rebuild of a start tag as the helpers cut it
-// from a page ("<", a name, and the first ">" outside double quotes last) is
-// checked: unedited, it comes back byte for byte; after the edit the other
+// The rebuild of a start tag as the helpers cut it from a page ("<", a name,
+// and the first ">" outside double quotes last) is checked: unedited, it comes back byte for byte; after the edit the other
 // attributes keep their names and values, and the tag ends as it ended.
 
 #include <vector>
@@ -55,7 +54,7 @@ ZV_FUZZ_TARGET(tag)
     std::u16string text = zv::fuzz::utf16(parts[0]);
     if (text.empty() || text[0] != u'<') text.insert(text.begin(), u'<');
     const std::optional<markup::CutTag> cut = markup::cutStartTag(text);
-    const bool check = zv::fuzz::checkOn("tag") && cut && cut->startTag.size() == text.size() && !cut->name.empty();
+    const bool check = cut && cut->startTag.size() == text.size() && !cut->name.empty();
 
     ComPtr<CHTMLTag> tag = CHTMLTag::create();
     const std::u16string name = cut ? std::u16string(cut->name) : std::u16string();
