@@ -11,6 +11,7 @@
 #include "common/zvschema.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
+#include "platform/logclient/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "projecttree.h"
 #include "treeview.h"
@@ -53,14 +54,7 @@ bool projectOpen(LONG state) { return state == 2 || state == 3 || state == 10 ||
 
 void CTreeCtrlEx::reportComError(int code)
 {
-    Bstr message;
-    if (app_) app_->get_LastError(&message);
-    if (message.isEmpty()) {
-        ComPtr<IErrorInfo> info;
-        if (GetErrorInfo(0, info.put()) == S_OK && info) info->GetDescription(&message);
-    }
-    if (!message.isEmpty()) MessageBox(GetActiveWindow(), message.toUtf8(), "Error", MB_OK | MB_ICONERROR);
-    else traceCode(code);
+    zv::reportEngineError(app_.get(), zv::threadErrorText, [code] { traceCode(code); });
 }
 
 // --- menus ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "common/tamsinhtmldialog.h"
 #include "platform/com/classregistry.h"
+#include "platform/logclient/errorreport.h"
 #include "platform/logclient/logclient.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
@@ -148,17 +149,11 @@ void CZVFrameworkApp::StopEngine()
 
 void CZVFrameworkApp::ReportComError(const ComError& error, int code)
 {
-    std::string text;
-    if (application_) {
-        Bstr last;
-        if (SUCCEEDED(application_->get_LastError(&last))) text = last.toUtf8();
-    }
-    if (text.empty()) text = error.description().toUtf8();
-    if (!text.empty()) {
-        MessageBox(GetActiveWindow(), text, "Error", MB_OK | MB_ICONERROR);
-        return;
-    }
-    if (code > 0) TraceCode(0, code);
+    zv::reportEngineError(
+        application_.get(), [&] { return error.description(); },
+        [&] {
+            if (code > 0) TraceCode(0, code);
+        });
 }
 
 void CZVFrameworkApp::TraceCode(int level, int code)

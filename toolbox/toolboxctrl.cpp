@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 
 #include "platform/com/classregistry.h"
-#include "platform/com/errorinfo.h"
+#include "platform/logclient/errorreport.h"
 #include "platform/logclient/logclient.h"
 #include "platform/ui/messagebox.h"
 
@@ -24,15 +24,7 @@ QString qstr(const Bstr& b) { return QString::fromStdU16String(b.str()); }
 
 void CZVToolBoxCtrl::reportComError(int code)
 {
-    // The engine's text first, then the error's own, then the code to the log.
-    Bstr message;
-    if (app_) app_->get_LastError(&message);
-    if (message.isEmpty()) {
-        ComPtr<IErrorInfo> info;
-        if (GetErrorInfo(0, info.put()) == S_OK && info) info->GetDescription(&message);
-    }
-    if (!message.isEmpty()) MessageBox(GetActiveWindow(), message.toUtf8(), "Error", MB_OK | MB_ICONERROR);
-    else trace(code);
+    zv::reportEngineError(app_.get(), zv::threadErrorText, [code] { trace(code); });
 }
 
 bool optionIsOn(const QString& value) { return value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
