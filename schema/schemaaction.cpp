@@ -1,6 +1,6 @@
 #include "schemaaction.h"
 
-#include "getters.h"
+#include "platform/com/outparam.h"
 #include "platform/xml/xmldom.h"
 #include "readcontext.h"
 #include "xmlread.h"
@@ -49,7 +49,7 @@ HRESULT CSchemaAction::Initialize(const Bstr& sName, const Bstr& sCat, const Bst
     return S_OK;
 }
 
-HRESULT CSchemaAction::get__parsingError(Bstr* pVal) { return copyString(parseError_, pVal); }
+HRESULT CSchemaAction::get__parsingError(Bstr* pVal) { return zv::copyTextOut(parseError_, pVal); }
 
 HRESULT CSchemaAction::get_XML(IDispatch** pVal)
 {
@@ -77,4 +77,4 @@ HRESULT CSchemaAction::get_XML(IDispatch** pVal)
     return *pVal ? S_OK : E_FAIL;
 }
 
-HRESULT CSchemaAction::get_Description(Bstr* pVal) { return copyString(description_, pVal); }
+HRESULT CSchemaAction::get_Description(Bstr* pVal) { return zv::copyTextOut(description_, pVal); }

@@ -1,10 +1,10 @@
 #include "schemacollection.h"
 
-#include "getters.h"
+#include "platform/com/outparam.h"
 
 CSchemaCollection::CSchemaCollection() : object_(CSchemaCollectionObject::create()) {}
 
 HRESULT CSchemaCollection::get_Object(ISchemaCollectionObject** pVal)
 {
-    return zv::schema::handOut(object_, pVal);
+    return zv::handOut(object_, pVal, S_FALSE);
 }

@@ -1,6 +1,6 @@
 #include "schemacomponent.h"
 
-#include "getters.h"
+#include "platform/com/outparam.h"
 #include "platform/text/text.h"
 #include "readcontext.h"
 #include "schemaelement.h"
@@ -166,23 +166,23 @@ void CSchemaComponent::readCompatibility(const Node& root, ReadContext& ctx)
     forEachChild(compatibility, "Component", add);
 }
 
-HRESULT CSchemaComponent::get_Type(ComponentType* pVal) { return copyValue(type_, pVal); }
+HRESULT CSchemaComponent::get_Type(ComponentType* pVal) { return zv::copyOut(type_, pVal); }
 
-HRESULT CSchemaComponent::get_actions(ISchemaElements** pVal) { return handOut(actions_, pVal); }
+HRESULT CSchemaComponent::get_actions(ISchemaElements** pVal) { return zv::handOut(actions_, pVal, S_FALSE); }
 
-HRESULT CSchemaComponent::get_compatibilityList(ISchemaElements** pVal) { return handOut(compatibilityList_, pVal); }
+HRESULT CSchemaComponent::get_compatibilityList(ISchemaElements** pVal) { return zv::handOut(compatibilityList_, pVal, S_FALSE); }
 
-HRESULT CSchemaComponent::get_includes(ISchemaElements** pVal) { return handOut(includes_, pVal); }
+HRESULT CSchemaComponent::get_includes(ISchemaElements** pVal) { return zv::handOut(includes_, pVal, S_FALSE); }
 
-HRESULT CSchemaComponent::get_editDialog(Bstr* pVal) { return copyString(editDialog_, pVal); }
+HRESULT CSchemaComponent::get_editDialog(Bstr* pVal) { return zv::copyTextOut(editDialog_, pVal); }
 
-HRESULT CSchemaComponent::get_templateType(ComponentTemplateType* pVal) { return copyValue(templateType_, pVal); }
+HRESULT CSchemaComponent::get_templateType(ComponentTemplateType* pVal) { return zv::copyOut(templateType_, pVal); }
 
-HRESULT CSchemaComponent::get_designType(ComponentDesignType* pVal) { return copyValue(designType_, pVal); }
+HRESULT CSchemaComponent::get_designType(ComponentDesignType* pVal) { return zv::copyOut(designType_, pVal); }
 
-HRESULT CSchemaComponent::get_beginningImage(Bstr* pVal) { return copyString(beginningImage_, pVal); }
+HRESULT CSchemaComponent::get_beginningImage(Bstr* pVal) { return zv::copyTextOut(beginningImage_, pVal); }
 
-HRESULT CSchemaComponent::get_endingImage(Bstr* pVal) { return copyString(endingImage_, pVal); }
+HRESULT CSchemaComponent::get_endingImage(Bstr* pVal) { return zv::copyTextOut(endingImage_, pVal); }
 
 HRESULT CSchemaComponent::get_editable(VARIANT_BOOL* pVal)
 {

@@ -1,12 +1,11 @@
 #include "schemaelement.h"
 
-#include "getters.h"
+#include "platform/com/outparam.h"
 
-using zv::schema::copyString;
 
-HRESULT CSchemaElement::get_Name(Bstr* pVal) { return copyString(name, pVal); }
+HRESULT CSchemaElement::get_Name(Bstr* pVal) { return zv::copyTextOut(name, pVal); }
 
-HRESULT CSchemaElement::get_Value(Bstr* pVal) { return copyString(value, pVal); }
+HRESULT CSchemaElement::get_Value(Bstr* pVal) { return zv::copyTextOut(value, pVal); }
 
 HRESULT CSchemaElement::get_Data(Variant* pVal)
 {

@@ -1,11 +1,10 @@
 #include "schemaevent.h"
 
-#include "getters.h"
+#include "platform/com/outparam.h"
 
-using zv::schema::copyString;
 
-HRESULT CSchemaEvent::get_Name(Bstr* pVal) { return copyString(name, pVal); }
+HRESULT CSchemaEvent::get_Name(Bstr* pVal) { return zv::copyTextOut(name, pVal); }
 
-HRESULT CSchemaEvent::get_Description(Bstr* pVal) { return copyString(description, pVal); }
+HRESULT CSchemaEvent::get_Description(Bstr* pVal) { return zv::copyTextOut(description, pVal); }
 
-HRESULT CSchemaEvent::get_Caption(Bstr* pVal) { return copyString(caption, pVal); }
+HRESULT CSchemaEvent::get_Caption(Bstr* pVal) { return zv::copyTextOut(caption, pVal); }

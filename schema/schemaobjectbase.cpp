@@ -1,7 +1,7 @@
 #include "schemaobjectbase.h"
 
 #include "codelanguages.h"
-#include "getters.h"
+#include "platform/com/outparam.h"
 #include "platform/xml/xmldom.h"
 #include "readcontext.h"
 #include "schemacollection.h"
@@ -66,29 +66,29 @@ SchemaObjectBase::~SchemaObjectBase() = default;
 // ---------------------------------------------------------------------------
 // ISchemaObject
 
-HRESULT SchemaObjectBase::getProperties(ISchemaElements** pVal) { return handOut(t_->properties, pVal); }
+HRESULT SchemaObjectBase::getProperties(ISchemaElements** pVal) { return zv::handOut(t_->properties, pVal, S_FALSE); }
 
-HRESULT SchemaObjectBase::getCollections(ISchemaElements** pVal) { return handOut(t_->collections, pVal); }
+HRESULT SchemaObjectBase::getCollections(ISchemaElements** pVal) { return zv::handOut(t_->collections, pVal, S_FALSE); }
 
 HRESULT SchemaObjectBase::getProperty(const Bstr& sName, ISchemaProperty** pVal)
 {
-    return handOut(findIn(t_->propertyTable, sName), pVal);
+    return zv::handOut(findIn(t_->propertyTable, sName), pVal, S_FALSE);
 }
 
 HRESULT SchemaObjectBase::getCollection(const Bstr& sName, ISchemaCollection** pVal)
 {
-    return handOut(findIn(t_->collectionTable, sName), pVal);
+    return zv::handOut(findIn(t_->collectionTable, sName), pVal, S_FALSE);
 }
 
-HRESULT SchemaObjectBase::getName(Bstr* pVal) { return copyString(name_, pVal); }
+HRESULT SchemaObjectBase::getName(Bstr* pVal) { return zv::copyTextOut(name_, pVal); }
 
 HRESULT SchemaObjectBase::getList(const Bstr& sName, ISchemaElements** pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
-    if (ComPtr<CSchemaElements> list = findIn(t_->lists, sName)) return handOut(list, pVal);
+    if (ComPtr<CSchemaElements> list = findIn(t_->lists, sName)) return zv::handOut(list, pVal, S_FALSE);
     if (sName != u"Language") return S_FALSE;
-    if (languages_) return handOut(languages_, pVal);
+    if (languages_) return zv::handOut(languages_, pVal, S_FALSE);
 
     ComPtr<IOptionsData> callStore;
     IOptionsData* store = ownStore();
@@ -99,15 +99,15 @@ HRESULT SchemaObjectBase::getList(const Bstr& sName, ISchemaElements** pVal)
     ComPtr<CSchemaElements> languages = buildLanguageList(readSettings(store));
     if (!languages) return S_FALSE;
     languages_ = languages;
-    return handOut(languages, pVal);
+    return zv::handOut(languages, pVal, S_FALSE);
 }
 
 HRESULT SchemaObjectBase::getServerEvent(const Bstr& sName, ISchemaEvent** pVal)
 {
-    return handOut(findIn(t_->serverEventTable, sName), pVal);
+    return zv::handOut(findIn(t_->serverEventTable, sName), pVal, S_FALSE);
 }
 
-HRESULT SchemaObjectBase::getServerEvents(ISchemaElements** pVal) { return handOut(t_->serverEvents, pVal); }
+HRESULT SchemaObjectBase::getServerEvents(ISchemaElements** pVal) { return zv::handOut(t_->serverEvents, pVal, S_FALSE); }
 
 HRESULT SchemaObjectBase::putTypelib(IDispatch* newVal)
 {
@@ -119,14 +119,14 @@ HRESULT SchemaObjectBase::putTypelib(IDispatch* newVal)
     return S_OK;
 }
 
-HRESULT SchemaObjectBase::getCaption(Bstr* pVal) { return copyString(caption_, pVal); }
+HRESULT SchemaObjectBase::getCaption(Bstr* pVal) { return zv::copyTextOut(caption_, pVal); }
 
 HRESULT SchemaObjectBase::getClientEvent(const Bstr& sName, ISchemaEvent** pVal)
 {
-    return handOut(findIn(t_->clientEventTable, sName), pVal);
+    return zv::handOut(findIn(t_->clientEventTable, sName), pVal, S_FALSE);
 }
 
-HRESULT SchemaObjectBase::getClientEvents(ISchemaElements** pVal) { return handOut(t_->clientEvents, pVal); }
+HRESULT SchemaObjectBase::getClientEvents(ISchemaElements** pVal) { return zv::handOut(t_->clientEvents, pVal, S_FALSE); }
 
 HRESULT SchemaObjectBase::getHasDependentProps(VARIANT_BOOL* pVal)
 {

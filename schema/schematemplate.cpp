@@ -1,6 +1,6 @@
 #include "schematemplate.h"
 
-#include "getters.h"
+#include "platform/com/outparam.h"
 #include "platform/xml/xmldom.h"
 #include "readcontext.h"
 #include "xmlread.h"
@@ -44,11 +44,11 @@ HRESULT CSchemaTemplate::initializeWith(const LoadSettings& settings, const std:
     return S_OK;
 }
 
-HRESULT CSchemaTemplate::get_Search(Bstr* pVal) { return copyString(search_, pVal); }
+HRESULT CSchemaTemplate::get_Search(Bstr* pVal) { return zv::copyTextOut(search_, pVal); }
 
-HRESULT CSchemaTemplate::get_Update(Bstr* pVal) { return copyString(update_, pVal); }
+HRESULT CSchemaTemplate::get_Update(Bstr* pVal) { return zv::copyTextOut(update_, pVal); }
 
-HRESULT CSchemaTemplate::get__parsingError(Bstr* pVal) { return copyString(parseError_, pVal); }
+HRESULT CSchemaTemplate::get__parsingError(Bstr* pVal) { return zv::copyTextOut(parseError_, pVal); }
 
 HRESULT CSchemaTemplate::get_Template(IDispatch** pVal)
 {

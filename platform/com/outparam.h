@@ -3,8 +3,10 @@
 // answers E_POINTER; otherwise the slot is written and the call answers S_OK.
 //
 //   HRESULT CFoo::get_Name(Bstr* pVal) { return zv::copyOut(name_, pVal); }       // std::string, Bstr, LONG...
+//   HRESULT CFoo::get_Title(Bstr* pVal) { return zv::copyTextOut(title_, pVal); }  // null text reads ""
 //   HRESULT CFoo::get_Items(IItems** pVal) { return zv::handOut(items_, pVal); }   // ComPtr<CItems> or CItems*
 
+#include "platform/com/bstr.h"
 #include "platform/com/comptr.h"
 #include "platform/com/types.h"
 
@@ -16,6 +18,14 @@ HRESULT copyOut(const V& value, T* out)
 {
     if (!out) return E_POINTER;
     *out = static_cast<T>(value);
+    return S_OK;
+}
+
+// A copy of the text; the empty string (never a null BSTR) when it holds none.
+inline HRESULT copyTextOut(const Bstr& value, Bstr* out)
+{
+    if (!out) return E_POINTER;
+    *out = value.isNull() ? Bstr::empty() : value;
     return S_OK;
 }
 

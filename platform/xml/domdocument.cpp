@@ -39,7 +39,7 @@ public:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeObject(doc_->documentElement()), out); });
+        return guarded([&] { return zv::handOut(nodeObject(doc_->documentElement()), out, S_FALSE); });
     }
     HRESULT putref_documentElement(IZVXMLDOMNode* element) override
     {
@@ -59,7 +59,7 @@ public:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(parseErrorObject(error_), out); });
+        return guarded([&] { return zv::handOut(parseErrorObject(error_), out, S_FALSE); });
     }
     HRESULT load(const Variant& source, VARIANT_BOOL* loaded) override
     {
@@ -200,7 +200,7 @@ private:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeObject(make()), out); });
+        return guarded([&] { return zv::handOut(nodeObject(make()), out, S_FALSE); });
     }
     static HRESULT give(VARIANT_BOOL* out, bool v)
     {

@@ -94,7 +94,7 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (index < 0 || size_t(index) >= nodes_.size()) return S_FALSE;
-        return guarded([&] { return giveOut(nodeObject(nodes_[size_t(index)]), out); });
+        return guarded([&] { return zv::handOut(nodeObject(nodes_[size_t(index)]), out, S_FALSE); });
     }
     HRESULT get_length(LONG* length) override
     {
@@ -107,7 +107,7 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (cursor_ >= nodes_.size()) return S_FALSE;
-        return guarded([&] { return giveOut(nodeObject(nodes_[cursor_++]), out); });
+        return guarded([&] { return zv::handOut(nodeObject(nodes_[cursor_++]), out, S_FALSE); });
     }
     HRESULT reset() override
     {
@@ -143,7 +143,7 @@ public:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeObject(element_.attributeNode(utf8(name))), out); });
+        return guarded([&] { return zv::handOut(nodeObject(element_.attributeNode(utf8(name))), out, S_FALSE); });
     }
     HRESULT get_item(LONG index, IZVXMLDOMNode** out) override { return list_->get_item(index, out); }
     HRESULT get_length(LONG* length) override { return list_->get_length(length); }

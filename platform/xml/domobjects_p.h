@@ -9,6 +9,7 @@
 
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 #include "platform/xml/xmldom.h"
 
 namespace zv::xml::detail {
@@ -45,13 +46,6 @@ LONG errorCodeOf(const ParseError& error);
 void registerObject(const void* key, IZVXMLDOMNode* object);
 void unregisterObject(const void* key, IZVXMLDOMNode* object);
 
-// Writes an interface pointer to an [out] slot; S_FALSE for null.
-template <class I>
-HRESULT giveOut(ComPtr<I> p, I** out)
-{
-    *out = p.detach();
-    return *out ? S_OK : S_FALSE;
-}
 Node nodeFromArgument(IUnknown* object);
 std::string utf8(const Bstr& s);
 Bstr bstr(const std::string& s);
@@ -95,32 +89,32 @@ public:
     HRESULT get_parentNode(IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;
-        return guarded([&] { return giveOut(nodeObject(domNode().parent()), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().parent()), out, S_FALSE); });
     }
     HRESULT get_childNodes(IZVXMLDOMNodeList** out) override
     {
         if (!out) return E_POINTER;
-        return guarded([&] { return giveOut(nodeListObject(domNode().children()), out); });
+        return guarded([&] { return zv::handOut(nodeListObject(domNode().children()), out, S_FALSE); });
     }
     HRESULT get_firstChild(IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;
-        return guarded([&] { return giveOut(nodeObject(domNode().firstChild()), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().firstChild()), out, S_FALSE); });
     }
     HRESULT get_lastChild(IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;
-        return guarded([&] { return giveOut(nodeObject(domNode().lastChild()), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().lastChild()), out, S_FALSE); });
     }
     HRESULT get_previousSibling(IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;
-        return guarded([&] { return giveOut(nodeObject(domNode().previousSibling()), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().previousSibling()), out, S_FALSE); });
     }
     HRESULT get_nextSibling(IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;
-        return guarded([&] { return giveOut(nodeObject(domNode().nextSibling()), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().nextSibling()), out, S_FALSE); });
     }
     HRESULT get_attributes(IZVXMLDOMNamedNodeMap** out) override
     {
@@ -128,7 +122,7 @@ public:
         *out = nullptr;
         Node n = domNode();
         if (n.type() != NodeType::Element) return S_FALSE;
-        return guarded([&] { return giveOut(attributeMapObject(n), out); });
+        return guarded([&] { return zv::handOut(attributeMapObject(n), out, S_FALSE); });
     }
     HRESULT insertBefore(IZVXMLDOMNode* newChild, const Variant& refChild, IZVXMLDOMNode** out) override
     {
@@ -179,13 +173,13 @@ public:
         *out = nullptr;
         Node n = domNode();
         if (!n || n.type() == NodeType::Document) return S_FALSE;
-        return guarded([&] { return giveOut(documentObject(n.document()), out); });
+        return guarded([&] { return zv::handOut(documentObject(n.document()), out, S_FALSE); });
     }
     HRESULT cloneNode(VARIANT_BOOL deep, IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeObject(domNode().clone(deep != VARIANT_FALSE)), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().clone(deep != VARIANT_FALSE)), out, S_FALSE); });
     }
     HRESULT get_text(Bstr* text) override
     {
@@ -223,13 +217,13 @@ public:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeListObject(domNode().select(utf8(query))), out); });
+        return guarded([&] { return zv::handOut(nodeListObject(domNode().select(utf8(query))), out, S_FALSE); });
     }
     HRESULT selectSingleNode(const Bstr& query, IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeObject(domNode().selectSingle(utf8(query))), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().selectSingle(utf8(query))), out, S_FALSE); });
     }
     HRESULT get_namespaceURI(Bstr* uri) override
     {
@@ -286,13 +280,13 @@ public:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeObject(domNode().attributeNode(utf8(name))), out); });
+        return guarded([&] { return zv::handOut(nodeObject(domNode().attributeNode(utf8(name))), out, S_FALSE); });
     }
     HRESULT getElementsByTagName(const Bstr& name, IZVXMLDOMNodeList** out) override
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return giveOut(nodeListObject(domNode().elementsByTagName(utf8(name))), out); });
+        return guarded([&] { return zv::handOut(nodeListObject(domNode().elementsByTagName(utf8(name))), out, S_FALSE); });
     }
     HRESULT get_name(Bstr* name) override { return get_nodeName(name); }
     HRESULT get_value(Variant* value) override { return get_nodeValue(value); }
