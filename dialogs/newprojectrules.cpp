@@ -7,6 +7,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
+#include "platform/text/utf.h"
 #include "recentlist.h"
 
 namespace fs = std::filesystem;
@@ -14,12 +15,6 @@ namespace fs = std::filesystem;
 namespace zv::dialogs {
 
 namespace {
-
-size_t characters(const std::string& s)
-{
-    // UTF-8 continuation bytes do not start a character.
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
 
 bool isFolder(const fs::path& p)
 {
@@ -73,7 +68,7 @@ ProjectPath projectFilePath(const std::string& location, const std::string& name
         result.state = PathState::NoName;
         return result;
     }
-    if (characters(location) + characters(name) > kLongestNameAndLocation) {
+    if (zv::text::utf8CharCount(location) + zv::text::utf8CharCount(name) > kLongestNameAndLocation) {
         result.state = PathState::TooLong;
         return result;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/logclient/logclient.h"
+#include "platform/text/utf.h"
 #include "proplist.h"
 
 namespace zv::props {
@@ -128,9 +129,7 @@ std::optional<int> tabFromOption(const std::string& text)
 std::string cutText(std::string text, size_t maxBytes)
 {
     if (text.size() <= maxBytes) return text;
-    size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // a continuation byte
-    text.resize(end);
+    text.resize(zv::text::truncateUtf8(text, maxBytes).size());
     return text;
 }
 

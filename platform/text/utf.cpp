@@ -105,4 +105,14 @@ std::string_view truncateUtf8(std::string_view s, size_t maxBytes)
     return s.substr(0, n);
 }
 
+size_t utf8CharCount(std::string_view s)
+{
+    size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+bool decodeUtf8At(std::string_view s, size_t& i, char32_t* cp) { return detail::decodeUtf8(s, i, cp); }
+
 }  // namespace zv::text

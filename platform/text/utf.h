@@ -21,5 +21,11 @@ std::u16string decodeUtf8Or1252(std::string_view s);
 size_t utf8CharLength(std::string_view s, size_t i);
 // Cuts s to at most maxBytes without splitting a character.
 std::string_view truncateUtf8(std::string_view s, size_t maxBytes);
+// The characters of s: its bytes that start one (all but UTF-8 continuation bytes).
+size_t utf8CharCount(std::string_view s);
+// Decodes the code point that starts at s[i] and moves i past it. A byte that
+// starts no valid sequence (a bad or cut one, an overlong form, a surrogate, a
+// code point past U+10FFFF) answers false and moves i past that byte only.
+bool decodeUtf8At(std::string_view s, size_t& i, char32_t* cp);
 
 }  // namespace zv::text

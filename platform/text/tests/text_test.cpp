@@ -176,3 +176,36 @@ TEST(LessNoCase, FindsKeysWithoutCase)
 }
 
 }  // namespace
+
+TEST(Utf8Reading, CountsCharactersAndRejectsWhatNoSequenceStarts)
+{
+    // Characters are counted by the bytes that start one, stray continuation bytes not at all.
+    EXPECT_EQ(utf8CharCount(""), 0u);
+    EXPECT_EQ(utf8CharCount("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 4u);  // a é € 😀
+    EXPECT_EQ(utf8CharCount("\x80\x80x"), 1u);
+
+    struct Case {
+        std::string_view bytes;
+        bool valid;
+        char32_t cp;
+        size_t next;
+    };
+    const Case cases[] = {
+        {"A", true, U'A', 1},
+        {"\xC3\xA9", true, 0xE9, 2},
+        {"\xF4\x8F\xBF\xBF", true, 0x10FFFF, 4},
+        {"\xC0\xAF", false, 0, 1},          // overlong
+        {"\xED\xA0\x80", false, 0, 1},      // a surrogate
+        {"\xF4\x90\x80\x80", false, 0, 1},  // past U+10FFFF
+        {"\xE2\x82", false, 0, 1},          // cut
+        {"\xC3x", false, 0, 1},             // no continuation byte
+        {"\xFF", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        size_t i = 0;
+        char32_t cp = 0;
+        EXPECT_EQ(decodeUtf8At(c.bytes, i, &cp), c.valid) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(i, c.next);
+        if (c.valid) EXPECT_EQ(cp, c.cp);
+    }
+}
