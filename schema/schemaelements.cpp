@@ -1,53 +1,18 @@
 #include "schemaelements.h"
 
+#include "platform/com/enumerators.h"
+
 namespace {
 
 // Walks the list as it stands (no copy); the list lives as long as the enumerator.
-class CSchemaElementsEnum : public ComObject<CSchemaElementsEnum, IEnumVARIANT> {
-public:
-    CSchemaElementsEnum(ComPtr<CSchemaElements> list, size_t pos) : list_(std::move(list)), pos_(pos) {}
-
-    HRESULT Next(ULONG celt, Variant* rgVar, ULONG* pCeltFetched) override
-    {
-        if (!rgVar && celt) return E_POINTER;
-        ULONG n = 0;
-        while (n < celt && pos_ < list_->size()) rgVar[n++] = list_->at(pos_++);
-        if (pCeltFetched) *pCeltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG celt) override
-    {
-        const size_t left = pos_ < list_->size() ? list_->size() - pos_ : 0;
-        if (celt > left) {
-            pos_ = list_->size();
-            return S_FALSE;
-        }
-        pos_ += celt;
-        return S_OK;
-    }
-    HRESULT Reset() override
-    {
-        pos_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumVARIANT** ppEnum) override
-    {
-        if (!ppEnum) return E_POINTER;
-        *ppEnum = CSchemaElementsEnum::create(list_, pos_).detach();
-        return S_OK;
-    }
-
-private:
-    ComPtr<CSchemaElements> list_;
-    size_t pos_;
-};
+using CSchemaElementsEnum = zv::CEnumerator<IEnumVARIANT, Variant, zv::CopyItem, zv::LiveItems<CSchemaElements>>;
 
 }  // namespace
 
 HRESULT CSchemaElements::get__NewEnum(IUnknown** pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = CSchemaElementsEnum::create(ComPtr<CSchemaElements>(this), 0).detach();
+    *pVal = CSchemaElementsEnum::create(zv::LiveItems<CSchemaElements>(ComPtr<CSchemaElements>(this))).detach();
     return S_OK;
 }
 
