@@ -5,6 +5,7 @@
 #include "helpers.h"
 #include "selection.h"
 #include "workspace.h"
+#include "workspacehost.h"
 
 namespace fpaddin {
 

@@ -2,8 +2,10 @@
 // Walks over the host's web windows and their page windows.
 
 #include <functional>
+#include <string>
 
 #include "common/zvfphost.h"
+#include "platform/com/comptr.h"
 
 namespace fpaddin {
 

@@ -14,6 +14,7 @@
 #include "filesysscript.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/odbcinstaller.h"
+#include "platform/paths/files.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 #include "platform/ui/dialogs.h"
