@@ -33,7 +33,6 @@
 #include "platform/com/classregistry.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
-#include "platform/testsupport/sanitizer/leaks.h"
 #include "platform/ui/scriptedui.h"
 #include "shelltestenv.h"
 #include "zvviewhelper.h"
@@ -293,11 +292,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int result = 0;
     {
-        // The X connection's set-up keeps strings until exit where the leak checker cannot name them.
-        const auto application = [&] {
-            const zv::test::LeaksIgnored ignored;
-            return std::make_unique<QApplication>(argc, argv);
-        }();
+        QApplication application(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
