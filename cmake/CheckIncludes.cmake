@@ -19,12 +19,6 @@ endif()
 # Includes that cross a deliverable's border today, to be removed as their
 # folders are reworked: "<including file>|<included file as resolved>".
 set(known_exceptions
-  # The toolbox's pane tests reuse the explorer's pane fixture.
-  "toolbox/tests/toolbox_test.cpp|explorer/tests/panefixture.h"
-  # The add-in's tests drive the stand-in host's objects in-process.
-  "frontpage/tests/addinfixture.h|standins/fphost/hostapp.h"
-  "frontpage/tests/rules_test.cpp|standins/fphost/hostapp.h"
-  "frontpage/tests/hostprogram_test.cpp|standins/fphost/program/hostwindows.h"
   # The explorer's tests borrow the shell's scripted engine (one test kit per engine interface is to come).
   "explorer/tests/explorer_test.cpp|shell/tests/fakeengine.h"
 )
@@ -119,6 +113,9 @@ foreach(f IN LISTS files)
       endif()
     elseif(own STREQUAL "tests" AND target MATCHES "(^|/)[^/]*tests/")
       # Tests that cross deliverables (tests/ at the root) use their test fixtures.
+    elseif(is_test AND to MATCHES "^standins/" AND NOT target MATCHES "(^|/)[^/]*tests/")
+      # A deliverable's tests drive the stand-ins (the engine, the views, the add-in's host) as
+      # the program would; the stand-ins' own test fixtures stay theirs.
     elseif(NOT to STREQUAL "common" AND NOT to STREQUAL own)
       set(bad ON)
     endif()

@@ -25,11 +25,18 @@ function(zv_add_local_server target)
   set_property(GLOBAL APPEND PROPERTY ZV_LOCAL_SERVERS ${target})
 endfunction()
 
-# zv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [QTMAIN] [WEB] [TIMEOUT s])
+# zv_add_test(<program> SOURCES ... [LIBS ...] [LABELS ...] [QT] [QTMAIN] [TIMEOUT s]
+#             [DEPENDS ...] [ENV VAR=value ...])
 # A GoogleTest (or Qt Test) program, run by CTest with a private home so that
 # no test ever touches the user's own hives or state. QTMAIN (implies QT): the
 # program's main is the shared one of platform/testsupport (one QApplication,
 # the browser set up to run headless).
+# CTest runs every test suite of the program as a test of its own,
+# "<program>.<Suite>" (its own process, so suites never share state), with the
+# LABELS and TIMEOUT given for the sources that hold it; a program without
+# GoogleTest suites (Qt Test) is one test named after the program.
+# One program holds the tests of one deliverable and one kind of environment;
+# zv_test_sources() adds sources whose suites carry other labels.
 function(zv_add_test name)
   cmake_parse_arguments(A "QT;QTMAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -51,27 +58,97 @@ function(zv_add_test name)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
-  # Browser tests load the web transport at start, as the IDE does (platform/scriptbridge).
-  if("web" IN_LIST A_LABELS AND COMMAND zv_link_web_transport)
-    zv_link_web_transport(${name})
-  endif()
-  if(NOT A_LABELS)
-    set(A_LABELS unit)
-  endif()
-  if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
-  endif()
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   # Unix socket paths are limited to 108 bytes: keep the runtime folder short.
   string(MD5 _tree "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${_tree}" 0 8 _tree)
   set(rundir "/tmp/zvt-${_tree}-${name}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${A_LABELS}"
-    TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "ZV_ROOT=${ZV_ROOT};ZV_TEST_LOGGER_MODULE=$<TARGET_FILE:ZVTestLogger>;ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${rundir};XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}")
+  set_target_properties(${name} PROPERTIES
+    ZV_TEST_ENV "ZV_ROOT=${ZV_ROOT};ZV_TEST_LOGGER_MODULE=$<TARGET_FILE:ZVTestLogger>;ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${rundir};XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}"
+    ZV_TESTS "")
   file(MAKE_DIRECTORY "${home}")
+  _zv_add_suites(${name} "${A_SOURCES}" "${A_LABELS}" "${A_TIMEOUT}" TRUE)
+endfunction()
+
+# zv_test_sources(<program> SOURCES ... [LABELS ...] [TIMEOUT s]): more sources
+# of a test program whose suites run with other labels or another time limit
+# (a unit program's suites that need a database server: LABELS db).
+function(zv_test_sources name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LABELS" ${ARGN})
+  target_sources(${name} PRIVATE ${A_SOURCES})
+  _zv_add_suites(${name} "${A_SOURCES}" "${A_LABELS}" "${A_TIMEOUT}" FALSE)
+endfunction()
+
+# zv_test_env(<program> VAR=value ...): environment for every test of the program.
+function(zv_test_env name)
+  get_target_property(tests ${name} ZV_TESTS)
+  foreach(t IN LISTS tests)
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT ${ARGN})
+  endforeach()
+  set_property(TARGET ${name} APPEND PROPERTY ZV_TEST_ENV ${ARGN})
+endfunction()
+
+# The suites a source defines, in the order they appear (TEST, TEST_F, TEST_P,
+# TYPED_TEST, TYPED_TEST_P).
+function(_zv_suites_of src out)
+  if(NOT IS_ABSOLUTE "${src}")
+    set(src "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+  endif()
+  set(found "")
+  if(EXISTS "${src}")
+    file(STRINGS "${src}" lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    foreach(l IN LISTS lines)
+      if(l MATCHES "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+        list(APPEND found "${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(_zv_add_suites name sources labels timeout whole_if_none)
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  if(NOT timeout)
+    set(timeout 300)
+  endif()
+  get_target_property(env ${name} ZV_TEST_ENV)
+  get_target_property(tests ${name} ZV_TESTS)
+  set(suites "")
+  foreach(src IN LISTS sources)
+    _zv_suites_of("${src}" s)
+    list(APPEND suites ${s})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(added "")
+  if(NOT suites AND whole_if_none)
+    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND added ${name})
+  endif()
+  foreach(suite IN LISTS suites)
+    set(t "${name}.${suite}")
+    if(t IN_LIST tests)
+      continue()
+    endif()
+    # Plain, parameterised (Prefix/Suite.Case/N) and typed (Suite/N.Case) names.
+    add_test(NAME ${t} COMMAND ${name} "--gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*")
+    list(APPEND added ${t})
+  endforeach()
+  # Browser tests load the web transport at start, as the IDE does (platform/scriptbridge).
+  if("web" IN_LIST labels AND COMMAND zv_link_web_transport)
+    get_target_property(linked ${name} ZV_WEB_TRANSPORT)
+    if(NOT linked)
+      zv_link_web_transport(${name})
+      set_target_properties(${name} PROPERTIES ZV_WEB_TRANSPORT ON)
+    endif()
+  endif()
+  if(added)
+    set_tests_properties(${added} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${env}")
+  endif()
+  list(APPEND tests ${added})
+  set_target_properties(${name} PROPERTIES ZV_TESTS "${tests}")
 endfunction()
 
 # Registers every module and local server into root/registry/machine.reg after they are built.
@@ -150,20 +227,140 @@ function(zv_test_paths target)
   while(args)
     list(POP_FRONT args name value)
     target_compile_definitions(${target} PRIVATE "${name}=::zv::test::envPath(\"${name}\")")
-    if(TEST ${target})
-      set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT "${name}=${value}")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(tests ${target} ZV_TESTS)
+      if(tests)
+        zv_test_env(${target} "${name}=${value}")
+      endif()
     endif()
   endwhile()
 endfunction()
 
-# zv_test_without_leak_check(<test>...): in a sanitizer build, the programs that run
+# zv_test_without_leak_check(<program>...): in a sanitizer build, the programs that run
 # the whole frame on a real X display keep the memory checks but not the leak check:
 # the desktop libraries beneath them keep small cycles until exit, allocated where the
 # leak checker can name no module.
 function(zv_test_without_leak_check)
   if(ZV_SANITIZE)
     foreach(t IN LISTS ARGN)
-      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
+      zv_test_env(${t} "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
     endforeach()
+  endif()
+endfunction()
+
+# zv_add_component(<Module>
+#     [CORE_SOURCES ... [CORE <target>] [CORE_KIND OBJECT|STATIC] [CORE_LIBS ...]]
+#     [SOURCES ...] [LIBS ...] [QT] [NOREGISTER] [NOMODULE])
+# One deliverable in one call: its core (the component's code as a library that
+# the module and the tests share, <Module>Core unless CORE names it; OBJECT
+# unless CORE_KIND says STATIC; zvplatform and CORE_LIBS public, its folder on
+# the include path, hidden visibility), its module lib<Module>.so from SOURCES
+# (registered after the build unless NOREGISTER; none with NOMODULE, for a
+# deliverable that is a program) and its tests/ folder. What the deliverable
+# links is checked once the whole tree is configured (zv_check_component_links).
+function(zv_add_component name)
+  cmake_parse_arguments(A "QT;NOREGISTER;NOMODULE" "CORE;CORE_KIND" "CORE_SOURCES;CORE_LIBS;SOURCES;LIBS" ${ARGN})
+  set(core_libs "")
+  if(A_CORE_SOURCES)
+    if(NOT A_CORE)
+      set(A_CORE ${name}Core)
+    endif()
+    if(NOT A_CORE_KIND)
+      set(A_CORE_KIND OBJECT)
+    endif()
+    add_library(${A_CORE} ${A_CORE_KIND} ${A_CORE_SOURCES})
+    set_target_properties(${A_CORE} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                          CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${A_CORE} PUBLIC zvplatform ${A_CORE_LIBS})
+    target_include_directories(${A_CORE} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    set(core_libs ${A_CORE})
+  endif()
+  if(NOT A_NOMODULE)
+    set(flags "")
+    if(A_QT)
+      list(APPEND flags QT)
+    endif()
+    if(A_NOREGISTER)
+      list(APPEND flags NOREGISTER)
+    endif()
+    zv_add_module(${name} ${flags} SOURCES ${A_SOURCES} LIBS ${core_libs} ${A_LIBS})
+  endif()
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt")
+    add_subdirectory(tests)
+  endif()
+endfunction()
+
+# The deliverable a folder belongs to: its first path element below the source
+# folder (standins/<name> for the stand-ins); platform/, common/ and the root's
+# tests/, bench/ and fuzz/ are not deliverables.
+function(_zv_owner_of dir out)
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${dir}")
+  string(REPLACE "/" ";" parts "${rel}")
+  list(GET parts 0 first)
+  set(owner "${first}")
+  if(first STREQUAL "standins")
+    list(LENGTH parts n)
+    if(n GREATER 1)
+      list(GET parts 1 second)
+      set(owner "standins/${second}")
+    endif()
+  endif()
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
+
+function(_zv_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    _zv_collect_targets("${d}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# zv_check_component_links(): a deliverable's targets link the platform's and
+# their own, never another deliverable's; its tests may also link the stand-ins
+# (the engine, the views and the host that tests drive), as may the root's
+# cross-deliverable tests, benchmarks and fuzz targets, which may link anything.
+function(zv_check_component_links)
+  _zv_collect_targets("${CMAKE_SOURCE_DIR}" all)
+  set(owners "")
+  foreach(t IN LISTS all)
+    get_target_property(dir ${t} SOURCE_DIR)
+    _zv_owner_of("${dir}" o)
+    set(_owner_${t} "${o}")
+  endforeach()
+  set(free platform common tests bench fuzz cmake)
+  set(errors "")
+  foreach(t IN LISTS all)
+    set(o "${_owner_${t}}")
+    if(o IN_LIST free)
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    set(is_test OFF)
+    if(dir MATCHES "/tests(/|$)")
+      set(is_test ON)
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    get_target_property(ilibs ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS libs ilibs)
+      if(NOT l OR NOT TARGET "${l}" OR NOT DEFINED _owner_${l})
+        continue()
+      endif()
+      set(lo "${_owner_${l}}")
+      if(lo STREQUAL o OR lo IN_LIST free)
+        continue()
+      endif()
+      if(is_test AND lo MATCHES "^standins/")
+        continue()
+      endif()
+      list(APPEND errors "  ${t} (${o}) links ${l} (${lo})")
+    endforeach()
+  endforeach()
+  if(errors)
+    list(JOIN errors "\n" text)
+    message(FATAL_ERROR "A deliverable links another deliverable's targets:\n${text}")
   endif()
 endfunction()

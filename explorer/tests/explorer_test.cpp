@@ -17,7 +17,7 @@
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/sink.h"
-#include "panefixture.h"
+#include "platform/testsupport/pane/panefixture.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
@@ -48,7 +48,7 @@ QLineEdit* openEditor(QTreeWidget* view)
     return nullptr;
 }
 
-class ExplorerTest : public panetest::PaneTest {
+class ExplorerTest : public zv::test::PaneTest {
 protected:
     void SetUp() override
     {
@@ -645,7 +645,7 @@ TEST_F(ExplorerTest, TabStripStaysHiddenAndSwitchesTheTree)
 }
 
 // Attaching: each missing object is logged under its code.
-class ExplorerAttachTest : public panetest::PaneTest {};
+class ExplorerAttachTest : public zv::test::PaneTest {};
 
 TEST_F(ExplorerAttachTest, MissingObjectsAreLogged)
 {

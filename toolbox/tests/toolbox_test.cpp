@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "common/zvoptions.h"
-#include "panefixture.h"
+#include "platform/testsupport/pane/panefixture.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "toolboxctrl.h"
@@ -17,7 +17,7 @@ namespace {
 
 std::string str(const Bstr& b) { return b.toUtf8(); }
 
-class ToolBoxTest : public panetest::PaneTest {
+class ToolBoxTest : public zv::test::PaneTest {
 protected:
     void SetUp() override
     {
@@ -202,7 +202,7 @@ TEST_F(ToolBoxTest, ClickingAnItemInsertsItIntoTheActivePage)
     EXPECT_EQ(ui.calls()[0].type & MB_ICONMASK, MB_ICONERROR);
 }
 
-class ToolBoxAttachTest : public panetest::PaneTest {};
+class ToolBoxAttachTest : public zv::test::PaneTest {};
 
 TEST_F(ToolBoxAttachTest, MissingObjectsAreLogged)
 {

@@ -19,7 +19,7 @@
 #include "platform/testsupport/testlogger.h"
 #include "platform/ui/scriptedui.h"
 
-namespace panetest {
+namespace zv::test {
 
 namespace fs = std::filesystem;
 
@@ -51,4 +51,4 @@ protected:
     std::unique_ptr<QWidget> host;
 };
 
-}  // namespace panetest
+}  // namespace zv::test

@@ -1,9 +1,9 @@
-#include "panefixture.h"
+#include "platform/testsupport/pane/panefixture.h"
 
 #include "platform/com/classregistry.h"
 #include "platform/testsupport/demoengine.h"
 
-namespace panetest {
+namespace zv::test {
 
 PaneTest::PaneTest()
 {
@@ -57,4 +57,4 @@ void PaneTest::screenshot(QWidget* widget, const std::string& name)
 
 std::string PaneTest::lastError() { return zv::test::lastEngineError(app.get()); }
 
-}  // namespace panetest
+}  // namespace zv::test
