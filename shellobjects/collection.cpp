@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 HRESULT collectionPosition(const Variant& index, size_t count, const void* collection, KeyAt keyAt, size_t* pos)
 {
@@ -34,4 +34,4 @@ HRESULT collectionPosition(const Variant& index, size_t count, const void* colle
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -12,7 +12,7 @@
 #include "platform/com/comobject.h"
 #include "shellerror.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // The 0-based position an Item or Remove index names: a string is a key
 // (compared exactly; a collection without keys knows none), a number a 1-based
@@ -88,4 +88,4 @@ private:
 class CCollection : public ComObject<CCollection, CollectionImpl<CCollection, ICollection, IDispatch>,
                                      ErrorInfoFor<ICollection>> {};
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

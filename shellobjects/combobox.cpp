@@ -13,7 +13,7 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -207,4 +207,4 @@ HRESULT CIEComboBox::put_SelIndex(LONG newVal)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -15,7 +15,7 @@
 
 #include <QComboBox>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class WidgetWatcher;
 
@@ -60,4 +60,4 @@ private:
     QPointer<WidgetWatcher> watcher_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

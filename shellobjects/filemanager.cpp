@@ -21,7 +21,7 @@
 #include "platform/ui/messagebox.h"
 #include "scriptfile.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -260,4 +260,4 @@ HRESULT CFileManager::ShowHelp(const Bstr&, LONG)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -12,7 +12,7 @@
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 std::string runErrorText(int code)
 {
@@ -214,4 +214,4 @@ std::vector<DsnAttribute> parseDsnAttributes(std::string_view attributes)
     return out;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -9,7 +9,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/com/outparam.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -180,4 +180,4 @@ HRESULT CFileSysScript::CreateFolder(const Bstr& Path, IDispatch** lVal)
     return result(S_OK);
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace zv::shell::fso {
+namespace zv::shellobjects::fso {
 
 namespace {
 
@@ -583,4 +583,4 @@ HRESULT deleteItems(const std::string& spec, bool force, bool folders)
     return S_OK;
 }
 
-}  // namespace zv::shell::fso
+}  // namespace zv::shellobjects::fso

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace zv::shell::fso {
+namespace zv::shellobjects::fso {
 
 namespace {
 
@@ -103,4 +103,4 @@ bool hasWildcards(std::string_view name)
     return name.find_first_of("*?") != std::string_view::npos;
 }
 
-}  // namespace zv::shell::fso
+}  // namespace zv::shellobjects::fso

@@ -7,7 +7,7 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 constexpr int kRowHeight = 16;
@@ -179,4 +179,4 @@ HRESULT CIEListBox::RemoveAt(const Variant& Index)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

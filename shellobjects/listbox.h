@@ -12,7 +12,7 @@
 
 #include <QListWidget>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class CIEListBox
     : public ComObject<CIEListBox, ListControlImpl<IIEListBox, QListWidget>, ControlWindowImpl,
@@ -48,4 +48,4 @@ private:
     void fire(DISPID id);
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

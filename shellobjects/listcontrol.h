@@ -10,7 +10,7 @@
 #include "itemlist.h"
 #include "platform/com/outparam.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // Iface: the control's interface; Widget: its list widget (QListWidget, QComboBox).
 template <class Iface, class Widget>
@@ -78,4 +78,4 @@ protected:
     QPointer<Widget> listWidget_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

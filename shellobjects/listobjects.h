@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include "platform/com/outparam.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // The control's view, shared by everything added through its collections;
 // empty before the window exists and for objects created on their own.
@@ -160,4 +160,4 @@ private:
     ListLink link_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -6,7 +6,7 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 CIEListView::CIEListView()
     : link_(std::make_shared<ListViewLink>()),
@@ -142,4 +142,4 @@ HRESULT CIEListView::put_Enabled(LONG newVal)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace zv::shell;
+using namespace zv::shellobjects;
 
 constexpr unsigned kPage = zv::kCreatableFromPages | zv::kProgrammable;
 constexpr unsigned kPageControl = kPage | zv::kControl;

@@ -8,7 +8,7 @@
 
 #include "platform/com/unknown.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 inline constexpr const char* kLogModule = "ZVShell Object";
 inline constexpr size_t kLogLimit = 1024;
@@ -32,4 +32,4 @@ protected:
     ~ErrorInfoFor() = default;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -5,7 +5,7 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 QTreeWidgetItem* TreeLink::item(qint64 id) const
 {
@@ -200,4 +200,4 @@ HRESULT CIETreeView::put_Enabled(LONG newVal)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

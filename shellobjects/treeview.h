@@ -18,7 +18,7 @@
 
 #include <QTreeWidget>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // The control's tree, and its items by number: a node names its item by a
 // number, so that nothing points at an item once the window is gone.
@@ -124,4 +124,4 @@ private:
     ComPtr<IDispatch> eventOK_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

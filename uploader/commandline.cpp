@@ -8,7 +8,7 @@
 
 #include "platform/text/text.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::string joinArguments(int argc, char** argv)
     return line;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

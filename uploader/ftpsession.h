@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace uploader {
+namespace zv::uploader {
 
 struct FtpTimeouts {
     long connectSeconds = 30;
@@ -78,4 +78,4 @@ private:
 // Whether text can go into an FTP command line (no CR, LF or NUL).
 bool isCommandSafe(const std::string& text);
 
-}  // namespace uploader
+}  // namespace zv::uploader

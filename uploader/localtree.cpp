@@ -14,7 +14,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace fs = std::filesystem;
 
@@ -176,4 +176,4 @@ bool removeLocalTree(const std::string& folder, const UnlinkFn& unlinkFn)
     return rmdir(p.c_str()) == 0;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace uploader {
+namespace zv::uploader {
 
 struct LocalEntry {
     std::string name;
@@ -56,4 +56,4 @@ using UnlinkFn = std::function<int(int dirFd, const char* name)>;
 // there; false when it was refused or a removal failed.
 bool removeLocalTree(const std::string& folder, const UnlinkFn& unlinkFn = {});
 
-}  // namespace uploader
+}  // namespace zv::uploader

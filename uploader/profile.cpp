@@ -2,7 +2,7 @@
 
 #include "platform/registry/registry.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 bool readCloseFlag()
 {
@@ -14,4 +14,4 @@ void writeCloseFlag(bool close)
     zv::reg::setDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue, close ? 1 : 0);
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -119,4 +119,4 @@ ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now,
     return Action::None;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -4,7 +4,7 @@
 
 #include "uploadtexts.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 enum class ServicesState {
     Translated,     // the texts come from the translation service
@@ -18,4 +18,4 @@ inline constexpr const char* kTranslationsProgId = "ZVLang.ZVTranslations";
 // Looks every FTP_ key up once and keeps the texts found in texts.
 ServicesState loadTranslations(UploadTexts& texts);
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -5,7 +5,7 @@
 
 #include "platform/text/utf.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
     return out;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -21,7 +21,7 @@
 #include "services.h"
 #include "uploadworker.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 // Hands the worker's records to the dialog's thread; records that arrive once
 // the dialog is gone are dropped with their queued call.
@@ -274,4 +274,4 @@ void UploadDialog::closeEvent(QCloseEvent* event)
     runCancelPath();
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace uploader {
+namespace zv::uploader {
 
 struct UploadSettings {
     std::string host;
@@ -18,4 +18,4 @@ struct UploadSettings {
     bool passwordFromStdin = false;  // "/W:-": read it without echo before the dialog opens
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -11,7 +11,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 std::string normalizeRemoteFolder(const std::string& folder)
 {
@@ -186,4 +186,4 @@ bool UploadWorker::sendFile(const std::string& localPath, const std::string& rem
     }
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

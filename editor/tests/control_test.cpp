@@ -44,7 +44,7 @@
 #include "platform/ui/scriptedui.h"
 #include "zveditorctrl.h"
 
-namespace zv::editor {
+namespace zv::editor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -995,4 +995,4 @@ TEST_F(EditorTest, SmallerFaults)
 }
 
 }  // namespace
-}  // namespace zv::editor
+}  // namespace zv::editor::test

@@ -17,7 +17,7 @@
 #include "platform/testsupport/testenv.h"
 #include "textlines.h"
 
-namespace zv::editor {
+namespace zv::editor::test {
 namespace {
 
 TEST(RulesTest, ScrollGutterAndGoTo)
@@ -432,4 +432,4 @@ TEST_F(LanguageFileTest, Tokenizer)
 }
 
 }  // namespace
-}  // namespace zv::editor
+}  // namespace zv::editor::test

@@ -18,8 +18,7 @@
 #include "platform/com/sink.h"
 #include "treeview.h"
 
-using namespace zv::shell;
-
+namespace zv::shellobjects::test {
 namespace {
 
 // Records the events of one outgoing interface by name.
@@ -522,3 +521,4 @@ TEST(TreeView, SelectingAnItemTellsThePageItsNodeEvenAfterARemoval)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

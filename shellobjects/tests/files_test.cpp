@@ -28,11 +28,10 @@
 #include "testhelpers.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using shelltest::takeError;
 using zv::test::readFile;
 using zv::test::TempDir;
 
+namespace zv::shellobjects::test {
 namespace {
 
 // Failures are traced through the logger, which keeps its settings in the machine
@@ -728,3 +727,4 @@ TEST(FileSysScript, MoveAcrossFileSystems)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

@@ -9,6 +9,7 @@
 #include "platform/testsupport/registration.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::shellobjects::test {
 namespace {
 
 TEST(Registration, EveryClassIsCreatableByProgIdAndControlsCarryTheirKeys)
@@ -41,3 +42,4 @@ TEST(Registration, EveryClassIsCreatableByProgIdAndControlsCarryTheirKeys)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

@@ -24,6 +24,7 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::shellobjects::test {
 namespace {
 
 // Clicks the second row of the page's list box once the page has filled it,
@@ -144,3 +145,4 @@ TEST_F(ShellObjectsWeb, APageFillsAndHearsAListViewATreeViewAndAComboBox)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

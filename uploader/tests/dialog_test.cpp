@@ -27,10 +27,8 @@
 #include "uploaddialog.h"
 
 namespace fs = std::filesystem;
-using namespace uploader;
-using uploader::test::FtpTestServer;
-using uploader::test::readFileBytes;
 
+namespace zv::uploader::test {
 namespace {
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
@@ -250,3 +248,4 @@ TEST_F(DialogTest, BrokenTranslationServiceEndsTheDialog)
 
 // The program initializes COM on its main thread before any dialog opens.
 const bool kComInit = zv::test::beforeTests([] { CoInitialize(nullptr); });
+}  // namespace zv::uploader::test

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace uploader::test {
+namespace zv::uploader::test {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string readFileBytes(const std::filesystem::path& p)
     return ss.str();
 }
 
-}  // namespace uploader::test
+}  // namespace zv::uploader::test

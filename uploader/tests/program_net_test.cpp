@@ -28,9 +28,8 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
-using uploader::test::FtpTestServer;
-using uploader::test::readFileBytes;
 
+namespace zv::uploader::test {
 namespace {
 
 class Program {
@@ -92,7 +91,7 @@ private:
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { uploader::writeCloseFlag(true); }
+    void SetUp() override { writeCloseFlag(true); }
     zv::test::PrivateHives hives_;
     zv::test::TempDir local_;
 };
@@ -268,3 +267,4 @@ TEST_F(ProgramTest, AFailedUploadEndsWithExitStatusOne)
 }
 
 }  // namespace
+}  // namespace zv::uploader::test
