@@ -12,7 +12,7 @@
 
 #include "blocks.h"
 #include "finddialog.h"
-#include "findstate.h"
+#include "findreplacestate.h"
 #include "gotolinedialog.h"
 #include "platform/ui/messagebox.h"
 

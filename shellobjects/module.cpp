@@ -2,17 +2,17 @@
 #include <dlfcn.h>
 
 #include "collection.h"
-#include "combobox.h"
 #include "filemanager.h"
 #include "filesysscript.h"
 #include "fonts.h"
-#include "listbox.h"
+#include "iecombobox.h"
+#include "ielistbox.h"
+#include "ielistview.h"
+#include "ietreeview.h"
 #include "listobjects.h"
-#include "listview.h"
 #include "platform/com/module.h"
 #include "platform/registry/registry.h"
 #include "scriptfile.h"
-#include "treeview.h"
 
 namespace {
 

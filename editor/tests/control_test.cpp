@@ -31,7 +31,7 @@
 #include "editorfile.h"
 #include "editorlog.h"
 #include "finddialog.h"
-#include "findstate.h"
+#include "findreplacestate.h"
 #include "gotolinedialog.h"
 #include "languages.h"
 #include "platform/com/classregistry.h"

@@ -12,11 +12,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "combobox.h"
-#include "listbox.h"
-#include "listview.h"
+#include "iecombobox.h"
+#include "ielistbox.h"
+#include "ielistview.h"
+#include "ietreeview.h"
 #include "platform/com/sink.h"
-#include "treeview.h"
 
 namespace zv::shellobjects::test {
 namespace {

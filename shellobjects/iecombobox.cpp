@@ -1,4 +1,4 @@
-#include "combobox.h"
+#include "iecombobox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

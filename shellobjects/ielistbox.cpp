@@ -1,4 +1,4 @@
-#include "listbox.h"
+#include "ielistbox.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "treeview.h"
+#include "ietreeview.h"
 
 #include <QKeyEvent>
 #include <QTreeWidget>

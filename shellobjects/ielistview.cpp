@@ -1,4 +1,4 @@
-#include "listview.h"
+#include "ielistview.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
