@@ -683,7 +683,7 @@ TEST(FileSysScript, CopyFolderCopiesLinksAsLinksAndNeverIntoItself)
     expectTree(dir / "copy");
     expectTree(dir / "src");
 
-    for (const std::string into : {src + "/sub/copy", src + "/", src + "/sub/loop/x"}) {
+    for (const std::string& into : {src + "/sub/copy", src + "/", src + "/sub/loop/x"}) {
         SCOPED_TRACE(into);
         EXPECT_EQ(fso->CopyFolder(Bstr(src), Bstr(into), 1), fso::kInvalidCall);
         EXPECT_EQ(takeError().description, "Invalid procedure call or argument");
