@@ -154,7 +154,7 @@ std::optional<int> eolModeOf(const QString& text)
         if (text[i] == QLatin1Char('\n')) return QsciScintilla::EolUnix;
         if (text[i] == QLatin1Char('\r'))
             return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? QsciScintilla::EolWindows
-                                                                             : QsciScintilla::EolMac;
+                                                                           : QsciScintilla::EolMac;
     }
     return std::nullopt;
 }

@@ -21,8 +21,7 @@ namespace zv::shellobjects {
 using KeyAt = std::optional<std::u16string> (*)(const void* collection, size_t i);
 HRESULT collectionPosition(const Variant& index, size_t count, const void* collection, KeyAt keyAt, size_t* pos);
 
-template <class Derived, class Interface, class Elem>
-class CollectionImpl : public Interface {
+template <class Derived, class Interface, class Elem> class CollectionImpl : public Interface {
 public:
     using DispatchTarget = Interface;
 
@@ -85,7 +84,7 @@ private:
 };
 
 // The plain collection: nothing adds to it, so it stays empty.
-class CCollection : public ComObject<CCollection, CollectionImpl<CCollection, ICollection, IDispatch>,
-                                     ErrorInfoFor<ICollection>> {};
+class CCollection
+    : public ComObject<CCollection, CollectionImpl<CCollection, ICollection, IDispatch>, ErrorInfoFor<ICollection>> {};
 
 }  // namespace zv::shellobjects

@@ -51,8 +51,7 @@ private:
 
 // A control's widget that tells its control, first thing in its destruction,
 // that it goes (Qt still sends focus events to a widget being destroyed).
-template <class W>
-class PageWidget : public W {
+template <class W> class PageWidget : public W {
 public:
     using W::W;
     ~PageWidget() override

@@ -40,7 +40,8 @@ int runErrorCodeOf(int err)
     switch (err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;
-    case EACCES: case EPERM: return 5;
+    case EACCES:
+    case EPERM: return 5;
     case ENOMEM: return 8;
     case ENOEXEC: return 11;
     case ETXTBSY: return 26;
@@ -52,7 +53,8 @@ std::string openErrorText(int err)
 {
     switch (err) {
     case ENOENT: return "File or path not found.";
-    case EACCES: case EISDIR:
+    case EACCES:
+    case EISDIR:
         return "Tried to open read-only file for writing, or file\u2019s sharing mode does not allow specified "
                "operations, or given path is directory.";
     case EEXIST: return "_O_CREAT and _O_EXCL flags specified, but filename already exists.";

@@ -110,6 +110,7 @@ HRESULT deleteItems(const std::string& spec, bool force, bool folders);
 
 }  // namespace zv::shellobjects::fso
 
+// clang-format off
 ZV_DISPATCH_TABLE(zv::shellobjects::fso::ITextStream)
 {
     using I = zv::shellobjects::fso::ITextStream;
@@ -183,3 +184,4 @@ ZV_DISPATCH_TABLE(zv::shellobjects::fso::IFsoDrive)
     });
     return t;
 }
+// clang-format on

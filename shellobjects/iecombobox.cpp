@@ -49,10 +49,7 @@ private:
 
 }  // namespace
 
-CIEComboBox::CIEComboBox()
-{
-    addConnectionPoint(uuidof<_IIEComboBoxEvents>());
-}
+CIEComboBox::CIEComboBox() { addConnectionPoint(uuidof<_IIEComboBoxEvents>()); }
 
 void CIEComboBox::finalRelease()
 {
@@ -162,10 +159,7 @@ void CIEComboBox::picked(int index)
     fire(dispid::OnClick);
 }
 
-bool CIEComboBox::translateKey(const QKeyEvent& event)
-{
-    return handleControlKey(event, eventOK_.get());
-}
+bool CIEComboBox::translateKey(const QKeyEvent& event) { return handleControlKey(event, eventOK_.get()); }
 
 HRESULT CIEComboBox::Remove()
 {

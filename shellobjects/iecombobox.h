@@ -19,9 +19,8 @@ namespace zv::shellobjects {
 
 class WidgetWatcher;
 
-class CIEComboBox
-    : public ComObject<CIEComboBox, ListControlImpl<IIEComboBox, QComboBox>, ControlWindowImpl,
-                       ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEComboBox>> {
+class CIEComboBox : public ComObject<CIEComboBox, ListControlImpl<IIEComboBox, QComboBox>, ControlWindowImpl,
+                                     ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEComboBox>> {
 public:
     // IDispatch follows the interface, not the template that implements its shared members.
     using DispatchTarget = IIEComboBox;

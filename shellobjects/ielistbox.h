@@ -14,9 +14,8 @@
 
 namespace zv::shellobjects {
 
-class CIEListBox
-    : public ComObject<CIEListBox, ListControlImpl<IIEListBox, QListWidget>, ControlWindowImpl,
-                       ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEListBox>> {
+class CIEListBox : public ComObject<CIEListBox, ListControlImpl<IIEListBox, QListWidget>, ControlWindowImpl,
+                                    ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEListBox>> {
 public:
     // IDispatch follows the interface, not the template that implements its shared members.
     using DispatchTarget = IIEListBox;

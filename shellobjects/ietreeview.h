@@ -41,20 +41,31 @@ public:
     CNode() : keys_(std::make_shared<KeyTable>()) {}
     CNode(std::shared_ptr<TreeLink> link, std::shared_ptr<KeyTable> keys)
         : link_(std::move(link)), keys_(std::move(keys))
-    {
-    }
+    {}
 
     HRESULT get_Child(INode**) override { return S_OK; }
     HRESULT get_Children(LONG*) override { return S_OK; }
     HRESULT get_Expanded(LONG*) override { return S_OK; }
     HRESULT get_Key(Bstr* pVal) override;
-    HRESULT put_Key(const Bstr& v) override { key_ = v; return S_OK; }
+    HRESULT put_Key(const Bstr& v) override
+    {
+        key_ = v;
+        return S_OK;
+    }
     HRESULT get_Index(LONG*) override { return S_OK; }
     HRESULT put_Index(LONG) override { return S_OK; }
     HRESULT get_Text(Bstr* pVal) override;
-    HRESULT put_Text(const Bstr& v) override { text_ = v; return S_OK; }
+    HRESULT put_Text(const Bstr& v) override
+    {
+        text_ = v;
+        return S_OK;
+    }
     HRESULT get_Image(Variant* pVal) override;
-    HRESULT put_Image(const Variant& v) override { image_ = v; return S_OK; }
+    HRESULT put_Image(const Variant& v) override
+    {
+        image_ = v;
+        return S_OK;
+    }
     HRESULT get_Next(INode**) override { return S_OK; }
     HRESULT get_Parent(INode**) override { return S_OK; }
     HRESULT get_Previous(INode**) override { return S_OK; }

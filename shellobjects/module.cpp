@@ -41,8 +41,7 @@ const zv::ClassInfo kClasses[] = {
      LIBID_ZVSHELLLib},
     {CLSID_ColumnHeader, "ZVShell", "ColumnHeader", "ColumnHeader Class", &zv::factoryFor<CColumnHeader>, kPage,
      LIBID_ZVSHELLLib},
-    {CLSID_ListItems, "ZVShell", "ListItems", "ListItems Class", &zv::factoryFor<CListItems>, kPage,
-     LIBID_ZVSHELLLib},
+    {CLSID_ListItems, "ZVShell", "ListItems", "ListItems Class", &zv::factoryFor<CListItems>, kPage, LIBID_ZVSHELLLib},
     {CLSID_ListItem, "ZVShell", "ListItem", "ListItem Class", &zv::factoryFor<CListItem>, kPage, LIBID_ZVSHELLLib},
     {CLSID_ListSubItems, "ZVShell", "ListSubItems", "ListSubItems Class", &zv::factoryFor<CListSubItems>, kPage,
      LIBID_ZVSHELLLib},
@@ -91,10 +90,7 @@ ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return zv::moduleGetClassObject(kClasses, clsid, riid, ppv);
 }
 
-ZV_EXPORT HRESULT DllCanUnloadNow()
-{
-    return zv::moduleCanUnloadNow();
-}
+ZV_EXPORT HRESULT DllCanUnloadNow() { return zv::moduleCanUnloadNow(); }
 
 ZV_EXPORT HRESULT DllRegisterServer()
 {
@@ -106,7 +102,4 @@ ZV_EXPORT HRESULT DllRegisterServer()
     return registerExtras(path) == 0 ? S_OK : E_FAIL;
 }
 
-ZV_EXPORT HRESULT DllUnregisterServer()
-{
-    return zv::moduleUnregister(kClasses);
-}
+ZV_EXPORT HRESULT DllUnregisterServer() { return zv::moduleUnregister(kClasses); }

@@ -29,10 +29,16 @@ bool hostCharAllowed(unsigned char c)
 {
     if (c < 0x21 || c == 0x7F) return false;
     switch (c) {
-    case '/': case '?': case '#': case '@': case ':': case '[': case ']': case '\\': case '%':
-        return false;
-    default:
-        return true;
+    case '/':
+    case '?':
+    case '#':
+    case '@':
+    case ':':
+    case '[':
+    case ']':
+    case '\\':
+    case '%': return false;
+    default: return true;
     }
 }
 

@@ -4,14 +4,8 @@
 
 namespace zv::uploader {
 
-bool readCloseFlag()
-{
-    return zv::reg::getDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue).value_or(0) != 0;
-}
+bool readCloseFlag() { return zv::reg::getDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue).value_or(0) != 0; }
 
-void writeCloseFlag(bool close)
-{
-    zv::reg::setDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue, close ? 1 : 0);
-}
+void writeCloseFlag(bool close) { zv::reg::setDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue, close ? 1 : 0); }
 
 }  // namespace zv::uploader

@@ -7,9 +7,9 @@
 namespace zv::uploader {
 
 enum class ServicesState {
-    Translated,     // the texts come from the translation service
-    NotInstalled,   // the classes are not registered: English texts
-    Failed,         // registered, but a class, an interface or Initialize failed
+    Translated,    // the texts come from the translation service
+    NotInstalled,  // the classes are not registered: English texts
+    Failed,        // registered, but a class, an interface or Initialize failed
 };
 
 inline constexpr const char* kOptionsProgId = "ZVOptions.OptionsData";

@@ -69,7 +69,8 @@ UploadDialog::UploadDialog(UploadSettings settings, QWidget* parent)
       model_(std::make_unique<ProgressModel>(texts_)),
       boxes_([this](uint64_t id, std::string text, std::string caption, UINT type) {
           QMetaObject::invokeMethod(
-              this, [this, id, text = std::move(text), caption = std::move(caption), type] {
+              this,
+              [this, id, text = std::move(text), caption = std::move(caption), type] {
                   presentBox(id, text, caption, type);
               },
               Qt::QueuedConnection);

@@ -17,9 +17,10 @@ TEST(Registration, EveryClassIsCreatableByProgIdAndControlsCarryTheirKeys)
     zv::test::PrivateHives hives;
     ASSERT_TRUE(zv::test::registerModule(ZV_MODULE_SHELL));
 
-    const char* classes[] = {"FileManager", "FileSysScript", "ScriptFile", "Fonts", "Collection", "IEListBox",
-                             "IEComboBox", "IEListView", "ColumnHeaders", "ColumnHeader", "ListItems", "ListItem",
-                             "ListSubItems", "ListSubItem", "IETreeView", "Nodes", "Node"};
+    const char* classes[] = {"FileManager", "FileSysScript", "ScriptFile",   "Fonts",         "Collection",
+                             "IEListBox",   "IEComboBox",    "IEListView",   "ColumnHeaders", "ColumnHeader",
+                             "ListItems",   "ListItem",      "ListSubItems", "ListSubItem",   "IETreeView",
+                             "Nodes",       "Node"};
     for (const char* name : classes) {
         for (const std::string& progId : {std::string("ZVShell.") + name, std::string("ZVShell.") + name + ".1"}) {
             ComPtr<IDispatch> object;

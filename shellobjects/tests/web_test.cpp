@@ -109,8 +109,8 @@ void pickInTheControlsWhenFilled()
             if (w->objectName() == QLatin1String("IETreeView")) tree = qobject_cast<QTreeWidget*>(w);
             if (w->objectName() == QLatin1String("IEComboBox")) combo = qobject_cast<QComboBox*>(w);
         }
-        const bool filled = rows && tree && combo && rows->topLevelItemCount() == 2 &&
-                            tree->topLevelItemCount() == 1 && combo->count() == 2;
+        const bool filled = rows && tree && combo && rows->topLevelItemCount() == 2 && tree->topLevelItemCount() == 1 &&
+                            combo->count() == 2;
         if (!filled) {
             if (!deadline->hasExpired()) return;
             timer->stop();

@@ -23,6 +23,7 @@ struct Case {
 
 const std::string kLongHost(100, 'h');
 
+// clang-format off
 const Case kCases[] = {
     // line                                                      host              port  user   password  remote  local  passive remove
     {"/S:ftp.example.com /L:web /W:pw /F:htdocs/site /D:/home/u/pub/site /V:yes /R:no",
@@ -62,6 +63,7 @@ const Case kCases[] = {
     {"/V:no /R:no", "", 21, "", "", "", "", false, false},
     {"/V:maybe /R:maybe", "", 21, "", "", "", "", false, false},
 };
+// clang-format on
 
 TEST(CommandLine, Table)
 {

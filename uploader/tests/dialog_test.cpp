@@ -207,8 +207,8 @@ TEST_F(DialogTest, WithoutAnExistingLocalFolderNothingIsSentOrRemoved)
     for (std::string extra : {std::string(), " /D:" + (local_.path() / "missing").string()}) {
         SCOPED_TRACE(extra);
         ui_.clear();
-        UploadDialog dialog(parseCommandLine("/S:127.0.0.1 /P:" + std::to_string(server.port()) +
-                                             " /L:rw /W:rwpass" + extra));
+        UploadDialog dialog(
+            parseCommandLine("/S:127.0.0.1 /P:" + std::to_string(server.port()) + " /L:rw /W:rwpass" + extra));
         EXPECT_FALSE(dialog.openDialog());
         auto calls = ui_.calls();
         ASSERT_EQ(calls.size(), 1u);

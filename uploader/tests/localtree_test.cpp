@@ -39,8 +39,7 @@ TEST(LocalTree, ListingOrderAndWhatIsLeftOut)
     auto listing = listFolder(dir.path());
     ASSERT_TRUE(listing.ok);
     // Without regard to case, folders and files in one order; no hidden entries, no links to folders.
-    EXPECT_EQ(names(listing),
-              (std::vector<std::string>{"A/", "alpha.txt", "b.txt", "Beta/", "c.txt", "linked-file"}));
+    EXPECT_EQ(names(listing), (std::vector<std::string>{"A/", "alpha.txt", "b.txt", "Beta/", "c.txt", "linked-file"}));
     EXPECT_EQ(listing.sizeSum, 1 + 2 + 3 + 2);
 
     EXPECT_EQ(names(listFolder(dir.path(), true, false)),
