@@ -3,7 +3,7 @@
 // change. Both stores are created by ProgID from the registered module.
 //
 // The test program runs itself as the second process:
-//   options_twoprocess_tests --child put|expect <subfolder> <name> <value>
+//   options_tests --child put|expect <subfolder> <name> <value>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ int child(int argc, char** argv)
 
 int runChild(std::vector<std::string> args)
 {
-    args.insert(args.begin(), {"options_twoprocess_tests", "--child"});
+    args.insert(args.begin(), {"options_tests", "--child"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
