@@ -10,6 +10,8 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
+namespace zv::options {
+
 namespace fs = std::filesystem;
 using namespace zv::options;
 
@@ -217,3 +219,5 @@ HRESULT createOptionsData(REFIID riid, void** ppv)
                                "Unable to initialize Components. Provided path is incorrect.");
     return store->QueryInterface(riid, ppv);
 }
+
+}  // namespace zv::options

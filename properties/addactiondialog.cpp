@@ -10,7 +10,7 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 constexpr int kCategoryRole = Qt::UserRole;
@@ -84,4 +84,4 @@ void CAddActionDialog::accept()
     QDialog::accept();
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

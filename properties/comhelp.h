@@ -8,7 +8,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/variant.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 template <class T>
 ComPtr<T> qi(IUnknown* p)
@@ -42,4 +42,4 @@ private:
     bool old_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -5,7 +5,7 @@
 #include "propertydef.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 
@@ -544,4 +544,4 @@ void CEventsTab::onMoveToEvent(int command)
     }
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -16,7 +16,7 @@
 #include "proplist.h"
 #include "viewframe.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 // One entry of a popup menu: a command, a separator (command 0), or a submenu.
 struct MenuEntry {
@@ -90,4 +90,4 @@ private:
     std::map<TreeItem, std::string> serverEvents_, clientEvents_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -5,7 +5,7 @@
 #include "platform/xml/xmldom.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 
@@ -398,4 +398,4 @@ void CListSources::fillFields(int row, PropertyList& list, FieldsMode mode)
     list.setChoicesLoaded(row, true);
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

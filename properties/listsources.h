@@ -11,7 +11,7 @@
 #include "platform/com/comptr.h"
 #include "proplist.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 // The kinds of object the properties window shows.
 enum ShownKind : int { kindProject = 0, kindComponent = 2, kindFormat = 3, kindCollection = 4 };
@@ -43,4 +43,4 @@ private:
     int shownKind_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -3,7 +3,7 @@
 #include "common/zvom.h"
 #include "propertiesframe.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 void CZVPropertiesCtrl::finalRelease() { DestroyControlWindow(); }
 
@@ -41,4 +41,4 @@ QWidget* CZVPropertiesCtrl::createControlWidget(QWidget* parent)
 
 bool CZVPropertiesCtrl::translateKey(const QKeyEvent& event) { return frame_ && frame_->routeKey(event); }
 
-}  // namespace zv::props
+}  // namespace zv::properties

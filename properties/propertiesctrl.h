@@ -10,7 +10,7 @@
 #include "platform/control/controlwindowqt.h"
 #include "propertiesframe.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 
 class CZVPropertiesCtrl : public ComObject<CZVPropertiesCtrl, IZVPropertiesCtrl, ControlWindowImpl> {
@@ -32,4 +32,4 @@ private:
     QPointer<CPropertiesFrame> frame_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

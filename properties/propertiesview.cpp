@@ -9,7 +9,7 @@
 #include "platform/ui/messagebox.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 CPropertiesView::CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data,
                                  PropertyList& actions, IEventsTree& tree)
@@ -756,4 +756,4 @@ bool CPropertiesView::onProjectStateChanged(LONG state)
     return true;
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

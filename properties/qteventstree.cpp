@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 constexpr int kHandleRole = Qt::UserRole + 1;
@@ -118,4 +118,4 @@ bool QtEventsTree::isExpanded(TreeItem h) const
 
 bool QtEventsTree::isVisible() const { return widget_->isVisible(); }
 
-}  // namespace zv::props
+}  // namespace zv::properties

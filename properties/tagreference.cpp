@@ -4,7 +4,7 @@
 #include "platform/xml/node.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 std::string upperAscii(std::string s)
 {
@@ -140,4 +140,4 @@ void TagReference::buildRows(PropertyList& list, const std::string& key,
     list.redraw();
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -11,7 +11,7 @@
 
 #include "proplist.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 struct TagAttribute {
     std::string name;
@@ -60,4 +60,4 @@ private:
     std::map<std::string, std::vector<std::string>> enums_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -7,9 +7,9 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_ZVTranslations, "ZVLang", "ZVTranslations", "ZVTranslations Class", &zv::factoryFor<CZVTranslations>,
+    {CLSID_ZVTranslations, "ZVLang", "ZVTranslations", "ZVTranslations Class", &zv::factoryFor<zv::translations::CZVTranslations>,
      zv::kProgrammable, LIBID_ZVLANGLib},
-    {CLSID_languages, "ZVLang", "Languages", "languages Class", &zv::factoryFor<CLanguages>, zv::kProgrammable,
+    {CLSID_languages, "ZVLang", "Languages", "languages Class", &zv::factoryFor<zv::translations::CLanguages>, zv::kProgrammable,
      LIBID_ZVLANGLib},
 };
 

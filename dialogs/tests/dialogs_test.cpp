@@ -14,6 +14,8 @@
 #include "platform/ui/messagebox.h"
 #include "dialogclick.h"
 
+namespace zv::dialogs::test {
+
 namespace fs = std::filesystem;
 using zv::ui::UiCallKind;
 
@@ -535,3 +537,5 @@ TEST_F(DialogsTest, TheManagerAnswersForItsInterfaceOnly)
     EXPECT_TRUE(FAILED(fresh->ShowOpenProject(nullptr, &choice, &path)));
     EXPECT_EQ(handled(), 0);
 }
+
+}  // namespace zv::dialogs::test

@@ -23,6 +23,8 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
+namespace zv::dialogs::test {
+
 class DialogsTest : public ::testing::Test {
 protected:
     DialogsTest();
@@ -72,3 +74,5 @@ private:
     QTimer watcher_;
     QElapsedTimer sinceProgress_;
 };
+
+}  // namespace zv::dialogs::test

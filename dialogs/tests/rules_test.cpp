@@ -12,6 +12,8 @@
 #include "platform/testsupport/testenv.h"
 #include "recentlist.h"
 
+namespace zv::dialogs::test {
+
 namespace fs = std::filesystem;
 using namespace zv::dialogs;
 
@@ -190,3 +192,5 @@ TEST(PageRules, IdentifiersShowFlagAndLimit)
     EXPECT_EQ(pageNameLimit("/srv"), 254);
     EXPECT_EQ(pageNameLimit(std::string(300, 'x')), 1);
 }
+
+}  // namespace zv::dialogs::test

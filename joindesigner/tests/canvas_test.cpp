@@ -19,6 +19,8 @@
 #include "linkpaint.h"
 #include "tablewindow.h"
 
+namespace zv::joindesigner::test {
+
 using namespace zv::joindesigner;
 
 namespace {
@@ -88,7 +90,7 @@ TEST(LinkPainting, APressHitsWithinTheWideStroke)
 }
 
 // The control in a window of its own, with tables the tests place.
-class Canvas : public jdtest::Designer {
+class Canvas : public Designer {
 protected:
     void SetUp() override
     {
@@ -340,3 +342,5 @@ TEST_F(Canvas, Screenshot)
 }
 
 }  // namespace
+
+}  // namespace zv::joindesigner::test

@@ -12,7 +12,7 @@
 #include "platform/com/dispcall.h"
 #include "platform/com/sink.h"
 
-namespace jdtest {
+namespace zv::joindesigner::test {
 
 struct Fired {
     DISPID id;
@@ -87,4 +87,4 @@ protected:
     std::function<void(DISPID, std::vector<Variant>&)> onEvent;
 };
 
-}  // namespace jdtest
+}  // namespace zv::joindesigner::test

@@ -6,8 +6,9 @@
 #include "fixture.h"
 #include "geometry.h"
 
+namespace zv::joindesigner::test {
+
 using namespace zv::joindesigner;
-using jdtest::Designer;
 
 namespace {
 
@@ -308,3 +309,5 @@ TEST(Placement, CascadeSkipsCornersCloserThanTwentyPixels)
         EXPECT_EQ(cascadePosition(c.corners, c.client.width(), c.client.height()), c.expected);
     }
 }
+
+}  // namespace zv::joindesigner::test

@@ -15,6 +15,8 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::logger::test {
+
 using namespace zv::logger;
 namespace fs = std::filesystem;
 
@@ -356,3 +358,5 @@ TEST_F(Ctrl, SettingsThatCannotBeWrittenStayInMemory)
 }
 
 }  // namespace
+
+}  // namespace zv::logger::test

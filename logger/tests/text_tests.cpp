@@ -15,6 +15,8 @@
 #include "versionresource.h"
 #include "windowtext.h"
 
+namespace zv::logger::test {
+
 using namespace zv::logger;
 namespace fs = std::filesystem;
 
@@ -284,3 +286,5 @@ TEST(CommandLine, Switches)
 }
 
 }  // namespace
+
+}  // namespace zv::logger::test

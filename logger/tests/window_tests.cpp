@@ -31,6 +31,8 @@
 #include "qtpresenter.h"
 #include "serverlifetime.h"
 
+namespace zv::logger::test {
+
 using namespace zv::logger;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -335,3 +337,5 @@ TEST(Lifetime, DelayFromTheEnvironment)
 }
 
 }  // namespace
+
+}  // namespace zv::logger::test

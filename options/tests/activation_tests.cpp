@@ -13,6 +13,8 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 
 namespace {
@@ -101,3 +103,5 @@ TEST_F(Activation, CreationFailsWithoutComponentsFolder)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -3,6 +3,8 @@
 #include "defaultsfile.h"
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using namespace zv::options;
 using Change = ChangeRecorder::Change;
@@ -210,3 +212,5 @@ TEST_F(Defaults, SetAsDefaultsNeedsTheMachineKey)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

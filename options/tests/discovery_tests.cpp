@@ -5,6 +5,8 @@
 #include "platform/testsupport/testlogger.h"
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using namespace zv::options;
 using zv::ui::UiCallKind;
@@ -187,3 +189,5 @@ TEST_F(Discovery, MissingLibraryPathFails)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

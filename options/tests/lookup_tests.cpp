@@ -3,6 +3,8 @@
 
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using zv::options::optionsKeyOf;
 using Change = ChangeRecorder::Change;
@@ -205,3 +207,5 @@ TEST_F(Lookup, SinkMayCallBack)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -15,9 +15,10 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-namespace zv::test {
+namespace zv::options::test {
 
-using zv::options::optionsKeyOf;
+using zv::test::PrivateHives;
+using zv::test::TempDir;
 
 // Writes the three things that make a components folder.
 inline void makeComponents(const TempDir& dir, const std::string& folder)
@@ -108,4 +109,4 @@ private:
     zv::ui::ScopedInstall scope_;
 };
 
-}  // namespace zv::test
+}  // namespace zv::options::test

@@ -2,6 +2,8 @@
 
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using zv::options::optionsKeyOf;
 using Change = ChangeRecorder::Change;
@@ -122,3 +124,5 @@ TEST_F(Transactions, PutFromSinkDuringCommitIsApplied)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+namespace zv::options::test {
+
 namespace {
 
 int child(int argc, char** argv)
@@ -74,9 +76,11 @@ TEST(TwoProcesses, ValuePutByOneIsReadByTheOther)
 
 }  // namespace
 
+}  // namespace zv::options::test
+
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return zv::options::test::child(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 #include "properties/tamsin/rules.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -109,4 +109,4 @@ void ExHeaderCtrl::paintEvent(QPaintEvent*)
     edge(p, 0, 0, width(), height(), palette().color(QPalette::Light), palette().color(QPalette::Dark));
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -11,7 +11,7 @@
 #include "properties/tamsin/rules.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -182,4 +182,4 @@ void ExTabCtrl::paintEvent(QPaintEvent*)
     }
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

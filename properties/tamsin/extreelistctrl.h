@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::ExTreeListCtrl: the property grid. A caption column and value
+// tamsin::ExTreeListCtrl: the property grid. A caption column and value
 // columns, 16-pixel rows, two displayed levels, group rows with expand boxes,
 // keyboard and mouse selection and in-place editing of value cells (text
 // editor with completion, drop-down choice list, buttons, pickers, check boxes).
@@ -19,7 +19,7 @@
 class QLineEdit;
 class QScrollBar;
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class LookupList;
 
@@ -147,4 +147,4 @@ private:
     QScrollBar* scrollBar_ = nullptr;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -10,7 +10,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -44,7 +44,7 @@ QWebEngineProfile* helpProfile()
 
 }  // namespace
 
-int HelpView::blockedRequests() { return Tamsin::blockedRequests.loadRelaxed(); }
+int HelpView::blockedRequests() { return tamsin::blockedRequests.loadRelaxed(); }
 
 // Lets the help page itself load and refuses every later navigation (links in help texts).
 class HelpView::Page : public QWebEnginePage {
@@ -113,4 +113,4 @@ void HelpView::apply()
                           QWebEngineScript::ApplicationWorld);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::HierViewCtrl: the pane under each tab of the properties window. A
+// tamsin::HierViewCtrl: the pane under each tab of the properties window. A
 // column header (kept at zero size unless shown), the tree list named "ExHList"
 // and, below a horizontal splitter, a help pane that shows the selected row's
 // help text in a web view. It passes the row operations through to its list.
@@ -10,7 +10,7 @@
 #include "properties/tamsin/extreelistctrl.h"
 #include "properties/tamsin/notices.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class ExHeaderCtrl;
 class SplitterBar;
@@ -86,4 +86,4 @@ private:
     std::string helpText_;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 using rules::kRowHeight;
 
@@ -228,4 +228,4 @@ bool LookupList::event(QEvent* e)
     return QWidget::event(e);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

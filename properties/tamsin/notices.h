@@ -8,7 +8,7 @@
 
 #include <QPoint>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class ExTreeListCtrl;
 class ExTabCtrl;
@@ -80,4 +80,4 @@ public:
     virtual void lookupClosed(LookupList* list) = 0;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -5,7 +5,7 @@
 
 #include "properties/tamsin/treelistmodel.h"
 
-namespace Tamsin::rules {
+namespace zv::properties::tamsin::rules {
 
 std::vector<int> columnWidths(int w, const std::vector<int>& percents, bool hasRows, int widestCaption)
 {
@@ -281,4 +281,4 @@ int clampPaneSplitter(int y, int listTop, int hostBottom)
     return std::min(y, hostBottom - 22);
 }
 
-}  // namespace Tamsin::rules
+}  // namespace zv::properties::tamsin::rules

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class TreeListModel;
 
@@ -96,4 +96,4 @@ std::vector<HeaderSlot> headerLayout(const std::vector<int>& percents, int w);
 int clampPaneSplitter(int y, int listTop, int hostBottom);
 
 }  // namespace rules
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

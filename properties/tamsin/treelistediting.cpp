@@ -10,7 +10,7 @@
 #include "properties/tamsin/treelisteditor_p.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -257,4 +257,4 @@ void ExTreeListCtrl::lookupClosed(LookupList*)
     dropDownOpen_ = false;
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

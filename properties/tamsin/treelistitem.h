@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 // The numbers are part of the interface: the properties view passes them.
 enum CellKind : int {
@@ -90,4 +90,4 @@ private:
     std::string help_;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

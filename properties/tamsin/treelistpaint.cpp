@@ -6,7 +6,7 @@
 #include "properties/tamsin/extreelistctrl.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -131,4 +131,4 @@ void ExTreeListCtrl::drawCell(QPainter& p, const TreeListItem& row, int column, 
                text);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

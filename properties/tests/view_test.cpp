@@ -11,7 +11,7 @@
 #include "tagreference.h"
 #include "viewfixture.h"
 
-namespace proptest {
+namespace zv::properties::test {
 
 namespace {
 
@@ -689,4 +689,4 @@ TEST(TagReference, SmallFixture)
     EXPECT_TRUE(ref.empty());
 }
 
-}  // namespace proptest
+}  // namespace zv::properties::test

@@ -13,6 +13,8 @@
 #include "platform/ui/scriptedui.h"
 #include "zvtranslations.h"
 
+namespace zv::translations::test {
+
 using namespace zv::test;
 
 namespace {
@@ -309,8 +311,10 @@ TEST(LanguageList, EmptyList)
     LONG count = -1;
     EXPECT_EQ(list->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(zv::lang::listLanguages("").empty());
-    EXPECT_TRUE(zv::lang::listLanguages("/nonexistent/folder").empty());
+    EXPECT_TRUE(zv::translations::listLanguages("").empty());
+    EXPECT_TRUE(zv::translations::listLanguages("/nonexistent/folder").empty());
 }
 
 }  // namespace
+
+}  // namespace zv::translations::test

@@ -5,7 +5,9 @@
 #include "languagetable.h"
 #include "platform/testsupport/testenv.h"
 
-using namespace zv::lang;
+namespace zv::translations::test {
+
+using namespace zv::translations;
 
 namespace {
 
@@ -125,3 +127,5 @@ TEST(Escapes, LineFeedThenTab)
 }
 
 }  // namespace
+
+}  // namespace zv::translations::test

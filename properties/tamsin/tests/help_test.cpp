@@ -14,7 +14,8 @@
 #include "properties/tamsin/helpview.h"
 #include "properties/tamsin/hierviewctrl.h"
 
-using namespace Tamsin;
+namespace zv::properties::tamsin::test {
+
 
 namespace {
 
@@ -78,3 +79,5 @@ TEST(TamsinHelp, SelectedRowHelpShowsAndStaysInert)
 }
 
 }  // namespace
+
+}  // namespace zv::properties::tamsin::test

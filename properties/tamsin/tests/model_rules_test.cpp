@@ -5,8 +5,9 @@
 #include "properties/tamsin/rules.h"
 #include "properties/tamsin/treelistmodel.h"
 
-using namespace Tamsin;
-using namespace Tamsin::rules;
+namespace zv::properties::tamsin::test {
+
+using namespace tamsin::rules;
 
 namespace {
 
@@ -286,3 +287,5 @@ TEST(TamsinRules, TabsHeaderAndSplitter)
 }
 
 }  // namespace
+
+}  // namespace zv::properties::tamsin::test

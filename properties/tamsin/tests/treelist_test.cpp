@@ -12,7 +12,8 @@
 #include "properties/tamsin/extreelistctrl.h"
 #include "properties/tamsin/lookuplist.h"
 
-using namespace Tamsin;
+namespace zv::properties::tamsin::test {
+
 
 namespace {
 
@@ -488,3 +489,5 @@ TEST_F(LookupTest, FitWidthNeverPassesTheOwner)
 }
 
 }  // namespace
+
+}  // namespace zv::properties::tamsin::test
