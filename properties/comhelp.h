@@ -10,8 +10,7 @@
 
 namespace zv::properties {
 
-template <class T>
-ComPtr<T> qi(IUnknown* p)
+template <class T> ComPtr<T> qi(IUnknown* p)
 {
     ComPtr<T> r;
     if (p) p->QueryInterface(uuidof<T>(), r.putVoid());

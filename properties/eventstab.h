@@ -22,7 +22,8 @@ namespace zv::properties {
 struct MenuEntry {
     MenuEntry() = default;
     MenuEntry(int c, std::string t, bool e = true, bool d = false)
-        : command(c), text(std::move(t)), enabled(e), isDefault(d) {}
+        : command(c), text(std::move(t)), enabled(e), isDefault(d)
+    {}
     int command = 0;
     std::string text;
     bool enabled = true;

@@ -18,7 +18,8 @@ enum ShownKind : int { kindProject = 0, kindComponent = 2, kindFormat = 3, kindC
 
 class CListSources {
 public:
-    CListSources(IZVApplication* app, IDispatch* shown, int shownKind) : app_(app), shown_(shown), shownKind_(shownKind) {}
+    CListSources(IZVApplication* app, IDispatch* shown, int shownKind) : app_(app), shown_(shown), shownKind_(shownKind)
+    {}
 
     // Fills the row's choices from the named source; false when no source has that name.
     bool fill(const std::string& source, int row, PropertyList& list);

@@ -12,8 +12,10 @@ HRESULT CZVPropertiesCtrl::SetZorvane(IUnknown* pZorvane)
     if (!pZorvane) return S_OK;
     ComPtr<IZVApplication> app;
     if (FAILED(pZorvane->QueryInterface(uuidof<IZVApplication>(), app.putVoid())) || !app) return S_OK;
-    if (frame_) frame_->view().initialize(app.get());
-    else pendingApp_ = ComPtr<IUnknown>(app.get());
+    if (frame_)
+        frame_->view().initialize(app.get());
+    else
+        pendingApp_ = ComPtr<IUnknown>(app.get());
     return S_OK;
 }
 

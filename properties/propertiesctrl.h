@@ -12,7 +12,6 @@
 
 namespace zv::properties {
 
-
 class CZVPropertiesCtrl : public ComObject<CZVPropertiesCtrl, IZVPropertiesCtrl, ControlWindowImpl> {
 public:
     HRESULT SetZorvane(IUnknown* pZorvane) override;

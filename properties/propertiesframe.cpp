@@ -58,7 +58,8 @@ QIcon eventsPicture(int command)
         const bool up = command == cmdMoveUp;
         QPolygonF arrow;
         arrow << QPointF(8, up ? 2 : 13) << QPointF(14, up ? 8 : 7) << QPointF(10, up ? 8 : 7)
-              << QPointF(10, up ? 13 : 2) << QPointF(6, up ? 13 : 2) << QPointF(6, up ? 8 : 7) << QPointF(2, up ? 8 : 7);
+              << QPointF(10, up ? 13 : 2) << QPointF(6, up ? 13 : 2) << QPointF(6, up ? 8 : 7)
+              << QPointF(2, up ? 8 : 7);
         p.setPen(QColor(0x2F, 0x5F, 0xC0).darker());
         p.setBrush(QColor(0x2F, 0x5F, 0xC0));
         p.drawPolygon(arrow);
@@ -183,8 +184,10 @@ void CPropertiesFrame::showMenu(const std::vector<MenuEntry>& entries, QPoint gl
                 if (e.isDefault) m.setDefaultAction(a);
                 int cmd = e.command;
                 connect(a, &QAction::triggered, this, [this, cmd] {
-                    if (cmd > 1010 && cmd <= cmdMoveToLast) view_->events().onMoveToEvent(cmd);
-                    else view_->events().onEventsCommand(cmd);
+                    if (cmd > 1010 && cmd <= cmdMoveToLast)
+                        view_->events().onMoveToEvent(cmd);
+                    else
+                        view_->events().onEventsCommand(cmd);
                 });
             }
         }
@@ -336,7 +339,8 @@ void CPropertiesFrame::enableButton(int command, bool enabled)
 
 std::optional<ActionChoice> CPropertiesFrame::chooseAction(const std::string& side)
 {
-    CAddActionDialog dialog(view_->componentsFolder(), side, [this](const char* k) { return view_->tr(k); }, this);
+    CAddActionDialog dialog(
+        view_->componentsFolder(), side, [this](const char* k) { return view_->tr(k); }, this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.choice();
 }

@@ -38,7 +38,8 @@ public:
 class PropertyList {
 public:
     // Without a screen the list keeps the selection and the help text itself.
-    explicit PropertyList(tamsin::TreeListModel& model, IListScreen* screen = nullptr) : model_(model), screen_(screen) {}
+    explicit PropertyList(tamsin::TreeListModel& model, IListScreen* screen = nullptr) : model_(model), screen_(screen)
+    {}
     virtual ~PropertyList() = default;
     PropertyList(const PropertyList&) = delete;
     PropertyList& operator=(const PropertyList&) = delete;

@@ -42,8 +42,10 @@ TreeItem QtEventsTree::insert(TreeItem parentHandle, const std::string& text, lo
         int at = parentItem ? parentItem->indexOfChild(a) : widget_->indexOfTopLevelItem(a);
         if (at >= 0) index = at + 1;
     }
-    if (parentItem) parentItem->insertChild(index, item);
-    else widget_->insertTopLevelItem(index, item);
+    if (parentItem)
+        parentItem->insertChild(index, item);
+    else
+        widget_->insertTopLevelItem(index, item);
     items_[h] = item;
     return h;
 }

@@ -75,7 +75,11 @@ AttributeCell TagReference::cellFor(const std::string& type) const
 {
     AttributeCell cell;
     switch (leadingInt(type)) {
-    case 1: case 3: case 5: case 14: case 19:
+    case 1:
+    case 3:
+    case 5:
+    case 14:
+    case 19:
         cell.present = true;
         cell.kind = ckText;
         return cell;
@@ -88,8 +92,7 @@ AttributeCell TagReference::cellFor(const std::string& type) const
         cell.present = true;
         cell.kind = ckTrueFalseCheck;
         return cell;
-    default:
-        break;
+    default: break;
     }
     if (const std::vector<std::string>* values = enumeration(type)) {
         cell.present = true;

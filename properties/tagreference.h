@@ -29,7 +29,7 @@ struct TagEntry {
 struct AttributeCell {
     bool present = false;  // false: the row stays read-only without a value cell
     int kind = ckReadOnly;
-    std::string dialog;    // "color" for the colour rows
+    std::string dialog;  // "color" for the colour rows
     std::vector<std::string> choices;
 };
 

@@ -37,7 +37,6 @@ HRESULT CLanguages::get_Count(LONG* pVal)
     return S_OK;
 }
 
-
 std::vector<Bstr> listLanguages(const std::string& componentsFolder)
 {
     std::vector<Bstr> names;

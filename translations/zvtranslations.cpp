@@ -27,8 +27,10 @@ HRESULT CZVTranslations::get_resourceString(const Bstr& sKey, Bstr* pVal)
         *pVal = Bstr();
         return E_INVALIDARG;
     }
-    if (const std::u16string* text = table_.find(sKey.view())) *pVal = Bstr(*text);
-    else *pVal = returnEmpty_ == VARIANT_TRUE ? Bstr::empty() : sKey;
+    if (const std::u16string* text = table_.find(sKey.view()))
+        *pVal = Bstr(*text);
+    else
+        *pVal = returnEmpty_ == VARIANT_TRUE ? Bstr::empty() : sKey;
     return S_OK;
 }
 

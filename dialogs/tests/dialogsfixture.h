@@ -46,8 +46,7 @@ protected:
     std::string option(const char* sub, const char* name) const;
     std::string lastError() const;
 
-    template <class T>
-    static T* child(QDialog* d, const char* name)
+    template <class T> static T* child(QDialog* d, const char* name)
     {
         T* w = d->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name;

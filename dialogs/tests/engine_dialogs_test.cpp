@@ -21,7 +21,6 @@ namespace {
 
 using zv::dialogs::test::click;
 
-
 }  // namespace
 
 class EngineDialogsTest : public DialogsTest {

@@ -60,9 +60,9 @@ protected:
     ComPtr<IDispatch> addLink(IDispatch* left, const std::string& lf, IDispatch* right, const std::string& rf,
                               int type = 0)
     {
-        Variant l = zv::disp::call(jd(), u"AddLink",
-                                   {Variant(left), Variant(lf), Variant(right), Variant(rf), Variant(int32_t(type)),
-                                    Variant("")});
+        Variant l = zv::disp::call(
+            jd(), u"AddLink",
+            {Variant(left), Variant(lf), Variant(right), Variant(rf), Variant(int32_t(type)), Variant("")});
         return ComPtr<IDispatch>(l.pdispVal());
     }
 

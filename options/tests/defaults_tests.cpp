@@ -15,13 +15,14 @@ class Defaults : public StoreTest {
 protected:
     Defaults()
     {
-        writeIni("[general]\n"
-                 "Internationalization=English\n"
-                 "[Toolbox]\n"
-                 "ShowText=\"True\"\n"
-                 "NoDefault=~~\n"
-                 "broken line\n"
-                 "Empty=\n");
+        writeIni(
+            "[general]\n"
+            "Internationalization=English\n"
+            "[Toolbox]\n"
+            "ShowText=\"True\"\n"
+            "NoDefault=~~\n"
+            "broken line\n"
+            "Empty=\n");
     }
     static bool machineOptionsExist() { return zv::reg::keyExists(HKEY_LOCAL_MACHINE, optionsKeyOf("")); }
 };
@@ -102,11 +103,12 @@ TEST_F(Defaults, RestoreDefaultsResetsUserValuesAndMachineDefaults)
 // so that restoring writes each value once with one event.
 TEST_F(Defaults, QuotedValuesReadOneWayOnEveryPath)
 {
-    writeIni("[q]\n"
-             "lead=\"lead\n"
-             "trail=trail\"\n"
-             "single='single'\n"
-             "pair=\"pair\"\n");
+    writeIni(
+        "[q]\n"
+        "lead=\"lead\n"
+        "trail=trail\"\n"
+        "single='single'\n"
+        "pair=\"pair\"\n");
     const std::pair<const char*, const char*> expected[] = {
         {"lead", "lead"}, {"trail", "trail"}, {"single", "'single'"}, {"pair", "pair"}};
     {

@@ -16,6 +16,7 @@ class Lookup : public StoreTest {};
 TEST_F(Lookup, OrderOfSources)
 {
     const std::string tooLong(260, 'x');
+    // clang-format off
     struct Case {
         const char* what;
         std::optional<std::string> user, machine;
@@ -38,6 +39,7 @@ TEST_F(Lookup, OrderOfSources)
         {"a user value too long counts as missing", tooLong, "m", "", "m", S_OK, {}, tooLong},
         {"an ini value too long is no default", {}, {}, "n=" + tooLong, "", S_FALSE, {}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrivateHives fresh;

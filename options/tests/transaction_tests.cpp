@@ -55,8 +55,8 @@ TEST_F(Transactions, CommitAppliesQueuedPutsInOrder)
     ASSERT_EQ(store->StartTransaction(), S_OK);
     EXPECT_EQ(put("s", "a", "1"), S_OK);
     EXPECT_EQ(put("s", "b", "x"), S_OK);
-    EXPECT_EQ(put("s", "a", "2"), S_OK);  // replaces the pending value, keeps its place
-    EXPECT_EQ(put("s", "A", "3"), S_OK);  // other case: an entry of its own
+    EXPECT_EQ(put("s", "a", "2"), S_OK);          // replaces the pending value, keeps its place
+    EXPECT_EQ(put("s", "A", "3"), S_OK);          // other case: an entry of its own
     EXPECT_EQ(put("paths", "root", "/x"), S_OK);  // never queued
     // Nothing is visible before the commit.
     EXPECT_FALSE(user("s", "a"));

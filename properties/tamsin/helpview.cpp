@@ -104,8 +104,7 @@ void HelpView::setHelpText(const std::string& text)
 
 void HelpView::apply()
 {
-    const QString literal =
-        QString::fromUtf8(QJsonDocument(QJsonArray{text_}).toJson(QJsonDocument::Compact));
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text_}).toJson(QJsonDocument::Compact));
     // The application world runs even with page scripts off; the DOM is shared.
     page()->runJavaScript(QStringLiteral("(function(){var e=document.getElementById('HelpText');"
                                          "if(e)e.innerHTML=%1[0];})()")

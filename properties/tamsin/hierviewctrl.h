@@ -36,8 +36,14 @@ public:
     {
         return list_->InsertChildItem(parent, caption, kind, image);
     }
-    void SetItemCell(int id, int column, int kind, const std::string& value) { list_->SetItemCell(id, column, kind, value); }
-    void SetValueByCaption(const std::string& caption, const std::string& value) { list_->SetValueByCaption(caption, value); }
+    void SetItemCell(int id, int column, int kind, const std::string& value)
+    {
+        list_->SetItemCell(id, column, kind, value);
+    }
+    void SetValueByCaption(const std::string& caption, const std::string& value)
+    {
+        list_->SetValueByCaption(caption, value);
+    }
     std::string GetItemValue(int id) { return list_->GetItemValue(id); }
     void SetItemValue(int id, const std::string& value) { list_->SetItemValue(id, value); }
     std::string GetItemText(int id) const { return list_->GetItemText(id); }

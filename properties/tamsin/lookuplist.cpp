@@ -194,7 +194,10 @@ void LookupList::paintEvent(QPaintEvent*)
 
 void LookupList::resizeEvent(QResizeEvent*) { sizeLogic(); }
 
-void LookupList::mouseMoveEvent(QMouseEvent* e) { mouseMoveAt(e->position().toPoint().x(), e->position().toPoint().y()); }
+void LookupList::mouseMoveEvent(QMouseEvent* e)
+{
+    mouseMoveAt(e->position().toPoint().x(), e->position().toPoint().y());
+}
 
 void LookupList::mousePressEvent(QMouseEvent* e)
 {

@@ -51,8 +51,7 @@ std::vector<int> displayList(const TreeListModel& model)
     for (int id : model.root().children) {
         out.push_back(id);
         const TreeListItem* row = model.item(id);
-        if (row && row->expanded)
-            out.insert(out.end(), row->children.begin(), row->children.end());
+        if (row && row->expanded) out.insert(out.end(), row->children.begin(), row->children.end());
     }
     return out;
 }

@@ -52,7 +52,7 @@ enum class CellAction {
     FolderPicker,
     FilePicker,
     FontPicker,
-    Toggle,          // flip the check box, valueChanged
+    Toggle,  // flip the check box, valueChanged
 };
 CellAction cellAction(int kind, int x, int left, int right);
 // Kinds whose editor opens after a key press on the selected row.

@@ -96,9 +96,9 @@ TEST_F(ControlTest, HostedControlFollowsTheEngine)
     ComPtr<IDispatch> disp = host.control().as<IDispatch>();
     ASSERT_TRUE(disp);
     Variant result;
-    ASSERT_EQ(zv::disp::tryInvoke(disp.get(), 1, DISPATCH_METHOD, {Variant(static_cast<IDispatch*>(app.get()))},
-                                  &result),
-              S_OK);
+    ASSERT_EQ(
+        zv::disp::tryInvoke(disp.get(), 1, DISPATCH_METHOD, {Variant(static_cast<IDispatch*>(app.get()))}, &result),
+        S_OK);
     auto* ctrl = static_cast<zv::properties::CZVPropertiesCtrl*>(host.control().as<IZVPropertiesCtrl>().get());
     zv::properties::CPropertiesFrame* frame = ctrl->frame();
     ASSERT_NE(frame, nullptr);
@@ -188,9 +188,9 @@ TEST_F(ControlTest, ExplorerSelectionShowsTheProject)
     ASSERT_TRUE(tree);
     IUnknown* engine = static_cast<IDispatch*>(app.get());
     Variant result;
-    ASSERT_EQ(zv::disp::tryInvoke(properties.control().as<IDispatch>().get(), 1, DISPATCH_METHOD, {Variant(engine)},
-                                  &result),
-              S_OK);
+    ASSERT_EQ(
+        zv::disp::tryInvoke(properties.control().as<IDispatch>().get(), 1, DISPATCH_METHOD, {Variant(engine)}, &result),
+        S_OK);
     ASSERT_EQ(zv::disp::tryInvoke(tree.get(), 1, DISPATCH_METHOD, {Variant(engine)}, &result), S_OK);
     ASSERT_EQ(zv::disp::tryInvoke(tree.get(), 2, DISPATCH_METHOD, {Variant((folder.string() + "/").c_str())}, &result),
               S_OK);
@@ -282,8 +282,8 @@ TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
     zv::ui::ScopedInstall install(&boxes);
     const int y = (list->displayPosition(name) - list->top()) * 16 + 8;
     const QPoint cell = list->mapToGlobal(QPoint(tamsin::rules::columnLeft(list->columnWidths(), 1) + 20, y));
-    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(cell.x()), std::to_string(cell.y()), "click",
-                                   "1"}));
+    ASSERT_TRUE(
+        zv::test::xdotool({"mousemove", "--sync", std::to_string(cell.x()), std::to_string(cell.y()), "click", "1"}));
     ASSERT_TRUE(waitFor([&] { return list->editorOpen() && list->editor()->hasFocus(); }));
     ASSERT_TRUE(zv::test::xdotool({"key", "ctrl+a", "type", "9lives"}));
     ASSERT_TRUE(waitFor([&] { return list->editor()->text() == "9lives"; }));

@@ -19,9 +19,9 @@ TEST(RowRules, KindOfProperty)
         bool custom, readOnly;
         int kind;
     } cases[] = {
-        {0, true, false, ckReadOnly},  {1, false, true, ckText},         {1, true, true, ckDialog},
-        {1, true, false, ckTextDialog}, {2, false, false, ckEditList},   {2, true, false, ckEditListDialog},
-        {3, false, false, ckList},      {3, true, false, ckListDialog},  {4, true, true, ckYesNo},
+        {0, true, false, ckReadOnly},   {1, false, true, ckText},       {1, true, true, ckDialog},
+        {1, true, false, ckTextDialog}, {2, false, false, ckEditList},  {2, true, false, ckEditListDialog},
+        {3, false, false, ckList},      {3, true, false, ckListDialog}, {4, true, true, ckYesNo},
         {5, false, false, ckPassword},  {9, false, false, ckReadOnly},
     };
     for (const Case& c : cases) EXPECT_EQ(kindForProperty(c.type, c.custom, c.readOnly), c.kind) << c.type;

@@ -62,7 +62,8 @@ public:
 // columns, its captions not indented by level, behind the view's list interface.
 class PaneList : public TamsinList {
 public:
-    explicit PaneList(bool expandBoxes = false) : TamsinList(new tamsin::HierViewCtrl(nullptr, tamsin::HierViewCtrl::Help::None))
+    explicit PaneList(bool expandBoxes = false)
+        : TamsinList(new tamsin::HierViewCtrl(nullptr, tamsin::HierViewCtrl::Help::None))
     {
         pane()->AddColumn("Property", 50, -1);
         pane()->AddColumn("Value", 50, -1);

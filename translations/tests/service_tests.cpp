@@ -210,8 +210,8 @@ TEST_F(Service, LanguageNamesStayInsideTheLanguageFolder)
     dir.write("Components/Translations/secret.txt", "Hello=leaked\n");
     dir.write("secret.txt", "Hello=leaked\n");
     ComPtr<CZVTranslations> t = initialized();
-    for (const char16_t* name : {u"../secret", u"..\\secret", u"../../../secret", u"sub/secret", u"/etc/passwd",
-                                 u"", u"."}) {
+    for (const char16_t* name :
+         {u"../secret", u"..\\secret", u"../../../secret", u"sub/secret", u"/etc/passwd", u"", u"."}) {
         EXPECT_EQ(t->put_language(Bstr(name)), S_FALSE) << Bstr(name).toUtf8();
         EXPECT_EQ(text(t.get(), "Hello"), "Hello");  // the key itself: nothing was loaded
         EXPECT_EQ(language(t.get()), "english");

@@ -120,7 +120,7 @@ TEST(Escapes, LineFeedThenTab)
     struct Case {
         std::u16string in, out;
     } cases[] = {
-        {u"a\\nb", u"a\nb"},   {u"a\\tb", u"a\tb"}, {u"\\\\n", u"\\\n"}, {u"\\", u"\\"},
+        {u"a\\nb", u"a\nb"},    {u"a\\tb", u"a\tb"}, {u"\\\\n", u"\\\n"},  {u"\\", u"\\"},
         {u"\\r\\x", u"\\r\\x"}, {u"", u""},          {u"\\n\\t", u"\n\t"},
     };
     for (const Case& c : cases) EXPECT_EQ(expandEscapes(c.in), c.out);

@@ -16,7 +16,6 @@
 
 namespace zv::properties::tamsin::test {
 
-
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000)
@@ -34,12 +33,10 @@ QString evaluate(HelpView* view, const QString& script)
 {
     QString result;
     bool ready = false;
-    view->page()->runJavaScript(
-        script, QWebEngineScript::ApplicationWorld,
-        [&](const QVariant& v) {
-            result = v.toString();
-            ready = true;
-        });
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+        result = v.toString();
+        ready = true;
+    });
     EXPECT_TRUE(waitFor([&] { return ready; }));
     return result;
 }
@@ -55,8 +52,9 @@ TEST(TamsinHelp, SelectedRowHelpShowsAndStaysInert)
     ASSERT_TRUE(waitFor([&] { return pane.helpView()->loaded(); }));
 
     int a = pane.InsertItem("A", -1);
-    pane.SetItemHelp(a, "<b id=\"t\">Width</b> of the <a id=\"l\" href=\"https://example.invalid/\">table</a>"
-                        "<img src=\"x:\" onerror=\"document.title='ran'\">");
+    pane.SetItemHelp(a,
+                     "<b id=\"t\">Width</b> of the <a id=\"l\" href=\"https://example.invalid/\">table</a>"
+                     "<img src=\"x:\" onerror=\"document.title='ran'\">");
     pane.list()->displayRows();
     pane.list()->clickAt(5, 8);
     const QString read = "(function(){var e=document.getElementById('t');return e?e.textContent:'';})()";

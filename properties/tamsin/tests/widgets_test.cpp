@@ -14,7 +14,6 @@
 
 namespace zv::properties::tamsin::test {
 
-
 namespace {
 
 class TabsTest : public ::testing::Test, public TabStripOwner {
