@@ -3,8 +3,6 @@
 
 #include "enginefixture.h"
 
-#include <QCoreApplication>
-
 #include "common/browserscriptrunner.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
@@ -74,11 +72,3 @@ TEST_F(ToolBoxScripts, EveryItemInsertsIntoTheActivePage)
 
 }  // namespace
 }  // namespace zv::test
-
-// The runner works inside a Qt program, as the toolbox's hosts are.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
