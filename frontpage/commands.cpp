@@ -11,7 +11,7 @@
 #include "platform/ui/messagebox.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -199,4 +199,4 @@ void CFPAddIn3::OnLanguageClick(IDispatch* button)
                        MB_OK | MB_ICONEXCLAMATION);
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

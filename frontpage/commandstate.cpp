@@ -13,7 +13,7 @@
 #include "regvalues.h"
 #include "platform/com/u16.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -386,4 +386,4 @@ HRESULT CFPAddIn3::BuildLanguageMenu()
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

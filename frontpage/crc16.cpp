@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -29,4 +29,4 @@ uint16_t Crc16(uint16_t seed, const unsigned char* bytes, long length)
     return crc;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -10,7 +10,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 bool CWebWorkspace::IsPageDocument(IHostPageDocument* document) const
 {
@@ -188,4 +188,4 @@ HRESULT CWebWorkspace::InsertContent(IUnknown* pageUnknown, const std::u16string
     return document->PasteAtCaret(Bstr(markup));
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

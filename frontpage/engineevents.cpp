@@ -7,7 +7,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 HRESULT CWebWorkspace::OnPageEvent(DISPID id, std::vector<Variant>& args)
 {
@@ -164,4 +164,4 @@ HRESULT CWebWorkspace::OnPagesEvent(DISPID id, std::vector<Variant>& args)
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

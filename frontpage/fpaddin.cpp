@@ -14,7 +14,7 @@
 #include "platform/xml/document.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -186,7 +186,7 @@ HRESULT CFPAddIn3::FindMainMenu(ComPtr<CommandBar>* bar)
     ComPtr<CommandBars> bars;
     HRESULT hr = app_ ? app_->get_CommandBars(bars.put()) : E_FAIL;
     if (FAILED(hr) || !bars) return FAILED(hr) ? hr : E_FAIL;
-    return fpaddin::FindMainMenu(bars.get(), menuBarName_, log_, bar);
+    return zv::frontpage::FindMainMenu(bars.get(), menuBarName_, log_, bar);
 }
 
 HRESULT CFPAddIn3::FindPopup(const char16_t* tag, ComPtr<CommandBarControl>* popup)
@@ -396,4 +396,4 @@ HRESULT CFPAddIn3::DisconnectWebDocuments(const std::u16string& webUrl)
     return forEachDocumentOfWeb(app_.get(), webUrl, [this](IHostPageDocument* doc) { DisconnectDocument(doc); });
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

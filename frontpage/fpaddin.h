@@ -25,7 +25,7 @@ class QWidget;
 
 namespace zv::xml { class Document; }
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 struct GenerateContext;
 
@@ -169,4 +169,4 @@ private:
     CAddInLog log_;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -4,7 +4,7 @@
 
 #include "platform/text/text.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::u16string WebFolderOfUrl(std::u16string_view url, PathStyle style)
     return u"/" + rest;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

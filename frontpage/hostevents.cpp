@@ -4,7 +4,7 @@
 #include "fpaddin.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -184,4 +184,4 @@ void CFPAddIn3::RefreshTick()
     busy_ = false;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -1,6 +1,6 @@
 #include "hostwalk.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -74,4 +74,4 @@ ComPtr<IHostPageWindow> PageWindowOfDocument(IHostApplication* host, IHostWebWin
     return found;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -8,7 +8,7 @@
 #include "regvalues.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -210,4 +210,4 @@ HRESULT CWebWorkspace::SaveLayout(const std::string& key)
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

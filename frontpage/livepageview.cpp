@@ -9,7 +9,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -111,4 +111,4 @@ HRESULT CWebWorkspace::ShowLivePage(bool inPreview)
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

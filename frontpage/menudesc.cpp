@@ -4,7 +4,7 @@
 
 #include "addinlog.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -271,4 +271,4 @@ HRESULT FindMainMenu(CommandBars* bars, std::u16string& menuBarName, CAddInLog& 
     return E_FAIL;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

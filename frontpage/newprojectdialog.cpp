@@ -13,7 +13,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool CNewProjectDialog::tryAccept()
     return true;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -16,7 +16,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 std::vector<std::u16string> CWebWorkspace::pageFiles(IZVPage* page, const std::u16string& base,
                                                      const std::u16string& extension) const
@@ -284,4 +284,4 @@ HRESULT CWebWorkspace::CodeWindowShown()
     return container ? container->SelectPage(page.get()) : S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 Rect unionOf(const Rect& a, const Rect& b)
 {
@@ -144,4 +144,4 @@ bool RefreshTicker::countdown(bool someWorkspaceUnready, bool projectCommandsEna
     return countdown_ < 1;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

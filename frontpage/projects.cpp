@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -338,4 +338,4 @@ LONG CFPAddIn3::OnWizardHandover(uint16_t crc)
     return 1;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

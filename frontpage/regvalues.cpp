@@ -2,7 +2,7 @@
 
 #include "platform/registry/registry.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -79,4 +79,4 @@ bool WriteString(const std::string& key, const std::string& name, const std::str
     return rc == ERROR_SUCCESS;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

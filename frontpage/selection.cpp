@@ -2,7 +2,7 @@
 
 #include "platform/text/text.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -103,4 +103,4 @@ ComPtr<IHostElement> SelectedElement(IHostElement* parent, IHostElement* active,
     return selected;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -5,7 +5,7 @@
 
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 CToolWindow::CToolWindow(std::string tag, IWorkspaceHost* host, IToolWindowOwner* owner)
     : QWidget(nullptr), tag_(std::move(tag)), host_(host), owner_(owner)
@@ -78,4 +78,4 @@ void CToolWindow::changeEvent(QEvent* e)
     }
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

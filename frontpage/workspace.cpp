@@ -19,7 +19,7 @@
 #include "workspacehost.h"
 #include "platform/com/u16.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -408,4 +408,4 @@ HRESULT CWebWorkspace::LoadPendingProject()
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -16,7 +16,7 @@
 
 namespace zv { class ControlHost; }
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class IWorkspaceHost;
 
@@ -165,4 +165,4 @@ private:
     zv::EventConnection projectEvents_, pagesEvents_, applicationEvents_, messagesEvents_, propertiesEvents_;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

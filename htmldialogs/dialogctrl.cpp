@@ -3,7 +3,7 @@
 #include "dialogrunner.h"
 #include "platform/scriptbridge/webtransport.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 HRESULT CTamsinDialogCtrl::ShowHTMLDialog(const Bstr& sPath, Variant* pvarArgIn1, Variant* pvarArgIn2,
                                           Variant* pvarArgIn3, Variant* pvarArgOut)
@@ -53,4 +53,4 @@ HRESULT CTamsinDialogCtrl::show(DialogKind kind, const Bstr& path, Variant* a1, 
     return hr;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

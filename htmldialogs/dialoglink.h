@@ -5,7 +5,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/unknown.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 enum class DialogKind { Fixed, Resizable };
 
@@ -42,4 +42,4 @@ protected:
 inline constexpr const char* kDialogCtrlSource = "TamsinDialog.TamsinDialogCtrl.1";
 inline constexpr const char* kExternalSource = "TamsinDialog.TamsinExternal.1";
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

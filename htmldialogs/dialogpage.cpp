@@ -6,7 +6,7 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -62,4 +62,4 @@ QWebEnginePage* CDialogPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

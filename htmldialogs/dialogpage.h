@@ -6,7 +6,7 @@
 
 #include "platform/scriptbridge/webtransport.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CDialogPage : public zv::WebScriptPage {
     Q_OBJECT
@@ -26,4 +26,4 @@ private:
     void* owner() const;
 };
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

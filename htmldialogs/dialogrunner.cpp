@@ -11,7 +11,7 @@
 #include "platform/scriptbridge/webtransport.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -87,4 +87,4 @@ HRESULT runDialog(const DialogRequest& request, QWidget* owner, Variant* result)
     return S_OK;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

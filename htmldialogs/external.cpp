@@ -4,7 +4,7 @@
 #include "pagepaths.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 CTamsinExternal::CTamsinExternal() : returnValue_(u"none")
 {
@@ -118,4 +118,4 @@ HRESULT CTamsinExternal::QueryUnload()
                            nullptr);
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -1,6 +1,6 @@
 #include "hostrules.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 ContextMenuKind contextMenuKindOf(const ContextMenuHit& hit)
 {
@@ -16,4 +16,4 @@ bool browserShowsMenu(int kind, bool inputButton)
     return kind == kMenuControl && !inputButton;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -2,7 +2,7 @@
 // The browser host's rules that need no browser: which right-clicks get the
 // browser's own menu.
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 // What a right-click hit, as the menu kinds of the browser are numbered.
 enum ContextMenuKind : int {
@@ -30,4 +30,4 @@ ContextMenuKind contextMenuKindOf(const ContextMenuHit& hit);
 // browser's menu (for cutting and pasting); elsewhere no menu appears.
 bool browserShowsMenu(int kind, bool inputButton);
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -21,7 +21,7 @@
 #include "resizegeometry.h"
 #include "wbhost.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -265,4 +265,4 @@ void CHTMLDialog::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -7,7 +7,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -119,4 +119,4 @@ HRESULT CHTMLDialog2::SetInterfaceSafetyOptions(REFIID riid, DWORD dwOptionSetMa
     return S_OK;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -34,4 +34,4 @@ QRect resizedFrame(const QRect& oldFrame, LONG cx, LONG cy, const QRect& desktop
     return frame;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -20,14 +20,14 @@
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 
-using namespace fphost;
+using namespace zv::fphost;
 
+namespace zv::frontpage::test {
 namespace {
 
 std::string logText() { return zv::test::readFile(fs::path(std::getenv("XDG_STATE_HOME")) / "zorvane" / "zv4fp.log"); }
 
 }  // namespace
-
 TEST_F(AddInTest, ConnectsAndBuildsTheMenu)
 {
     ASSERT_EQ(startHost(), 1);
@@ -496,8 +496,8 @@ TEST_F(AddInTest, LanguageMenuMarksAndSwitchesTheLanguage)
     const auto items = popup->popupBar()->controls();
     if (items.size() < 2) GTEST_SKIP() << "fewer than two interface languages installed";
     EXPECT_TRUE(popup->enabled());
-    fphost::CCommandBarControlImpl* current = nullptr;
-    fphost::CCommandBarControlImpl* other = nullptr;
+    zv::fphost::CCommandBarControlImpl* current = nullptr;
+    zv::fphost::CCommandBarControlImpl* other = nullptr;
     for (const auto& item : items) {
         EXPECT_EQ(Bstr(item->caption()).toUtf8().find(". "), 1u);
         if (item->state() == msoButtonDown) current = item.get();
@@ -673,3 +673,5 @@ TEST_F(AddInTest, WizardHandsANewWebOverThroughTheHelperSocket)
     EXPECT_FALSE(fs::exists(temp.path() / "shop" / "shop"));
     EXPECT_EQ(visibleToolWindows("Project Explorer"), 1);
 }
+
+}  // namespace zv::frontpage::test

@@ -12,6 +12,7 @@
 #include "platform/testsupport/process.h"
 #include "platform/registry/registry.h"
 
+namespace zv::frontpage::test {
 namespace {
 
 void* openModule(const std::string& name)
@@ -88,8 +89,8 @@ AddInTest::~AddInTest()
 
 int AddInTest::startHost(const char16_t* version)
 {
-    app = fphost::CHostApp::create(version);
-    addins = std::make_unique<fphost::AddInManager>(app.get());
+    app = zv::fphost::CHostApp::create(version);
+    addins = std::make_unique<zv::fphost::AddInManager>(app.get());
     return addins->loadRegistered();
 }
 
@@ -99,7 +100,7 @@ void AddInTest::stopHost()
     app = nullptr;
 }
 
-fphost::CCommandBarControlImpl* AddInTest::button(const std::u16string& tag, LONG type) const
+zv::fphost::CCommandBarControlImpl* AddInTest::button(const std::u16string& tag, LONG type) const
 {
     for (auto* c : app->commandBars()->withTag(tag))
         if (c->type() == type) return c;
@@ -122,7 +123,7 @@ bool AddInTest::enabled(const std::u16string& tag) const
     return true;
 }
 
-fphost::CHostPageWindow* AddInTest::openEnginePage(fphost::CHostWeb* web, const std::string& file)
+zv::fphost::CHostPageWindow* AddInTest::openEnginePage(zv::fphost::CHostWeb* web, const std::string& file)
 {
     ui.pushPath((demo / file).string());
     click(u"zv_open_page");
@@ -148,3 +149,5 @@ bool AddInTest::clickWhenEnabled(const std::u16string& tag)
 }
 
 void AddInTest::processEvents() { QCoreApplication::processEvents(); }
+
+}  // namespace zv::frontpage::test

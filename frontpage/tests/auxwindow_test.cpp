@@ -9,8 +9,7 @@
 #include "auxwindow.h"
 #include "workspacehost.h"
 
-using namespace fpaddin;
-
+namespace zv::frontpage::test {
 namespace {
 
 struct Host : IWorkspaceHost {
@@ -35,7 +34,6 @@ struct Host : IWorkspaceHost {
 };
 
 }  // namespace
-
 TEST(AuxWindow, RequestLines)
 {
     Host host;
@@ -69,3 +67,5 @@ TEST(AuxWindow, AnswersOverItsSocketAndTicks)
     while (host.ticks < 2 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_GE(host.ticks, 2);
 }
+
+}  // namespace zv::frontpage::test

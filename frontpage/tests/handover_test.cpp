@@ -13,8 +13,7 @@
 #include "platform/ui/scriptedui.h"
 #include "platform/com/u16.h"
 
-using namespace fpaddin;
-
+namespace zv::frontpage::test {
 namespace {
 
 using zv::u16;
@@ -22,7 +21,6 @@ using zv::u16;
 std::u16string urlOf(const std::filesystem::path& folder) { return u16("file:///" + folder.string().substr(1)); }
 
 }  // namespace
-
 TEST(WizardHandover, FindsTheFirstMatchingWeb)
 {
     zv::test::TempDir temp;
@@ -103,3 +101,5 @@ TEST(NewProjectDialog, ChecksInOrder)
     EXPECT_EQ(dialog.projectName, u"shop.zvs");
     EXPECT_EQ(dialog.selectedLanguage, u"PHP");
 }
+
+}  // namespace zv::frontpage::test

@@ -15,8 +15,9 @@
 #include "addinfixture.h"
 #include "hostwindows.h"
 
-using namespace fphost;
+using namespace zv::fphost;
 
+namespace zv::frontpage::test {
 namespace {
 
 QAction* actionOf(QWidget* in, const QString& text)
@@ -45,7 +46,6 @@ QMenu* menuOf(QMainWindow* window, const QString& title)
 }
 
 }  // namespace
-
 class HostProgramTest : public AddInTest {
 protected:
     ~HostProgramTest() override
@@ -127,3 +127,5 @@ TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
     EXPECT_EQ(pageHtml(demo / "About.zvp"), expected);
     EXPECT_EQ(zv::test::readFile(demo / "About.html"), expected);
 }
+
+}  // namespace zv::frontpage::test

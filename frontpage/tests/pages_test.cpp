@@ -9,8 +9,9 @@
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 
-using namespace fphost;
+using namespace zv::fphost;
 
+namespace zv::frontpage::test {
 namespace {
 
 std::u16string u16(const fs::path& p) { return Bstr(p.string()).str(); }
@@ -56,7 +57,7 @@ protected:
         return app->webs().size() == 1 ? app->webs()[0].get() : nullptr;
     }
 
-    fphost::CCommandBarControlImpl* toolboxItem(const std::u16string& caption) const
+    zv::fphost::CCommandBarControlImpl* toolboxItem(const std::u16string& caption) const
     {
         for (int n = 1; n < 500; ++n)
             if (auto* b = button(u"zvtbx_" + Bstr(std::to_string(n)).str()); b && b->caption() == caption) return b;
@@ -80,7 +81,6 @@ std::string jsString(const std::string& text)
 }
 
 }  // namespace
-
 TEST_F(PageFlowTest, SavingAndSynchronizingAPageWithoutItsDocumentLosesNothing)
 {
     CHostWeb* web = openDemo();
@@ -294,3 +294,5 @@ TEST_F(PageFlowTest, SelectionTrackingNarrowsASelectionOfAGeneratedBlock)
     // Only the selection moved; the text is as it was.
     EXPECT_EQ(pw->document()->html(), html);
 }
+
+}  // namespace zv::frontpage::test

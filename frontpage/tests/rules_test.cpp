@@ -20,8 +20,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/xml/document.h"
 
-using namespace fpaddin;
-
+namespace zv::frontpage::test {
 namespace {
 
 std::string show(const OptPath& p) { return p ? Bstr(*p).toUtf8() : std::string("<null>"); }
@@ -212,8 +211,8 @@ TEST(AddInTicks, RefreshPeriodAndCountdown)
 
 TEST(AddInMenus, GeneratorRules)
 {
-    auto app = fphost::CHostApp::create();
-    fphost::CCommandBarsImpl* bars = app->commandBars();
+    auto app = zv::fphost::CHostApp::create();
+    zv::fphost::CCommandBarsImpl* bars = app->commandBars();
     std::vector<std::u16string> connected;
     GenerateContext ctx;
     ctx.translate = [](const std::string& key) -> std::u16string { return key == "K" ? u"Translated" : u""; };
@@ -255,14 +254,14 @@ TEST(AddInMenus, FindsTheHostMenuBar)
 {
     zv::test::TempDir temp;
     CAddInLog log(temp.path());
-    auto app = fphost::CHostApp::create();
+    auto app = zv::fphost::CHostApp::create();
     std::u16string remembered;
     ComPtr<CommandBar> bar;
     ASSERT_EQ(FindMainMenu(app->commandBars(), remembered, log, &bar), S_OK);
     EXPECT_EQ(remembered, u"Menu Bar");
 
     // Another name for a menu bar with more than five controls is taken too.
-    auto other = fphost::CHostApp::create();
+    auto other = zv::fphost::CHostApp::create();
     other->commandBars()->bar(u"Menu Bar")->markDeleted();
     other->commandBars()->remove(other->commandBars()->bar(u"Menu Bar"));
     auto* renamed = other->commandBars()->addBuiltIn(u"Hauptmenü", msoBarTypeMenuBar, true);
@@ -274,7 +273,7 @@ TEST(AddInMenus, FindsTheHostMenuBar)
     ASSERT_EQ(FindMainMenu(other->commandBars(), remembered, log, &bar), S_OK);
     EXPECT_EQ(remembered, u"Hauptmenü");
 
-    auto none = fphost::CHostApp::create();
+    auto none = zv::fphost::CHostApp::create();
     none->commandBars()->bar(u"Menu Bar")->setVisible(false);
     remembered.clear();
     EXPECT_EQ(FindMainMenu(none->commandBars(), remembered, log, &bar), E_FAIL);
@@ -365,7 +364,7 @@ TEST(AddInSelection, CaretPositionFromTheMarker)
 
 TEST(AddInSelection, SelectedElement)
 {
-    using fphost::CHostElement;
+    using zv::fphost::CHostElement;
     // <form> with a label text, a drop-down list and an input.
     auto build = [](bool listCovers, const char16_t* listTag) {
         auto form = CHostElement::create(u"form", u"<form>...</form>");
@@ -420,14 +419,13 @@ public:
 };
 
 }  // namespace
-
 TEST(AddInSourceView, CaretTextAndReattachment)
 {
     zv::test::TempDir temp;
-    auto app = fphost::CHostApp::create();
-    fphost::CHostWeb* web = app->openWeb(temp.path().string());
+    auto app = zv::fphost::CHostApp::create();
+    zv::fphost::CHostWeb* web = app->openWeb(temp.path().string());
     temp.write("a.html", "");
-    fphost::CHostPageWindow* pw = app->openPage(web->window(), (temp.path() / "a.html").string());
+    zv::fphost::CHostPageWindow* pw = app->openPage(web->window(), (temp.path() / "a.html").string());
     ASSERT_TRUE(pw);
     pw->document()->put_Html(u"\r\n\r\n<p>\u00e4\u20ac</p>");
     SelectionCounter host;
@@ -504,3 +502,5 @@ TEST(AddInPageFiles, LeftoversGoButNothingStillInUse)
              {oldDoc, true}, {oldPage, false}, {oldCode, false}, {newPage, true}, {newDoc, true}})
         EXPECT_EQ(fs::exists(Bstr(path).toUtf8()), stays) << Bstr(path).toUtf8();
 }
+
+}  // namespace zv::frontpage::test

@@ -22,9 +22,9 @@
 #include "platform/ui/uiservices.h"
 #include "resizegeometry.h"
 
-using namespace zv::dialogs;
 namespace fs = std::filesystem;
 
+namespace zv::htmldialogs::test {
 namespace {
 
 // ---------------------------------------------------------------- Resize
@@ -156,7 +156,7 @@ protected:
 
 TEST_F(Boxes, MissingPageTextsComeFromTheTranslationService)
 {
-    auto tr = fake::Translations::create(std::map<std::u16string, std::u16string>{
+    auto tr = Translations::create(std::map<std::u16string, std::u16string>{
         {u"TAMSIN_HTML_NOFILE", u"Seite %s fehlt"}, {u"OM_ERROR_TITLE", u"Fehler"}});
     showMissingPageBox(tr.get(), Bstr("/c/x.html"));
     ASSERT_EQ(ui.calls().size(), 1u);
@@ -173,8 +173,8 @@ TEST_F(Boxes, MissingPageTextsComeFromTheTranslationService)
 
 TEST_F(Boxes, WithoutTextsTheBoxStillNamesThePage)
 {
-    auto empty = fake::Translations::create();  // answers every key with the key
-    auto plain = fake::Application::create(nullptr);  // no translation service at all
+    auto empty = Translations::create();  // answers every key with the key
+    auto plain = Application::create(nullptr);  // no translation service at all
     IDispatch* objects[] = {nullptr, empty.get(), plain.get()};
     for (IDispatch* o : objects) {
         ui.clear();
@@ -234,7 +234,7 @@ TEST_F(External, StartsEmptyWithNoneAsItsReturnValue)
 
 TEST_F(External, CustomObjectPutTellsWhetherOneIsStored)
 {
-    auto tr = fake::Translations::create();
+    auto tr = Translations::create();
     EXPECT_EQ(ext->put_customObject(tr.get()), S_OK);
     ComPtr<IDispatch> got;
     EXPECT_EQ(ext->get_customObject(got.put()), S_OK);
@@ -299,7 +299,7 @@ TEST_F(External, NestedDialogsInheritCustomDataAndObject)
 {
     zv::test::TempDir dir;
     const std::string page = dir.write("nested.html", "<html></html>").string();
-    auto tr = fake::Translations::create();
+    auto tr = Translations::create();
     ext->put_customObject(tr.get());
     ext->put_customData(Variant(u"data"));
 
@@ -388,3 +388,4 @@ TEST(DialogHost, WithoutAUserInterfaceTheCallFails)
 }
 
 }  // namespace
+}  // namespace zv::htmldialogs::test

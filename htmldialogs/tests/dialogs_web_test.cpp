@@ -27,8 +27,8 @@
 #include "webtest.h"
 
 namespace fs = std::filesystem;
-using namespace webtest;
 
+namespace zv::htmldialogs::test {
 namespace {
 
 class Dialogs : public ::testing::Test {
@@ -88,8 +88,8 @@ TEST_F(Dialogs, APageReadsItsArgumentsNestsCreatesHostsAndAnswers)
 
 TEST_F(Dialogs, TheLauncherGivesThePageTheEnginesTranslations)
 {
-    auto tr = fake::Translations::create(std::map<std::u16string, std::u16string>{{u"Greeting", u"Hallo"}});
-    auto app = fake::Application::create(tr.get());
+    auto tr = Translations::create(std::map<std::u16string, std::u16string>{{u"Greeting", u"Hallo"}});
+    auto app = Application::create(tr.get());
     ComPtr<ITamsinHTMLDialog> launcher;
     ASSERT_EQ(zv::createInstance("TamsinHTMLDialog.HTMLDialog2", &launcher), S_OK);
     ComPtr<IDispatch> appDispatch;
@@ -144,7 +144,7 @@ TEST_F(Dialogs, ResultRules)
 
 TEST_F(Dialogs, CustomDataAndObjectReachThePageAndNestedPages)
 {
-    auto tr = fake::Translations::create();
+    auto tr = Translations::create();
     ComPtr<IDispatch> object;
     tr->QueryInterface(IID_IDispatch, object.putVoid());
     ASSERT_EQ(host->put_customObject(object.get()), S_OK);
@@ -535,7 +535,7 @@ TEST_F(Dialogs, TheColourDialogAnswersTheChosenColour)
 
 TEST_F(Dialogs, TheColourDialogSpeaksTheUsersLanguage)
 {
-    auto tr = fake::Translations::create(std::map<std::u16string, std::u16string>{
+    auto tr = Translations::create(std::map<std::u16string, std::u16string>{
         {u"Dialog_Color_Title", u"Farbe"}, {u"Dialog_OK", u"Übernehmen"}});
     ComPtr<IDispatch> object;
     tr->QueryInterface(IID_IDispatch, object.putVoid());
@@ -603,3 +603,4 @@ TEST_F(Dialogs, BadInputGivesScriptErrorsNotCrashes)
 }
 
 }  // namespace
+}  // namespace zv::htmldialogs::test

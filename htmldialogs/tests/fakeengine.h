@@ -11,7 +11,7 @@
 #include "common/zvom.h"
 #include "platform/com/comobject.h"
 
-namespace fake {
+namespace zv::htmldialogs::test {
 
 #define ZV_FAKE_NOTIMPL(...) \
     HRESULT __VA_ARGS__ override { return E_NOTIMPL; }
@@ -156,4 +156,4 @@ private:
 
 #undef ZV_FAKE_NOTIMPL
 
-}  // namespace fake
+}  // namespace zv::htmldialogs::test

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace webtest {
+namespace zv::htmldialogs::test {
 
 namespace {
 
@@ -77,13 +77,13 @@ QVariant runInPage(QDialog* dialog, const QString& script)
     return zv::test::runInDialogPage(dialog, script, kDeadlineMs);
 }
 
-}  // namespace webtest
+}  // namespace zv::htmldialogs::test
 
-namespace webtest {
+namespace zv::htmldialogs::test {
 
 void startInPage(QDialog* dialog, const QString& script)
 {
     if (QWebEngineView* view = viewOf(dialog)) view->page()->runJavaScript(script);
 }
 
-}  // namespace webtest
+}  // namespace zv::htmldialogs::test

@@ -11,7 +11,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -432,4 +432,4 @@ ComPtr<IDispatch> CZVComponent::objSchema()
     return project ? project->schemaFor(node_.name()) : nullptr;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -18,7 +18,7 @@
 #include "platform/xml/document.h"
 #include "platform/xml/node.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 using zv::xml::Node;
 
@@ -131,4 +131,4 @@ ComPtr<IDispatch> dispatchPtr(const ComPtr<T>& object)
     return ComPtr<IDispatch>(dispatchOf(object.get()));
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

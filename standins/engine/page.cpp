@@ -20,7 +20,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -809,4 +809,4 @@ HRESULT CZVPage::get_CodeFile(Bstr* pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -13,7 +13,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 template <class Derived, class... Interfaces>
 class ValueObject : public ComObject<Derived, Interfaces...> {
@@ -123,4 +123,4 @@ protected:
     Attributes attributes_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

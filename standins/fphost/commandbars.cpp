@@ -6,7 +6,7 @@
 #include "platform/text/text.h"
 #include "platform/com/outparam.h"
 
-namespace fphost {
+namespace zv::fphost {
 
 namespace {
 
@@ -405,4 +405,4 @@ void CCommandBarsImpl::click(CCommandBarControlImpl* button)
     }
 }
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace fphost {
+namespace zv::fphost {
 
 namespace {
 
@@ -891,4 +891,4 @@ void AddInManager::unloadAll()
     }
 }
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -17,7 +17,7 @@
 
 class QWidget;
 
-namespace fphost {
+namespace zv::fphost {
 
 class CHostApp;
 class CHostWeb;
@@ -395,4 +395,4 @@ private:
 // "file:///" followed by the absolute folder without its leading "/".
 std::u16string webUrlOfFolder(const std::string& folder);
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -3,7 +3,7 @@
 
 #include "enginefixture.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class BadInput : public EngineTest {};
@@ -169,4 +169,4 @@ TEST_F(BadInput, ValuesThatCannotBeStoredAreRefused)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

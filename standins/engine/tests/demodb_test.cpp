@@ -7,7 +7,7 @@
 #include "platform/oledb/odbcheaders.h"
 #include "platform/testsupport/registration.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class DemoDatabase : public EngineTest {};
@@ -88,9 +88,9 @@ TEST_F(DemoDatabase, TheGridsTablesAnswerOverOdbc)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 // The database objects (ZVDB), when built, open the Demo's grid connection through the engine's objects.
@@ -116,4 +116,4 @@ TEST_F(DemoDatabase, ConnectionsObjectOpensTheGridsConnection)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

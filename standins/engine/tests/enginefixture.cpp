@@ -7,7 +7,7 @@
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/registration.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string EngineTest::differing(const std::map<std::string, std::string>& a,
     return out;
 }
 
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -19,9 +19,11 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 
 namespace fs = std::filesystem;
+// The hives, folders and engine start of the platform's test support.
+using namespace zv::test;
 
 struct FiredEvent {
     IID iid;
@@ -84,4 +86,4 @@ std::string str(const Bstr& b);
 // Whether two interface pointers name one object.
 bool same(IUnknown* a, IUnknown* b);
 
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -6,7 +6,7 @@
 
 #include "platform/com/dispatch.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 namespace d = zv::om::dispid;
@@ -342,4 +342,4 @@ TEST_F(Events, PageFileOperationHandledByTheHostIsNotRepeated)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -8,7 +8,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class Model : public EngineTest {};
@@ -297,9 +297,9 @@ TEST_F(Model, RecentProjectsFollowOpening)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 // With the component schema installed, each object's definition comes from it.
@@ -338,9 +338,9 @@ TEST_F(Model, DefinitionsComeFromTheSchemaWhenInstalled)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 TEST_F(Model, CopyAndPasteMakeAnIndependentComponent)
@@ -443,4 +443,4 @@ TEST_F(Model, FoldersCarryTheirPages)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

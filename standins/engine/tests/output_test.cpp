@@ -10,7 +10,7 @@
 
 #include "platform/com/dispcall.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class Output : public EngineTest {};
@@ -54,7 +54,7 @@ TEST_F(Output, GeneratedPagesCarryBlocksTheEditorRecognises)
     ASSERT_EQ(server.size(), 8u) << code;
     EXPECT_EQ(server[0].name, "Product_Initialize");
     EXPECT_EQ(server[0].id, "1");
-    for (const Block& b : server) EXPECT_EQ(b.crc, zv::om::crcText(zv::om::blockCrc(b.body))) << b.name;
+    for (const Block& b : server) EXPECT_EQ(b.crc, zv::engine::crcText(zv::engine::blockCrc(b.body))) << b.name;
     EXPECT_NE(code.find("//Product_BeforeUpdate @7-"), std::string::npos);
     EXPECT_NE(code.find("//Product_OnSubmit @8-"), std::string::npos);
     EXPECT_LT(code.find("<script"), code.find("</body>"));
@@ -257,4 +257,4 @@ TEST_F(Output, DatabaseDefinitions)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -9,7 +9,7 @@
 #include "pathutil.h"
 #include "xmlwriter.h"
 
-namespace zv::om {
+namespace zv::engine::test {
 namespace {
 
 TEST(Blocks, CrcOfZipAndPngWithoutBlanks)
@@ -167,4 +167,4 @@ TEST(Paths, InsideTheProjectFolder)
 }
 
 }  // namespace
-}  // namespace zv::om
+}  // namespace zv::engine::test

@@ -8,7 +8,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/testsupport/registration.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class ToolBoxScripts : public EngineTest {};
@@ -71,4 +71,4 @@ TEST_F(ToolBoxScripts, EveryItemInsertsIntoTheActivePage)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

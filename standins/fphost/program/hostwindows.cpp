@@ -27,7 +27,7 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace fphost {
+namespace zv::fphost {
 
 namespace {
 
@@ -436,4 +436,4 @@ void HostWindows::redrawWhenChanged()
     std::erase_if(windows_, [](const QPointer<HostMainWindow>& w) { return !w; });
 }
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -9,9 +9,9 @@
 #include "platform/com/sink.h"
 #include "platform/testsupport/testenv.h"
 
-using namespace fphost;
 namespace fs = std::filesystem;
 
+namespace zv::fphost::test {
 namespace {
 
 struct Clicks {
@@ -41,7 +41,6 @@ ComPtr<CommandBarControl> addButton(CommandBarControls* to, const char16_t* tag)
 }
 
 }  // namespace
-
 TEST(HostCommandBars, ClickReachesEveryButtonWithTheTag)
 {
     auto app = CHostApp::create();
@@ -250,3 +249,5 @@ TEST(HostDocument, NarrowingASelectionCountsTextEntitiesAndComments)
         EXPECT_EQ(caret, doc->selection().first);
     }
 }
+
+}  // namespace zv::fphost::test

@@ -9,7 +9,7 @@
 #include "pageviewfixture.h"
 #include "platform/com/classregistry.h"
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace {
 
@@ -201,4 +201,4 @@ TEST_F(PageViewTest, BadArgumentsAreRefusedAndChangeNothing)
     EXPECT_EQ(engineHtml(page.get()), before);
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

@@ -22,7 +22,7 @@
 #include "platform/com/dispcall.h"
 #include <Qsci/qsciscintilla.h>
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace {
 
@@ -434,4 +434,4 @@ TEST_F(PageViewTest, LargePagesAreShownToo)
     EXPECT_TRUE(waitFor([&] { return engineHtml(page.get()).find("<b>last</b>") != std::string::npos; }));
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

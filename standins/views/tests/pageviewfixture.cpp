@@ -9,7 +9,7 @@
 #include <QWebEngineView>
 #include <Qsci/qsciscintilla.h>
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace {
 
@@ -117,4 +117,4 @@ QString PageViewTest::designText(const QString& selector)
         .toString();
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

@@ -10,8 +10,7 @@
 #include "common/zvviews.h"
 #include "viewstatus.h"
 
-using namespace zv::views;
-
+namespace zv::views::test {
 namespace {
 
 ViewState designWith(std::function<void(DesignState&)> set = {})
@@ -39,7 +38,6 @@ struct StatusCase {
 };
 
 }  // namespace
-
 TEST(ViewStatus, AnswersFromTheKeptState)
 {
     const StatusCase cases[] = {
@@ -164,3 +162,5 @@ TEST(CommandArgs, LinksThePageMayHold)
     for (const char* bad : {"", "javascript:alert(1)", " JavaScript:x", "vbscript:x", "data:text/html,x", "java\tscript:x"})
         EXPECT_FALSE(linkArgument(bad)) << bad;
 }
+
+}  // namespace zv::views::test

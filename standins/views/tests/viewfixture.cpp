@@ -9,7 +9,7 @@
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/registration.h"
 
-namespace viewtest {
+namespace zv::views::test {
 
 bool waitFor(const std::function<bool()>& done, int deadlineMs)
 {
@@ -114,4 +114,4 @@ std::string ViewsTest::engineHtml(IZVPage* page)
 
 std::string ViewsTest::lastError() { return zv::test::lastEngineError(app.get()); }
 
-}  // namespace viewtest
+}  // namespace zv::views::test
