@@ -55,7 +55,7 @@ std::optional<long> queryNumber(const std::string& connectionString, const std::
 
 TEST_F(DemoDatabase, TheGridsTablesAnswerOverOdbc)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVCollection> conns;
     ASSERT_EQ(project->get_Collection(Bstr("Connections"), conns.put()), S_OK);
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
@@ -100,7 +100,7 @@ TEST_F(DemoDatabase, ConnectionsObjectOpensTheGridsConnection)
     if (!fs::exists(module)) GTEST_SKIP() << "ZVDB is not built";
     ASSERT_TRUE(registerModule(module));
 
-    open(demoCopy());
+    openDemo();
     ComPtr<IDispatch> connections;
     ASSERT_EQ(project->get_Connections(connections.put()), S_OK);
     ComPtr<IDispatch> again;

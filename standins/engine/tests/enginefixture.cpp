@@ -67,6 +67,8 @@ EngineTest::~EngineTest()
     app = nullptr;
 }
 
+void EngineTest::openDemo() { folder_ = openDemoCopy(app.get(), temp); }
+
 fs::path EngineTest::demoCopy()
 {
     fs::path from = buildRoot() / "Examples" / "Demo";

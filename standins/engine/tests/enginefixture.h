@@ -54,7 +54,9 @@ protected:
     EngineTest();
     ~EngineTest() override;
 
-    // A copy of the built Demo project in a temporary folder.
+    // A copy of the built Demo project in a temporary folder, opened in the engine.
+    void openDemo();
+    // A copy of the built Demo project that the test changes before it opens it.
     fs::path demoCopy();
     // Opens a project file; asserts success.
     void open(const fs::path& zvs);

@@ -41,7 +41,7 @@ class Events : public EngineTest {
 protected:
     void SetUp() override
     {
-        open(demoCopy());
+        openDemo();
         list = page("Products/List.zvp");
         grid = component(list.get(), "Products");
         app->get_StatusBar(statusBar.put());

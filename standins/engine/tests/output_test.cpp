@@ -42,7 +42,7 @@ std::vector<Block> blocks(const std::string& text, const std::string& token)
 
 TEST_F(Output, GeneratedPagesCarryBlocksTheEditorRecognises)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVPage> edit = page("Products/Edit.zvp");
     ASSERT_EQ(edit->generate(), S_OK) << lastError();
     Bstr file;
@@ -86,7 +86,7 @@ TEST_F(Output, GeneratedPagesCarryBlocksTheEditorRecognises)
 
 TEST_F(Output, ProjectDataNeverEscapesItsStringLiterals)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
     ASSERT_EQ(grid->put_Attribute(Bstr("orderBy"), Bstr("x'); system('rm -rf /'); ('")), S_OK);
     ASSERT_EQ(page("Products/List.zvp")->generate(), S_OK);
@@ -109,7 +109,7 @@ TEST_F(Output, ProjectDataNeverEscapesItsStringLiterals)
 
 TEST_F(Output, PublishingCopiesTheGeneratedSite)
 {
-    open(demoCopy());
+    openDemo();
     Bstr address;
     ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
     fs::path site = projectFolder() / "publish";

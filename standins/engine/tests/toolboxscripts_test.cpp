@@ -21,7 +21,7 @@ TEST_F(ToolBoxScripts, EveryItemInsertsIntoTheActivePage)
     ComPtr<IBrowserScriptRunnerCtrl> runner;
     ASSERT_EQ(zv::createInstance("BrowserScriptRunner.BrowserScriptRunnerCtrl", &runner), S_OK);
 
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVToolBoxData> tb;
     app->get_ToolBoxData(tb.put());
     LONG sheets = 0;
