@@ -23,7 +23,9 @@
 
 class QWidget;
 
-namespace zv::xml { class Document; }
+namespace zv::xml {
+class Document;
+}
 
 namespace zv::frontpage {
 
@@ -32,9 +34,9 @@ struct GenerateContext;
 class CWebWorkspace;
 class CAuxWindow;
 
-class CFPAddIn3 : public ComObject<CFPAddIn3, ISupportErrorInfo, ConnectionPointContainerImpl, IFPAddIn3,
-                                   IDTExtensibility2>,
-                  public IWorkspaceHost {
+class CFPAddIn3
+    : public ComObject<CFPAddIn3, ISupportErrorInfo, ConnectionPointContainerImpl, IFPAddIn3, IDTExtensibility2>,
+      public IWorkspaceHost {
 public:
     CFPAddIn3();
     ~CFPAddIn3() override;

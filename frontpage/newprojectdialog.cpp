@@ -56,7 +56,8 @@ CNewProjectDialog::CNewProjectDialog(QWidget* owner) : QDialog(owner)
     form->addRow("Project name:", nameEdit_);
     form->addRow("Language:", languageCombo_);
     form->addRow("Project location path:", locationEdit_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { tryAccept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

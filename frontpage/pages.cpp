@@ -98,7 +98,6 @@ HRESULT CWebWorkspace::PageFileOperation(LONG mode, IUnknown* pageUnknown, const
     return S_OK;
 }
 
-
 ComPtr<ICodeEditContainer> CWebWorkspace::codeContainer() const
 {
     zv::ControlHost* code = paneHost("zv_code_window");
@@ -112,7 +111,6 @@ ComPtr<IHostPageWindow> CWebWorkspace::FindPageWindow(IUnknown* document) const
     ComPtr<IHostWebWindow> window = WebWindowOf();
     return window ? PageWindowOfDocument(frontPage_.get(), window.get(), document) : nullptr;
 }
-
 
 HRESULT CWebWorkspace::OnPageOpen(IZVPage* page)
 {
@@ -251,7 +249,6 @@ HRESULT CWebWorkspace::SyncActivePage()
     ComPtr<IZVPage> page = ActivePage();
     return page ? page->Sync() : S_OK;
 }
-
 
 HRESULT CWebWorkspace::RunToolboxScript(const std::u16string& script)
 {

@@ -9,8 +9,7 @@ namespace zv::frontpage {
 
 CToolWindow::CToolWindow(std::string tag, IWorkspaceHost* host, IToolWindowOwner* owner)
     : QWidget(nullptr), tag_(std::move(tag)), host_(host), owner_(owner)
-{
-}
+{}
 
 QWidget* CToolWindow::Create(QWidget* parent)
 {

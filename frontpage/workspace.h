@@ -14,7 +14,9 @@
 #include "platform/com/sink.h"
 #include "toolwindow.h"
 
-namespace zv { class ControlHost; }
+namespace zv {
+class ControlHost;
+}
 
 namespace zv::frontpage {
 
@@ -31,8 +33,7 @@ public:
     void ShowToolWindows(bool show);
     HRESULT EnsureProjectLoaded();
     HRESULT OpenProject(const std::u16string& path);
-    HRESULT CreateNewProject(const std::u16string& name, const std::u16string& language,
-                             const std::u16string& script);
+    HRESULT CreateNewProject(const std::u16string& name, const std::u16string& language, const std::u16string& script);
     HRESULT CloseProject(VARIANT_BOOL* cancel);
     HRESULT SaveAllPages();
     HRESULT ShowDialog(const std::string& relativePath);

@@ -36,8 +36,7 @@ HRESULT CTamsinDialogCtrl::put_customData(const Variant& newVal)
     return S_OK;
 }
 
-HRESULT CTamsinDialogCtrl::show(DialogKind kind, const Bstr& path, Variant* a1, Variant* a2, Variant* a3,
-                                Variant* out)
+HRESULT CTamsinDialogCtrl::show(DialogKind kind, const Bstr& path, Variant* a1, Variant* a2, Variant* a3, Variant* out)
 {
     DialogRequest request;
     request.kind = kind;

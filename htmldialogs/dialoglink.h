@@ -11,8 +11,8 @@ enum class DialogKind { Fixed, Resizable };
 
 struct DialogRequest {
     DialogKind kind = DialogKind::Fixed;
-    Bstr path;           // as the caller wrote it
-    Variant args[3];     // the page's dialogArguments, 2 and 3 (empty for null pointers)
+    Bstr path;        // as the caller wrote it
+    Variant args[3];  // the page's dialogArguments, 2 and 3 (empty for null pointers)
     Variant customData;
     ComPtr<IDispatch> customObject;
 };

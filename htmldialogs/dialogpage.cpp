@@ -57,9 +57,6 @@ bool CDialogPage::allowNavigation(const QUrl&, NavigationType type, bool)
     return type != NavigationTypeReload && type != NavigationTypeBackForward;
 }
 
-QWebEnginePage* CDialogPage::createWindow(WebWindowType)
-{
-    return nullptr;
-}
+QWebEnginePage* CDialogPage::createWindow(WebWindowType) { return nullptr; }
 
 }  // namespace zv::htmldialogs

@@ -18,10 +18,7 @@ namespace {
 int g_openDialogs = 0;
 QPointer<CHTMLDialog> g_current;
 
-HRESULT failed(HRESULT hr, const std::string& text)
-{
-    return reportError(hr, Bstr(kDialogCtrlSource), Bstr(text));
-}
+HRESULT failed(HRESULT hr, const std::string& text) { return reportError(hr, Bstr(kDialogCtrlSource), Bstr(text)); }
 
 }  // namespace
 

@@ -11,9 +11,6 @@ ContextMenuKind contextMenuKindOf(const ContextMenuHit& hit)
     return kMenuDefault;
 }
 
-bool browserShowsMenu(int kind, bool inputButton)
-{
-    return kind == kMenuControl && !inputButton;
-}
+bool browserShowsMenu(int kind, bool inputButton) { return kind == kMenuControl && !inputButton; }
 
 }  // namespace zv::htmldialogs

@@ -13,8 +13,7 @@ const ClassInfo kClasses[] = {
      &zv::factoryFor<zv::htmldialogs::CTamsinDialogCtrl>, zv::kProgrammable, LIBID_TAMSINDIALOGLib},
     {CLSID_TamsinExternal, "TamsinDialog", "TamsinExternal", "TamsinExternal Class", nullptr, zv::kProgrammable,
      LIBID_TAMSINDIALOGLib},
-    {CLSID_WBHost, "TamsinDialog", "WBHost", "WBHost Class", nullptr, zv::kProgrammable,
-     LIBID_TAMSINDIALOGLib},
+    {CLSID_WBHost, "TamsinDialog", "WBHost", "WBHost Class", nullptr, zv::kProgrammable, LIBID_TAMSINDIALOGLib},
 };
 
 }  // namespace

@@ -366,8 +366,10 @@ TEST_F(AddInTest, LivePageInTheDefaultBrowserOpensOnlyWebPages)
         const char* publishUrl;
         bool opened;
     } cases[] = {
-        {"http://localhost:8080/demo", true}, {"https://shop.example/demo", true},
-        {"ftp://shop.example/demo", false},  {"javascript:alert(1)//", false},
+        {"http://localhost:8080/demo", true},
+        {"https://shop.example/demo", true},
+        {"ftp://shop.example/demo", false},
+        {"javascript:alert(1)//", false},
         {"", false},  // the published file itself: a script, not a page a browser shows
     };
     for (const Case& c : cases) {
@@ -500,8 +502,10 @@ TEST_F(AddInTest, LanguageMenuMarksAndSwitchesTheLanguage)
     zv::fphost::CCommandBarControlImpl* other = nullptr;
     for (const auto& item : items) {
         EXPECT_EQ(Bstr(item->caption()).toUtf8().find(". "), 1u);
-        if (item->state() == msoButtonDown) current = item.get();
-        else if (!other) other = item.get();
+        if (item->state() == msoButtonDown)
+            current = item.get();
+        else if (!other)
+            other = item.get();
     }
     ASSERT_TRUE(current);
     ASSERT_TRUE(other);

@@ -73,8 +73,8 @@ AddInTest::AddInTest()
         EXPECT_EQ(zv::paths::writeFileAtomically(hives.machineHive().string(), registered, 0644), 0);
     }
     // The user's add-in key, as installing writes it.
-    auto installed = zv::test::runProgram({(zv::test::buildRoot() / "zvregsvr").string(), "-i",
-                                           (zv::test::buildRoot() / "libzv4fp3.so").string()});
+    auto installed = zv::test::runProgram(
+        {(zv::test::buildRoot() / "zvregsvr").string(), "-i", (zv::test::buildRoot() / "libzv4fp3.so").string()});
     EXPECT_EQ(installed.exitCode, 0) << installed.output;
     uiScope = std::make_unique<zv::ui::ScopedInstall>(&ui);
     demo = temp.path() / "Demo";

@@ -32,7 +32,10 @@ TEST(WizardHandover, FindsTheFirstMatchingWeb)
     std::string upper = Bstr(url).toUtf8();
     for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
 
-    struct Case { std::string ini; bool found; } cases[] = {
+    struct Case {
+        std::string ini;
+        bool found;
+    } cases[] = {
         {"[projinfo]\nWebUrl=" + upper + "\nAppWindowHandle=7\nScript=new.js\n", true},
         {"[projinfo]\nWebUrl=file:///elsewhere\nAppWindowHandle=7\nScript=new.js\n", false},
         {"[projinfo]\nWebUrl=" + upper + "\nAppWindowHandle=8\nScript=new.js\n", false},
@@ -56,7 +59,11 @@ TEST(WizardHandover, FindsTheFirstMatchingWeb)
 
 TEST(NewProjectDialog, Rules)
 {
-    struct Case { const char16_t* typed; const char16_t* file; const char16_t* preview; } cases[] = {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* file;
+        const char16_t* preview;
+    } cases[] = {
         {u"shop", u"shop.zvs", u"/w/shop/shop.zvs"},
         {u"shop.ZVS", u"shop.ZVS", u"/w/shop/shop.ZVS"},
         {u"my.project", u"my.project.zvs", u"/w/shop/my.project.zvs"},

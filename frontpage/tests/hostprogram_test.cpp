@@ -110,8 +110,10 @@ TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
     const QString typed = QString::fromUtf8("<p>typed \u00e4\u00f6 & more</p>");
     for (QChar c : typed) {
         // Characters beyond ASCII come as text, as an input method gives them.
-        if (c.unicode() < 128) QTest::keyClick(source, c.toLatin1());
-        else QTest::sendKeyEvent(QTest::Click, source, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 128)
+            QTest::keyClick(source, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, source, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     EXPECT_TRUE(source->toPlainText().contains(typed));
     screenshot("zvfphost-source.png");

@@ -38,12 +38,13 @@ protected:
         const std::string sheet = "<Sheet name=\"Forms\" key=\"TB_Sheet_Forms\">";
         size_t at = text.find(sheet);
         ASSERT_NE(at, std::string::npos);
-        text.insert(at + sheet.size(), "\n    <Item caption=\"Test Step\" tooltip=\"A step of a test\" type=\"Label\" "
-                                       "script=\"Scripts/TestStep.js\" icon=\"Icons/Label.png\"/>");
+        text.insert(at + sheet.size(),
+                    "\n    <Item caption=\"Test Step\" tooltip=\"A step of a test\" type=\"Label\" "
+                    "script=\"Scripts/TestStep.js\" icon=\"Icons/Label.png\"/>");
         ASSERT_EQ(zv::paths::writeFileAtomically(xml.string(), text, 0644), 0);
-        ASSERT_EQ(zv::paths::writeFileAtomically((components / "ToolBox" / "Scripts" / "TestStep.js").string(),
-                                                 script, 0644),
-                  0);
+        ASSERT_EQ(
+            zv::paths::writeFileAtomically((components / "ToolBox" / "Scripts" / "TestStep.js").string(), script, 0644),
+            0);
         ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths",
                                      "components", components.string()),
                   ERROR_SUCCESS);
@@ -174,7 +175,7 @@ TEST_F(PageFlowTest, APageRenamedByTheEngineTakesItsHostWindowAlong)
     ASSERT_TRUE(web);
     CHostPageWindow* pw = openEnginePage(web, "About.zvp");
     ASSERT_TRUE(pw);
-        int refreshes = web->refreshes;
+    int refreshes = web->refreshes;
 
     runToolboxItem(u"Test Step");
     // The window follows its file; the page file follows the page; nothing of the old name stays.
@@ -225,8 +226,9 @@ TEST_F(PageFlowTest, APageSavedUnderANewNameFollowsItsFile)
 
 TEST_F(PageFlowTest, TheEngineFindsTheComponentAtTheHostsCaret)
 {
-    addToolboxStep("var c = zvPage.SelectedComponent;\n"
-                   "zvPage.InsertHTML(\"<b>picked \" + (c ? c.Name : \"none\") + \"</b>\");\n");
+    addToolboxStep(
+        "var c = zvPage.SelectedComponent;\n"
+        "zvPage.InsertHTML(\"<b>picked \" + (c ? c.Name : \"none\") + \"</b>\");\n");
     if (!registerOptionalModule("BrowserScriptRunner")) GTEST_SKIP() << "no script runner in this build";
     CHostWeb* web = openDemo();
     ASSERT_TRUE(web);
@@ -234,7 +236,11 @@ TEST_F(PageFlowTest, TheEngineFindsTheComponentAtTheHostsCaret)
     ASSERT_TRUE(pw);
     // The document shows the page's own text.
     ASSERT_EQ(Bstr(pw->document()->html()).toUtf8(), pageHtml(demo / "Default.zvp"));
-    struct Case { const char16_t* at; const char16_t* tag; const char16_t* expect; } cases[] = {
+    struct Case {
+        const char16_t* at;
+        const char16_t* tag;
+        const char16_t* expect;
+    } cases[] = {
         {u"Customers</a>", u"a", u"picked CustomersLink"},
         {u"small shop", u"span", u"picked Intro"},
         {u"About</a>", u"a", u"picked none"},
@@ -289,8 +295,7 @@ TEST_F(PageFlowTest, SelectionTrackingNarrowsASelectionOfAGeneratedBlock)
     while (pw->document()->selection().first == start && clock.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     auto [from, to] = pw->document()->selection();
-    EXPECT_EQ(html.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
-              u"<span zvid=\"3\">text</span>");
+    EXPECT_EQ(html.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), u"<span zvid=\"3\">text</span>");
     // Only the selection moved; the text is as it was.
     EXPECT_EQ(pw->document()->html(), html);
 }

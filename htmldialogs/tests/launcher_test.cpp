@@ -64,10 +64,10 @@ TEST_F(Launcher, FindsTheTranslationsThroughTheArguments)
     auto appB = Application::create(trB.get());
     auto objA = Object::create(appA.get());
     auto objB = Object::create(appB.get());
-    auto orphan = Object::create(nullptr);       // an object without application
+    auto orphan = Object::create(nullptr);  // an object without application
     auto refA = ObjectRef::create(dispatchOf(objA->identity()).pdispVal());
     auto emptyRef = ObjectRef::create(nullptr);
-    auto other = Translations::create();         // a dispatch object of no engine interface
+    auto other = Translations::create();  // a dispatch object of no engine interface
 
     const Variant none;
     IUnknown* const noObject = nullptr;
@@ -145,8 +145,8 @@ TEST_F(Launcher, HandsTheCallOnUnchanged)
 
 TEST_F(Launcher, AMissingPageShowsTheTranslatedBoxAndNoDialog)
 {
-    auto tr = Translations::create(std::map<std::u16string, std::u16string>{
-        {u"TAMSIN_HTML_NOFILE", u"Missing: %s"}, {u"OM_ERROR_TITLE", u"Oops"}});
+    auto tr = Translations::create(std::map<std::u16string, std::u16string>{{u"TAMSIN_HTML_NOFILE", u"Missing: %s"},
+                                                                            {u"OM_ERROR_TITLE", u"Oops"}});
     auto app = Application::create(tr.get());
     const std::string gone = (dir / "gone.html").string();
 

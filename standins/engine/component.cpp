@@ -188,8 +188,9 @@ std::u16string defaultMarkup(std::string_view type, std::string_view id, std::st
     };
     static const Entry kMarkup[] = {
         {"Grid", "<table zvid=\"{id}\" border=\"1\"><tr><th>{name}</th></tr><tr><td></td></tr></table>"},
-        {"Record", "<form zvid=\"{id}\" method=\"post\" name=\"{name}\"><table border=\"1\"><tr><th>{name}</th></tr>"
-                   "</table></form>"},
+        {"Record",
+         "<form zvid=\"{id}\" method=\"post\" name=\"{name}\"><table border=\"1\"><tr><th>{name}</th></tr>"
+         "</table></form>"},
         {"Label", "<span zvid=\"{id}\">{name}</span>"},
         {"TextBox", "<input zvid=\"{id}\" type=\"text\" name=\"{name}\">"},
         {"TextArea", "<textarea zvid=\"{id}\" name=\"{name}\"></textarea>"},

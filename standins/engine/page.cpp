@@ -90,7 +90,11 @@ ComPtr<CZVPage> CZVPage::create(std::shared_ptr<Engine> engine, CZVProject* proj
 
 CZVPage::CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::path& path,
                  std::shared_ptr<zv::xml::Document> doc, bool isNew)
-    : Base(nullptr, Node()), engine_(std::move(engine)), project_(project), path_(path), doc_(std::move(doc)),
+    : Base(nullptr, Node()),
+      engine_(std::move(engine)),
+      project_(project),
+      path_(path),
+      doc_(std::move(doc)),
       isNew_(isNew)
 {
     owner_ = this;

@@ -15,8 +15,7 @@
 
 namespace zv::engine {
 
-template <class Derived, class... Interfaces>
-class ValueObject : public ComObject<Derived, Interfaces...> {
+template <class Derived, class... Interfaces> class ValueObject : public ComObject<Derived, Interfaces...> {
 public:
     using Attributes = std::vector<std::pair<std::string, std::string>>;
 

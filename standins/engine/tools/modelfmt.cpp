@@ -31,7 +31,8 @@ int main(int argc, char** argv)
             status = 1;
             continue;
         }
-        if (int err = zv::paths::writeFileAtomically(argv[i], zv::engine::writeDocument(doc->documentElement()), 0644)) {
+        if (int err =
+                zv::paths::writeFileAtomically(argv[i], zv::engine::writeDocument(doc->documentElement()), 0644)) {
             std::fprintf(stderr, "%s: cannot be written (%d)\n", argv[i], err);
             status = 1;
         }

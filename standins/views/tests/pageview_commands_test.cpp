@@ -107,8 +107,8 @@ TEST_F(PageViewTest, EachFormattingCommandChangesTheSelection)
 
 TEST_F(PageViewTest, CurrentValuesAreReadBack)
 {
-    ComPtr<IZVPage> page = openDesign("Values.zvp",
-                                      "<h2><font id=\"t\" face=\"Courier\" size=\"5\" color=\"#ff0000\">Hello</font></h2>");
+    ComPtr<IZVPage> page =
+        openDesign("Values.zvp", "<h2><font id=\"t\" face=\"Courier\" size=\"5\" color=\"#ff0000\">Hello</font></h2>");
     select(QStringLiteral("#t"));
     Variant out;
     auto read = [&](LONG command) {
