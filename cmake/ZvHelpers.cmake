@@ -2,6 +2,7 @@
 
 set_property(GLOBAL PROPERTY ZV_MODULES "")
 set_property(GLOBAL PROPERTY ZV_LOCAL_SERVERS "")
+set_property(GLOBAL PROPERTY ZV_TEST_PROGRAMS "")
 
 # zv_add_module(<Name> SOURCES ... [LIBS ...] [QT])
 # An in-process server: lib<Name>.so in the installation root, registered after the build.
@@ -41,6 +42,7 @@ function(zv_add_test name)
   cmake_parse_arguments(A "QT;QTMAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZV_TEST_BIN}")
+  set_property(GLOBAL APPEND PROPERTY ZV_TEST_PROGRAMS ${name})
   if(A_QTMAIN)
     set(A_QT ON)
     target_link_libraries(${name} PRIVATE zvtestmain_qt)
@@ -149,6 +151,36 @@ function(_zv_add_suites name sources labels timeout whole_if_none)
   endif()
   list(APPEND tests ${added})
   set_target_properties(${name} PROPERTIES ZV_TESTS "${tests}")
+endfunction()
+
+# zv_write_test_suites(<file>): writes, at generation, a CMake script that names
+# every test program of zv_add_test (ZV_TEST_PROGRAMS), and for each its file
+# (ZV_TEST_<program>_FILE), environment (_ENV) and the suites CTest runs
+# (_SUITES; _WHOLE when CTest runs the program as one test), for the check that
+# no suite is left out (cmake/CheckSuites.cmake). Call it once every program exists.
+function(zv_write_test_suites file)
+  get_property(programs GLOBAL PROPERTY ZV_TEST_PROGRAMS)
+  set(text "set(ZV_TEST_PROGRAMS [==[${programs}]==])\n")
+  foreach(p IN LISTS programs)
+    get_target_property(tests ${p} ZV_TESTS)
+    get_target_property(env ${p} ZV_TEST_ENV)
+    set(suites "")
+    set(whole OFF)
+    foreach(t IN LISTS tests)
+      if(t STREQUAL p)
+        set(whole ON)
+      else()
+        string(LENGTH "${p}." n)
+        string(SUBSTRING "${t}" ${n} -1 suite)
+        list(APPEND suites "${suite}")
+      endif()
+    endforeach()
+    string(APPEND text "set(ZV_TEST_${p}_FILE [==[$<TARGET_FILE:${p}>]==])\n"
+                       "set(ZV_TEST_${p}_ENV [==[${env}]==])\n"
+                       "set(ZV_TEST_${p}_SUITES [==[${suites}]==])\n"
+                       "set(ZV_TEST_${p}_WHOLE ${whole})\n")
+  endforeach()
+  file(GENERATE OUTPUT "${file}" CONTENT "${text}")
 endfunction()
 
 # Registers every module and local server into root/registry/machine.reg after they are built.
