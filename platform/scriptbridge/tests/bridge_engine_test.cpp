@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QProcess>
 #include <memory>
@@ -398,10 +397,3 @@ TEST_F(Creation, RefusedWhenTheBridgeCreatesNothing)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

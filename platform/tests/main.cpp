@@ -1,4 +1,5 @@
-// The test program doubles as the helper process of the multi-process tests.
+// The main of the platform's plain test program, which doubles as the helper
+// process of the registry's multi-process tests.
 #include <string_view>
 
 #include <gtest/gtest.h>
