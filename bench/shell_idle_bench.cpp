@@ -104,9 +104,9 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
     env.push_back("QT_QPA_PLATFORM=xcb");
 
     for (auto _ : state) {
-        const pid_t pid = zvbench::spawnGroup(fs::path(ZV_ROOT) / "zvs", {(home / "Demo" / "Demo.zvs").string()}, env);
+        const pid_t pid = zv::bench::spawnGroup(fs::path(ZV_ROOT) / "zvs", {(home / "Demo" / "Demo.zvs").string()}, env);
         if (pid < 0 || !xdo({"search", "--sync", "--onlyvisible", "--name", "ZorvaneStudio"})) {
-            if (pid > 0) zvbench::endGroup(pid);
+            if (pid > 0) zv::bench::endGroup(pid);
             state.SkipWithError("zvs showed no window");
             break;
         }
@@ -132,13 +132,13 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
             opened = !xdo({"search", "--onlyvisible", "--name", "Open Page"}, 5);
         }
         if (!opened) {
-            zvbench::endGroup(pid);
+            zv::bench::endGroup(pid);
             state.SkipWithError("the page did not open");
             break;
         }
         std::this_thread::sleep_for(8s);  // the Design sheet loads and settles
         const double page = cpuPercent(pid, 10s);
-        zvbench::endGroup(pid);
+        zv::bench::endGroup(pid);
         state.SetIterationTime(20);
         state.counters["cpu_no_page"] = noPage;
         state.counters["cpu_page"] = page;

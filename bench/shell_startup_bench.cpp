@@ -142,14 +142,14 @@ void startToFirstWindow(benchmark::State& state, const Program& program)
         if (program.sampleProject) args.push_back((home / "Demo" / "Demo.zvs").string());
         display.drain();
         const auto start = Clock::now();
-        const pid_t pid = zvbench::spawnGroup(program.path, args, env);
+        const pid_t pid = zv::bench::spawnGroup(program.path, args, env);
         if (pid < 0) {
             state.SkipWithError("the program could not be started");
             break;
         }
         const bool shown = display.waitForWindow(start + std::chrono::seconds(120));
         const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        zvbench::endGroup(pid);
+        zv::bench::endGroup(pid);
         if (!shown) {
             state.SkipWithError("no window within two minutes");
             break;

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-namespace regtest {
+namespace zv::reg::test {
 int childMain(int argc, char** argv);
 }
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string_view(argv[1]).substr(0, 8) == "--child-") return regtest::childMain(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]).substr(0, 8) == "--child-") return zv::reg::test::childMain(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace journey {
+namespace zv::journey {
 
 namespace {
 
@@ -189,4 +189,4 @@ void Desktop::shoot(const std::filesystem::path& folder, const std::string& name
     picture.save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
-}  // namespace journey
+}  // namespace zv::journey

@@ -29,8 +29,8 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using journey::Desktop;
-using journey::waitUntil;
+using zv::journey::Desktop;
+using zv::journey::waitUntil;
 
 namespace {
 

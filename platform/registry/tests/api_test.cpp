@@ -6,7 +6,7 @@
 #include "regtest.h"
 
 namespace fs = std::filesystem;
-using namespace regtest;
+using namespace zv::reg::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "regtest.h"
 
-using namespace regtest;
+using namespace zv::reg::test;
 
 namespace {
 

@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace regtest {
+namespace zv::reg::test {
 
 namespace {
 
@@ -239,4 +239,4 @@ TEST_F(Processes, TheMachineHiveNeedsWriteAccess)
 
 }  // namespace
 
-}  // namespace regtest
+}  // namespace zv::reg::test

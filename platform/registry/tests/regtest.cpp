@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-namespace regtest {
+namespace zv::reg::test {
 
 namespace {
 std::optional<std::string> getEnv(const char* name)
@@ -98,4 +98,4 @@ EnvVar::EnvVar(const char* name, const char* value) : name_(name), old_(getEnv(n
 
 EnvVar::~EnvVar() { restore(name_, old_); }
 
-}  // namespace regtest
+}  // namespace zv::reg::test

@@ -188,7 +188,7 @@ TEST_F(LocalServer, ValuesCrossByCopy)
 {
     ComPtr<IRemoteSample> r;
     ASSERT_EQ(createRemote(&r), S_OK);
-    for (const auto& [name, value] : zvtest::sampleValues()) {
+    for (const auto& [name, value] : zv::test::sampleValues()) {
         Variant copy;
         ASSERT_EQ(r->Echo(value, &copy), S_OK) << name;
         EXPECT_EQ(copy.vt(), value.vt()) << name;

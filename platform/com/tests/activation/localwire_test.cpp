@@ -39,7 +39,7 @@ bool decodes(std::string_view bytes, Variant* out = nullptr)
 
 TEST(Wire, ValuesSurviveARoundTrip)
 {
-    for (const auto& [name, value] : zvtest::sampleValues()) {
+    for (const auto& [name, value] : zv::test::sampleValues()) {
         Variant back;
         ASSERT_TRUE(decodes(encoded(value), &back)) << name;
         EXPECT_EQ(back.vt(), value.vt()) << name;
@@ -65,7 +65,7 @@ TEST(Wire, ObjectsAndByReferenceValuesDoNotCross)
 
 TEST(Wire, EveryTruncationIsRefused)
 {
-    for (const auto& [name, value] : zvtest::sampleValues()) {
+    for (const auto& [name, value] : zv::test::sampleValues()) {
         std::string bytes = encoded(value);
         for (size_t len = 0; len < bytes.size(); ++len)
             EXPECT_FALSE(decodes(std::string_view(bytes).substr(0, len))) << name << " cut at " << len;
