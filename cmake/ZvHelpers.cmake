@@ -37,7 +37,9 @@ endfunction()
 # LABELS and TIMEOUT given for the sources that hold it; a program without
 # GoogleTest suites (Qt Test) is one test named after the program.
 # One program holds the tests of one deliverable and one kind of environment;
-# zv_test_sources() adds sources whose suites carry other labels.
+# zv_test_sources() adds sources whose suites carry other labels, also from
+# other folders (the platform's folders fill platform_tests). The check
+# zv_suites_registered_test fails when a suite of a program is no CTest test.
 function(zv_add_test name)
   cmake_parse_arguments(A "QT;QTMAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
