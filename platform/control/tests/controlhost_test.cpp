@@ -35,8 +35,7 @@ class TestControl : public ComObject<TestControl, ControlWindowImpl> {
 public:
     TestControl(Log log, QString name, QSet<QKeyCombination> keys = {}, bool makeWidget = true)
         : log_(std::move(log)), name_(std::move(name)), keys_(std::move(keys)), makeWidget_(makeWidget)
-    {
-    }
+    {}
     ~TestControl() override { log_->append(name_ + " released"); }
 
     HRESULT DestroyControlWindow() override
@@ -219,7 +218,7 @@ TEST(ControlHost, FailureLeavesAnEmptyPane)
     ASSERT_EQ(host.lastError(), E_FAIL);
     ASSERT_TRUE(isEmptyPane(host));
     EXPECT_EQ(joined(*log), joined(QStringList({"old create", "old destroy", "old widget gone", "old released",
-                                "plain released", "blank create", "blank released"})));
+                                                "plain released", "blank create", "blank released"})));
 
     // Keys go on as usual in an empty pane.
     auto* edit = new QLineEdit(&host);

@@ -26,8 +26,7 @@ using zv::test::whenShown;
 
 namespace {
 
-template <class W>
-W* child(QWidget* parent, const char* name)
+template <class W> W* child(QWidget* parent, const char* name)
 {
     auto* w = parent->findChild<W*>(name);
     EXPECT_NE(w, nullptr) << name;

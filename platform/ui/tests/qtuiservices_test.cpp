@@ -68,7 +68,6 @@ void pressWhenShown(const QString& action, SeenBox* seen)
     });
 }
 
-
 // The Qt implementation installed for each test.
 class QtUiServices : public ::testing::Test {
 protected:
@@ -128,8 +127,8 @@ TEST_F(QtUiServices, MessageBoxShowsTextPlainWithIconAndOwner)
     struct Case {
         UINT type;
         QMessageBox::Icon icon;
-    } cases[] = {{MB_ICONERROR, QMessageBox::Critical},     {MB_ICONSTOP, QMessageBox::Critical},
-                 {MB_ICONQUESTION, QMessageBox::Question},  {MB_ICONWARNING, QMessageBox::Warning},
+    } cases[] = {{MB_ICONERROR, QMessageBox::Critical},          {MB_ICONSTOP, QMessageBox::Critical},
+                 {MB_ICONQUESTION, QMessageBox::Question},       {MB_ICONWARNING, QMessageBox::Warning},
                  {MB_ICONINFORMATION, QMessageBox::Information}, {MB_OK, QMessageBox::NoIcon}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

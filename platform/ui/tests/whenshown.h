@@ -13,8 +13,7 @@ namespace zv::test {
 
 // Acts on the first modal dialog of type D that shows up; rejects whatever is
 // open after a generous deadline so that a broken test fails instead of hanging.
-template <class D>
-void whenShown(std::function<void(D*)> act)
+template <class D> void whenShown(std::function<void(D*)> act)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
