@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/testsupport/xdisplay.h"
 #include "platform/testsupport/sanitizer/leaks.h"
@@ -14,8 +15,10 @@
 int main(int argc, char** argv)
 {
     // A program that tests shown windows gets its own display with a window manager;
-    // it outlives the application.
-    const std::unique_ptr<zv::test::XDisplay> display = zv::test::startRequestedDisplay();
+    // it outlives the application. Listing the tests needs none.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) listing = listing || std::string_view(argv[i]) == "--gtest_list_tests";
+    const std::unique_ptr<zv::test::XDisplay> display = listing ? nullptr : zv::test::startRequestedDisplay();
     // The browser's sandbox refuses to start for root; nobody else needs it switched off.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
