@@ -165,6 +165,23 @@ function(_zv_add_suites name sources labels timeout)
   if(added)
     _zv_test_properties(${name} "${added}" "${labels}" "${timeout}")
   endif()
+  # CTest may run two suites of one program side by side: each gets a home and a
+  # runtime folder of its own (local servers, hives and state never shared), as
+  # each program had when it ran whole.
+  list(LENGTH tests index)
+  string(MD5 _tree "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${_tree}" 0 8 _tree)
+  foreach(t IN LISTS added)
+    string(REPLACE "${name}." "" suite "${t}")
+    set(home "${CMAKE_BINARY_DIR}/test-home/${name}/${suite}")
+    # Unix socket paths are limited to 108 bytes: keep the runtime folder short.
+    set(rundir "/tmp/zvt-${_tree}-${name}-${index}")
+    math(EXPR index "${index} + 1")
+    file(MAKE_DIRECTORY "${home}")
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+                 "ZV_TEST_HOME=${home}" "HOME=${home}" "XDG_CONFIG_HOME=${home}/config"
+                 "XDG_STATE_HOME=${home}/state" "XDG_RUNTIME_DIR=${rundir}" "XDG_CACHE_HOME=${home}/cache")
+  endforeach()
   list(APPEND tests ${added})
   set_target_properties(${name} PROPERTIES ZV_TESTS "${tests}")
 endfunction()

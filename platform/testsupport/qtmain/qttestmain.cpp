@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     // The X connection's set-up keeps strings until exit in libraries the leak
     // checker cannot name.
     const auto app = [&] {
-        const zv::test::LeaksIgnored ignored;
+        [[maybe_unused]] const zv::test::LeaksIgnored ignored;
         return std::make_unique<QApplication>(argc, argv);
     }();
     // The application's loop never runs here: closing one test's last window must not end

@@ -216,7 +216,9 @@ TEST(Utf8Reading, CountsCharactersAndRejectsWhatNoSequenceStarts)
         char32_t cp = 0;
         EXPECT_EQ(decodeUtf8At(c.bytes, i, &cp), c.valid) << testing::PrintToString(std::string(c.bytes));
         EXPECT_EQ(i, c.next);
-        if (c.valid) EXPECT_EQ(cp, c.cp);
+        if (c.valid) {
+            EXPECT_EQ(cp, c.cp);
+        }
     }
 }
 
