@@ -17,12 +17,12 @@
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/sink.h"
+#include "platform/testsupport/enginestubs.h"
 #include "platform/testsupport/pane/panefixture.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
-#include "shell/tests/fakeengine.h"
 #include "treeview.h"
 
 using namespace zv::explorer;
@@ -930,9 +930,12 @@ TEST_F(ExplorerTest, EngineEventsWithAResultAreAnsweredTrue)
     }
 }
 
+// An engine whose every member fails.
+class FailingEngine : public ComObject<FailingEngine, zv::test::Stub<IZVApplication>> {};
+
 TEST_F(ExplorerAttachTest, RaisedErrorWhileAttachingIsReported)
 {
-    auto engine = zv::shell::test::FakeApplication::create();  // every member fails
+    auto engine = FailingEngine::create();
     SetErrorInfo(0, nullptr);
     auto ctrl = CZVProjectExplorerCtrl::create();
     EXPECT_EQ(ctrl->SetZorvane(engine.get()), S_OK);

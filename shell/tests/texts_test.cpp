@@ -12,6 +12,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 #include "platform/registry/registry.h"
+#include "platform/testsupport/enginestubs.h"
 #include "platform/text/text.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/commands/commandrouter.h"
@@ -28,7 +29,7 @@ using namespace zv::shell::test;
 namespace {
 
 // A translation service with a fixed table; "Broken" keys fail.
-class TableTranslations : public ComObject<TableTranslations, IZVTranslations> {
+class TableTranslations : public ComObject<TableTranslations, zv::test::Stub<IZVTranslations>> {
 public:
     std::map<std::string, std::string> texts;
     bool returnEmpty = true;
@@ -41,10 +42,6 @@ public:
         *pVal = it != texts.end() ? Bstr(it->second) : returnEmpty ? Bstr::empty() : key;
         return S_OK;
     }
-    HRESULT get_resourceStringParam(const Bstr&, const Variant&, Bstr*) override { return E_NOTIMPL; }
-    HRESULT get_language(Bstr*) override { return E_NOTIMPL; }
-    HRESULT put_language(const Bstr&) override { return E_NOTIMPL; }
-    HRESULT get_languages(ILanguages**) override { return E_NOTIMPL; }
     HRESULT cleanUp() override { return S_OK; }
     HRESULT get_returnEmpty(VARIANT_BOOL* pVal) override
     {

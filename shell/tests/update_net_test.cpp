@@ -15,6 +15,7 @@
 #include "shelltestenv.h"
 #include "platform/com/comobject.h"
 #include "platform/registry/registry.h"
+#include "platform/testsupport/enginestubs.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/shellcodes.h"
 #include "shell/update/updatecheck.h"
@@ -141,16 +142,10 @@ TEST(Fetch, AStopRequestEndsAStalledTransfer)
 }
 
 // A store whose reads fail.
-class BrokenOptions : public ComObject<BrokenOptions, IOptionsData> {
+class BrokenOptions : public ComObject<BrokenOptions, zv::test::Stub<IOptionsData>> {
 public:
-    HRESULT StartTransaction() override { return E_FAIL; }
-    HRESULT Commit() override { return E_FAIL; }
-    HRESULT get_InTransaction(VARIANT_BOOL*) override { return E_FAIL; }
-    HRESULT Abort() override { return E_FAIL; }
     HRESULT get_item(const Bstr&, const Bstr&, Bstr*) override { return E_FAIL; }
     HRESULT put_item(const Bstr&, const Bstr&, const Bstr&) override { return E_FAIL; }
-    HRESULT restore_defaults() override { return E_FAIL; }
-    HRESULT set_as_defaults() override { return E_FAIL; }
 };
 
 class Check : public ::testing::Test {
