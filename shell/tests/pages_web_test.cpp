@@ -451,7 +451,7 @@ TEST_F(ConnectionPage, EditingShowsTheConnectionAndWritesOnlyWhatChanged)
 {
     const std::string before = value(connection("DemoDB").get(), "connectionString");
     QVariant shown;
-    fs::copy_file(zv::test::buildRoot() / "Examples/Demo/demo.db", dir.path() / "Demo/demo.db");
+    ASSERT_TRUE(fs::exists(dir.path() / "Demo/demo.db"));  // the Demo copy comes with its database
     whenOpen([&](QDialog* d) {
         shown = run(d, "[document.getElementById('name').value, document.getElementById('kindString').checked,"
                        " document.getElementById('connectionString').value,"
@@ -486,7 +486,7 @@ TEST_F(ConnectionPage, EditingShowsTheConnectionAndWritesOnlyWhatChanged)
 
 TEST_F(Pages, TheDataSourcePageDesignsTheJoinsTheSqlCreatorWrites)
 {
-    fs::copy_file(zv::test::buildRoot() / "Examples/Demo/demo.db", dir.path() / "Demo/demo.db");
+    ASSERT_TRUE(fs::exists(dir.path() / "Demo/demo.db"));  // the Demo copy comes with its database
     ComPtr<IZVPage> list;
     for (auto& p : pages()) {
         Bstr path;
