@@ -27,7 +27,7 @@ using namespace zv::shell::test;
 
 namespace {
 
-// The certificate and the server, shared by every test of the program.
+// The certificate and the server, shared by every test of a suite.
 class Server {
 public:
     Server()
@@ -70,6 +70,19 @@ private:
 
 Server* server = nullptr;
 
+// The suites that speak to the server start it first and stop it at their end.
+class WithServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new Server; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+};
+
+class Fetch : public WithServer {};
+
 FetchOptions options(const std::string& name)
 {
     FetchOptions o;
@@ -81,7 +94,7 @@ FetchOptions options(const std::string& name)
     return o;
 }
 
-TEST(Fetch, GoodFilesArriveWhole)
+TEST_F(Fetch, GoodFilesArriveWhole)
 {
     for (const char* name : {"good", "crlf", "nobar"}) {
         FetchResult r = fetchVersionFile(options(name));
@@ -92,7 +105,7 @@ TEST(Fetch, GoodFilesArriveWhole)
     EXPECT_EQ(fetchVersionFile(options("good")).body, "3, 1, 0, 12 | https://example.test/new?a=1;b=$(id)\n");
 }
 
-TEST(Fetch, BadAnswersAreRefused)
+TEST_F(Fetch, BadAnswersAreRefused)
 {
     struct Case {
         const char* name;
@@ -112,7 +125,7 @@ TEST(Fetch, BadAnswersAreRefused)
     }
 }
 
-TEST(Fetch, OnlyHttpsWithACertificateWeTrust)
+TEST_F(Fetch, OnlyHttpsWithACertificateWeTrust)
 {
     // The system's certificates do not vouch for the test server's.
     FetchOptions o = options("good");
@@ -128,7 +141,7 @@ TEST(Fetch, OnlyHttpsWithACertificateWeTrust)
     EXPECT_FALSE(fetchVersionFile(o).ok);
 }
 
-TEST(Fetch, AStopRequestEndsAStalledTransfer)
+TEST_F(Fetch, AStopRequestEndsAStalledTransfer)
 {
     FetchOptions o = options("stall");
     o.stallSeconds = 60;
@@ -148,7 +161,7 @@ public:
     HRESULT put_item(const Bstr&, const Bstr&, const Bstr&) override { return E_FAIL; }
 };
 
-class Check : public ::testing::Test {
+class Check : public WithServer {
 protected:
     void SetUp() override { shell.use(engine); }
     void setOption(const char* name, const std::string& value)
@@ -262,14 +275,3 @@ TEST_F(Check, ACheckThatIsDroppedWhileItWaitsEndsCleanly)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    Server s;
-    server = &s;
-    int result = RUN_ALL_TESTS();
-    server = nullptr;
-    return result;
-}

@@ -237,10 +237,3 @@ TEST(UrlOpener, TheRealXdgOpenHandsTheAddressToTheBrowser)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

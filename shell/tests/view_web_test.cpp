@@ -22,7 +22,7 @@ using namespace zv::shell::test;
 
 namespace {
 
-constexpr int kDeadlineMs = 30000;
+constexpr int kViewDeadlineMs = 30000;
 
 class ViewRouter : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
     {
         ComPtr<IZVPage> page;
         ASSERT_EQ(engine.pages->Open(Bstr((dir.path() / "Demo" / relative).string()), page.put()), S_OK);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return router.state(ID_FORMAT_BOLD).enabled; }, kDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return router.state(ID_FORMAT_BOLD).enabled; }, kViewDeadlineMs));
         this->page = page;
     }
     Site site;
@@ -103,7 +103,7 @@ TEST_F(ViewRouter, RulesFollowTheViewsSheets)
 
     // F10 publishes the page and shows it in the browse sheet: the Web Bar's commands come on.
     ASSERT_TRUE(router.execute(ID_VIEW_F10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return router.state(ID_WEB_GO).enabled; }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router.state(ID_WEB_GO).enabled; }, kViewDeadlineMs));
     EXPECT_FALSE(router.state(ID_FORMAT_BOLD).enabled);
     router.updateControls();
     EXPECT_FALSE(style.isEnabled());

@@ -43,7 +43,7 @@ using namespace zv::shell::test;
 namespace {
 
 // Popups, focus and typing while the refresh runs behave as on a desktop only with shown windows.
-const bool kShown = zv::test::shownWindows();
+const bool kWidgetsShown = zv::test::shownWindows();
 
 std::vector<std::string> at(QPoint p) { return {std::to_string(p.x()), std::to_string(p.y())}; }
 
