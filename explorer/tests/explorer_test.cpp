@@ -25,8 +25,9 @@
 #include "platform/testsupport/xdisplay.h"
 #include "treeview.h"
 
-using namespace zv::explorer;
 namespace fs = std::filesystem;
+
+namespace zv::explorer::test {
 
 namespace {
 
@@ -943,3 +944,5 @@ TEST_F(ExplorerAttachTest, RaisedErrorWhileAttachingIsReported)
 }
 
 }  // namespace
+
+}  // namespace zv::explorer::test

@@ -5,7 +5,7 @@
 
 #include "treerules.h"
 
-using namespace zv::explorer;
+namespace zv::explorer::test {
 
 namespace {
 
@@ -92,3 +92,5 @@ TEST(RenameRules, LastComponentIgnoresTrailingSeparators)
 }
 
 }  // namespace
+
+}  // namespace zv::explorer::test

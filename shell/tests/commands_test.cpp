@@ -16,8 +16,8 @@
 #include "shell/shellcodes.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -579,3 +579,5 @@ TEST(ViewCalls, FailuresAreReportedWithTheViewHostsCodes)
     EXPECT_EQ(view.activateCalls, 1);
     EXPECT_TRUE(shell.reports.empty());
 }
+
+}  // namespace zv::shell::test

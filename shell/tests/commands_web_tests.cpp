@@ -62,9 +62,9 @@
 #include "zvviewhelper.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
 using namespace std::chrono_literals;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -758,3 +758,5 @@ TEST_F(CommandsTest, TheUpdateCheckStartsWhenTheFrameIsShownAndOnlyWhenItIsOn)
     EXPECT_TRUE(ui.calls().empty());
     EXPECT_TRUE(opener.opened.empty());
 }
+
+}  // namespace zv::shell::test

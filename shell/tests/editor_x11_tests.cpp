@@ -35,10 +35,10 @@
 #include "zvviewhelper.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
 using namespace std::chrono_literals;
-using zv::shell::test::ShellTestEnv;
 using zv::test::waitFor;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -242,3 +242,5 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

@@ -22,10 +22,10 @@
 #include "shellcodes.h"
 #include "shelltestenv.h"
 
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
 
 extern char** environ;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -305,3 +305,5 @@ TEST_F(EngineTest, TheProgramEndsAtOnceWhenTheEngineDoesNotStart)
         EXPECT_TRUE(env.calls("engine OpenProjectFile").empty()) << c.faults;
     }
 }
+
+}  // namespace zv::shell::test

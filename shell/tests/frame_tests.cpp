@@ -44,9 +44,9 @@
 #include "toolbarmanager.h"
 #include "zvviewhelper.h"
 
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
 using namespace std::chrono_literals;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -555,3 +555,5 @@ TEST_F(FrameTest, ChoosingALanguageRenamesTheMenuBarAtOnce)
     ASSERT_EQ(ui.calls().size(), 1u);  // the restart notice stays
     EXPECT_EQ(bar->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
 }
+
+}  // namespace zv::shell::test

@@ -11,7 +11,7 @@
 #include "platform/testsupport/testenv.h"
 #include "shellcodes.h"
 
-using namespace zv::shell;
+namespace zv::shell::test {
 
 namespace {
 
@@ -348,3 +348,5 @@ TEST_F(LayoutStoreTest, AMalformedFramePlacementIsNotUsed)
     zv::reg::setBinary(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Frame", "Frame", bytes);
     EXPECT_FALSE(readFramePlacement());
 }
+
+}  // namespace zv::shell::test

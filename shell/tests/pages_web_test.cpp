@@ -27,7 +27,8 @@
 #include "shell/widgets/colorvalue.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -645,3 +646,5 @@ TEST_F(Pages, MoreColorsGivesTheColourChosenInTheColourPage)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

@@ -19,7 +19,7 @@
 #include "texts/textkeys.h"
 #include "toolbarstate.h"
 
-using namespace zv::shell;
+namespace zv::shell::test {
 
 TEST(CommandLine, NamesTheProjectWithoutQuotes)
 {
@@ -197,3 +197,5 @@ TEST(ToolBarState, SavedStatesComeBackAndBadOnesKeepTheirDefaults)
     EXPECT_EQ(byId[kBarTable].buttons, (std::vector<int>{ID_TABLE_MERGECELLS, kSeparator, ID_FILE_SAVE}));
     EXPECT_EQ(byId[kBarWebBar], *defaultToolBarState(kBarWebBar));
 }
+
+}  // namespace zv::shell::test

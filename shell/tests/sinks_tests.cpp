@@ -14,8 +14,7 @@
 #include "shellcodes.h"
 #include "shelltestenv.h"
 
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
+namespace zv::shell::test {
 
 namespace {
 
@@ -167,3 +166,5 @@ TEST_F(SinksTest, AConnectionThatFailsLogs34AndConnectsNone)
     app.statusBar()->SetData(0, Variant("x"));
     EXPECT_TRUE(frame.calls.empty());
 }
+
+}  // namespace zv::shell::test

@@ -30,6 +30,8 @@
 #include "platform/control/controlwindowqt.h"
 #include "platform/testsupport/engineforwarding.h"
 
+namespace zv::shell::test {
+
 namespace {
 
 std::string env(const char* name)
@@ -534,6 +536,10 @@ private:
 };
 
 }  // namespace
+
+}  // namespace zv::shell::test
+
+using namespace zv::shell::test;
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {

@@ -23,8 +23,7 @@
 #include "shell/texts/recentprojects.h"
 #include "shell/texts/textkeys.h"
 
-using namespace zv::shell;
-using namespace zv::shell::test;
+namespace zv::shell::test {
 
 namespace {
 
@@ -365,3 +364,5 @@ TEST_F(Recent, RemovingMovesTheLaterEntriesUp)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

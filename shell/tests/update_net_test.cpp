@@ -22,8 +22,8 @@
 #include "shell/update/versionfetcher.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -275,3 +275,5 @@ TEST_F(Check, ACheckThatIsDroppedWhileItWaitsEndsCleanly)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

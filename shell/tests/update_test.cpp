@@ -21,8 +21,8 @@
 #include "shell/update/versioninfo.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -237,3 +237,5 @@ TEST(UrlOpener, TheRealXdgOpenHandsTheAddressToTheBrowser)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

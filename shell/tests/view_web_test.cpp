@@ -17,8 +17,8 @@
 #include "shell/widgets/combobutton.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -113,3 +113,5 @@ TEST_F(ViewRouter, RulesFollowTheViewsSheets)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

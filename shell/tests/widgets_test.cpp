@@ -37,8 +37,7 @@
 #include "shell/widgets/twopartbtn.h"
 #include "shell/widgets/twopartmnubtn.h"
 
-using namespace zv::shell;
-using namespace zv::shell::test;
+namespace zv::shell::test {
 
 namespace {
 
@@ -657,3 +656,5 @@ TEST(SplitMenuButton, OffersThePageAndTheProjectCommand)
 
 // Colours travel through queued signals in the widgets.
 const bool kColorType = zv::test::beforeTests([] { qRegisterMetaType<COLORREF>("COLORREF"); });
+
+}  // namespace zv::shell::test

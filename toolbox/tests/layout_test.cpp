@@ -5,7 +5,7 @@
 #include "itemlayout.h"
 #include "toolboxtabs.h"
 
-using namespace zv::toolbox;
+namespace zv::toolbox::test {
 
 namespace {
 
@@ -137,3 +137,5 @@ TEST(ToolBoxTabs, SelectionMessages)
 }
 
 }  // namespace
+
+}  // namespace zv::toolbox::test

@@ -10,8 +10,9 @@
 #include "platform/com/dispcall.h"
 #include "toolboxctrl.h"
 
-using namespace zv::toolbox;
 namespace fs = std::filesystem;
+
+namespace zv::toolbox::test {
 
 namespace {
 
@@ -237,3 +238,5 @@ TEST_F(ToolBoxAttachTest, RegisteredUnderItsNames)
 }
 
 }  // namespace
+
+}  // namespace zv::toolbox::test
