@@ -13,7 +13,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/logclient/errorreport.h"
 #include "platform/ui/messagebox.h"
-#include "projecttree.h"
+#include "treectrlex.h"
 #include "treeview.h"
 #include "platform/com/qtbstr.h"
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/ui/messagebox.h"
-#include "projecttree.h"
+#include "treectrlex.h"
 #include "treeview.h"
 #include "platform/com/qtbstr.h"
 

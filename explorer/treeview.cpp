@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QStyledItemDelegate>
 
-#include "projecttree.h"
+#include "treectrlex.h"
 
 namespace zv::explorer {
 

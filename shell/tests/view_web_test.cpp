@@ -14,7 +14,7 @@
 #include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
 #include "shell/commands/zvviewport.h"
-#include "shell/widgets/combobutton.h"
+#include "shell/widgets/cmbbtn.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <QSet>
 
 #include "buttonmap.h"
-#include "combobutton.h"
-#include "editbutton.h"
+#include "cmbbtn.h"
+#include "editbtn.h"
 #include "twopartbtn.h"
 #include "twopartmnubtn.h"
 #include "shell/commandids.h"

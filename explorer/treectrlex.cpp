@@ -1,4 +1,4 @@
-#include "projecttree.h"
+#include "treectrlex.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -1,4 +1,4 @@
-#include "dockingfeature.h"
+#include "framedockingfeature.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
