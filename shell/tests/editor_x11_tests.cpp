@@ -113,10 +113,7 @@ protected:
         return control ? control->findChild<QsciScintilla*>() : nullptr;
     }
     static bool shaded(QsciScintilla* e, int line) { return e->markersAtLine(line) & (1 << 1); }
-    static int fontSize(QsciScintilla* e)
-    {
-        return int(e->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, 0UL));
-    }
+    static int fontSize(QsciScintilla* e) { return int(e->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, 0UL)); }
 
     ShellTestEnv env;
     zv::ui::ScriptedUi ui;

@@ -22,7 +22,6 @@
 #include "shellcodes.h"
 #include "shelltestenv.h"
 
-
 extern char** environ;
 
 namespace zv::shell::test {
@@ -110,10 +109,10 @@ TEST_F(EngineTest, EachMissingSubObjectLogsItsCode)
         int code;
     };
     const Case cases[] = {
-        {"no-project", kCodeNoProject},          {"no-options", kCodeNoOptions},
-        {"options-wrong", kCodeNoOptions},       {"no-statusbar", kCodeNoStatusBar},
-        {"no-messages", kCodeNoMessagesWindow},  {"no-properties", kCodeNoPropertiesWindow},
-        {"no-toolbox", kCodeNoToolBoxData},      {"no-translations", kCodeNoTranslations},
+        {"no-project", kCodeNoProject},         {"no-options", kCodeNoOptions},
+        {"options-wrong", kCodeNoOptions},      {"no-statusbar", kCodeNoStatusBar},
+        {"no-messages", kCodeNoMessagesWindow}, {"no-properties", kCodeNoPropertiesWindow},
+        {"no-toolbox", kCodeNoToolBoxData},     {"no-translations", kCodeNoTranslations},
     };
     for (const Case& c : cases) {
         env.clearLog();

@@ -90,8 +90,7 @@ void ShellTestEnv::useTestDialogs(const std::string& result)
 void ShellTestEnv::useTestPanes(bool keepMessagesView)
 {
     for (const char* clsid : {"{5F624861-A1AA-47E6-BA5E-DC1F85A750DC}", "{0C7B57A0-62F0-4E95-AC46-9B2C57C66D87}",
-                              "{E4416C91-7669-4C73-9E7D-D4BB335CDEB7}", "{0EED7EFF-B661-459B-B1B0-38891C0DFD2B}"})
-    {
+                              "{E4416C91-7669-4C73-9E7D-D4BB335CDEB7}", "{0EED7EFF-B661-459B-B1B0-38891C0DFD2B}"}) {
         if (keepMessagesView && std::string_view(clsid) == "{0EED7EFF-B661-459B-B1B0-38891C0DFD2B}") continue;
         CLSID id{};
         CLSIDFromString(clsid, &id);
@@ -134,7 +133,6 @@ std::vector<std::string> ShellTestEnv::calls(const std::string& prefix) const
 
 // --- the parts' surroundings
 
-
 bool registerModule(const std::string& name)
 {
     const ::testing::AssertionResult done = zv::test::registerModule(zv::test::buildRoot() / ("lib" + name + ".so"));
@@ -160,10 +158,7 @@ Engine::Engine()
     if (translations) translations->put_returnEmpty(VARIANT_TRUE);
 }
 
-fs::path Engine::openDemo(const zv::test::TempDir& dir)
-{
-    return zv::test::openDemoCopy(app.get(), dir) / "Demo.zvs";
-}
+fs::path Engine::openDemo(const zv::test::TempDir& dir) { return zv::test::openDemoCopy(app.get(), dir) / "Demo.zvs"; }
 
 HRESULT FakeView::execCommand(LONG command, const Variant& in, Variant* out)
 {

@@ -75,7 +75,6 @@ private:
 
 // --- the parts' surroundings
 
-
 // Registers lib<name>.so of the build's root into the current hives; false when it cannot.
 bool registerModule(const std::string& name);
 
@@ -157,7 +156,7 @@ public:
     bool present = true;
     bool focus = false;
     std::map<LONG, LONG> status;
-    std::map<LONG, Variant> results;      // what a command answers in its out argument
+    std::map<LONG, Variant> results;  // what a command answers in its out argument
     // Commands whose execution fails with E_FAIL; a negative number: the status query of that command.
     std::set<LONG> failing;
     // Called for every command after it is recorded (may fill objects passed in).

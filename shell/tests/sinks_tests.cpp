@@ -95,8 +95,8 @@ TEST_F(SinksTest, ShowEventsShowPanesAndNeverHideThem)
     app.propertiesWindow()->Show(0);
     app.messagesWindow()->Show(1);
     app.messagesWindow()->Show(0);
-    EXPECT_EQ(frame.calls,
-              (std::vector<std::string>{"show " + std::to_string(kPaneProperties), "show " + std::to_string(kPaneMessages)}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"show " + std::to_string(kPaneProperties),
+                                                     "show " + std::to_string(kPaneMessages)}));
 }
 
 TEST_F(SinksTest, OnlyRenamingTheProjectRetitles)

@@ -240,8 +240,7 @@ private:
     explicit CTestEngine(ComPtr<IZVApplication> inner) : Forward(std::move(inner)) {}
     virtual ~CTestEngine() = default;
 
-    template <class T>
-    static HRESULT none(T** pVal)
+    template <class T> static HRESULT none(T** pVal)
     {
         *pVal = nullptr;
         return S_FALSE;
@@ -404,8 +403,8 @@ public:
     {
         return view_->GetIDsOfNames(riid, names, count, lcid, ids);
     }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, Variant* result,
-                   EXCEPINFO* excep, UINT* argErr) override
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO* excep,
+                   UINT* argErr) override
     {
         return view_->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
     }
@@ -448,8 +447,7 @@ HRESULT createView(REFIID riid, void** ppv)
 // --- the panes' controls ------------------------------------------------------
 
 // A pane control that writes down which of its members was called with what.
-template <int Pane>
-class CTestPane : public ComObject<CTestPane<Pane>, IDispatch, ControlWindowImpl> {
+template <int Pane> class CTestPane : public ComObject<CTestPane<Pane>, IDispatch, ControlWindowImpl> {
 public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, Variant*, EXCEPINFO*, UINT*) override
     {
@@ -469,11 +467,7 @@ protected:
     }
 };
 
-template <int Pane>
-HRESULT createPane(REFIID riid, void** ppv)
-{
-    return zv::factoryFor<CTestPane<Pane>>(riid, ppv);
-}
+template <int Pane> HRESULT createPane(REFIID riid, void** ppv) { return zv::factoryFor<CTestPane<Pane>>(riid, ppv); }
 
 const GUID kPaneClasses[] = {
     GUID::fromLiteral("{5F624861-A1AA-47E6-BA5E-DC1F85A750DC}"),  // properties
@@ -546,14 +540,22 @@ ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     zv::CreateFn create = nullptr;
-    if (clsid == CLSID_LoggerCtrl) create = &zv::factoryFor<CRecordingLogger>;
-    else if (clsid == CLSID_ZVOMApplication) create = &CTestEngine::create;
-    else if (clsid == CLSID_ZVView) create = &createView;
-    else if (clsid == CLSID_HTMLDialog2) create = &zv::factoryFor<CRecordingDialog>;
-    else if (clsid == kPaneClasses[0]) create = &createPane<1001>;
-    else if (clsid == kPaneClasses[1]) create = &createPane<1002>;
-    else if (clsid == kPaneClasses[2]) create = &createPane<1003>;
-    else if (clsid == kPaneClasses[3]) create = &createPane<1004>;
+    if (clsid == CLSID_LoggerCtrl)
+        create = &zv::factoryFor<CRecordingLogger>;
+    else if (clsid == CLSID_ZVOMApplication)
+        create = &CTestEngine::create;
+    else if (clsid == CLSID_ZVView)
+        create = &createView;
+    else if (clsid == CLSID_HTMLDialog2)
+        create = &zv::factoryFor<CRecordingDialog>;
+    else if (clsid == kPaneClasses[0])
+        create = &createPane<1001>;
+    else if (clsid == kPaneClasses[1])
+        create = &createPane<1002>;
+    else if (clsid == kPaneClasses[2])
+        create = &createPane<1003>;
+    else if (clsid == kPaneClasses[3])
+        create = &createPane<1004>;
     if (!create) return CLASS_E_CLASSNOTAVAILABLE;
     return CTestFactory::create(create)->QueryInterface(riid, ppv);
 }

@@ -104,7 +104,7 @@ TEST_F(Texts, MissingTranslationsKeepTheEnglishText)
         const char* answer;  // null: the key is not in the table
         bool returnEmpty;
         std::optional<std::string> item;  // what a popup item becomes
-        std::string caption;               // what the menu-bar caption becomes
+        std::string caption;              // what the menu-bar caption becomes
     };
     const Case cases[] = {
         {"&Datei", true, "&Datei", "&Datei"},
@@ -173,8 +173,11 @@ TEST_F(Texts, AMenuBarWithHolesKeepsTheEnglishCaptionsOfTheHoles)
 
 TEST_F(Texts, MenusAreTranslatedFromTheirEnglishTexts)
 {
-    tr->texts = {{"IDE_MU_File", "&Datei"},      {"IDE_MU_New", "&Neu"},     {"IDE_MU_New_Page", "&Seite..."},
-                 {"IDE_MU_SavePage", "&Speichern"}, {"IDE_MU_Exit", "IDE_MU_Exit"}};
+    tr->texts = {{"IDE_MU_File", "&Datei"},
+                 {"IDE_MU_New", "&Neu"},
+                 {"IDE_MU_New_Page", "&Seite..."},
+                 {"IDE_MU_SavePage", "&Speichern"},
+                 {"IDE_MU_Exit", "IDE_MU_Exit"}};
     QMenuBar bar;
     QMenu* file = bar.addMenu("&File");
     QMenu* edit = bar.addMenu("&Edit");
@@ -230,7 +233,8 @@ TEST_F(Languages, TheShippedLanguagesAreOfferedAndTheChoiceKeptForTheNextStart)
 {
     std::vector<std::string> names = menu.languages();
     ASSERT_GE(names.size(), 2u);
-    auto english = std::find_if(names.begin(), names.end(), [](auto& n) { return zv::text::equalsNoCase(n, "english"); });
+    auto english =
+        std::find_if(names.begin(), names.end(), [](auto& n) { return zv::text::equalsNoCase(n, "english"); });
     auto german = std::find_if(names.begin(), names.end(), [](auto& n) { return zv::text::equalsNoCase(n, "german"); });
     ASSERT_NE(english, names.end());
     ASSERT_NE(german, names.end());

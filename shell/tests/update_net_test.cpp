@@ -180,7 +180,8 @@ protected:
         check.fetchOptions().totalTimeoutSeconds = 2;
         check.setOwnVersion("3,1,0,9");
         bool uiThread = false;
-        QObject::connect(&check, &CUpdateCheck::done, [&] { uiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); });
+        QObject::connect(&check, &CUpdateCheck::done,
+                         [&] { uiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); });
         if (!check.start()) return false;
         EXPECT_TRUE(QTest::qWaitFor([&] { return check.finished(); }, 30000));
         EXPECT_TRUE(uiThread);

@@ -73,17 +73,18 @@ protected:
 TEST_F(ViewRouter, RulesFollowTheViewsSheets)
 {
     // Nothing shown: the view's commands are off, and so are the page's.
-    for (int id : {int(ID_FORMAT_BOLD), int(ID_FILE_SAVE), int(ID_TABLE_INSERTTABLE), int(ID_VIEW_F10), int(ID_FILE_CLOSE)})
+    for (int id :
+         {int(ID_FORMAT_BOLD), int(ID_FILE_SAVE), int(ID_TABLE_INSERTTABLE), int(ID_VIEW_F10), int(ID_FILE_CLOSE)})
         EXPECT_FALSE(router.state(id).enabled) << id;
 
     openDesign("Default.zvp");
-    for (int id : {int(ID_FORMAT_BOLD), int(ID_FORMAT_ITALIC), int(ID_FORMAT_LEFT), int(ID_TABLE_INSERTTABLE), int(ID_FILE_SAVE),
-                   int(ID_EDIT_SELECTALL), int(ID_EDIT_FIND), int(ID_FORMAT_FORECOLOR), int(ID_FORMAT_BACKCOLOR), int(ID_VIEW_F10),
-                   int(ID_FILE_CLOSE)})
+    for (int id : {int(ID_FORMAT_BOLD), int(ID_FORMAT_ITALIC), int(ID_FORMAT_LEFT), int(ID_TABLE_INSERTTABLE),
+                   int(ID_FILE_SAVE), int(ID_EDIT_SELECTALL), int(ID_EDIT_FIND), int(ID_FORMAT_FORECOLOR),
+                   int(ID_FORMAT_BACKCOLOR), int(ID_VIEW_F10), int(ID_FILE_CLOSE)})
         EXPECT_TRUE(router.state(id).enabled) << id;
     // Nothing selected, nothing to undo, and the browse sheet's commands belong to that sheet.
-    for (int id : {int(ID_EDIT_COPY), int(ID_EDIT_CUT), int(ID_EDIT_UNDO), int(ID_WEB_BACK), int(ID_WEB_FORWARD), int(ID_WEB_GO),
-                   int(ID_EDIT_GOTO)})
+    for (int id : {int(ID_EDIT_COPY), int(ID_EDIT_CUT), int(ID_EDIT_UNDO), int(ID_WEB_BACK), int(ID_WEB_FORWARD),
+                   int(ID_WEB_GO), int(ID_EDIT_GOTO)})
         EXPECT_FALSE(router.state(id).enabled) << id;
     EXPECT_FALSE(router.state(ID_FORMAT_BOLD).checked);
 

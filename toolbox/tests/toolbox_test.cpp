@@ -35,7 +35,7 @@ protected:
         // As the shell does: the member by its number, the engine as IUnknown.
         Variant result;
         ASSERT_EQ(zv::disp::tryInvoke(ctrl->dispatchInterface(), 5, DISPATCH_METHOD,
-                                {Variant(static_cast<IUnknown*>(app.get()))}, &result),
+                                      {Variant(static_cast<IUnknown*>(app.get()))}, &result),
                   S_OK);
     }
     void TearDown() override

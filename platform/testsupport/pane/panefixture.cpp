@@ -28,10 +28,7 @@ void PaneTest::startEngine()
     ASSERT_TRUE(project && pages);
 }
 
-void PaneTest::openDemo()
-{
-    ASSERT_TRUE(zv::test::openDemo(app.get(), folder));
-}
+void PaneTest::openDemo() { ASSERT_TRUE(zv::test::openDemo(app.get(), folder)); }
 
 std::vector<std::string> PaneTest::traces() const
 {
