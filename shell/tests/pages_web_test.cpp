@@ -124,7 +124,7 @@ protected:
 
     Site site{true};
     Engine engine;
-    zv::test::TempDir dir;
+    const zv::test::TempDir& dir = site.dir();
     zv::ui::ScriptedUi ui;
     zv::ui::ScopedInstall scope{&ui};
     ComPtr<ITamsinHTMLDialog> launcher;
