@@ -16,12 +16,9 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckIncludes.cmake: set SOURCE_DIR")
 endif()
 
-# Includes that cross a deliverable's border today, to be removed as their
-# folders are reworked: "<including file>|<included file as resolved>".
-set(known_exceptions
-  # The explorer's tests borrow the shell's scripted engine (one test kit per engine interface is to come).
-  "explorer/tests/explorer_test.cpp|shell/tests/fakeengine.h"
-)
+# Includes allowed to cross a deliverable's border, each with a comment saying
+# why and until when: "<including file>|<included file as resolved>". None today.
+set(known_exceptions)
 
 # Folders that hold no deliverable's sources.
 set(skipped build cmake scripts docs examples components .git)

@@ -11,8 +11,8 @@
 #include "common/zvexplorer.h"
 #include "platform/com/comobject.h"
 #include "platform/control/controlwindowqt.h"
-#include "projecttree.h"
 #include "tabsctrlex.h"
+#include "treectrlex.h"
 
 namespace zv::explorer {
 

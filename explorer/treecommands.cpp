@@ -13,7 +13,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/logclient/errorreport.h"
 #include "platform/ui/messagebox.h"
-#include "projecttree.h"
+#include "treectrlex.h"
 #include "treeview.h"
 #include "platform/com/qtbstr.h"
 
@@ -21,8 +21,8 @@ namespace zv::explorer {
 
 namespace {
 
-using zv::qstr;
 using zv::bstr;
+using zv::qstr;
 
 constexpr const char* kAppTitle = "Zorvane Studio";
 
@@ -104,7 +104,8 @@ CTreeCtrlEx::Menu CTreeCtrlEx::menuFor(QTreeWidgetItem* node)
             s.editDialog = SUCCEEDED(definition->get_editDialog(&dialog)) && !dialog.isEmpty();
             ComPtr<ISchemaElements> list;
             LONG count = 0;
-            if (SUCCEEDED(definition->get_compatibilityList(list.put())) && list && SUCCEEDED(list->get_Count(&count))) {
+            if (SUCCEEDED(definition->get_compatibilityList(list.put())) && list &&
+                SUCCEEDED(list->get_Count(&count))) {
                 for (LONG i = 1; i <= count; ++i) {
                     Variant item;
                     if (FAILED(list->get_Item(i, &item))) break;
@@ -169,8 +170,10 @@ void CTreeCtrlEx::showContextMenu(QTreeWidgetItem* node, const QPoint& global)
     }
     QAction* chosen = menu.exec(global);
     if (!chosen) return;
-    if (chosen->data().typeId() == QMetaType::QStringList) changeType(chosen->data().toStringList().value(1));
-    else runCommand(chosen->data().toInt());
+    if (chosen->data().typeId() == QMetaType::QStringList)
+        changeType(chosen->data().toStringList().value(1));
+    else
+        runCommand(chosen->data().toInt());
 }
 
 // --- commands -----------------------------------------------------------------------
@@ -274,8 +277,10 @@ bool CTreeCtrlEx::onDoubleClick(QTreeWidgetItem* node)
         }
     }
     const quint64 id = idOf(node);
-    if (kindOf(node) == kNodeConnection) showDialog("/Dialogs/Connections/AddConnection.html", true, node);
-    else showNode(true, true);
+    if (kindOf(node) == kNodeConnection)
+        showDialog("/Dialogs/Connections/AddConnection.html", true, node);
+    else
+        showNode(true, true);
     return expand && byId(id) != nullptr;
 }
 
@@ -407,11 +412,11 @@ void CTreeCtrlEx::externalEditor(QTreeWidgetItem* node, bool ask)
     if (FAILED(options_->get_item(Bstr("general"), Bstr("ExternalEditor"), &editor))) return reportComError(137);
     if (editor.isEmpty()) {
         if (!ask) return;
-        const int answer = MessageBox(GetActiveWindow(),
-                                      translate("PE_NoExternalEditor",
-                                                "No external HTML editor is set. Do you want to choose one now?")
-                                          .toStdString(),
-                                      kAppTitle, MB_YESNO | MB_ICONWARNING);
+        const int answer = MessageBox(
+            GetActiveWindow(),
+            translate("PE_NoExternalEditor", "No external HTML editor is set. Do you want to choose one now?")
+                .toStdString(),
+            kAppTitle, MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return;
         const quint64 id = idOf(node);
         showDialog("/Dialogs/Options/Options.html", false, node);

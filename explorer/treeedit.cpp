@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/ui/messagebox.h"
-#include "projecttree.h"
+#include "treectrlex.h"
 #include "treeview.h"
 #include "platform/com/qtbstr.h"
 
@@ -13,8 +13,8 @@ namespace zv::explorer {
 
 namespace {
 
-using zv::qstr;
 using zv::bstr;
+using zv::qstr;
 
 }  // namespace
 
@@ -165,9 +165,12 @@ void CTreeCtrlEx::dropPage(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 void CTreeCtrlEx::movePage(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
     QString destination;
-    if (kindOf(target) == kNodePages) destination = root_;
-    else if (kindOf(target) == kNodeFolder) destination = nodePath(target);
-    else return;
+    if (kindOf(target) == kNodePages)
+        destination = root_;
+    else if (kindOf(target) == kNodeFolder)
+        destination = nodePath(target);
+    else
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const quint64 draggedId = idOf(dragged), targetId = idOf(target);
     ComPtr<IZVPage> page;

@@ -39,8 +39,12 @@ std::vector<MenuEntry> menuEntries(MenuKind kind, const MenuState& s)
     std::vector<MenuEntry> m;
     switch (kind) {
     case kMenuDefault:
-        m = {{ID_DEFAULT_OPEN, "PE_Open", "Open", kIconOpen}, {ID_RENAME, "PE_Rename", "Rename"},
-             {ID_DELETE, "PE_Delete", "Delete", kIconDelete}, bar, properties, bar,
+        m = {{ID_DEFAULT_OPEN, "PE_Open", "Open", kIconOpen},
+             {ID_RENAME, "PE_Rename", "Rename"},
+             {ID_DELETE, "PE_Delete", "Delete", kIconDelete},
+             bar,
+             properties,
+             bar,
              {ID_DEFAULT_REFRESH, "PE_Refresh", "Refresh"}};
         break;
     case kMenuProject:
@@ -48,13 +52,19 @@ std::vector<MenuEntry> menuEntries(MenuKind kind, const MenuState& s)
              {ID_CHANGE_THEME, "PE_Change_Theme", "Change Theme"},
              {ID_GENERATE, "PE_Generate", "Generate"},
              {ID_PROJECT_PUBLISH, "PE_Publish", "Publish", kIconPublishProject},
-             bar, {ID_RENAME, "PE_Rename", "Rename"}, bar, properties,
+             bar,
+             {ID_RENAME, "PE_Rename", "Rename"},
+             bar,
+             properties,
              {ID_PROJECT_REFRESH, "PE_Refresh", "Refresh"}};
         break;
     case kMenuPage:
-        m = {{ID_PAGE_OPEN, "PE_Open", "Open", kIconOpen}, {ID_GENERATE, "PE_Generate", "Generate"},
-             {ID_PAGE_PUBLISH, "PE_Publish", "Publish", kIconPublishPage}, bar,
-             {ID_PAGE_EDIT, "PE_Edit_Page", "Edit"}, {ID_PAGE_RENAME, "PE_Rename", "Rename"},
+        m = {{ID_PAGE_OPEN, "PE_Open", "Open", kIconOpen},
+             {ID_GENERATE, "PE_Generate", "Generate"},
+             {ID_PAGE_PUBLISH, "PE_Publish", "Publish", kIconPublishPage},
+             bar,
+             {ID_PAGE_EDIT, "PE_Edit_Page", "Edit"},
+             {ID_PAGE_RENAME, "PE_Rename", "Rename"},
              {ID_PAGE_DELETE, "PE_Delete", "Delete", kIconDelete}};
         if (s.pageShown) m.push_back({ID_PAGE_CLOSE, "PE_Close", "Close"});
         m.push_back(bar);
@@ -62,7 +72,8 @@ std::vector<MenuEntry> menuEntries(MenuKind kind, const MenuState& s)
         break;
     case kMenuConnections: m = {{ID_NEW_CONNECTION, "PE_NewConnection", "New Connection"}}; break;
     case kMenuCommonFiles:
-        m = {{ID_COMMON_OPEN, "PE_Open", "Open", kIconOpen}, {ID_COMMON_GENERATE, "PE_Generate", "Generate"},
+        m = {{ID_COMMON_OPEN, "PE_Open", "Open", kIconOpen},
+             {ID_COMMON_GENERATE, "PE_Generate", "Generate"},
              {ID_COMMON_PUBLISH, "PE_Publish", "Publish"}};
         if (s.commonFilesOpen) m.push_back({ID_COMMON_CLOSE, "PE_Close", "Close"});
         break;
@@ -70,20 +81,31 @@ std::vector<MenuEntry> menuEntries(MenuKind kind, const MenuState& s)
         m = {{ID_PAGES_NEWPAGE, "PE_NewPage", "New Page"}, {ID_PAGES_NEWFOLDER, "PE_NewFolder", "New Folder"}};
         break;
     case kMenuConnection:
-        m = {{ID_CONNECTION_EDIT, "PE_Edit", "Edit"}, {ID_CONNECTION_RENAME, "PE_Rename", "Rename"},
-             {ID_CONNECTION_DELETE, "PE_Delete", "Delete", kIconDelete}, bar,
-             {ID_CONNECTION_REFRESH, "PE_Refresh", "Refresh"}, properties};
+        m = {{ID_CONNECTION_EDIT, "PE_Edit", "Edit"},
+             {ID_CONNECTION_RENAME, "PE_Rename", "Rename"},
+             {ID_CONNECTION_DELETE, "PE_Delete", "Delete", kIconDelete},
+             bar,
+             {ID_CONNECTION_REFRESH, "PE_Refresh", "Refresh"},
+             properties};
         break;
     case kMenuComponent:
         if (s.editDialog) m.push_back({ID_EDIT_DIALOG, "PE_EditDlg", "Edit..."});
         if (s.changeTo) m.push_back({-1, "PE_Changeto", "Change to"});
-        m.insert(m.end(), {{ID_RENAME, "PE_Rename", "Rename"}, bar, {ID_COPY, "PE_Copy", "Copy", kIconCopy},
-                           {ID_CUT, "PE_Cut", "Cut", kIconCut}, {ID_DELETE, "PE_Delete", "Delete", kIconDelete},
-                           bar, properties});
+        m.insert(m.end(), {{ID_RENAME, "PE_Rename", "Rename"},
+                           bar,
+                           {ID_COPY, "PE_Copy", "Copy", kIconCopy},
+                           {ID_CUT, "PE_Cut", "Cut", kIconCut},
+                           {ID_DELETE, "PE_Delete", "Delete", kIconDelete},
+                           bar,
+                           properties});
         break;
     case kMenuFolder:
-        m = {{ID_FOLDER_NEWPAGE, "PE_NewPage", "New Page"}, {ID_FOLDER_NEWFOLDER, "PE_NewFolder", "New Folder"}, bar,
-             {ID_FOLDER_DELETE, "PE_Delete", "Delete", kIconDelete}, {ID_FOLDER_RENAME, "PE_Rename", "Rename"}, bar,
+        m = {{ID_FOLDER_NEWPAGE, "PE_NewPage", "New Page"},
+             {ID_FOLDER_NEWFOLDER, "PE_NewFolder", "New Folder"},
+             bar,
+             {ID_FOLDER_DELETE, "PE_Delete", "Delete", kIconDelete},
+             {ID_FOLDER_RENAME, "PE_Rename", "Rename"},
+             bar,
              {ID_FOLDER_REFRESH, "PE_Refresh", "Refresh"}};
         break;
     }
@@ -98,10 +120,7 @@ QString lastComponent(const QString& path)
     return slash < 0 ? p : p.mid(slash + 1);
 }
 
-bool samePath(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(a) == QDir::cleanPath(b);
-}
+bool samePath(const QString& a, const QString& b) { return QDir::cleanPath(a) == QDir::cleanPath(b); }
 
 bool isPageName(const QString& name)
 {

@@ -107,10 +107,10 @@ struct MenuEntry {
 
 // What decides the optional entries.
 struct MenuState {
-    bool pageShown = false;         // Page: Close
-    bool commonFilesOpen = false;   // CommonFiles: Close
-    bool editDialog = false;        // Component: the edit dialog entry
-    bool changeTo = false;          // Component: the Change to submenu has entries
+    bool pageShown = false;        // Page: Close
+    bool commonFilesOpen = false;  // CommonFiles: Close
+    bool editDialog = false;       // Component: the edit dialog entry
+    bool changeTo = false;         // Component: the Change to submenu has entries
 };
 
 std::vector<MenuEntry> menuEntries(MenuKind kind, const MenuState& state);

@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QStyledItemDelegate>
 
-#include "projecttree.h"
+#include "treectrlex.h"
 
 namespace zv::explorer {
 
@@ -102,8 +102,10 @@ bool TreeView::acceptsDrop(const QDropEvent* e, QTreeWidgetItem* target) const
 
 void TreeView::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (e->source() == this && dragged_) e->acceptProposedAction();
-    else e->ignore();
+    if (e->source() == this && dragged_)
+        e->acceptProposedAction();
+    else
+        e->ignore();
 }
 
 void TreeView::dragMoveEvent(QDragMoveEvent* e)
@@ -116,8 +118,10 @@ void TreeView::dragMoveEvent(QDragMoveEvent* e)
         expandTarget_ = target;
         expandTimer_.start();
     }
-    if (acceptsDrop(e, target)) e->acceptProposedAction();
-    else e->ignore();
+    if (acceptsDrop(e, target))
+        e->acceptProposedAction();
+    else
+        e->ignore();
 }
 
 void TreeView::dragLeaveEvent(QDragLeaveEvent* e)

@@ -11,13 +11,13 @@ namespace zv::shell {
 
 enum CommandId : int {
     // Framework numbers.
-    ID_FILE_NEW = 57600,            // New Page
-    ID_FILE_OPEN = 57601,           // Open Page
-    ID_FILE_CLOSE = 57602,          // Close Page
-    ID_FILE_SAVE = 57603,           // Save Page
-    ID_FILE_SAVE_AS = 57604,        // Save Page As
-    ID_FILE_PRINT = 57607,          // accelerator only; nobody handles it
-    ID_FILE_MRU_FIRST = 57616,      // recent projects 57616 to 57625
+    ID_FILE_NEW = 57600,        // New Page
+    ID_FILE_OPEN = 57601,       // Open Page
+    ID_FILE_CLOSE = 57602,      // Close Page
+    ID_FILE_SAVE = 57603,       // Save Page
+    ID_FILE_SAVE_AS = 57604,    // Save Page As
+    ID_FILE_PRINT = 57607,      // accelerator only; nobody handles it
+    ID_FILE_MRU_FIRST = 57616,  // recent projects 57616 to 57625
     ID_FILE_MRU_LAST = 57625,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
@@ -62,7 +62,7 @@ enum CommandId : int {
     ID_TOOLS_THEMES = 32784,
     ID_EDIT_DELETE = 32786,
     ID_EDIT_SELECTALL = 32787,
-    ID_DROPDOWN = 32789,            // the drop-down part of a split button
+    ID_DROPDOWN = 32789,  // the drop-down part of a split button
     ID_FORMAT_SIZE = 32790,
     ID_FORMAT_STYLE = 32791,
     ID_FILE_SAVEALL = 32794,
@@ -78,7 +78,7 @@ enum CommandId : int {
     ID_VIEW_TB_FORMATTING = 32806,
     ID_VIEW_TB_TABLE = 32808,
     ID_VIEW_TB_WEBBAR = 32809,
-    ID_LANGUAGE_FIRST = 32810,      // languages 32810 to 32824
+    ID_LANGUAGE_FIRST = 32810,  // languages 32810 to 32824
     ID_LANGUAGE_LAST = 32824,
     ID_FORMAT_BOLD = 32825,
     ID_FORMAT_LEFT = 32826,

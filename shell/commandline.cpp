@@ -12,7 +12,8 @@ std::string startupProjectPath(const std::vector<std::string>& arguments)
         line += a;
     }
     std::string_view text = zv::text::trim(line);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = zv::text::trim(text.substr(1, text.size() - 2));
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = zv::text::trim(text.substr(1, text.size() - 2));
     return std::string(text);
 }
 

@@ -66,8 +66,8 @@ void ZVToolBarsPage::refresh()
     list_->setCurrentRow(current >= 0 ? current : 0);
 }
 
-ZVCommandsPage::ZVCommandsPage(ZVToolBarManager* bars, CommandActions* actions, ZVMenuBar* menu,
-                               const TextLookup& text, QWidget* parent)
+ZVCommandsPage::ZVCommandsPage(ZVToolBarManager* bars, CommandActions* actions, ZVMenuBar* menu, const TextLookup& text,
+                               QWidget* parent)
     : QWidget(parent),
       bars_(bars),
       actions_(actions),

@@ -47,8 +47,7 @@ HRESULT CZorvaneEvents::Invoke(DISPID id, std::vector<Variant>& args)
     const Variant object = arg(args, 0);
     if (longArg(args, 2) != zvChangeRenamed) return S_OK;
     IUnknown* changed = objectArg(object);
-    if (changed && app_->project() && IsSameObject(changed, app_->project()))
-        frame_->updateTitle(app_->projectName());
+    if (changed && app_->project() && IsSameObject(changed, app_->project())) frame_->updateTitle(app_->projectName());
     return S_OK;
 }
 
@@ -57,8 +56,10 @@ HRESULT CStatusBarEvents::Invoke(DISPID id, std::vector<Variant>& args)
     if (id != zv::om::dispid::SetData || !frame_) return S_OK;
     const LONG pane = longArg(args, 0);
     const std::string text = textOf(arg(args, 1));
-    if (pane == 0) frame_->setMessageText(text);
-    else frame_->setStatusPaneText(pane, text);
+    if (pane == 0)
+        frame_->setMessageText(text);
+    else
+        frame_->setStatusPaneText(pane, text);
     return S_OK;
 }
 
@@ -85,8 +86,7 @@ HRESULT CDesignViewEvents::Invoke(DISPID id, std::vector<Variant>& args)
     switch (id) {
     case zv::views::dispid::PageWindowChanged: {
         ComPtr<IZVPage> page;
-        if (IUnknown* object = objectArg(arg(args, 1)))
-            object->QueryInterface(uuidof<IZVPage>(), page.putVoid());
+        if (IUnknown* object = objectArg(arg(args, 1))) object->QueryInterface(uuidof<IZVPage>(), page.putVoid());
         if (!page) break;
         LONG mode = 0;
         if (FAILED(page->get_Mode(&mode))) break;
@@ -102,8 +102,7 @@ HRESULT CDesignViewEvents::Invoke(DISPID id, std::vector<Variant>& args)
     case zv::views::dispid::URLChanged:
         if (!arg(args, 0).toUtf8().empty()) frame_->refreshAddress();
         break;
-    default:
-        break;
+    default: break;
     }
     return S_OK;
 }
@@ -120,7 +119,9 @@ bool CEventSinks::ConnectSinks(CZVFrameworkApp& app, IUnknown* pageView, IFrameE
         IID events;
         zv::SinkHandler handler;
     };
-    auto handler = [](auto& sink) { return [&sink](DISPID id, std::vector<Variant>& a) { return sink.Invoke(id, a); }; };
+    auto handler = [](auto& sink) {
+        return [&sink](DISPID id, std::vector<Variant>& a) { return sink.Invoke(id, a); };
+    };
     const Source sources[] = {
         {app.application(), uuidof<_IApplicationEvents>(), handler(application_)},
         {app.project(), uuidof<_IZorvaneEvents>(), handler(project_)},

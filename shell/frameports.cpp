@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "dockingfeature.h"
+#include "framedockingfeature.h"
 #include "frameworkapp.h"
 #include "mainframe.h"
 #include "statusbar.h"

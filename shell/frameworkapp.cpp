@@ -20,8 +20,7 @@ constexpr const char* kEngineProgId = "ZVOM.Application";
 constexpr const char* kDialogProgId = "TamsinHTMLDialog.HTMLDialog2";
 
 // A sub-object read from the engine: a failed call raises, a null one is "empty".
-template <class T, class Getter>
-ComPtr<T> subObject(Getter get)
+template <class T, class Getter> ComPtr<T> subObject(Getter get)
 {
     ComPtr<T> out;
     ZV_CHECK(get(out.put()));
@@ -30,8 +29,7 @@ ComPtr<T> subObject(Getter get)
 
 // An object asked for one interface: no such interface counts as empty, any
 // other failure raises.
-template <class Q>
-ComPtr<Q> narrowed(const ComPtr<IDispatch>& object)
+template <class Q> ComPtr<Q> narrowed(const ComPtr<IDispatch>& object)
 {
     ComPtr<Q> out;
     if (!object) return out;
@@ -43,8 +41,7 @@ ComPtr<Q> narrowed(const ComPtr<IDispatch>& object)
 
 }  // namespace
 
-CZVFrameworkApp::CZVFrameworkApp()
-    : trace_([](int level, int code) { zv::logTrace2(level, kLogModule, code); })
+CZVFrameworkApp::CZVFrameworkApp() : trace_([](int level, int code) { zv::logTrace2(level, kLogModule, code); })
 {
     assert(!gInstance);
     gInstance = this;
@@ -100,8 +97,8 @@ bool CZVFrameworkApp::StartEngine()
         };
         project_ = subObject<IZVProject>([&](IZVProject** p) { return application_->get_Project(p); });
         if (!project_) return missing(kCodeNoProject);
-        options_ = narrowed<IOptionsData>(
-            subObject<IDispatch>([&](IDispatch** p) { return application_->get_Options(p); }));
+        options_ =
+            narrowed<IOptionsData>(subObject<IDispatch>([&](IDispatch** p) { return application_->get_Options(p); }));
         if (!options_) return missing(kCodeNoOptions);
         statusBar_ = subObject<IZVStatusBar>([&](IZVStatusBar** p) { return application_->get_StatusBar(p); });
         if (!statusBar_) return missing(kCodeNoStatusBar);
@@ -111,8 +108,7 @@ bool CZVFrameworkApp::StartEngine()
         propertiesWindow_ = subObject<IZVPropertiesWindow>(
             [&](IZVPropertiesWindow** p) { return application_->get_PropertiesWindow(p); });
         if (!propertiesWindow_) return missing(kCodeNoPropertiesWindow);
-        toolBoxData_ =
-            subObject<IZVToolBoxData>([&](IZVToolBoxData** p) { return application_->get_ToolBoxData(p); });
+        toolBoxData_ = subObject<IZVToolBoxData>([&](IZVToolBoxData** p) { return application_->get_ToolBoxData(p); });
         if (!toolBoxData_) return missing(kCodeNoToolBoxData);
         pages_ = subObject<IZVPages>([&](IZVPages** p) { return project_->get_Pages(p); });
         if (!pages_) return missing(kCodeNoPages);

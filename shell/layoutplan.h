@@ -23,7 +23,7 @@ inline bool isVerticalSide(int side) { return side == kSideLeft || side == kSide
 
 struct PanePlacement {
     int pane = 0;
-    LayoutRect rect;    // its preferred rectangle (empty: whatever the layout gives)
+    LayoutRect rect;  // its preferred rectangle (empty: whatever the layout gives)
     bool shown = true;
 };
 

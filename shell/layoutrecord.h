@@ -25,9 +25,9 @@ struct LayoutRect {
 };
 
 inline constexpr size_t kPaneRecordSize = 96;
-inline constexpr size_t kInsertionSize = 56;        // offsets 40 to 95
-inline constexpr size_t kFirstOfRowOffset = 52;     // 1: the pane starts its row
-inline constexpr size_t kRowPositionOffset = 60;    // the row's index plus kRowBase
+inline constexpr size_t kInsertionSize = 56;      // offsets 40 to 95
+inline constexpr size_t kFirstOfRowOffset = 52;   // 1: the pane starts its row
+inline constexpr size_t kRowPositionOffset = 60;  // the row's index plus kRowBase
 inline constexpr int32_t kRowBase = 6;
 
 struct PaneRecord {

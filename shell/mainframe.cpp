@@ -12,11 +12,11 @@
 #include "commandactions.h"
 #include "commandids.h"
 #include "customizedialog.h"
-#include "dockingfeature.h"
+#include "floatablegrippernode.h"
+#include "framedockingfeature.h"
 #include "frameports.h"
 #include "framerules.h"
 #include "frameworkapp.h"
-#include "gripperdock.h"
 #include "menubar.h"
 #include "menuresource.h"
 #include "shellcodes.h"
@@ -36,9 +36,7 @@
 
 namespace zv::shell {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CMainFrame::CMainFrame(CZVFrameworkApp& app, QWidget* parent) : QMainWindow(parent), app_(app)
 {
@@ -91,9 +89,8 @@ bool CMainFrame::create()
 
     // 2-3. The frame, its commands and the menu bar.
     actions_ = new CommandActions(this);
-    actions_->setToolTipSource([this](int command) {
-        return QString::fromStdString(texts_->tooltip(std::string(commandString(command))));
-    });
+    actions_->setToolTipSource(
+        [this](int command) { return QString::fromStdString(texts_->tooltip(std::string(commandString(command)))); });
     connect(actions_, &CommandActions::triggered, this, &CMainFrame::OnCommand);
     connect(actions_, &CommandActions::hovered, this, &CMainFrame::showPrompt);
     for (const Accelerator& a : acceleratorTable()) actions_->action(a.command);
@@ -237,8 +234,10 @@ CPaneDialog* CMainFrame::paneDialog(int pane) const
 void CMainFrame::showFrame()
 {
     const bool maximised = docking_ && docking_->restorePlacement();
-    if (maximised) showMaximized();
-    else showNormal();
+    if (maximised)
+        showMaximized();
+    else
+        showNormal();
     raise();
     activateWindow();
     if (updateCheck_) updateCheck_->start();
@@ -419,9 +418,9 @@ void CMainFrame::updateCommands()
 
 void CMainFrame::customizeToolBars()
 {
-    ZVCustomizeDialog dialog(toolBars_, actions_, menuBar_,
-                             [this](std::string_view key, std::string_view english) { return text(key, english); },
-                             this);
+    ZVCustomizeDialog dialog(
+        toolBars_, actions_, menuBar_,
+        [this](std::string_view key, std::string_view english) { return text(key, english); }, this);
     dialog.exec();
     updateCommands();
 }

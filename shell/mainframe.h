@@ -147,8 +147,8 @@ private:
     ZVMenuBar* menuBar_ = nullptr;
     CommandActions* actions_ = nullptr;
     std::vector<ICommandRouter*> routers_;
-    QTimer idleTimer_;    // timer 1004: the idle prompt
-    QTimer updateTimer_;  // command states in idle time
+    QTimer idleTimer_;         // timer 1004: the idle prompt
+    QTimer updateTimer_;       // command states in idle time
     QElapsedTimer activity_;   // since the last input or engine event
     QElapsedTimer refreshed_;  // since the command states were last brought up to date
     std::optional<bool> pendingWebBar_;

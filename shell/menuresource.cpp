@@ -106,6 +106,7 @@ constexpr std::string_view kLanguageString = "Use this Language from the Next St
 
 const std::vector<MenuEntry>& mainMenu()
 {
+    // clang-format off
     static const std::vector<MenuEntry> menu = {
         popup("&File",
               {popup("&New", {item("&Page ...\tCtrl+N", ID_FILE_NEW), item("P&roject ...", ID_FILE_NEW_PROJECT)}),
@@ -203,6 +204,7 @@ const std::vector<MenuEntry>& mainMenu()
         popup("&Help", {item("&Help Topics", ID_HELP_FINDER), separator(),
                         item("&About Zorvane Studio...", ID_APP_ABOUT)}),
     };
+    // clang-format on
     return menu;
 }
 
@@ -226,13 +228,13 @@ std::vector<int> commandsWithStrings()
 const std::vector<Accelerator>& acceleratorTable()
 {
     static const std::vector<Accelerator> table = {
-        {"Ctrl+/", ID_VIEW_REVEALTAGS},     {"Ctrl+C", ID_EDIT_COPY},         {"Ctrl+F", ID_EDIT_FIND},
-        {"Ctrl+G", ID_EDIT_GOTO},           {"Ctrl+H", ID_EDIT_REPLACE},      {"Ctrl+N", ID_FILE_NEW},
-        {"Ctrl+O", ID_FILE_OPEN},           {"Ctrl+P", ID_FILE_PRINT},        {"Ctrl+S", ID_FILE_SAVE},
-        {"Ctrl+V", ID_EDIT_PASTE},          {"Alt+Backspace", ID_EDIT_UNDO},  {"Shift+Del", ID_EDIT_CUT},
-        {"F10", ID_VIEW_F10},               {"Ctrl+F4", ID_FILE_CLOSE},       {"F8", ID_PROJECT_PUBLISHPAGE},
-        {"F9", ID_PROJECT_PUBLISH},         {"Ctrl+Ins", ID_EDIT_COPY},       {"Shift+Ins", ID_EDIT_PASTE},
-        {"Ctrl+X", ID_EDIT_CUT},            {"Ctrl+Z", ID_EDIT_UNDO},         {"Ctrl+Shift+Z", ID_EDIT_REDO},
+        {"Ctrl+/", ID_VIEW_REVEALTAGS}, {"Ctrl+C", ID_EDIT_COPY},        {"Ctrl+F", ID_EDIT_FIND},
+        {"Ctrl+G", ID_EDIT_GOTO},       {"Ctrl+H", ID_EDIT_REPLACE},     {"Ctrl+N", ID_FILE_NEW},
+        {"Ctrl+O", ID_FILE_OPEN},       {"Ctrl+P", ID_FILE_PRINT},       {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+V", ID_EDIT_PASTE},      {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
+        {"F10", ID_VIEW_F10},           {"Ctrl+F4", ID_FILE_CLOSE},      {"F8", ID_PROJECT_PUBLISHPAGE},
+        {"F9", ID_PROJECT_PUBLISH},     {"Ctrl+Ins", ID_EDIT_COPY},      {"Shift+Ins", ID_EDIT_PASTE},
+        {"Ctrl+X", ID_EDIT_CUT},        {"Ctrl+Z", ID_EDIT_UNDO},        {"Ctrl+Shift+Z", ID_EDIT_REDO},
     };
     return table;
 }
@@ -240,6 +242,7 @@ const std::vector<Accelerator>& acceleratorTable()
 const std::vector<ToolBarDef>& toolBarDefs()
 {
     constexpr int _ = kSeparator;
+    // clang-format off
     static const std::vector<ToolBarDef> bars = {
         {kBarStandard, "Standard",
          {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVEALL, _, ID_EDIT_UNDO, ID_EDIT_REDO, _, ID_EDIT_CUT,
@@ -261,6 +264,7 @@ const std::vector<ToolBarDef>& toolBarDefs()
         {kBarWebBar, "Web Bar", {ID_WEB_BACK, ID_WEB_FORWARD, _, ID_WEB_STOP, ID_WEB_REFRESH, _, ID_WEB_ADDRESS, ID_WEB_GO},
          0, false},
     };
+    // clang-format on
     return bars;
 }
 

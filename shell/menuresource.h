@@ -9,9 +9,9 @@
 namespace zv::shell {
 
 struct MenuEntry {
-    std::string_view text;          // "" with no command and no items: a separator
-    int command = 0;                // 0 for a popup
-    std::vector<MenuEntry> items;   // a popup's items
+    std::string_view text;         // "" with no command and no items: a separator
+    int command = 0;               // 0 for a popup
+    std::vector<MenuEntry> items;  // a popup's items
 
     bool isSeparator() const { return text.empty() && command == 0 && items.empty(); }
     bool isPopup() const { return !items.empty(); }

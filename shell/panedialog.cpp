@@ -37,9 +37,9 @@ bool CPaneDialog::createControl(IUnknown* application)
             zv::disp::invoke(dispatch.get(), info_.setApplication, DISPATCH_METHOD, {Variant(application)});
         } catch (const ComError& e) {
             // The control reports its own failures; the pane stays.
-            zv::logTrace(0, kLogModule, "Pane " + std::to_string(info_.pane) + ": the control refused the engine: " +
-                                            (e.description().isEmpty() ? zv::hresultText(e.hr())
-                                                                       : e.description().toUtf8()));
+            zv::logTrace(0, kLogModule,
+                         "Pane " + std::to_string(info_.pane) + ": the control refused the engine: " +
+                             (e.description().isEmpty() ? zv::hresultText(e.hr()) : e.description().toUtf8()));
         }
     }
     accelerators_ = host_->queryControl<IControlWindow>();

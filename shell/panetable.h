@@ -9,13 +9,13 @@
 namespace zv::shell {
 
 struct PaneInfo {
-    int pane;                        // 1001 to 1004
-    std::string_view captionKey;     // translation key of the caption
-    std::string_view caption;        // the English caption, when the key has no text
-    int dialog;                      // the dialog template's number
-    std::string_view clsid;          // the hosted control
-    DISPID setApplication;           // the member that takes the engine (as IUnknown)
-    int widthDlu, heightDlu;         // the template's size in dialog units
+    int pane;                     // 1001 to 1004
+    std::string_view captionKey;  // translation key of the caption
+    std::string_view caption;     // the English caption, when the key has no text
+    int dialog;                   // the dialog template's number
+    std::string_view clsid;       // the hosted control
+    DISPID setApplication;        // the member that takes the engine (as IUnknown)
+    int widthDlu, heightDlu;      // the template's size in dialog units
 };
 
 // The pane's row; null for an unknown number.

@@ -48,9 +48,6 @@ QSize ZVShellStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return s;
 }
 
-void installShellStyle()
-{
-    QApplication::setStyle(new ZVShellStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
-}
+void installShellStyle() { QApplication::setStyle(new ZVShellStyle(QStyleFactory::create(QStringLiteral("Fusion")))); }
 
 }  // namespace zv::shell

@@ -85,8 +85,10 @@ void curvedArrow(QPainter& p, bool left, const QColor& color)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     QPolygonF head;
-    if (left) head << QPointF(1, 4) << QPointF(6, 9) << QPointF(1, 10);
-    else head << QPointF(15, 4) << QPointF(10, 9) << QPointF(15, 10);
+    if (left)
+        head << QPointF(1, 4) << QPointF(6, 9) << QPointF(1, 10);
+    else
+        head << QPointF(15, 4) << QPointF(10, 9) << QPointF(15, 10);
     p.drawPolygon(head);
 }
 
@@ -146,8 +148,10 @@ void indentIcon(QPainter& p, bool increase)
     p.setPen(kBlue);
     p.setBrush(kBlue);
     QPolygon tri;
-    if (increase) tri << QPoint(1, 5) << QPoint(5, 8) << QPoint(1, 11);
-    else tri << QPoint(5, 5) << QPoint(1, 8) << QPoint(5, 11);
+    if (increase)
+        tri << QPoint(1, 5) << QPoint(5, 8) << QPoint(1, 11);
+    else
+        tri << QPoint(5, 5) << QPoint(1, 8) << QPoint(5, 11);
     p.drawPolygon(tri);
 }
 
@@ -191,6 +195,7 @@ void circularArrows(QPainter& p, const QColor& color)
 
 const std::map<int, Draw>& drawings()
 {
+    // clang-format off
     static const std::map<int, Draw> d = {
         {ID_FILE_NEW, [](QPainter& p) {
              page(p, 3, 1, 10, 14);
@@ -420,6 +425,7 @@ const std::map<int, Draw>& drawings()
              p.drawPolygon(QPolygonF() << QPointF(6, 4) << QPointF(12, 8) << QPointF(6, 12));
          }},
     };
+    // clang-format on
     return d;
 }
 

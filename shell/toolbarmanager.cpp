@@ -72,13 +72,13 @@ ZVCustomToolBar::ZVCustomToolBar(int id, const QString& title, QWidget* parent) 
 
 ZVToolBarManager::ZVToolBarManager(QMainWindow* frame, CommandActions* actions, std::function<QMenu*(int)> menuOf)
     : QObject(frame), frame_(frame), actions_(actions), menuOf_(std::move(menuOf))
-{
-}
+{}
 
 void ZVToolBarManager::createToolBars()
 {
     for (const ToolBarDef& d : toolBarDefs()) {
-        auto* bar = new ZVCustomToolBar(d.id, QString::fromUtf8(d.name.data(), static_cast<int>(d.name.size())), frame_);
+        auto* bar =
+            new ZVCustomToolBar(d.id, QString::fromUtf8(d.name.data(), static_cast<int>(d.name.size())), frame_);
         bar->buttons_ = d.buttons;
         bars_.push_back(bar);
         connect(bar, &QToolBar::visibilityChanged, this, [this] { emit barsChanged(); });
@@ -253,8 +253,10 @@ std::vector<ToolBarState> ZVToolBarManager::currentStates() const
     for (ZVCustomToolBar* b : bars_) {
         if (!b->isHidden()) continue;
         ToolBarState s;
-        if (auto it = applied_.find(b->id()); it != applied_.end()) s = it->second;
-        else if (auto d = defaultToolBarState(b->id())) s = *d;
+        if (auto it = applied_.find(b->id()); it != applied_.end())
+            s = it->second;
+        else if (auto d = defaultToolBarState(b->id()))
+            s = *d;
         s.id = b->id();
         s.visible = false;
         s.side = sideOf(frame_->toolBarArea(b));

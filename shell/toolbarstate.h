@@ -15,9 +15,9 @@ inline constexpr const char* kToolBarsKey = "Software\\Brenvale\\ZorvaneStudio\\
 struct ToolBarState {
     int id = 0;
     bool visible = true;
-    int side = 0;       // DockSide
-    int line = 0;       // lines of a side, from the frame's edge inwards
-    int order = 0;      // place on its line
+    int side = 0;   // DockSide
+    int line = 0;   // lines of a side, from the frame's edge inwards
+    int order = 0;  // place on its line
     std::vector<int> buttons;
 
     friend bool operator==(const ToolBarState&, const ToolBarState&) = default;

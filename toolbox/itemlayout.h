@@ -10,7 +10,11 @@ namespace zv::toolbox {
 class ItemLayout {
 public:
     // The small-icon size of the platform.
-    void setIconSize(int w, int h) { iconW_ = w; iconH_ = h; }
+    void setIconSize(int w, int h)
+    {
+        iconW_ = w;
+        iconH_ = h;
+    }
     void setClient(const QRect& client) { client_ = client; }
     void setListLayout(bool on) { list_ = on; }
     bool listLayout() const { return list_; }

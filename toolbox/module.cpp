@@ -14,8 +14,8 @@ const zv::ClassInfo kClasses[] = {
      zv::kControl, LIBID_ZVTOOLBOXLib},
     {CLSID_ZVToolBoxPropPage, "ZVTOOLBOX", "ZVToolBoxPropPage", "ZVToolBox Property Page",
      &zv::factoryFor<CZVToolBoxPropPage>, zv::kNoFlags, LIBID_ZVTOOLBOXLib},
-    {CLSID_ZVToolBoxZorvaneEvents, "ZVToolBox", "ZorvaneEvents", "ZorvaneEvents Class",
-     &zv::factoryFor<CZorvaneEvents>, zv::kNoFlags, LIBID_ZVTOOLBOXLib},
+    {CLSID_ZVToolBoxZorvaneEvents, "ZVToolBox", "ZorvaneEvents", "ZorvaneEvents Class", &zv::factoryFor<CZorvaneEvents>,
+     zv::kNoFlags, LIBID_ZVTOOLBOXLib},
 };
 
 }  // namespace

@@ -188,14 +188,13 @@ HRESULT CZVToolBoxCtrl::SetZorvane(IUnknown* pZorvane)
         return missing(31);
     ComPtr<IDispatch> translations;
     app_->get_Translations(translations.put());
-    if (!translations ||
-        FAILED(translations->QueryInterface(uuidof<IZVTranslations>(), translations_.putVoid())) || !translations_)
+    if (!translations || FAILED(translations->QueryInterface(uuidof<IZVTranslations>(), translations_.putVoid())) ||
+        !translations_)
         return missing(32);
     hr = optionsSink_.connect(options_.get(), uuidof<_IZVOptionEvents>(), [this](DISPID id, std::vector<Variant>& a) {
         if (id == DISPID_OptionsChanged && !a.empty()) {
             Variant folder = a[0].isByRef() ? a[0].dereferenced() : a[0];
-            if (qstr(Bstr(folder.toString())).compare(QLatin1String("Toolbox"), Qt::CaseInsensitive) == 0)
-                loadSheets();
+            if (qstr(Bstr(folder.toString())).compare(QLatin1String("Toolbox"), Qt::CaseInsensitive) == 0) loadSheets();
         }
         return S_OK;
     });
@@ -247,9 +246,12 @@ void CZVToolBoxCtrl::loadSheets()
         tabs_.addTab(qstr(name));
     }
     // A remembered sheet that no longer exists falls back to the first.
-    if (remembered > 0 && remembered < tabs_.count()) tabs_.select(remembered);
-    else if (tabs_.count() > 0) tabs_.select(0);
-    else if (items_) items_->clear();
+    if (remembered > 0 && remembered < tabs_.count())
+        tabs_.select(remembered);
+    else if (tabs_.count() > 0)
+        tabs_.select(0);
+    else if (items_)
+        items_->clear();
     if (container_) container_->update();
     if (strip_) strip_->update();
     if (items_) items_->update();
@@ -293,8 +295,10 @@ void CZVToolBoxCtrl::showContextMenu(const QPoint& global)
     QAction* text = menu.addAction(translate("TB_ShowText", "Show Text"));
     QAction* tips = menu.addAction(translate("TB_ShowTooltips", "Show Tooltips"));
     QAction* chosen = menu.exec(global);
-    if (chosen == text) command(ID_TB_SHOWTEXT);
-    else if (chosen == tips) command(ID_TB_SHOWTOOLTIPS);
+    if (chosen == text)
+        command(ID_TB_SHOWTEXT);
+    else if (chosen == tips)
+        command(ID_TB_SHOWTOOLTIPS);
 }
 
 // --- running an item ------------------------------------------------------------
@@ -313,8 +317,7 @@ void CZVToolBoxCtrl::runItem(const QString& script)
         if (SUCCEEDED(hr) && !runner) hr = E_NOINTERFACE;
         if (SUCCEEDED(hr)) hr = runner->RunFromFile(page.get(), Bstr(script.toStdU16String()));
     } else if (SUCCEEDED(hr)) {
-        const QString text =
-            translate("TB_WrongSheet", "Components can be inserted only in the Design or HTML view.");
+        const QString text = translate("TB_WrongSheet", "Components can be inserted only in the Design or HTML view.");
         MessageBox(GetActiveWindow(), text.toStdString(), kTitle, MB_OK | MB_ICONERROR);
         return;
     }

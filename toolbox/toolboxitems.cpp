@@ -98,8 +98,10 @@ bool CToolBoxItems::event(QEvent* e)
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         QString tip = tooltipAt(help->pos());
-        if (tip.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), tip, this, layout_.itemRect(layout_.hitTest(help->pos())));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this, layout_.itemRect(layout_.hitTest(help->pos())));
         return true;
     }
     return QWidget::event(e);

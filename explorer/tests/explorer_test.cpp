@@ -17,16 +17,17 @@
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/sink.h"
+#include "platform/testsupport/enginestubs.h"
 #include "platform/testsupport/pane/panefixture.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
-#include "shell/tests/fakeengine.h"
 #include "treeview.h"
 
-using namespace zv::explorer;
 namespace fs = std::filesystem;
+
+namespace zv::explorer::test {
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         // As the shell does: the member by its number, the engine as IUnknown.
         Variant result;
         ASSERT_EQ(zv::disp::tryInvoke(ctrl->dispatchInterface(), 1, DISPATCH_METHOD,
-                                {Variant(static_cast<IUnknown*>(app.get()))}, &result),
+                                      {Variant(static_cast<IUnknown*>(app.get()))}, &result),
                   S_OK);
     }
     void TearDown() override
@@ -93,7 +94,8 @@ TEST_F(ExplorerTest, ProjectFolderGivesTheTree)
 {
     // What the folder holds beside the Demo's own pages.
     // "publish" is where the project publishes its site: no page folder.
-    for (const char* dir : {"b", "A", "_vit_data", "_VITcache", ".hidden", "publish"}) fs::create_directories(folder / dir);
+    for (const char* dir : {"b", "A", "_vit_data", "_VITcache", ".hidden", "publish"})
+        fs::create_directories(folder / dir);
     fs::copy_file(folder / "About.zvp", folder / "Extra.ZVP");
     fs::copy_file(folder / "About.zvp", folder / ".Secret.zvp");
     temp.write("Demo/notes.txt", "text");
@@ -487,8 +489,10 @@ TEST_F(ExplorerTest, ExternalEditorGetsThePagePathAsOneArgument)
 
     // An editor that writes down what it was given.
     const fs::path seen = temp.path() / "seen.txt";
-    const fs::path editor = temp.write("editor.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + seen.string() + ".tmp\"\n"
-                                                    "mv \"" + seen.string() + ".tmp\" \"" + seen.string() + "\"\n");
+    const fs::path editor = temp.write("editor.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + seen.string() +
+                                                        ".tmp\"\n"
+                                                        "mv \"" +
+                                                        seen.string() + ".tmp\" \"" + seen.string() + "\"\n");
     fs::permissions(editor, fs::perms::owner_all);
     store->put_item(Bstr("general"), Bstr("ExternalEditor"), Bstr(editor.string()));
     tree().runCommand(ID_PAGE_EDIT);
@@ -721,8 +725,8 @@ protected:
             const QPoint p = a + (b - a) * i / 6;
             args.insert(args.end(), {"sleep", "0.1", "mousemove", xy(p)[0], xy(p)[1]});
         }
-        args.insert(args.end(), {"sleep", "0.3", "mousemove", xy(b + QPoint(2, 0))[0], xy(b)[1], "sleep", "0.3",
-                                 "mouseup", "1"});
+        args.insert(args.end(),
+                    {"sleep", "0.3", "mousemove", xy(b + QPoint(2, 0))[0], xy(b)[1], "sleep", "0.3", "mouseup", "1"});
         input = zv::test::xdotoolAsync(args);
     }
     bool inputDone() { return !input || input->wait(std::chrono::milliseconds(0)) >= 0; }
@@ -903,7 +907,9 @@ TEST_F(ExplorerTest, EngineEventsWithAResultAreAnsweredTrue)
     } cases[] = {
         {container.get(), uuidof<_IZorvaneEvents>(), zv::om::dispid::ObjectStateChanged, {Variant(0), Variant(7)}},
         {container.get(), uuidof<_IZorvaneEvents>(), zv::om::dispid::ObjectStateChanged, {Variant(0), Variant(1)}},
-        {pagesContainer.get(), uuidof<_IPagesEvents>(), zv::om::dispid::OnPageClose,
+        {pagesContainer.get(),
+         uuidof<_IPagesEvents>(),
+         zv::om::dispid::OnPageClose,
          {Variant(static_cast<IDispatch*>(nullptr))}},
     };
     for (const Case& c : cases) {
@@ -930,9 +936,12 @@ TEST_F(ExplorerTest, EngineEventsWithAResultAreAnsweredTrue)
     }
 }
 
+// An engine whose every member fails.
+class FailingEngine : public ComObject<FailingEngine, zv::test::Stub<IZVApplication>> {};
+
 TEST_F(ExplorerAttachTest, RaisedErrorWhileAttachingIsReported)
 {
-    auto engine = zv::shell::test::FakeApplication::create();  // every member fails
+    auto engine = FailingEngine::create();
     SetErrorInfo(0, nullptr);
     auto ctrl = CZVProjectExplorerCtrl::create();
     EXPECT_EQ(ctrl->SetZorvane(engine.get()), S_OK);
@@ -940,3 +949,5 @@ TEST_F(ExplorerAttachTest, RaisedErrorWhileAttachingIsReported)
 }
 
 }  // namespace
+
+}  // namespace zv::explorer::test

@@ -5,7 +5,7 @@
 
 #include "treerules.h"
 
-using namespace zv::explorer;
+namespace zv::explorer::test {
 
 namespace {
 
@@ -46,12 +46,18 @@ TEST(MenuRules, MenuKindOfEachNode)
         bool pageFile;
         MenuKind menu;
     } cases[] = {
-        {kNodeProject, false, kMenuProject},         {kNodePages, false, kMenuPages},
-        {kNodeConnections, false, kMenuConnections}, {kNodePage, false, kMenuPage},
-        {kNodeConnection, false, kMenuConnection},   {kNodeFolder, false, kMenuFolder},
-        {kNodeCommonFiles, false, kMenuCommonFiles}, {kNodeComponent, false, kMenuComponent},
-        {kNodeNone, false, kMenuDefault},            {kNodePagePlaceholder, false, kMenuDefault},
-        {kNodeFolderPlaceholder, true, kMenuPage},   {kNodeComponentPlaceholder, true, kMenuPage},
+        {kNodeProject, false, kMenuProject},
+        {kNodePages, false, kMenuPages},
+        {kNodeConnections, false, kMenuConnections},
+        {kNodePage, false, kMenuPage},
+        {kNodeConnection, false, kMenuConnection},
+        {kNodeFolder, false, kMenuFolder},
+        {kNodeCommonFiles, false, kMenuCommonFiles},
+        {kNodeComponent, false, kMenuComponent},
+        {kNodeNone, false, kMenuDefault},
+        {kNodePagePlaceholder, false, kMenuDefault},
+        {kNodeFolderPlaceholder, true, kMenuPage},
+        {kNodeComponentPlaceholder, true, kMenuPage},
     };
     for (const Case& c : cases) EXPECT_EQ(menuKindFor(c.node, c.pageFile), c.menu) << "node kind " << c.node;
 }
@@ -92,3 +98,5 @@ TEST(RenameRules, LastComponentIgnoresTrailingSeparators)
 }
 
 }  // namespace
+
+}  // namespace zv::explorer::test

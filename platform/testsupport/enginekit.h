@@ -28,8 +28,7 @@
 namespace zv::test {
 
 // Clears what an out parameter points to; leaves input values and interfaces alone.
-template <class A>
-void clearOut(const A& arg)
+template <class A> void clearOut(const A& arg)
 {
     if constexpr (std::is_pointer_v<A>) {
         using T = std::remove_pointer_t<A>;
@@ -39,40 +38,33 @@ void clearOut(const A& arg)
     }
 }
 
-template <class... A>
-HRESULT notImplemented(const A&... args)
+template <class... A> HRESULT notImplemented(const A&... args)
 {
     (clearOut(args), ...);
     return E_NOTIMPL;
 }
 
 // The members interface I declares itself, over Top (specialised in the generated headers).
-template <class I, class Top>
-class StubLayer;
-template <class I, class Top>
-class ForwardLayer;
+template <class I, class Top> class StubLayer;
+template <class I, class Top> class ForwardLayer;
 
 namespace kit_detail {
 
 // Layer<I, Layer<Base of I, ... Top>>: one layer per interface of I's chain below IDispatch.
-template <template <class, class> class Layer, class I, class Top>
-struct Chain {
+template <template <class, class> class Layer, class I, class Top> struct Chain {
     using type = Layer<I, typename Chain<Layer, typename I::BaseInterface, Top>::type>;
 };
-template <template <class, class> class Layer, class Top>
-struct Chain<Layer, IDispatch, Top> {
+template <template <class, class> class Layer, class Top> struct Chain<Layer, IDispatch, Top> {
     using type = Top;
 };
 
 // What a fake over a kit base is when it overrides nothing: abstract only when the kit is stale.
-template <class Base>
-class Probe : public ComObject<Probe<Base>, Base> {};
+template <class Base> class Probe : public ComObject<Probe<Base>, Base> {};
 
 }  // namespace kit_detail
 
 // Holds the inner object and passes IDispatch to it.
-template <class I>
-class ForwardBase : public I {
+template <class I> class ForwardBase : public I {
 public:
     ForwardBase() = default;
     explicit ForwardBase(ComPtr<I> inner) : inner_(std::move(inner)) {}
@@ -100,11 +92,9 @@ private:
     ComPtr<I> inner_;
 };
 
-template <class I>
-class Stub : public kit_detail::Chain<StubLayer, I, I>::type {};
+template <class I> class Stub : public kit_detail::Chain<StubLayer, I, I>::type {};
 
-template <class I>
-class Forward : public kit_detail::Chain<ForwardLayer, I, ForwardBase<I>>::type {
+template <class I> class Forward : public kit_detail::Chain<ForwardLayer, I, ForwardBase<I>>::type {
     using Base = typename kit_detail::Chain<ForwardLayer, I, ForwardBase<I>>::type;
 
 public:
@@ -116,12 +106,12 @@ public:
 // A stub or forwarding base follows its interface's dispatch table (each is
 // single inheritance over I, so the object is its I).
 template <class I>
-    requires HasDispatchTable<I>
+requires HasDispatchTable<I>
 struct DispatchTableOf<zv::test::Stub<I>> {
     static const DispatchTable& get() { return DispatchTableOf<I>::get(); }
 };
 template <class I>
-    requires HasDispatchTable<I>
+requires HasDispatchTable<I>
 struct DispatchTableOf<zv::test::Forward<I>> {
     static const DispatchTable& get() { return DispatchTableOf<I>::get(); }
 };

@@ -25,15 +25,9 @@ private:
     IFramePort& frame_;
 };
 
-bool isOpenState(LONG state)
-{
-    return state == 2 || state == 3 || state == 10 || state == 11;
-}
+bool isOpenState(LONG state) { return state == 2 || state == 3 || state == 10 || state == 11; }
 
-bool isNoneState(LONG state)
-{
-    return state == 1 || state == 9;
-}
+bool isNoneState(LONG state) { return state == 1 || state == 9; }
 
 std::string textOf(const Variant& v)
 {
@@ -96,8 +90,7 @@ std::optional<int> typedSize(std::string_view text)
 
 CCommandRouter::CCommandRouter(IShellPort& shell, IFramePort& frame, IViewPort& view, IUrlOpener& opener)
     : shell_(shell), frame_(frame), opener_(opener), view_(shell, view)
-{
-}
+{}
 
 void CCommandRouter::setControls(IComboView* style, IComboView* font, IComboView* size, IEditView* address)
 {
@@ -142,14 +135,10 @@ bool CCommandRouter::hasActivePage()
 bool CCommandRouter::isEnabled(const CommandRow& row)
 {
     switch (row.enable) {
-    case EnableRule::Always:
-        return true;
-    case EnableRule::View:
-        return view_.isEnabled(row.enableNumber);
-    case EnableRule::ProjectOpen:
-        return projectOpen();
-    case EnableRule::Page:
-        return hasActivePage();
+    case EnableRule::Always: return true;
+    case EnableRule::View: return view_.isEnabled(row.enableNumber);
+    case EnableRule::ProjectOpen: return projectOpen();
+    case EnableRule::Page: return hasActivePage();
     }
     return false;
 }
@@ -160,18 +149,10 @@ bool CCommandRouter::onUpdateCommand(int command, CommandState& state)
     if (!row) return false;
     state.enabled = isEnabled(*row);
     switch (row->check) {
-    case CheckRule::None:
-        state.checked = false;
-        break;
-    case CheckRule::View:
-        state.checked = state.enabled && view_.isChecked(row->enableNumber);
-        break;
-    case CheckRule::Pane:
-        state.checked = frame_.paneShown(row->number);
-        break;
-    case CheckRule::ToolBar:
-        state.checked = frame_.toolBarShown(row->number);
-        break;
+    case CheckRule::None: state.checked = false; break;
+    case CheckRule::View: state.checked = state.enabled && view_.isChecked(row->enableNumber); break;
+    case CheckRule::Pane: state.checked = frame_.paneShown(row->number); break;
+    case CheckRule::ToolBar: state.checked = frame_.toolBarShown(row->number); break;
     }
     return true;
 }
@@ -183,10 +164,7 @@ CommandState CCommandRouter::state(int id)
     return s;
 }
 
-bool CCommandRouter::overtypeLit()
-{
-    return view_.isEnabled(view::Overtype);
-}
+bool CCommandRouter::overtypeLit() { return view_.isEnabled(view::Overtype); }
 
 // ---------------------------------------------------------------- commands
 
@@ -202,18 +180,10 @@ bool CCommandRouter::execute(int id)
     const CommandRow* row = findCommand(id);
     if (!row || !isEnabled(*row)) return false;
     switch (row->target) {
-    case Target::Engine:
-        runEngine(*row);
-        break;
-    case Target::Dialog:
-        runDialog(*row);
-        break;
-    case Target::View:
-        runView(*row);
-        break;
-    case Target::Frame:
-        runFrame(*row);
-        break;
+    case Target::Engine: runEngine(*row); break;
+    case Target::Dialog: runDialog(*row); break;
+    case Target::View: runView(*row); break;
+    case Target::Frame: runFrame(*row); break;
     }
     return true;
 }
@@ -221,20 +191,11 @@ bool CCommandRouter::execute(int id)
 void CCommandRouter::runEngine(const CommandRow& row)
 {
     switch (row.action) {
-    case Action::NewProject:
-        newProject();
-        return;
-    case Action::OpenProject:
-        openProject();
-        return;
-    case Action::CloseProject:
-        closeProject();
-        return;
-    case Action::LivePage:
-        livePage();
-        return;
-    default:
-        break;
+    case Action::NewProject: newProject(); return;
+    case Action::OpenProject: openProject(); return;
+    case Action::CloseProject: closeProject(); return;
+    case Action::LivePage: livePage(); return;
+    default: break;
     }
     IZVApplication* app = shell_.application();
     if (!app) return;
@@ -242,24 +203,12 @@ void CCommandRouter::runEngine(const CommandRow& row)
         Bstr address;
         ComPtr<IZVPage> page;
         switch (row.action) {
-        case Action::NewPage:
-            ZV_CHECK(app->NewPage(Bstr(""), page.put()));
-            break;
-        case Action::OpenPage:
-            ZV_CHECK(app->OpenPage());
-            break;
-        case Action::SaveAll:
-            ZV_CHECK(app->SaveAll(-1));
-            break;
-        case Action::SavePageAs:
-            ZV_CHECK(app->SavePageAs());
-            break;
-        case Action::RenameProject:
-            ZV_CHECK(app->RenameProject());
-            break;
-        case Action::PublishProject:
-            ZV_CHECK(app->PublishProject(&address));
-            break;
+        case Action::NewPage: ZV_CHECK(app->NewPage(Bstr(""), page.put())); break;
+        case Action::OpenPage: ZV_CHECK(app->OpenPage()); break;
+        case Action::SaveAll: ZV_CHECK(app->SaveAll(-1)); break;
+        case Action::SavePageAs: ZV_CHECK(app->SavePageAs()); break;
+        case Action::RenameProject: ZV_CHECK(app->RenameProject()); break;
+        case Action::PublishProject: ZV_CHECK(app->PublishProject(&address)); break;
         case Action::PublishPage:
             if (IZVPages* pages = shell_.pages()) ZV_CHECK(pages->get_ActivePage(page.put()));
             if (page) ZV_CHECK(app->PublishPage(page.get(), -1, &address));
@@ -268,11 +217,8 @@ void CCommandRouter::runEngine(const CommandRow& row)
             if (IZVPages* pages = shell_.pages()) ZV_CHECK(pages->get_ActivePage(page.put()));
             if (page) ZV_CHECK(page->Sync());
             break;
-        case Action::About:
-            ZV_CHECK(app->ShowAbout(frame_.windowHandle()));
-            break;
-        default:
-            break;
+        case Action::About: ZV_CHECK(app->ShowAbout(frame_.windowHandle())); break;
+        default: break;
         }
     } catch (const ComError& e) {
         report(e, row.errorCode);
@@ -327,17 +273,10 @@ void CCommandRouter::runView(const CommandRow& row)
     }
     Variant in;
     switch (row.arg) {
-    case ViewArg::None:
-        break;
-    case ViewArg::ToggleChecked:
-        in = Variant(!view_.isChecked(row.enableNumber));
-        break;
-    case ViewArg::AddressText:
-        navigate();
-        return;
-    case ViewArg::ShortZero:
-        in = Variant::fromI2(0);
-        break;
+    case ViewArg::None: break;
+    case ViewArg::ToggleChecked: in = Variant(!view_.isChecked(row.enableNumber)); break;
+    case ViewArg::AddressText: navigate(); return;
+    case ViewArg::ShortZero: in = Variant::fromI2(0); break;
     }
     // The colour buttons send their colour through onColor.
     if (row.id == ID_FORMAT_FORECOLOR || row.id == ID_FORMAT_BACKCOLOR) return;
@@ -347,26 +286,13 @@ void CCommandRouter::runView(const CommandRow& row)
 void CCommandRouter::runFrame(const CommandRow& row)
 {
     switch (row.action) {
-    case Action::TogglePane:
-        frame_.showPane(row.number, !frame_.paneShown(row.number));
-        break;
-    case Action::ToggleToolBar:
-        frame_.showToolBar(row.number, !frame_.toolBarShown(row.number));
-        break;
-    case Action::ToggleStatusBar:
-        frame_.showStatusBar(!frame_.statusBarShown());
-        break;
-    case Action::CustomizeToolBars:
-        frame_.customizeToolBars();
-        break;
-    case Action::Exit:
-        frame_.closeFrame();
-        break;
-    case Action::Help:
-        openHelp(opener_, programPath_);
-        break;
-    default:
-        break;
+    case Action::TogglePane: frame_.showPane(row.number, !frame_.paneShown(row.number)); break;
+    case Action::ToggleToolBar: frame_.showToolBar(row.number, !frame_.toolBarShown(row.number)); break;
+    case Action::ToggleStatusBar: frame_.showStatusBar(!frame_.statusBarShown()); break;
+    case Action::CustomizeToolBars: frame_.customizeToolBars(); break;
+    case Action::Exit: frame_.closeFrame(); break;
+    case Action::Help: openHelp(opener_, programPath_); break;
+    default: break;
     }
 }
 
@@ -496,37 +422,21 @@ void CCommandRouter::onControlNotify(int control, int notification)
 {
     if (notification != control::kNotifyEnter) return;
     switch (control) {
-    case control::Font:
-        sendFont();
-        break;
-    case control::Size:
-        sendSize(true);
-        break;
-    case control::Style:
-        sendStyle();
-        break;
-    case control::Address:
-        navigate();
-        break;
-    default:
-        break;
+    case control::Font: sendFont(); break;
+    case control::Size: sendSize(true); break;
+    case control::Style: sendStyle(); break;
+    case control::Address: navigate(); break;
+    default: break;
     }
 }
 
 void CCommandRouter::onComboSelected(int control)
 {
     switch (control) {
-    case control::Font:
-        sendFont();
-        break;
-    case control::Size:
-        sendSize(false);
-        break;
-    case control::Style:
-        sendStyle();
-        break;
-    default:
-        break;
+    case control::Font: sendFont(); break;
+    case control::Size: sendSize(false); break;
+    case control::Style: sendStyle(); break;
+    default: break;
     }
 }
 

@@ -75,8 +75,7 @@ public:
     bool closeProject();
 
 private:
-    ProjectOutcome runProjectSequence(bool isNew, int errorCode,
-                                      const std::function<HRESULT(IZVApplication*)>& call,
+    ProjectOutcome runProjectSequence(bool isNew, int errorCode, const std::function<HRESULT(IZVApplication*)>& call,
                                       std::optional<ComError>* raised = nullptr);
     bool isEnabled(const CommandRow& row);
     bool projectOpen();

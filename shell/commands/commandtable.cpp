@@ -102,8 +102,10 @@ constexpr std::array kTable{
     viewCmd(ID_WEB_GO, view::Navigate, C::None, V::AddressText),
     CommandRow{ID_VIEW_F10, T::View, A::None, view::F10, E::Page, 0, C::None, V::ShortZero, kCodePublishPage, nullptr},
     // The colour buttons: their main parts send the colour (CCommandRouter::onColor).
-    CommandRow{ID_FORMAT_FORECOLOR, T::View, A::None, view::SetForeColor, E::View, view::GetForeColor, C::None, V::None, 0, nullptr},
-    CommandRow{ID_FORMAT_BACKCOLOR, T::View, A::None, view::SetBackColor, E::View, view::GetBackColor, C::None, V::None, 0, nullptr},
+    CommandRow{ID_FORMAT_FORECOLOR, T::View, A::None, view::SetForeColor, E::View, view::GetForeColor, C::None, V::None,
+               0, nullptr},
+    CommandRow{ID_FORMAT_BACKCOLOR, T::View, A::None, view::SetBackColor, E::View, view::GetBackColor, C::None, V::None,
+               0, nullptr},
     // Frame commands.
     frame(ID_VIEW_PROJECTEXPLORER, A::TogglePane, kPaneProjectExplorer, C::Pane),
     frame(ID_VIEW_PROPERTIES, A::TogglePane, kPaneProperties, C::Pane),
@@ -124,10 +126,7 @@ constexpr std::array kTable{
 
 }  // namespace
 
-std::span<const CommandRow> commandTable()
-{
-    return kTable;
-}
+std::span<const CommandRow> commandTable() { return kTable; }
 
 const CommandRow* findCommand(int id)
 {

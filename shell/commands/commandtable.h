@@ -68,13 +68,13 @@ struct CommandRow {
     int id;
     Target target;
     Action action;
-    int32_t number;        // view command number, pane or toolbar; 0 for none
+    int32_t number;  // view command number, pane or toolbar; 0 for none
     EnableRule enable;
     int32_t enableNumber;  // the view number the View rules query
     CheckRule check;
     ViewArg arg;
-    int errorCode;         // 0: failures are not reported with a code of this command
-    const char* page;      // dialog page, relative to the components folder
+    int errorCode;     // 0: failures are not reported with a code of this command
+    const char* page;  // dialog page, relative to the components folder
 };
 
 // Every row, in menu order.

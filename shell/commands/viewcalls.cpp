@@ -30,15 +30,9 @@ LONG CViewCalls::status(LONG command)
     return s;
 }
 
-bool CViewCalls::isEnabled(LONG command)
-{
-    return view::statusEnabled(status(command));
-}
+bool CViewCalls::isEnabled(LONG command) { return view::statusEnabled(status(command)); }
 
-bool CViewCalls::isChecked(LONG command)
-{
-    return view::statusChecked(status(command));
-}
+bool CViewCalls::isChecked(LONG command) { return view::statusChecked(status(command)); }
 
 Variant CViewCalls::exec(LONG command, const Variant& in, int errorCode)
 {

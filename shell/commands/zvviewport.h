@@ -14,8 +14,7 @@ class CZVViewPort : public IViewPort {
 public:
     CZVViewPort(std::function<IZVView*()> view, std::function<bool()> hasFocus)
         : view_(std::move(view)), focus_(std::move(hasFocus))
-    {
-    }
+    {}
 
     bool available() override { return view() != nullptr; }
     HRESULT execCommand(LONG command, const Variant& in, Variant* out) override

@@ -16,8 +16,8 @@
 #include "shell/shellcodes.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -83,15 +83,9 @@ TEST_F(ViewCommands, EachNumberReachesTheViewWithItsArgument)
         EXPECT_EQ(view.execs[0].command, c.number) << c.id;
         const Variant& in = view.execs[0].in;
         switch (c.arg) {
-        case None:
-            EXPECT_TRUE(in.isEmpty()) << c.id;
-            break;
-        case True:
-            EXPECT_EQ(in, Variant(true)) << c.id;
-            break;
-        case Address:
-            EXPECT_EQ(in.vt(), VT_BSTR) << c.id;
-            break;
+        case None: EXPECT_TRUE(in.isEmpty()) << c.id; break;
+        case True: EXPECT_EQ(in, Variant(true)) << c.id; break;
+        case Address: EXPECT_EQ(in.vt(), VT_BSTR) << c.id; break;
         }
         // Disabled by the view: nothing is sent.
         view.status[c.number] = view::StatusDisabled;
@@ -205,8 +199,14 @@ TEST(SizeText, TypedSizesAndLeadingNumbers)
         int leading;
     };
     const Case cases[] = {
-        {"9", 9, 9},          {" 12 ", 12, 12},         {"abc", std::nullopt, 0},  {"", std::nullopt, 0},
-        {"0", std::nullopt, 0}, {"7 (36pt)", std::nullopt, 7}, {"-3", std::nullopt, 0}, {"3x", std::nullopt, 3},
+        {"9", 9, 9},
+        {" 12 ", 12, 12},
+        {"abc", std::nullopt, 0},
+        {"", std::nullopt, 0},
+        {"0", std::nullopt, 0},
+        {"7 (36pt)", std::nullopt, 7},
+        {"-3", std::nullopt, 0},
+        {"3x", std::nullopt, 3},
         {"1234567890", std::nullopt, 1000000000},
     };
     for (const Case& c : cases) {
@@ -226,8 +226,8 @@ TEST_F(ViewCommands, FrameCommandsToggleTheirPanesAndBarsAndCheckThem)
         int bar;
     };
     const Case cases[] = {
-        {32778, 1003, 0}, {32779, 1001, 0}, {32780, 1002, 0}, {32783, 1004, 0},
-        {32805, 0, 59402}, {32808, 0, 59405}, {32806, 0, 59404}, {59146, 0, 59403}, {32809, 0, 59406},
+        {32778, 1003, 0},  {32779, 1001, 0},  {32780, 1002, 0},  {32783, 1004, 0},  {32805, 0, 59402},
+        {32808, 0, 59405}, {32806, 0, 59404}, {59146, 0, 59403}, {32809, 0, 59406},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(router.state(c.id).checked) << c.id;
@@ -281,7 +281,7 @@ protected:
 
     Site site;
     Engine engine;
-    zv::test::TempDir dir;
+    const zv::test::TempDir& dir = site.dir();
     zv::ui::ScriptedUi ui;
     zv::ui::ScopedInstall scope{&ui};
     FakeShell shell;
@@ -295,10 +295,10 @@ TEST_F(EngineCommands, ProjectAndPageRulesFollowTheEngine)
 {
     const int projectCommands[] = {ID_FILE_CLOSE_PROJECT, ID_PROJECT_RENAME, ID_PROJECT_PUBLISH, ID_PROJECT_SETTINGS,
                                    ID_PROJECT_CHANGETHEME};
-    const int pageCommands[] = {ID_FILE_SAVE_AS, ID_PROJECT_PUBLISHPAGE, ID_PROJECT_LIVEPAGE, ID_PROJECT_SYNC, ID_FILE_CLOSE,
-                                ID_VIEW_F10};
-    const int always[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_NEW_PROJECT, ID_FILE_OPEN_PROJECT, ID_FILE_SAVEALL,
-                          ID_APP_ABOUT, ID_TOOLS_OPTIONS, ID_TOOLS_THEMES, ID_HELP_FINDER};
+    const int pageCommands[] = {ID_FILE_SAVE_AS, ID_PROJECT_PUBLISHPAGE, ID_PROJECT_LIVEPAGE,
+                                ID_PROJECT_SYNC, ID_FILE_CLOSE,          ID_VIEW_F10};
+    const int always[] = {ID_FILE_NEW,  ID_FILE_OPEN,     ID_FILE_NEW_PROJECT, ID_FILE_OPEN_PROJECT, ID_FILE_SAVEALL,
+                          ID_APP_ABOUT, ID_TOOLS_OPTIONS, ID_TOOLS_THEMES,     ID_HELP_FINDER};
     for (int id : projectCommands) EXPECT_FALSE(router.state(id).enabled) << id;
     for (int id : pageCommands) EXPECT_FALSE(router.state(id).enabled) << id;
     for (int id : always) EXPECT_TRUE(router.state(id).enabled) << id;
@@ -439,7 +439,8 @@ TEST_F(EngineCommands, NewProjectGoesOnOnlyWhenTheOpenProjectClosed)
     ui.clear();
     ui.pushButton(IDYES);
     ui.pushPath((dir.path() / "Fresh/Fresh.zvs").string());
-    EXPECT_EQ(router.newProject(), ProjectOutcome::Opened) << (shell.reports.empty() ? "" : shell.reports[0].description);
+    EXPECT_EQ(router.newProject(), ProjectOutcome::Opened)
+        << (shell.reports.empty() ? "" : shell.reports[0].description);
     EXPECT_EQ(state(), 2);
     ASSERT_FALSE(frame.titles.empty());
     EXPECT_EQ(frame.titles.back(), "Fresh");
@@ -579,3 +580,5 @@ TEST(ViewCalls, FailuresAreReportedWithTheViewHostsCodes)
     EXPECT_EQ(view.activateCalls, 1);
     EXPECT_TRUE(shell.reports.empty());
 }
+
+}  // namespace zv::shell::test

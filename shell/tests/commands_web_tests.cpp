@@ -36,7 +36,7 @@
 #include "commandids.h"
 #include "common/zvdialogs.h"
 #include "common/zvoptions.h"
-#include "dockingfeature.h"
+#include "framedockingfeature.h"
 #include "frameworkapp.h"
 #include "mainframe.h"
 #include "menubar.h"
@@ -52,8 +52,8 @@
 #include "shell/commands/commandrouter.h"
 #include "shell/texts/recentprojects.h"
 #include "shell/update/updatecheck.h"
-#include "shell/widgets/combobutton.h"
-#include "shell/widgets/editbutton.h"
+#include "shell/widgets/cmbbtn.h"
+#include "shell/widgets/editbtn.h"
 #include "shell/widgets/twopartbtn.h"
 #include "shellstyle.h"
 #include "shelltestenv.h"
@@ -62,9 +62,9 @@
 #include "zvviewhelper.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
 using namespace std::chrono_literals;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -434,10 +434,12 @@ TEST_F(CommandsTest, EveryCommandReachesItsTarget)
         if (w->inherits("QsciScintilla") && w->isVisible()) editor = w;
     ASSERT_TRUE(editor);
     QTest::keyClick(editor, Qt::Key_Insert);
-    EXPECT_TRUE(waitFor([&] {
-        frame->updateCommands();
-        return overtype->isEnabled();
-    }, 5s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            frame->updateCommands();
+            return overtype->isEnabled();
+        },
+        5s));
     QTest::keyClick(editor, Qt::Key_Insert);
 
     // --- the browse sheet (F10) and the Web Bar -----------------------------------------
@@ -470,9 +472,9 @@ TEST_F(CommandsTest, EveryCommandReachesItsTarget)
         int command;
         const char* logged;
     };
-    for (const WebRow& row : {WebRow{ID_WEB_BACK, "view ExecCommand 5059 -"},
-                              WebRow{ID_WEB_FORWARD, "view ExecCommand 5060 -"},
-                              WebRow{ID_WEB_REFRESH, "view ExecCommand 5058 -"}}) {
+    for (const WebRow& row :
+         {WebRow{ID_WEB_BACK, "view ExecCommand 5059 -"}, WebRow{ID_WEB_FORWARD, "view ExecCommand 5060 -"},
+          WebRow{ID_WEB_REFRESH, "view ExecCommand 5058 -"}}) {
         ASSERT_TRUE(trigger(row.command)) << row.command << " stayed disabled";
         EXPECT_TRUE(logged(row.logged)) << row.command << "\n" << log();
     }
@@ -602,9 +604,9 @@ TEST_F(CommandsTest, EveryCommandReachesItsTarget)
         for (int button : d.buttons)
             if (button > 0) all.insert(button);
     for (const Accelerator& a : acceleratorTable()) all.insert(a.command);
-    for (int c : {int(ID_FORMAT_STYLE), int(ID_FORMAT_FONT), int(ID_FORMAT_SIZE), int(ID_WEB_ADDRESS),
-                  int(ID_FORMAT_FORECOLOR), int(ID_FORMAT_BACKCOLOR), int(ID_LANGUAGE_FIRST), int(ID_FILE_MRU_FIRST),
-                  int(ID_FILE_PRINT)})
+    for (int c :
+         {int(ID_FORMAT_STYLE), int(ID_FORMAT_FONT), int(ID_FORMAT_SIZE), int(ID_WEB_ADDRESS), int(ID_FORMAT_FORECOLOR),
+          int(ID_FORMAT_BACKCOLOR), int(ID_LANGUAGE_FIRST), int(ID_FILE_MRU_FIRST), int(ID_FILE_PRINT)})
         all.erase(c);
     std::vector<int> missing;
     std::set_difference(all.begin(), all.end(), ran.begin(), ran.end(), std::back_inserter(missing));
@@ -724,9 +726,11 @@ TEST_F(CommandsTest, MenusPromptsAndTooltipsComeFromTheInterfaceTexts)
     // The idle prompt comes back after the prompt.
     frame->setIdleInterval(40);
     save->hover();
-    EXPECT_TRUE(waitFor([&] {
-        return frame->statusBarWidget()->messageText() == QStringLiteral("Drücken Sie F1, um Hilfe zu erhalten");
-    }, 5s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return frame->statusBarWidget()->messageText() == QStringLiteral("Drücken Sie F1, um Hilfe zu erhalten");
+        },
+        5s));
 }
 
 TEST_F(CommandsTest, TheUpdateCheckStartsWhenTheFrameIsShownAndOnlyWhenItIsOn)
@@ -758,3 +762,5 @@ TEST_F(CommandsTest, TheUpdateCheckStartsWhenTheFrameIsShownAndOnlyWhenItIsOn)
     EXPECT_TRUE(ui.calls().empty());
     EXPECT_TRUE(opener.opened.empty());
 }
+
+}  // namespace zv::shell::test

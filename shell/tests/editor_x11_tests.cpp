@@ -1,5 +1,5 @@
 // The source editor where users edit, in the IDE's own window on a display of
-// its own (Xvfb, chosen with -displayfd) under a real window manager (openbox),
+// its own (the shared main's, chosen with -displayfd) under a real window manager (openbox),
 // driven with real key presses (xdotool through the X server): the code sheet
 // shades the generated blocks of a page, an edit takes the shading of its
 // block away, a change of the editor options reaches every open editor at
@@ -8,9 +8,6 @@
 // dialog are saved there.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,25 +28,26 @@
 #include "frameworkapp.h"
 #include "mainframe.h"
 #include "platform/com/classregistry.h"
-#include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
+#include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scriptedui.h"
 #include "shelltestenv.h"
 #include "zvviewhelper.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
 using namespace std::chrono_literals;
-using zv::shell::test::ShellTestEnv;
 using zv::test::waitFor;
+
+namespace zv::shell::test {
 
 namespace {
 
-const char* const kXdotool = "/usr/bin/xdotool";
+// The IDE's window on a display of its own under a window manager.
+const bool kEditorShown = zv::test::shownWindows();
 
 // Real key presses through the X server to the focused window ("ctrl+f", "Escape").
-void pressKeys(const std::string& keys) { zv::test::runProgram({kXdotool, "key", "--clearmodifiers", keys}); }
-void typeText(const std::string& text) { zv::test::runProgram({kXdotool, "type", "--delay", "20", text}); }
+void pressKeys(const std::string& keys) { zv::test::xdotool({"key", "--clearmodifiers", keys}); }
+void typeText(const std::string& text) { zv::test::xdotool({"type", "--delay", "20", text}); }
 
 void screenshot(const char* name)
 {
@@ -90,7 +88,6 @@ class EditorInTheIde : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("ZV_X11_DISPLAY")) GTEST_SKIP() << "no display of the test's own";
         CoInitialize(nullptr);
         env.unregister(CLSID_DialogsMngr);
         demo = env.copyDemo();
@@ -116,10 +113,7 @@ protected:
         return control ? control->findChild<QsciScintilla*>() : nullptr;
     }
     static bool shaded(QsciScintilla* e, int line) { return e->markersAtLine(line) & (1 << 1); }
-    static int fontSize(QsciScintilla* e)
-    {
-        return int(e->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, 0UL));
-    }
+    static int fontSize(QsciScintilla* e) { return int(e->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, 0UL)); }
 
     ShellTestEnv env;
     zv::ui::ScriptedUi ui;
@@ -246,58 +240,4 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
 
 }  // namespace
 
-// Ends the display and its window manager however this program ends (a test killed at its
-// deadline too): a watcher process waits for the end of a pipe that only this program holds.
-void watchOver(std::vector<pid_t> children)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    const pid_t watcher = ::fork();
-    if (watcher == 0) {
-        ::close(fds[1]);
-        char c;
-        while (::read(fds[0], &c, 1) > 0) {
-        }
-        for (pid_t p : children) ::kill(p, SIGTERM);
-        ::_exit(0);
-    }
-    ::close(fds[0]);
-    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);  // held by this program alone
-}
-
-// A display of the test's own with a window manager, chosen before the application connects.
-int main(int argc, char** argv)
-{
-    std::unique_ptr<zv::test::ChildProcess> display, manager;
-    if (fs::exists("/usr/bin/Xvfb") && fs::exists("/usr/bin/openbox") && fs::exists(kXdotool)) {
-        display = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{
-            "/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-ac", "-screen", "0", "1280x900x24"});
-        const std::string number = display->readLine(20s);
-        if (!number.empty()) {
-            setenv("DISPLAY", (":" + number).c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("ZV_X11_DISPLAY", number.c_str(), 1);
-            manager = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
-            watchOver({display->pid(), manager->pid()});
-            // The window manager is up once it names itself on the root window.
-            for (int i = 0; i < 100; ++i) {
-                auto r = zv::test::runProgram({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-                if (r.exitCode == 0 && r.output.find("window id") != std::string::npos) break;
-                usleep(100000);
-            }
-        }
-    }
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int result = 0;
-    {
-        QApplication application(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    if (manager) manager->stop(2s, SIGTERM);
-    if (display) display->stop(2s, SIGTERM);
-    return result;
-}
+}  // namespace zv::shell::test

@@ -22,10 +22,9 @@
 #include "shellcodes.h"
 #include "shelltestenv.h"
 
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
-
 extern char** environ;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -110,10 +109,10 @@ TEST_F(EngineTest, EachMissingSubObjectLogsItsCode)
         int code;
     };
     const Case cases[] = {
-        {"no-project", kCodeNoProject},          {"no-options", kCodeNoOptions},
-        {"options-wrong", kCodeNoOptions},       {"no-statusbar", kCodeNoStatusBar},
-        {"no-messages", kCodeNoMessagesWindow},  {"no-properties", kCodeNoPropertiesWindow},
-        {"no-toolbox", kCodeNoToolBoxData},      {"no-translations", kCodeNoTranslations},
+        {"no-project", kCodeNoProject},         {"no-options", kCodeNoOptions},
+        {"options-wrong", kCodeNoOptions},      {"no-statusbar", kCodeNoStatusBar},
+        {"no-messages", kCodeNoMessagesWindow}, {"no-properties", kCodeNoPropertiesWindow},
+        {"no-toolbox", kCodeNoToolBoxData},     {"no-translations", kCodeNoTranslations},
     };
     for (const Case& c : cases) {
         env.clearLog();
@@ -305,3 +304,5 @@ TEST_F(EngineTest, TheProgramEndsAtOnceWhenTheEngineDoesNotStart)
         EXPECT_TRUE(env.calls("engine OpenProjectFile").empty()) << c.faults;
     }
 }
+
+}  // namespace zv::shell::test

@@ -22,9 +22,9 @@
 #include "commandids.h"
 #include "common/zvoptions.h"
 #include "customizedialog.h"
-#include "dockingfeature.h"
+#include "floatablegrippernode.h"
+#include "framedockingfeature.h"
 #include "frameworkapp.h"
-#include "gripperdock.h"
 #include "layoutstore.h"
 #include "mainframe.h"
 #include "menubar.h"
@@ -44,9 +44,9 @@
 #include "toolbarmanager.h"
 #include "zvviewhelper.h"
 
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
 using namespace std::chrono_literals;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -165,8 +165,8 @@ TEST_F(FrameTest, OpensTheSampleProjectWithItsBarsAndPanes)
     EXPECT_EQ(frame->toolBarManager()->bar(kBarStandard)->y(), frame->toolBarManager()->bar(kBarTable)->y());
     EXPECT_LT(frame->toolBarManager()->bar(kBarStandard)->y(), frame->toolBarManager()->bar(kBarFormatting)->y());
     // Buttons are their image's height and 5 pixels.
-    QWidget* save = frame->toolBarManager()->bar(kBarStandard)->widgetForAction(
-        frame->commandActions()->action(ID_FILE_SAVE));
+    QWidget* save =
+        frame->toolBarManager()->bar(kBarStandard)->widgetForAction(frame->commandActions()->action(ID_FILE_SAVE));
     ASSERT_TRUE(save);
     EXPECT_EQ(save->height(), 21);
 
@@ -392,7 +392,8 @@ TEST_F(FrameTest, TheIdlePromptComesBackAfterTheLastMessage)
     frame->setIdleInterval(40);
     app->statusBar()->SetData(0, Variant("Publishing ..."));
     EXPECT_EQ(frame->statusBarWidget()->messageText(), QStringLiteral("Publishing ..."));
-    ASSERT_TRUE(waitFor([&] { return frame->statusBarWidget()->messageText() == QStringLiteral("For Help, press F1"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return frame->statusBarWidget()->messageText() == QStringLiteral("For Help, press F1"); }));
     // A number is shown as text; another pane's text goes to that pane.
     app->statusBar()->SetData(0, Variant(int32_t(7)));
     EXPECT_EQ(frame->statusBarWidget()->messageText(), QStringLiteral("7"));
@@ -411,8 +412,8 @@ TEST_F(FrameTest, TextModesShowTheThreeStatusPanes)
         LONG mode;
         bool panes;
     };
-    for (const Case& c : {Case{zvModeHTML, true}, Case{zvModeDesign, false}, Case{zvModeCode, true},
-                          Case{zvModeBrowse, false}}) {
+    for (const Case& c :
+         {Case{zvModeHTML, true}, Case{zvModeDesign, false}, Case{zvModeCode, true}, Case{zvModeBrowse, false}}) {
         ASSERT_EQ(page->put_Mode(c.mode), S_OK);
         frame->setStatusMode();
         EXPECT_EQ(frame->statusBarWidget()->showsPanes(), c.panes) << c.mode;
@@ -555,3 +556,5 @@ TEST_F(FrameTest, ChoosingALanguageRenamesTheMenuBarAtOnce)
     ASSERT_EQ(ui.calls().size(), 1u);  // the restart notice stays
     EXPECT_EQ(bar->popup(0)->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
 }
+
+}  // namespace zv::shell::test

@@ -11,7 +11,7 @@
 #include "platform/testsupport/testenv.h"
 #include "shellcodes.h"
 
-using namespace zv::shell;
+namespace zv::shell::test {
 
 namespace {
 
@@ -196,7 +196,10 @@ TEST(LayoutPlan, WindowsOffEveryScreenAreBroughtBack)
         {"a second monitor that is gone", {2400, 200, 2800, 500}, one, {1520, 200, 1920, 500}},
         {"a second monitor that is there", {2400, 200, 2800, 500}, two, {2400, 200, 2800, 500}},
         {"nearest of two", {3500, 100, 3700, 300}, two, {3000, 100, 3200, 300}},
-        {"larger than the screen but on it stays", {-100, -100, 3000, 2000}, {{0, 0, 800, 600}}, {-100, -100, 3000, 2000}},
+        {"larger than the screen but on it stays",
+         {-100, -100, 3000, 2000},
+         {{0, 0, 800, 600}},
+         {-100, -100, 3000, 2000}},
         {"larger and away", {5000, 5000, 8000, 8000}, {{0, 0, 800, 600}}, {0, 0, 800, 600}},
         {"no screens: unchanged", {5000, 100, 5300, 300}, {}, {5000, 100, 5300, 300}},
     };
@@ -212,13 +215,20 @@ TEST(LayoutPlan, RowsAreReadFromThePanesRectangles)
         std::vector<std::vector<int>> rows;
     };
     const Case cases[] = {
-        {"right: one column, top to bottom", kSideRight,
-         {{1001, {800, 300, 1000, 900}}, {1002, {800, 0, 1000, 296}}}, {{1002, 1001}}},
-        {"right: the outer column first", kSideRight,
-         {{1001, {600, 0, 796, 900}}, {1002, {800, 0, 1000, 900}}}, {{1002}, {1001}}},
-        {"left: the outer column first", kSideLeft,
-         {{1003, {204, 0, 400, 900}}, {1002, {0, 0, 200, 400}}, {1001, {0, 404, 200, 900}}}, {{1002, 1001}, {1003}}},
-        {"bottom: the outer line first, left to right", kSideBottom,
+        {"right: one column, top to bottom",
+         kSideRight,
+         {{1001, {800, 300, 1000, 900}}, {1002, {800, 0, 1000, 296}}},
+         {{1002, 1001}}},
+        {"right: the outer column first",
+         kSideRight,
+         {{1001, {600, 0, 796, 900}}, {1002, {800, 0, 1000, 900}}},
+         {{1002}, {1001}}},
+        {"left: the outer column first",
+         kSideLeft,
+         {{1003, {204, 0, 400, 900}}, {1002, {0, 0, 200, 400}}, {1001, {0, 404, 200, 900}}},
+         {{1002, 1001}, {1003}}},
+        {"bottom: the outer line first, left to right",
+         kSideBottom,
          {{1004, {300, 700, 900, 800}}, {1001, {0, 700, 296, 800}}, {1002, {0, 804, 900, 900}}},
          {{1002}, {1001, 1004}}},
         {"top", kSideTop, {{1004, {0, 0, 900, 100}}}, {{1004}}},
@@ -348,3 +358,5 @@ TEST_F(LayoutStoreTest, AMalformedFramePlacementIsNotUsed)
     zv::reg::setBinary(HKEY_CURRENT_USER, std::string(kLayoutKey) + "\\Frame", "Frame", bytes);
     EXPECT_FALSE(readFramePlacement());
 }
+
+}  // namespace zv::shell::test

@@ -27,7 +27,8 @@
 #include "shell/widgets/colorvalue.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -42,10 +43,7 @@ void whenOpen(std::function<void(QDialog*)> action, QDialog* outer = nullptr)
     zv::test::whenDialogPageOpen(std::move(action), true, outer, kDeadlineMs);
 }
 
-std::string str(const Variant& v)
-{
-    return v.toUtf8();
-}
+std::string str(const Variant& v) { return v.toUtf8(); }
 
 // Confirms the project dialogs' Add New Page dialog, with the name it proposes, once the next call shows it.
 void acceptNewPageDialog()
@@ -60,8 +58,10 @@ void acceptNewPageDialog()
         if (ok || deadline->hasExpired()) {
             timer->stop();
             timer->deleteLater();
-            if (ok) ok->click();
-            else ADD_FAILURE() << "no Add New Page dialog was shown";
+            if (ok)
+                ok->click();
+            else
+                ADD_FAILURE() << "no Add New Page dialog was shown";
         }
     });
     timer->start(10);
@@ -124,7 +124,7 @@ protected:
 
     Site site{true};
     Engine engine;
-    zv::test::TempDir dir;
+    const zv::test::TempDir& dir = site.dir();
     zv::ui::ScriptedUi ui;
     zv::ui::ScopedInstall scope{&ui};
     ComPtr<ITamsinHTMLDialog> launcher;
@@ -138,16 +138,19 @@ TEST_F(Pages, OptionsWritesWhatChangedAndNothingElse)
     ASSERT_EQ(engine.options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("English")), S_OK);
     QVariant shown;
     whenOpen([&](QDialog* d) {
-        shown = run(d, "[document.getElementById('language').value, document.getElementById('tabWidth').value,"
-                       " document.getElementById('autoIndent').checked, document.getElementById('textBack').value,"
-                       " document.getElementById('language').options.length].join('|')");
-        run(d, "var l = document.getElementById('language');"
-               "for (var i = 0; i < l.options.length; ++i) if (l.options[i].value.toLowerCase() === 'german') l.selectedIndex = i;"
-               "document.getElementById('updates').checked = true;"
-               "document.getElementById('tabWidth').value = '8';"
-               "document.getElementById('lineNumbers').checked = true;"
-               "document.getElementById('textFore').value = '#00ff80';"
-               "document.getElementById('ok').click();");
+        shown = run(d,
+                    "[document.getElementById('language').value, document.getElementById('tabWidth').value,"
+                    " document.getElementById('autoIndent').checked, document.getElementById('textBack').value,"
+                    " document.getElementById('language').options.length].join('|')");
+        run(d,
+            "var l = document.getElementById('language');"
+            "for (var i = 0; i < l.options.length; ++i) if (l.options[i].value.toLowerCase() === 'german') "
+            "l.selectedIndex = i;"
+            "document.getElementById('updates').checked = true;"
+            "document.getElementById('tabWidth').value = '8';"
+            "document.getElementById('lineNumbers').checked = true;"
+            "document.getElementById('textFore').value = '#00ff80';"
+            "document.getElementById('ok').click();");
     });
     Variant out;
     ASSERT_EQ(show("\\Dialogs\\Options\\Options.html", projectArg(), &out), S_OK);
@@ -209,8 +212,9 @@ TEST_F(Pages, OptionsPicksAColourThroughTheColourDialog)
     whenOpen([&](QDialog* d) {
         whenOpen(
             [](QDialog* colour) {
-                run(colour, "var c = document.getElementById('code'); c.value = '#123456';"
-                            "c.dispatchEvent(new Event('input')); document.getElementById('ok').click();");
+                run(colour,
+                    "var c = document.getElementById('code'); c.value = '#123456';"
+                    "c.dispatchEvent(new Event('input')); document.getElementById('ok').click();");
             },
             d);
         run(d, "setTimeout(function () { document.querySelector('.swatch[data-for=\"blockFore\"]').click(); }, 0);");
@@ -230,13 +234,15 @@ TEST_F(Pages, ProjectSettingsWriteTheProject)
     QVariant name;
     whenOpen([&](QDialog* d) {
         name = run(d, "document.getElementById('name').value");
-        run(d, "document.getElementById('publishURL').value = 'javascript:alert(1)';"
-               "document.getElementById('ok').click();");
+        run(d,
+            "document.getElementById('publishURL').value = 'javascript:alert(1)';"
+            "document.getElementById('ok').click();");
         EXPECT_FALSE(run(d, "document.getElementById('message').textContent").toString().isEmpty());
-        run(d, "document.getElementById('publishURL').value = 'https://example.test/demo';"
-               "document.getElementById('publishFolder').value = 'out/site';"
-               "document.getElementById('siteLanguages').value = 'en, de-AT';"
-               "document.getElementById('ok').click();");
+        run(d,
+            "document.getElementById('publishURL').value = 'https://example.test/demo';"
+            "document.getElementById('publishFolder').value = 'out/site';"
+            "document.getElementById('siteLanguages').value = 'en, de-AT';"
+            "document.getElementById('ok').click();");
     });
     Variant out;
     ASSERT_EQ(show("\\Dialogs\\Project\\project.html", projectArg(), &out), S_OK);
@@ -259,7 +265,8 @@ TEST_F(Pages, ProjectSettingsRefuseAFolderOutsideTheProject)
     whenOpen([&](QDialog* d) {
         for (const char* folder : {"../elsewhere", "/tmp/x", "a/../../b"}) {
             run(d, QString("document.getElementById('publishFolder').value = '%1';"
-                           "document.getElementById('ok').click();").arg(folder));
+                           "document.getElementById('ok').click();")
+                       .arg(folder));
             EXPECT_FALSE(run(d, "document.getElementById('message').textContent").toString().isEmpty()) << folder;
         }
         run(d, "document.getElementById('cancel').click();");
@@ -274,8 +281,9 @@ TEST_F(Pages, ProjectSettingsRefuseAFolderOutsideTheProject)
 TEST_F(Pages, ThemesChoosesTheThemeOfNewProjects)
 {
     whenOpen([&](QDialog* d) {
-        run(d, "var l = document.getElementById('list'); l.value = 'Ocean'; l.dispatchEvent(new Event('change'));"
-               "document.getElementById('isDefault').checked = true; document.getElementById('ok').click();");
+        run(d,
+            "var l = document.getElementById('list'); l.value = 'Ocean'; l.dispatchEvent(new Event('change'));"
+            "document.getElementById('isDefault').checked = true; document.getElementById('ok').click();");
     });
     Variant out;
     ASSERT_EQ(show("\\Dialogs\\Themes\\Themes.html", projectArg(), &out), S_OK);
@@ -323,10 +331,11 @@ TEST_F(Pages, TheTableWizardInsertsIntoThePage)
     whenOpen([&](QDialog* d) {
         run(d, "document.getElementById('rows').value = '0'; document.getElementById('ok').click();");
         EXPECT_FALSE(run(d, "document.getElementById('message').textContent").toString().isEmpty());
-        run(d, "document.getElementById('rows').value = '3'; document.getElementById('columns').value = '4';"
-               "document.getElementById('header').checked = true;"
-               "document.getElementById('caption').value = '<b>Prices</b>';"
-               "document.getElementById('ok').click();");
+        run(d,
+            "document.getElementById('rows').value = '3'; document.getElementById('columns').value = '4';"
+            "document.getElementById('header').checked = true;"
+            "document.getElementById('caption').value = '<b>Prices</b>';"
+            "document.getElementById('ok').click();");
     });
     Variant out;
     ASSERT_EQ(show("\\Dialogs\\HTML\\Table\\TableWizard.html", Variant(static_cast<IDispatch*>(page.get())), &out),
@@ -366,19 +375,22 @@ protected:
     }
     static QString sqlite(const fs::path& database)
     {
-        return QString::fromStdString("Provider=MSDASQL.1;Extended Properties=\\\"Driver=SQLite3;Database=" +
-                                      database.string() + "\\\"");
+        return QString::fromStdString(
+            "Provider=MSDASQL.1;Extended Properties=\\\"Driver=SQLite3;Database=" + database.string() + "\\\"");
     }
     // Waits for the page's message after a click on a button that tries the connection.
     static QString messageAfter(QDialog* d, const char* button)
     {
         run(d, QString("document.getElementById('message').textContent = '';"
-                       "document.getElementById('%1').click();").arg(button));
+                       "document.getElementById('%1').click();")
+                   .arg(button));
         QString said;
         (void)QTest::qWaitFor(
             [&] {
-                said = run(d, "document.getElementById('ok').disabled ? '' :"
-                              " document.getElementById('message').textContent").toString();
+                said = run(d,
+                           "document.getElementById('ok').disabled ? '' :"
+                           " document.getElementById('message').textContent")
+                           .toString();
                 return !said.isEmpty() && said != "Connecting...";
             },
             kDeadlineMs);
@@ -392,11 +404,13 @@ TEST_F(ConnectionPage, ANewConnectionIsCheckedTriedAndStored)
     QStringList said;
     QVariant databases;
     whenOpen([&](QDialog* d) {
-        databases = run(d, "Array.prototype.map.call(document.getElementById('database').options,"
-                           " function (o) { return o.value; }).join('|')");
+        databases = run(d,
+                        "Array.prototype.map.call(document.getElementById('database').options,"
+                        " function (o) { return o.value; }).join('|')");
         // Empty name, a name taken (in other case), a string that does not connect.
-        run(d, "document.getElementById('kindString').click();"
-               "document.getElementById('connectionString').value = 'x';");
+        run(d,
+            "document.getElementById('kindString').click();"
+            "document.getElementById('connectionString').value = 'x';");
         said << messageAfter(d, "ok");
         run(d, "document.getElementById('name').value = 'demodb';");
         said << messageAfter(d, "ok");
@@ -451,11 +465,12 @@ TEST_F(ConnectionPage, EditingShowsTheConnectionAndWritesOnlyWhatChanged)
 {
     const std::string before = value(connection("DemoDB").get(), "connectionString");
     QVariant shown;
-    fs::copy_file(zv::test::buildRoot() / "Examples/Demo/demo.db", dir.path() / "Demo/demo.db");
+    ASSERT_TRUE(fs::exists(dir.path() / "Demo/demo.db"));  // the Demo copy comes with its database
     whenOpen([&](QDialog* d) {
-        shown = run(d, "[document.getElementById('name').value, document.getElementById('kindString').checked,"
-                       " document.getElementById('connectionString').value,"
-                       " document.getElementById('database').value].join('|')");
+        shown = run(d,
+                    "[document.getElementById('name').value, document.getElementById('kindString').checked,"
+                    " document.getElementById('connectionString').value,"
+                    " document.getElementById('database').value].join('|')");
         run(d, "document.getElementById('name').value = 'Shop';");
         EXPECT_EQ(messageAfter(d, "test"), "The connection works.");
         run(d, "document.getElementById('ok').click();");
@@ -474,8 +489,9 @@ TEST_F(ConnectionPage, EditingShowsTheConnectionAndWritesOnlyWhatChanged)
     // A connection the project does not have: said, and nothing to confirm.
     QVariant refused;
     whenOpen([&](QDialog* d) {
-        refused = run(d, "[document.getElementById('message').textContent,"
-                         " document.getElementById('ok').disabled].join('|')");
+        refused = run(d,
+                      "[document.getElementById('message').textContent,"
+                      " document.getElementById('ok').disabled].join('|')");
         run(d, "document.getElementById('cancel').click();");
     });
     EXPECT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out, Variant("Gone <b>")), S_FALSE);
@@ -486,7 +502,7 @@ TEST_F(ConnectionPage, EditingShowsTheConnectionAndWritesOnlyWhatChanged)
 
 TEST_F(Pages, TheDataSourcePageDesignsTheJoinsTheSqlCreatorWrites)
 {
-    fs::copy_file(zv::test::buildRoot() / "Examples/Demo/demo.db", dir.path() / "Demo/demo.db");
+    ASSERT_TRUE(fs::exists(dir.path() / "Demo/demo.db"));  // the Demo copy comes with its database
     ComPtr<IZVPage> list;
     for (auto& p : pages()) {
         Bstr path;
@@ -502,24 +518,27 @@ TEST_F(Pages, TheDataSourcePageDesignsTheJoinsTheSqlCreatorWrites)
     QVariant before;
     whenOpen([&](QDialog* d) {
         ASSERT_TRUE(waitInPage(d, ready));
-        before = run(d, "var t0 = designer.GetTable(0), f = t0.fields, names = [];"
-                        "for (var i = 0; i < f.GetCount(); ++i) if (f.checked(i)) names.push(f.name(i));"
-                        "[designer.GetTablesCount(), designer.GetLinksCount(), designer.GetLink(0).LeftField,"
-                        " names.join(','), document.getElementById('tables').options.length].join('|')");
+        before = run(d,
+                     "var t0 = designer.GetTable(0), f = t0.fields, names = [];"
+                     "for (var i = 0; i < f.GetCount(); ++i) if (f.checked(i)) names.push(f.name(i));"
+                     "[designer.GetTablesCount(), designer.GetLinksCount(), designer.GetLink(0).LeftField,"
+                     " names.join(','), document.getElementById('tables').options.length].join('|')");
         // The user adds orders, joins it to products and makes it a left join, ticks and names a column.
-        run(d, "document.getElementById('tables').value = 'orders'; document.getElementById('add').click();"
-               "dataSourcePage.newLink(designer.GetTable(0), 'PRODUCT_ID', designer.GetTable(2), 'product_id');"
-               "dataSourcePage.editLink(1); document.getElementById('joinType').value = '1';"
-               "document.getElementById('apply').click();"
-               "var o = designer.GetTable(2), q = -1;"
-               "for (var i = 0; i < o.fields.GetCount(); ++i) if (o.fields.name(i) === 'quantity') q = i;"
-               "o.fields.checked.put(q, true);"
-               "dataSourcePage.editFieldAlias(o, q); document.getElementById('propsValue').value = 'bad alias';"
-               "document.getElementById('apply').click();");
+        run(d,
+            "document.getElementById('tables').value = 'orders'; document.getElementById('add').click();"
+            "dataSourcePage.newLink(designer.GetTable(0), 'PRODUCT_ID', designer.GetTable(2), 'product_id');"
+            "dataSourcePage.editLink(1); document.getElementById('joinType').value = '1';"
+            "document.getElementById('apply').click();"
+            "var o = designer.GetTable(2), q = -1;"
+            "for (var i = 0; i < o.fields.GetCount(); ++i) if (o.fields.name(i) === 'quantity') q = i;"
+            "o.fields.checked.put(q, true);"
+            "dataSourcePage.editFieldAlias(o, q); document.getElementById('propsValue').value = 'bad alias';"
+            "document.getElementById('apply').click();");
         EXPECT_EQ(run(d, "document.getElementById('message').textContent").toString(),
                   "An alias is a letter followed by letters, digits or underscores.");
-        run(d, "document.getElementById('propsValue').value = 'qty'; document.getElementById('apply').click();"
-               "document.getElementById('ok').click();");
+        run(d,
+            "document.getElementById('propsValue').value = 'qty'; document.getElementById('apply').click();"
+            "document.getElementById('ok').click();");
     });
     Variant out;
     ASSERT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out, Variant("products, categories")), S_OK);
@@ -589,11 +608,12 @@ TEST_F(Pages, TheDataSourcePageDesignsTheJoinsTheSqlCreatorWrites)
     QVariant again;
     whenOpen([&](QDialog* d) {
         ASSERT_TRUE(waitInPage(d, ready));
-        again = run(d, "var o = designer.GetTable(2), q = -1;"
-                       "for (var i = 0; i < o.fields.GetCount(); ++i) if (o.fields.name(i) === 'quantity') q = i;"
-                       "[designer.GetTablesCount(), o.name, o.x, o.y, o.cx, o.cy, designer.GetLinksCount(),"
-                       " designer.GetLink(1).LinkType, designer.GetLink(1).RightField, o.fields.checked(q),"
-                       " o.fields.alias(q)].join('|')");
+        again = run(d,
+                    "var o = designer.GetTable(2), q = -1;"
+                    "for (var i = 0; i < o.fields.GetCount(); ++i) if (o.fields.name(i) === 'quantity') q = i;"
+                    "[designer.GetTablesCount(), o.name, o.x, o.y, o.cx, o.cy, designer.GetLinksCount(),"
+                    " designer.GetLink(1).LinkType, designer.GetLink(1).RightField, o.fields.checked(q),"
+                    " o.fields.alias(q)].join('|')");
         run(d, "document.getElementById('cancel').click();");
     });
     EXPECT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out), S_FALSE);
@@ -607,8 +627,7 @@ class LaunchingShell : public FakeShell {
 public:
     LaunchingShell(ITamsinHTMLDialog* launcher, std::string components)
         : launcher_(launcher), components_(std::move(components))
-    {
-    }
+    {}
     Variant showDialogPage(const std::string& relativePath, const Variant& arg1, const Variant& arg2) override
     {
         Variant a1 = arg1, a2 = arg2, out;
@@ -633,8 +652,9 @@ TEST_F(Pages, MoreColorsGivesTheColourChosenInTheColourPage)
     QVariant started;
     whenOpen([&](QDialog* d) {
         started = run(d, "document.getElementById('code').value");
-        run(d, "var c = document.getElementById('code'); c.value = '#00FF80';"
-               "c.dispatchEvent(new Event('input')); document.getElementById('ok').click();");
+        run(d,
+            "var c = document.getElementById('code'); c.value = '#00FF80';"
+            "c.dispatchEvent(new Event('input')); document.getElementById('ok').click();");
     });
     EXPECT_EQ(zv::shell::colorFromDialogResult(router.showColorDialog()), RGB(0x00, 0xFF, 0x80));
     EXPECT_EQ(started.toString(), "#000000");
@@ -645,3 +665,5 @@ TEST_F(Pages, MoreColorsGivesTheColourChosenInTheColourPage)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

@@ -19,7 +19,7 @@
 #include "texts/textkeys.h"
 #include "toolbarstate.h"
 
-using namespace zv::shell;
+namespace zv::shell::test {
 
 TEST(CommandLine, NamesTheProjectWithoutQuotes)
 {
@@ -68,7 +68,7 @@ TEST(FrameRules, StatusBarShowsItsPanesForTextModes)
         bool panes;
     };
     const Case cases[] = {
-        {false, 2, false}, {true, 0, false}, {true, 1, false}, {true, 2, true},
+        {false, 2, false}, {true, 0, false}, {true, 1, false},  {true, 2, true},
         {true, 3, true},   {true, 5, false}, {true, -1, false},
     };
     for (const Case& c : cases) EXPECT_EQ(statusShowsPanes(c.page, c.mode), c.panes) << c.page << " " << c.mode;
@@ -157,7 +157,7 @@ TEST(ToolBarState, DefaultsFollowTheBarsDefinitions)
         int line, order;
     };
     const Expect expected[] = {
-        {kBarStandard, true, 0, 0},     {kBarTable, true, 0, 1},  {kBarFormatting, true, 1, 0},
+        {kBarStandard, true, 0, 0},     {kBarTable, true, 0, 1},   {kBarFormatting, true, 1, 0},
         {kBarPositioning, false, 1, 1}, {kBarWebBar, false, 2, 0},
     };
     for (const Expect& e : expected) {
@@ -197,3 +197,5 @@ TEST(ToolBarState, SavedStatesComeBackAndBadOnesKeepTheirDefaults)
     EXPECT_EQ(byId[kBarTable].buttons, (std::vector<int>{ID_TABLE_MERGECELLS, kSeparator, ID_FILE_SAVE}));
     EXPECT_EQ(byId[kBarWebBar], *defaultToolBarState(kBarWebBar));
 }
+
+}  // namespace zv::shell::test

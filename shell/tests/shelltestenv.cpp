@@ -16,6 +16,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/module.h"
 #include "platform/registry/registry.h"
+#include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/registration.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,9 @@ fs::path testModule()
 
 }  // namespace
 
-ShellTestEnv::ShellTestEnv() : log_(dir_.path() / "log.txt")
+fs::path TestHome::copyDemo() { return zv::test::copyDemo(dir_) / "Demo.zvs"; }
+
+ShellTestEnv::ShellTestEnv() : log_(dir().path() / "log.txt")
 {
     setenv("ZV_SHELL_TEST_LOG", log_.c_str(), 1);
     setVariables_ = {"ZV_SHELL_TEST_LOG"};
@@ -87,8 +90,7 @@ void ShellTestEnv::useTestDialogs(const std::string& result)
 void ShellTestEnv::useTestPanes(bool keepMessagesView)
 {
     for (const char* clsid : {"{5F624861-A1AA-47E6-BA5E-DC1F85A750DC}", "{0C7B57A0-62F0-4E95-AC46-9B2C57C66D87}",
-                              "{E4416C91-7669-4C73-9E7D-D4BB335CDEB7}", "{0EED7EFF-B661-459B-B1B0-38891C0DFD2B}"})
-    {
+                              "{E4416C91-7669-4C73-9E7D-D4BB335CDEB7}", "{0EED7EFF-B661-459B-B1B0-38891C0DFD2B}"}) {
         if (keepMessagesView && std::string_view(clsid) == "{0EED7EFF-B661-459B-B1B0-38891C0DFD2B}") continue;
         CLSID id{};
         CLSIDFromString(clsid, &id);
@@ -129,16 +131,7 @@ std::vector<std::string> ShellTestEnv::calls(const std::string& prefix) const
     return out;
 }
 
-fs::path ShellTestEnv::copyDemo()
-{
-    const fs::path target = dir_.path() / "Demo";
-    fs::remove_all(target);
-    fs::copy(zv::test::buildRoot() / "Examples" / "Demo", target, fs::copy_options::recursive);
-    return target / "Demo.zvs";
-}
-
 // --- the parts' surroundings
-
 
 bool registerModule(const std::string& name)
 {
@@ -156,13 +149,7 @@ Site::Site(bool dialogs)
 
 Engine::Engine()
 {
-    if (zv::createInstance("ZVOM.Application", &app) != S_OK || !app) {
-        ADD_FAILURE() << "the engine could not be created";
-        return;
-    }
-    EXPECT_EQ(app->Initialize(0, -1), S_OK);
-    app->get_Project(project.put());
-    if (project) project->get_Pages(pages.put());
+    if (!zv::test::startEngine(app, project, pages)) return;
     ComPtr<IDispatch> o, t;
     app->get_Options(o.put());
     if (o) o->QueryInterface(uuidof<IOptionsData>(), options.putVoid());
@@ -171,14 +158,7 @@ Engine::Engine()
     if (translations) translations->put_returnEmpty(VARIANT_TRUE);
 }
 
-fs::path Engine::openDemo(const zv::test::TempDir& dir)
-{
-    fs::path target = dir.path() / "Demo";
-    fs::copy(zv::test::sourceDir() / "examples/Demo", target, fs::copy_options::recursive);
-    fs::path file = target / "Demo.zvs";
-    EXPECT_EQ(app->OpenProjectFile(Bstr(file.string())), S_OK);
-    return file;
-}
+fs::path Engine::openDemo(const zv::test::TempDir& dir) { return zv::test::openDemoCopy(app.get(), dir) / "Demo.zvs"; }
 
 HRESULT FakeView::execCommand(LONG command, const Variant& in, Variant* out)
 {

@@ -1,12 +1,13 @@
 #pragma once
-// The shell tests' surroundings. ShellTestEnv, for the frame and the engine
-// connection: private hives with the build's classes, a recording logger
-// registered in place of the real one, and on request the faulty engine and
-// page view of the test module, or a class removed. For the parts the frame
-// plugs in (commands, texts, widgets, update check): a private registry with
-// the system's modules registered (Site), the stand-in engine started the way
-// the shell starts it (Engine), a copy of the sample project, and recording
-// stand-ins for the frame's ports.
+// The shell tests' surroundings. Both kinds start from one set-up (TestHome):
+// private hives over the build's registry and a temporary folder, where the
+// Demo project is copied. ShellTestEnv, for the frame and the engine
+// connection: a recording logger registered in place of the real one, and on
+// request the faulty engine and page view of the test module, or a class
+// removed. For the parts the frame plugs in (commands, texts, widgets, update
+// check): the system's modules registered again (Site), the stand-in engine
+// started the way the shell starts it (Engine), and recording stand-ins for
+// the frame's ports.
 
 #include <filesystem>
 #include <functional>
@@ -23,7 +24,23 @@
 
 namespace zv::shell::test {
 
-class ShellTestEnv {
+class TestHome {
+public:
+    TestHome() = default;
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
+
+    const zv::test::PrivateHives& hives() const { return hives_; }
+    const zv::test::TempDir& dir() const { return dir_; }
+    // A fresh copy of the Demo project in dir(); the path of its project file.
+    std::filesystem::path copyDemo();
+
+private:
+    zv::test::PrivateHives hives_;
+    zv::test::TempDir dir_;
+};
+
+class ShellTestEnv : public TestHome {
 public:
     ShellTestEnv();
     ~ShellTestEnv();
@@ -49,35 +66,23 @@ public:
     // Entries of the test engine and view ("engine Quit", "view Activate 1").
     std::vector<std::string> calls(const std::string& prefix) const;
 
-    // A fresh copy of the sample project; the path of its project file.
-    std::filesystem::path copyDemo();
-
-    const zv::test::TempDir& dir() const { return dir_; }
-
 private:
     void registerTestClass(const GUID& clsid, const char* name, bool control);
 
-    zv::test::PrivateHives hives_;
-    zv::test::TempDir dir_;
     std::filesystem::path log_;
     std::vector<std::string> setVariables_;
 };
 
 // --- the parts' surroundings
 
-
 // Registers lib<name>.so of the build's root into the current hives; false when it cannot.
 bool registerModule(const std::string& name);
 
 // A private registry with the options store, the translation service, the engine and
 // (when asked) the dialog runtime registered.
-class Site {
+class Site : public TestHome {
 public:
     explicit Site(bool dialogs = false);
-    const zv::test::PrivateHives& hives() const { return hives_; }
-
-private:
-    zv::test::PrivateHives hives_;
 };
 
 // The engine and the sub-objects the shell holds.
@@ -88,7 +93,7 @@ struct Engine {
     ComPtr<IZVPages> pages;
     ComPtr<IOptionsData> options;
     ComPtr<IZVTranslations> translations;
-    // Opens a copy of the sample project; its project file.
+    // Opens a copy of the Demo project in dir; its project file.
     std::filesystem::path openDemo(const zv::test::TempDir& dir);
 };
 
@@ -151,7 +156,7 @@ public:
     bool present = true;
     bool focus = false;
     std::map<LONG, LONG> status;
-    std::map<LONG, Variant> results;      // what a command answers in its out argument
+    std::map<LONG, Variant> results;  // what a command answers in its out argument
     // Commands whose execution fails with E_FAIL; a negative number: the status query of that command.
     std::set<LONG> failing;
     // Called for every command after it is recorded (may fill objects passed in).

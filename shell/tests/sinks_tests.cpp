@@ -14,8 +14,7 @@
 #include "shellcodes.h"
 #include "shelltestenv.h"
 
-using namespace zv::shell;
-using zv::shell::test::ShellTestEnv;
+namespace zv::shell::test {
 
 namespace {
 
@@ -96,8 +95,8 @@ TEST_F(SinksTest, ShowEventsShowPanesAndNeverHideThem)
     app.propertiesWindow()->Show(0);
     app.messagesWindow()->Show(1);
     app.messagesWindow()->Show(0);
-    EXPECT_EQ(frame.calls,
-              (std::vector<std::string>{"show " + std::to_string(kPaneProperties), "show " + std::to_string(kPaneMessages)}));
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"show " + std::to_string(kPaneProperties),
+                                                     "show " + std::to_string(kPaneMessages)}));
 }
 
 TEST_F(SinksTest, OnlyRenamingTheProjectRetitles)
@@ -167,3 +166,5 @@ TEST_F(SinksTest, AConnectionThatFailsLogs34AndConnectsNone)
     app.statusBar()->SetData(0, Variant("x"));
     EXPECT_TRUE(frame.calls.empty());
 }
+
+}  // namespace zv::shell::test

@@ -28,6 +28,9 @@
 #include "platform/com/errorinfo.h"
 #include "platform/com/module.h"
 #include "platform/control/controlwindowqt.h"
+#include "platform/testsupport/engineforwarding.h"
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -86,7 +89,7 @@ ComPtr<IZVApplication> createRealEngine()
 
 // Forwards everything to the stand-in engine but what the flags change. Other
 // interfaces (the connection points) are the inner engine's own.
-class CTestEngine : public IZVApplication {
+class CTestEngine : public zv::test::Forward<IZVApplication> {
 public:
     static HRESULT create(REFIID riid, void** ppv)
     {
@@ -106,7 +109,7 @@ public:
             AddRef();
             return S_OK;
         }
-        return inner_->QueryInterface(riid, ppv);
+        return inner()->QueryInterface(riid, ppv);
     }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override
@@ -115,18 +118,6 @@ public:
         if (r == 0) delete this;
         return r;
     }
-    HRESULT GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
-    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** pp) override { return inner_->GetTypeInfo(i, l, pp); }
-    HRESULT GetIDsOfNames(REFIID riid, const char16_t* const* names, UINT count, LCID lcid, DISPID* ids) override
-    {
-        return inner_->GetIDsOfNames(riid, names, count, lcid, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, Variant* result,
-                   EXCEPINFO* excep, UINT* argErr) override
-    {
-        return inner_->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
-    }
-
     HRESULT Initialize(LONG window, LONG flags) override
     {
         record("engine Initialize " + std::to_string(window) + " " + std::to_string(flags));
@@ -137,34 +128,34 @@ public:
             zv::clearErrorInfo();
             return E_FAIL;
         }
-        return inner_->Initialize(window, flags);
+        return inner()->Initialize(window, flags);
     }
     HRESULT get_Project(IZVProject** pVal) override
     {
         if (engineFlag("no-project")) return none(pVal);
-        return inner_->get_Project(pVal);
+        return inner()->get_Project(pVal);
     }
     HRESULT get_ToolBoxData(IZVToolBoxData** pVal) override
     {
         if (engineFlag("no-toolbox")) return none(pVal);
-        return inner_->get_ToolBoxData(pVal);
+        return inner()->get_ToolBoxData(pVal);
     }
     HRESULT get_StatusBar(IZVStatusBar** pVal) override
     {
         if (engineFlag("no-statusbar")) return none(pVal);
-        return inner_->get_StatusBar(pVal);
+        return inner()->get_StatusBar(pVal);
     }
     HRESULT get_MessagesWindow(IZVMessagesWindow** pVal) override
     {
         if (engineFlag("no-messages")) return none(pVal);
-        return inner_->get_MessagesWindow(pVal);
+        return inner()->get_MessagesWindow(pVal);
     }
     HRESULT get_PropertiesWindow(IZVPropertiesWindow** pVal) override
     {
         if (engineFlag("no-properties")) return none(pVal);
         if (engineFlag("properties-raises"))
             return zv::reportError(E_FAIL, "ShellTest.Engine", "The properties window is broken.");
-        return inner_->get_PropertiesWindow(pVal);
+        return inner()->get_PropertiesWindow(pVal);
     }
     HRESULT get_Options(IDispatch** pVal) override
     {
@@ -172,122 +163,89 @@ public:
         if (engineFlag("options-wrong")) {
             // An object that is not an options store.
             ComPtr<IZVStatusBar> bar;
-            inner_->get_StatusBar(bar.put());
+            inner()->get_StatusBar(bar.put());
             *pVal = ComPtr<IDispatch>(bar.get()).detach();
             return S_OK;
         }
-        return inner_->get_Options(pVal);
+        return inner()->get_Options(pVal);
     }
     HRESULT get_Translations(IDispatch** pVal) override
     {
         if (engineFlag("no-translations")) return none(pVal);
-        return inner_->get_Translations(pVal);
+        return inner()->get_Translations(pVal);
     }
     HRESULT Quit() override
     {
         record("engine Quit");
-        return inner_->Quit();
+        return inner()->Quit();
     }
 
-    HRESULT get_StatusText(Bstr* pVal) override { return inner_->get_StatusText(pVal); }
-    HRESULT put_StatusText(const Bstr& newVal) override { return inner_->put_StatusText(newVal); }
-    HRESULT get_LastError(Bstr* pVal) override { return inner_->get_LastError(pVal); }
     HRESULT OpenProjectFile(const Bstr& path) override
     {
         record("engine OpenProjectFile " + path.toUtf8());
-        return inner_->OpenProjectFile(path);
+        return inner()->OpenProjectFile(path);
     }
     HRESULT OpenProject(LONG atStart) override
     {
         record("engine OpenProject " + std::to_string(atStart));
-        return inner_->OpenProject(atStart);
+        return inner()->OpenProject(atStart);
     }
     HRESULT NewProject() override
     {
         record("engine NewProject");
-        return inner_->NewProject();
-    }
-    HRESULT CreateProject(const Bstr& name, const Bstr& folder, const Bstr& language, const Bstr& templatePath) override
-    {
-        return inner_->CreateProject(name, folder, language, templatePath);
+        return inner()->NewProject();
     }
     HRESULT NewPage(const Bstr& folder, IZVPage** pVal) override
     {
         record("engine NewPage \"" + folder.toUtf8() + "\"");
-        return inner_->NewPage(folder, pVal);
+        return inner()->NewPage(folder, pVal);
     }
     HRESULT OpenPage() override
     {
         record("engine OpenPage");
-        return inner_->OpenPage();
+        return inner()->OpenPage();
     }
     HRESULT SaveAll(LONG ask) override
     {
         record("engine SaveAll " + std::to_string(ask));
-        return inner_->SaveAll(ask);
+        return inner()->SaveAll(ask);
     }
     HRESULT SavePageAs() override
     {
         record("engine SavePageAs");
-        return inner_->SavePageAs();
+        return inner()->SavePageAs();
     }
     HRESULT RenameProject() override
     {
         record("engine RenameProject");
-        return inner_->RenameProject();
+        return inner()->RenameProject();
     }
     HRESULT PublishProject(Bstr* address) override
     {
         record("engine PublishProject");
-        return inner_->PublishProject(address);
+        return inner()->PublishProject(address);
     }
     HRESULT PublishPage(IZVPage* page, LONG flags, Bstr* address) override
     {
         record("engine PublishPage " + std::to_string(flags));
-        return inner_->PublishPage(page, flags, address);
+        return inner()->PublishPage(page, flags, address);
     }
-    HRESULT PublishCommonFiles(Bstr* address) override { return inner_->PublishCommonFiles(address); }
-    HRESULT GenerateProject() override { return inner_->GenerateProject(); }
     HRESULT ShowAbout(LONG window) override
     {
         record("engine ShowAbout");
-        return inner_->ShowAbout(window);
+        return inner()->ShowAbout(window);
     }
-    HRESULT ShowError(LONG window, IDispatch* object) override { return inner_->ShowError(window, object); }
-    HRESULT ShowPage(IZVPage* page, LONG mode) override { return inner_->ShowPage(page, mode); }
-    HRESULT QueryClosePage(IZVPage* page, LONG flags) override { return inner_->QueryClosePage(page, flags); }
-    HRESULT CreateFolder(const Bstr& parent, const Bstr& name, Bstr* newPath) override
-    {
-        return inner_->CreateFolder(parent, name, newPath);
-    }
-    HRESULT RenameFolder(const Bstr& oldPath, const Bstr& newPath) override
-    {
-        return inner_->RenameFolder(oldPath, newPath);
-    }
-    HRESULT DeleteFolder(const Bstr& path) override { return inner_->DeleteFolder(path); }
-    HRESULT EditComponent(IZVComponent* component) override { return inner_->EditComponent(component); }
-    HRESULT Templates(LONG kind, IZVList** pVal) override { return inner_->Templates(kind, pVal); }
-    HRESULT get_Databases(IZVList** pVal) override { return inner_->get_Databases(pVal); }
-    HRESULT get_ProjectList(IZVProjectList** pVal) override { return inner_->get_ProjectList(pVal); }
-    HRESULT SetHostMode(LONG mode) override { return inner_->SetHostMode(mode); }
-    HRESULT SetHostWindow(LONG window) override { return inner_->SetHostWindow(window); }
-    HRESULT get_IconFile(LONG icon, Bstr* pVal) override { return inner_->get_IconFile(icon, pVal); }
-    HRESULT get_Version(Bstr* pVal) override { return inner_->get_Version(pVal); }
-    HRESULT get_HostMode(LONG* pVal) override { return inner_->get_HostMode(pVal); }
-    HRESULT ObjectRef(IDispatch* object, IZVObjectRef** pVal) override { return inner_->ObjectRef(object, pVal); }
 
 private:
-    explicit CTestEngine(ComPtr<IZVApplication> inner) : inner_(std::move(inner)) {}
+    explicit CTestEngine(ComPtr<IZVApplication> inner) : Forward(std::move(inner)) {}
     virtual ~CTestEngine() = default;
 
-    template <class T>
-    static HRESULT none(T** pVal)
+    template <class T> static HRESULT none(T** pVal)
     {
         *pVal = nullptr;
         return S_FALSE;
     }
 
-    ComPtr<IZVApplication> inner_;
     std::atomic<ULONG> refs_{1};
 };
 
@@ -445,8 +403,8 @@ public:
     {
         return view_->GetIDsOfNames(riid, names, count, lcid, ids);
     }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, Variant* result,
-                   EXCEPINFO* excep, UINT* argErr) override
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO* excep,
+                   UINT* argErr) override
     {
         return view_->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
     }
@@ -489,8 +447,7 @@ HRESULT createView(REFIID riid, void** ppv)
 // --- the panes' controls ------------------------------------------------------
 
 // A pane control that writes down which of its members was called with what.
-template <int Pane>
-class CTestPane : public ComObject<CTestPane<Pane>, IDispatch, ControlWindowImpl> {
+template <int Pane> class CTestPane : public ComObject<CTestPane<Pane>, IDispatch, ControlWindowImpl> {
 public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, Variant*, EXCEPINFO*, UINT*) override
     {
@@ -510,11 +467,7 @@ protected:
     }
 };
 
-template <int Pane>
-HRESULT createPane(REFIID riid, void** ppv)
-{
-    return zv::factoryFor<CTestPane<Pane>>(riid, ppv);
-}
+template <int Pane> HRESULT createPane(REFIID riid, void** ppv) { return zv::factoryFor<CTestPane<Pane>>(riid, ppv); }
 
 const GUID kPaneClasses[] = {
     GUID::fromLiteral("{5F624861-A1AA-47E6-BA5E-DC1F85A750DC}"),  // properties
@@ -578,19 +531,31 @@ private:
 
 }  // namespace
 
+}  // namespace zv::shell::test
+
+using namespace zv::shell::test;
+
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     zv::CreateFn create = nullptr;
-    if (clsid == CLSID_LoggerCtrl) create = &zv::factoryFor<CRecordingLogger>;
-    else if (clsid == CLSID_ZVOMApplication) create = &CTestEngine::create;
-    else if (clsid == CLSID_ZVView) create = &createView;
-    else if (clsid == CLSID_HTMLDialog2) create = &zv::factoryFor<CRecordingDialog>;
-    else if (clsid == kPaneClasses[0]) create = &createPane<1001>;
-    else if (clsid == kPaneClasses[1]) create = &createPane<1002>;
-    else if (clsid == kPaneClasses[2]) create = &createPane<1003>;
-    else if (clsid == kPaneClasses[3]) create = &createPane<1004>;
+    if (clsid == CLSID_LoggerCtrl)
+        create = &zv::factoryFor<CRecordingLogger>;
+    else if (clsid == CLSID_ZVOMApplication)
+        create = &CTestEngine::create;
+    else if (clsid == CLSID_ZVView)
+        create = &createView;
+    else if (clsid == CLSID_HTMLDialog2)
+        create = &zv::factoryFor<CRecordingDialog>;
+    else if (clsid == kPaneClasses[0])
+        create = &createPane<1001>;
+    else if (clsid == kPaneClasses[1])
+        create = &createPane<1002>;
+    else if (clsid == kPaneClasses[2])
+        create = &createPane<1003>;
+    else if (clsid == kPaneClasses[3])
+        create = &createPane<1004>;
     if (!create) return CLASS_E_CLASSNOTAVAILABLE;
     return CTestFactory::create(create)->QueryInterface(riid, ppv);
 }

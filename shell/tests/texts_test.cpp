@@ -12,6 +12,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 #include "platform/registry/registry.h"
+#include "platform/testsupport/enginestubs.h"
 #include "platform/text/text.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/commands/commandrouter.h"
@@ -22,13 +23,12 @@
 #include "shell/texts/recentprojects.h"
 #include "shell/texts/textkeys.h"
 
-using namespace zv::shell;
-using namespace zv::shell::test;
+namespace zv::shell::test {
 
 namespace {
 
 // A translation service with a fixed table; "Broken" keys fail.
-class TableTranslations : public ComObject<TableTranslations, IZVTranslations> {
+class TableTranslations : public ComObject<TableTranslations, zv::test::Stub<IZVTranslations>> {
 public:
     std::map<std::string, std::string> texts;
     bool returnEmpty = true;
@@ -41,10 +41,6 @@ public:
         *pVal = it != texts.end() ? Bstr(it->second) : returnEmpty ? Bstr::empty() : key;
         return S_OK;
     }
-    HRESULT get_resourceStringParam(const Bstr&, const Variant&, Bstr*) override { return E_NOTIMPL; }
-    HRESULT get_language(Bstr*) override { return E_NOTIMPL; }
-    HRESULT put_language(const Bstr&) override { return E_NOTIMPL; }
-    HRESULT get_languages(ILanguages**) override { return E_NOTIMPL; }
     HRESULT cleanUp() override { return S_OK; }
     HRESULT get_returnEmpty(VARIANT_BOOL* pVal) override
     {
@@ -108,7 +104,7 @@ TEST_F(Texts, MissingTranslationsKeepTheEnglishText)
         const char* answer;  // null: the key is not in the table
         bool returnEmpty;
         std::optional<std::string> item;  // what a popup item becomes
-        std::string caption;               // what the menu-bar caption becomes
+        std::string caption;              // what the menu-bar caption becomes
     };
     const Case cases[] = {
         {"&Datei", true, "&Datei", "&Datei"},
@@ -177,8 +173,11 @@ TEST_F(Texts, AMenuBarWithHolesKeepsTheEnglishCaptionsOfTheHoles)
 
 TEST_F(Texts, MenusAreTranslatedFromTheirEnglishTexts)
 {
-    tr->texts = {{"IDE_MU_File", "&Datei"},      {"IDE_MU_New", "&Neu"},     {"IDE_MU_New_Page", "&Seite..."},
-                 {"IDE_MU_SavePage", "&Speichern"}, {"IDE_MU_Exit", "IDE_MU_Exit"}};
+    tr->texts = {{"IDE_MU_File", "&Datei"},
+                 {"IDE_MU_New", "&Neu"},
+                 {"IDE_MU_New_Page", "&Seite..."},
+                 {"IDE_MU_SavePage", "&Speichern"},
+                 {"IDE_MU_Exit", "IDE_MU_Exit"}};
     QMenuBar bar;
     QMenu* file = bar.addMenu("&File");
     QMenu* edit = bar.addMenu("&Edit");
@@ -234,7 +233,8 @@ TEST_F(Languages, TheShippedLanguagesAreOfferedAndTheChoiceKeptForTheNextStart)
 {
     std::vector<std::string> names = menu.languages();
     ASSERT_GE(names.size(), 2u);
-    auto english = std::find_if(names.begin(), names.end(), [](auto& n) { return zv::text::equalsNoCase(n, "english"); });
+    auto english =
+        std::find_if(names.begin(), names.end(), [](auto& n) { return zv::text::equalsNoCase(n, "english"); });
     auto german = std::find_if(names.begin(), names.end(), [](auto& n) { return zv::text::equalsNoCase(n, "german"); });
     ASSERT_NE(english, names.end());
     ASSERT_NE(german, names.end());
@@ -293,7 +293,7 @@ protected:
     }
     Site site;
     Engine engine;
-    zv::test::TempDir dir;
+    const zv::test::TempDir& dir = site.dir();
     zv::ui::ScriptedUi ui;
     zv::ui::ScopedInstall scope{&ui};
     FakeShell shell;
@@ -368,3 +368,5 @@ TEST_F(Recent, RemovingMovesTheLaterEntriesUp)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

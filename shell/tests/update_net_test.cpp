@@ -15,18 +15,19 @@
 #include "shelltestenv.h"
 #include "platform/com/comobject.h"
 #include "platform/registry/registry.h"
+#include "platform/testsupport/enginestubs.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/shellcodes.h"
 #include "shell/update/updatecheck.h"
 #include "shell/update/versionfetcher.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
-// The certificate and the server, shared by every test of the program.
+// The certificate and the server, shared by every test of a suite.
 class Server {
 public:
     Server()
@@ -69,6 +70,19 @@ private:
 
 Server* server = nullptr;
 
+// The suites that speak to the server start it first and stop it at their end.
+class WithServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new Server; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+};
+
+class Fetch : public WithServer {};
+
 FetchOptions options(const std::string& name)
 {
     FetchOptions o;
@@ -80,7 +94,7 @@ FetchOptions options(const std::string& name)
     return o;
 }
 
-TEST(Fetch, GoodFilesArriveWhole)
+TEST_F(Fetch, GoodFilesArriveWhole)
 {
     for (const char* name : {"good", "crlf", "nobar"}) {
         FetchResult r = fetchVersionFile(options(name));
@@ -91,7 +105,7 @@ TEST(Fetch, GoodFilesArriveWhole)
     EXPECT_EQ(fetchVersionFile(options("good")).body, "3, 1, 0, 12 | https://example.test/new?a=1;b=$(id)\n");
 }
 
-TEST(Fetch, BadAnswersAreRefused)
+TEST_F(Fetch, BadAnswersAreRefused)
 {
     struct Case {
         const char* name;
@@ -111,7 +125,7 @@ TEST(Fetch, BadAnswersAreRefused)
     }
 }
 
-TEST(Fetch, OnlyHttpsWithACertificateWeTrust)
+TEST_F(Fetch, OnlyHttpsWithACertificateWeTrust)
 {
     // The system's certificates do not vouch for the test server's.
     FetchOptions o = options("good");
@@ -127,7 +141,7 @@ TEST(Fetch, OnlyHttpsWithACertificateWeTrust)
     EXPECT_FALSE(fetchVersionFile(o).ok);
 }
 
-TEST(Fetch, AStopRequestEndsAStalledTransfer)
+TEST_F(Fetch, AStopRequestEndsAStalledTransfer)
 {
     FetchOptions o = options("stall");
     o.stallSeconds = 60;
@@ -141,19 +155,13 @@ TEST(Fetch, AStopRequestEndsAStalledTransfer)
 }
 
 // A store whose reads fail.
-class BrokenOptions : public ComObject<BrokenOptions, IOptionsData> {
+class BrokenOptions : public ComObject<BrokenOptions, zv::test::Stub<IOptionsData>> {
 public:
-    HRESULT StartTransaction() override { return E_FAIL; }
-    HRESULT Commit() override { return E_FAIL; }
-    HRESULT get_InTransaction(VARIANT_BOOL*) override { return E_FAIL; }
-    HRESULT Abort() override { return E_FAIL; }
     HRESULT get_item(const Bstr&, const Bstr&, Bstr*) override { return E_FAIL; }
     HRESULT put_item(const Bstr&, const Bstr&, const Bstr&) override { return E_FAIL; }
-    HRESULT restore_defaults() override { return E_FAIL; }
-    HRESULT set_as_defaults() override { return E_FAIL; }
 };
 
-class Check : public ::testing::Test {
+class Check : public WithServer {
 protected:
     void SetUp() override { shell.use(engine); }
     void setOption(const char* name, const std::string& value)
@@ -172,7 +180,8 @@ protected:
         check.fetchOptions().totalTimeoutSeconds = 2;
         check.setOwnVersion("3,1,0,9");
         bool uiThread = false;
-        QObject::connect(&check, &CUpdateCheck::done, [&] { uiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); });
+        QObject::connect(&check, &CUpdateCheck::done,
+                         [&] { uiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); });
         if (!check.start()) return false;
         EXPECT_TRUE(QTest::qWaitFor([&] { return check.finished(); }, 30000));
         EXPECT_TRUE(uiThread);
@@ -268,13 +277,4 @@ TEST_F(Check, ACheckThatIsDroppedWhileItWaitsEndsCleanly)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    Server s;
-    server = &s;
-    int result = RUN_ALL_TESTS();
-    server = nullptr;
-    return result;
-}
+}  // namespace zv::shell::test

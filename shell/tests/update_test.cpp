@@ -21,8 +21,8 @@
 #include "shell/update/versioninfo.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
@@ -36,7 +36,9 @@ TEST(VersionFile, FirstLineSplitAtTheFirstBar)
     };
     const Case cases[] = {
         {"3, 1, 0, 12 | https://example.test/new\nignored", true, "3,1,0,12", "https://example.test/new"},
-        {"\xEF\xBB\xBF" "3,1,0,12|https://example.test/bom\r\n", true, "3,1,0,12", "https://example.test/bom"},
+        {"\xEF\xBB\xBF"
+         "3,1,0,12|https://example.test/bom\r\n",
+         true, "3,1,0,12", "https://example.test/bom"},
         {"3,1,0,12|https://a.test/x|y", true, "3,1,0,12", "https://a.test/x|y"},
         {"3,1,0,12 https://example.test", false, "", ""},
         {"\n3,1,0,12|https://example.test", false, "", ""},
@@ -59,10 +61,18 @@ TEST(Versions, MissingNumbersCountAsZeroAndGarbageIsNoVersion)
         std::optional<Version> version;
     };
     const Case cases[] = {
-        {"3,1,0,12", Version{3, 1, 0, 12}}, {" 3 , 1 ,0, 9 ", Version{3, 1, 0, 9}}, {"3,1", Version{3, 1, 0, 0}},
-        {"4", Version{4, 0, 0, 0}},         {"1,2,3,4,5", Version{1, 2, 3, 4}},    {"", std::nullopt},
-        {"3,x,0,1", std::nullopt},          {"3,,1", std::nullopt},                {"3.1.0.12", std::nullopt},
-        {"-1,0,0,0", std::nullopt},         {"99999999999,0", std::nullopt},       {"<html>", std::nullopt},
+        {"3,1,0,12", Version{3, 1, 0, 12}},
+        {" 3 , 1 ,0, 9 ", Version{3, 1, 0, 9}},
+        {"3,1", Version{3, 1, 0, 0}},
+        {"4", Version{4, 0, 0, 0}},
+        {"1,2,3,4,5", Version{1, 2, 3, 4}},
+        {"", std::nullopt},
+        {"3,x,0,1", std::nullopt},
+        {"3,,1", std::nullopt},
+        {"3.1.0.12", std::nullopt},
+        {"-1,0,0,0", std::nullopt},
+        {"99999999999,0", std::nullopt},
+        {"<html>", std::nullopt},
         {"3,1,", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseVersion(c.text), c.version) << c.text;
@@ -72,8 +82,8 @@ TEST(Versions, MissingNumbersCountAsZeroAndGarbageIsNoVersion)
         bool newer;
     };
     const Compare compares[] = {
-        {{3, 1, 0, 12}, {3, 1, 0, 9}, true},  {{3, 0, 9, 99}, {3, 1, 0, 0}, false}, {{3, 1, 0, 9}, {3, 1, 0, 9}, false},
-        {{4, 0, 0, 0}, {3, 9, 9, 9}, true},   {{3, 1, 0, 0}, {3, 1, 0, 1}, false},
+        {{3, 1, 0, 12}, {3, 1, 0, 9}, true}, {{3, 0, 9, 99}, {3, 1, 0, 0}, false}, {{3, 1, 0, 9}, {3, 1, 0, 9}, false},
+        {{4, 0, 0, 0}, {3, 9, 9, 9}, true},  {{3, 1, 0, 0}, {3, 1, 0, 1}, false},
     };
     for (const Compare& c : compares) EXPECT_EQ(isNewer(c.remote, c.own), c.newer);
     EXPECT_TRUE(parseVersion(productVersion()).has_value()) << productVersion();
@@ -87,8 +97,12 @@ TEST(UpdateGate, RunsOncePerDayWhenSwitchedOn)
         bool due;
     };
     const Case cases[] = {
-        {"true", "", true},     {"TRUE", "Monday, 1 May 2023", true}, {"True", "Tuesday, 2 May 2023", false},
-        {"false", "", false},   {"", "", false},                      {"yes", "", false},
+        {"true", "", true},
+        {"TRUE", "Monday, 1 May 2023", true},
+        {"True", "Tuesday, 2 May 2023", false},
+        {"false", "", false},
+        {"", "", false},
+        {"yes", "", false},
         {"true", "tuesday, 2 May 2023", true},  // the date compares with case
     };
     for (const Case& c : cases) EXPECT_EQ(updateDue(c.option, "Tuesday, 2 May 2023", c.last), c.due) << c.option;
@@ -171,9 +185,9 @@ TEST_F(Announce, ANewerVersionIsOfferedOnce)
 TEST_F(Announce, NothingIsShownForOlderBrokenOrUnsafeFiles)
 {
     check.setOwnVersion("3,1,0,9");
-    for (const char* content : {"3,1,0,9|https://example.test/same", "3,0,9,99|https://example.test/old",
-                                "3,1,0,12 https://example.test/nobar", "<!DOCTYPE html>\n<html>|</html>",
-                                "x,1|https://example.test/"}) {
+    for (const char* content :
+         {"3,1,0,9|https://example.test/same", "3,0,9,99|https://example.test/old",
+          "3,1,0,12 https://example.test/nobar", "<!DOCTYPE html>\n<html>|</html>", "x,1|https://example.test/"}) {
         check.announce(content);
         EXPECT_TRUE(ui.calls().empty()) << content;
     }
@@ -201,8 +215,8 @@ std::string waitForFile(const fs::path& file)
 
 fs::path recorder(const zv::test::TempDir& dir, const fs::path& log)
 {
-    fs::path script = dir.write("record.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() +
-                                                 "'; done\n");
+    fs::path script = dir.write(
+        "record.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() + "'; done\n");
     chmod(script.c_str(), 0755);
     return script;
 }
@@ -238,9 +252,4 @@ TEST(UrlOpener, TheRealXdgOpenHandsTheAddressToTheBrowser)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+}  // namespace zv::shell::test

@@ -14,15 +14,15 @@
 #include "shell/commandids.h"
 #include "shell/commands/commandrouter.h"
 #include "shell/commands/zvviewport.h"
-#include "shell/widgets/combobutton.h"
+#include "shell/widgets/cmbbtn.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using namespace zv::shell::test;
+
+namespace zv::shell::test {
 
 namespace {
 
-constexpr int kDeadlineMs = 30000;
+constexpr int kViewDeadlineMs = 30000;
 
 class ViewRouter : public ::testing::Test {
 protected:
@@ -51,12 +51,12 @@ protected:
     {
         ComPtr<IZVPage> page;
         ASSERT_EQ(engine.pages->Open(Bstr((dir.path() / "Demo" / relative).string()), page.put()), S_OK);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return router.state(ID_FORMAT_BOLD).enabled; }, kDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return router.state(ID_FORMAT_BOLD).enabled; }, kViewDeadlineMs));
         this->page = page;
     }
     Site site;
     Engine engine;
-    zv::test::TempDir dir;
+    const zv::test::TempDir& dir = site.dir();
     zv::ui::ScriptedUi ui;
     zv::ui::ScopedInstall scope{&ui};
     zv::ControlHost host;
@@ -73,17 +73,18 @@ protected:
 TEST_F(ViewRouter, RulesFollowTheViewsSheets)
 {
     // Nothing shown: the view's commands are off, and so are the page's.
-    for (int id : {int(ID_FORMAT_BOLD), int(ID_FILE_SAVE), int(ID_TABLE_INSERTTABLE), int(ID_VIEW_F10), int(ID_FILE_CLOSE)})
+    for (int id :
+         {int(ID_FORMAT_BOLD), int(ID_FILE_SAVE), int(ID_TABLE_INSERTTABLE), int(ID_VIEW_F10), int(ID_FILE_CLOSE)})
         EXPECT_FALSE(router.state(id).enabled) << id;
 
     openDesign("Default.zvp");
-    for (int id : {int(ID_FORMAT_BOLD), int(ID_FORMAT_ITALIC), int(ID_FORMAT_LEFT), int(ID_TABLE_INSERTTABLE), int(ID_FILE_SAVE),
-                   int(ID_EDIT_SELECTALL), int(ID_EDIT_FIND), int(ID_FORMAT_FORECOLOR), int(ID_FORMAT_BACKCOLOR), int(ID_VIEW_F10),
-                   int(ID_FILE_CLOSE)})
+    for (int id : {int(ID_FORMAT_BOLD), int(ID_FORMAT_ITALIC), int(ID_FORMAT_LEFT), int(ID_TABLE_INSERTTABLE),
+                   int(ID_FILE_SAVE), int(ID_EDIT_SELECTALL), int(ID_EDIT_FIND), int(ID_FORMAT_FORECOLOR),
+                   int(ID_FORMAT_BACKCOLOR), int(ID_VIEW_F10), int(ID_FILE_CLOSE)})
         EXPECT_TRUE(router.state(id).enabled) << id;
     // Nothing selected, nothing to undo, and the browse sheet's commands belong to that sheet.
-    for (int id : {int(ID_EDIT_COPY), int(ID_EDIT_CUT), int(ID_EDIT_UNDO), int(ID_WEB_BACK), int(ID_WEB_FORWARD), int(ID_WEB_GO),
-                   int(ID_EDIT_GOTO)})
+    for (int id : {int(ID_EDIT_COPY), int(ID_EDIT_CUT), int(ID_EDIT_UNDO), int(ID_WEB_BACK), int(ID_WEB_FORWARD),
+                   int(ID_WEB_GO), int(ID_EDIT_GOTO)})
         EXPECT_FALSE(router.state(id).enabled) << id;
     EXPECT_FALSE(router.state(ID_FORMAT_BOLD).checked);
 
@@ -103,7 +104,7 @@ TEST_F(ViewRouter, RulesFollowTheViewsSheets)
 
     // F10 publishes the page and shows it in the browse sheet: the Web Bar's commands come on.
     ASSERT_TRUE(router.execute(ID_VIEW_F10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return router.state(ID_WEB_GO).enabled; }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router.state(ID_WEB_GO).enabled; }, kViewDeadlineMs));
     EXPECT_FALSE(router.state(ID_FORMAT_BOLD).enabled);
     router.updateControls();
     EXPECT_FALSE(style.isEnabled());
@@ -113,3 +114,5 @@ TEST_F(ViewRouter, RulesFollowTheViewsSheets)
 }
 
 }  // namespace
+
+}  // namespace zv::shell::test

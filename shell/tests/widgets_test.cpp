@@ -31,19 +31,18 @@
 #include "shell/widgets/colorvalue.h"
 #include "shell/widgets/colorweel.h"
 #include "shell/widgets/colorwheelgeometry.h"
-#include "shell/widgets/combobutton.h"
-#include "shell/widgets/editbutton.h"
+#include "shell/widgets/cmbbtn.h"
+#include "shell/widgets/editbtn.h"
 #include "shell/widgets/toolbarwidgets.h"
 #include "shell/widgets/twopartbtn.h"
 #include "shell/widgets/twopartmnubtn.h"
 
-using namespace zv::shell;
-using namespace zv::shell::test;
+namespace zv::shell::test {
 
 namespace {
 
 // Popups, focus and typing while the refresh runs behave as on a desktop only with shown windows.
-const bool kShown = zv::test::shownWindows();
+const bool kWidgetsShown = zv::test::shownWindows();
 
 std::vector<std::string> at(QPoint p) { return {std::to_string(p.x()), std::to_string(p.y())}; }
 
@@ -56,10 +55,18 @@ TEST(ColorValue, SixHexDigitsOrNothing)
         std::optional<COLORREF> color;
     };
     const Case cases[] = {
-        {"#00FF80", RGB(0x00, 0xFF, 0x80)}, {"00ff80", RGB(0x00, 0xFF, 0x80)}, {" #A1b2C3 ", RGB(0xA1, 0xB2, 0xC3)},
-        {"#000000", RGB(0, 0, 0)},          {"none", std::nullopt},             {"", std::nullopt},
-        {"#", std::nullopt},                {"#FFF", std::nullopt},             {"#1234567", std::nullopt},
-        {"12345G", std::nullopt},           {"##123456", std::nullopt},         {"0x1234", std::nullopt},
+        {"#00FF80", RGB(0x00, 0xFF, 0x80)},
+        {"00ff80", RGB(0x00, 0xFF, 0x80)},
+        {" #A1b2C3 ", RGB(0xA1, 0xB2, 0xC3)},
+        {"#000000", RGB(0, 0, 0)},
+        {"none", std::nullopt},
+        {"", std::nullopt},
+        {"#", std::nullopt},
+        {"#FFF", std::nullopt},
+        {"#1234567", std::nullopt},
+        {"12345G", std::nullopt},
+        {"##123456", std::nullopt},
+        {"0x1234", std::nullopt},
         {"#12 456", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseColor(c.text), c.color) << c.text;
@@ -80,8 +87,14 @@ TEST(ColorWheel, CellsStandWhereTheyShould)
         Rect rect;
     };
     const Case cases[] = {
-        {0, {4, 4, 148, 30}},   {1, {4, 58, 22, 76}},     {8, {130, 58, 148, 76}}, {9, {4, 76, 22, 94}},
-        {16, {130, 76, 148, 94}}, {17, {4, 102, 148, 126}}, {18, {}},                {-1, {}},
+        {0, {4, 4, 148, 30}},
+        {1, {4, 58, 22, 76}},
+        {8, {130, 58, 148, 76}},
+        {9, {4, 76, 22, 94}},
+        {16, {130, 76, 148, 94}},
+        {17, {4, 102, 148, 126}},
+        {18, {}},
+        {-1, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(cellRect(c.cell), c.rect) << c.cell;
     EXPECT_EQ(labelRect(), (Rect{8, 34, 148, 54}));
@@ -99,9 +112,9 @@ TEST(ColorWheel, HitTest)
         int x, y, cell;
     };
     const Case cases[] = {
-        {10, 10, 0},  {147, 29, 0},  {147, 30, -1}, {10, 40, -1},  {4, 58, 1},    {21, 75, 1},   {22, 58, 2},
-        {129, 60, 7}, {130, 60, 8},  {147, 75, 8},  {4, 76, 9},    {147, 93, 16}, {10, 97, -1},  {10, 102, 17},
-        {147, 125, 17}, {10, 126, -1}, {3, 60, -1}, {148, 60, -1}, {0, 0, -1},    {151, 129, -1},
+        {10, 10, 0},    {147, 29, 0},  {147, 30, -1}, {10, 40, -1},  {4, 58, 1},    {21, 75, 1},    {22, 58, 2},
+        {129, 60, 7},   {130, 60, 8},  {147, 75, 8},  {4, 76, 9},    {147, 93, 16}, {10, 97, -1},   {10, 102, 17},
+        {147, 125, 17}, {10, 126, -1}, {3, 60, -1},   {148, 60, -1}, {0, 0, -1},    {151, 129, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(cellAt(c.x, c.y), c.cell) << c.x << "," << c.y;
     EXPECT_EQ(cellColor(1), RGB(0, 0, 0));
@@ -141,8 +154,9 @@ TEST(ButtonMap, HoldsTheSpecialButtons)
         int control, width;
     };
     const Case cases[] = {
-        {32791, ButtonKind::Combo, 131, 100}, {24987, ButtonKind::Combo, 129, 150}, {32790, ButtonKind::Combo, 130, 70},
-        {32801, ButtonKind::Edit, 133, 450},  {57600, ButtonKind::MenuSplit, 0, 0}, {57601, ButtonKind::MenuSplit, 0, 0},
+        {32791, ButtonKind::Combo, 131, 100},  {24987, ButtonKind::Combo, 129, 150},
+        {32790, ButtonKind::Combo, 130, 70},   {32801, ButtonKind::Edit, 133, 450},
+        {57600, ButtonKind::MenuSplit, 0, 0},  {57601, ButtonKind::MenuSplit, 0, 0},
         {21449, ButtonKind::ColorSplit, 0, 0}, {21450, ButtonKind::ColorSplit, 0, 0},
     };
     for (const Case& c : cases) {
@@ -207,6 +221,7 @@ TEST(ColorPopup, ReportsTheCellClicked)
         Variant answer;
         std::optional<COLORREF> reported;
     };
+    // clang-format off
     const Case cases[] = {
         {0, Variant(), RGB(0xFF, 0xFF, 0xFF)},
         {1, Variant(), RGB(0, 0, 0)},
@@ -217,6 +232,7 @@ TEST(ColorPopup, ReportsTheCellClicked)
         {17, Variant(), std::nullopt},
         {17, Variant("#FFF"), std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         picked.clear();
         dialogAnswer = c.answer;
@@ -328,7 +344,8 @@ TEST(ColorButton, ThePopupStaysOnTheScreenAtItsRightEdge)
 {
     QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget window;
-    auto* button = new CTwoPartBtn(ID_FORMAT_FORECOLOR, RGB(0, 0, 0), nullptr, [] { return Variant(); }, &window);
+    auto* button = new CTwoPartBtn(
+        ID_FORMAT_FORECOLOR, RGB(0, 0, 0), nullptr, [] { return Variant(); }, &window);
     button->resize(40, 22);
     window.resize(60, 30);
     window.move(avail.right() - 50, avail.bottom() - 40);
@@ -369,7 +386,8 @@ protected:
 
     void type(QWidget* w, const QString& text)
     {
-        QLineEdit* edit = qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w) : static_cast<QComboBox*>(w)->lineEdit();
+        QLineEdit* edit =
+            qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w) : static_cast<QComboBox*>(w)->lineEdit();
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -657,3 +675,5 @@ TEST(SplitMenuButton, OffersThePageAndTheProjectCommand)
 
 // Colours travel through queued signals in the widgets.
 const bool kColorType = zv::test::beforeTests([] { qRegisterMetaType<COLORREF>("COLORREF"); });
+
+}  // namespace zv::shell::test

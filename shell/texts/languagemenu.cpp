@@ -21,8 +21,7 @@ std::vector<LanguageItem> languageItems(const std::vector<std::string>& names, c
 {
     std::vector<LanguageItem> items;
     for (size_t i = 0; i < names.size() && i < size_t(kMaxLanguages); ++i) {
-        items.push_back({std::to_string(i + 1) + ". " + names[i], names[i],
-                         zv::text::equalsNoCase(names[i], current)});
+        items.push_back({std::to_string(i + 1) + ". " + names[i], names[i], zv::text::equalsNoCase(names[i], current)});
     }
     return items;
 }

@@ -15,10 +15,7 @@ namespace {
 
 constexpr const char* kRecentItem = "zvRecentItem";
 
-std::string valueName(int i)
-{
-    return "Document" + std::to_string(i);
-}
+std::string valueName(int i) { return "Document" + std::to_string(i); }
 
 }  // namespace
 
@@ -45,7 +42,8 @@ bool CRecentProjectList::save() const
     for (const std::string& e : entries_)
         if (!e.empty()) ok = zv::reg::setString(HKEY_CURRENT_USER, key_, valueName(++n), e) == ERROR_SUCCESS && ok;
     for (int i = n + 1; i <= kMaxRecentProjects; ++i) {
-        if (zv::reg::getString(HKEY_CURRENT_USER, key_, valueName(i))) zv::reg::deleteValue(HKEY_CURRENT_USER, key_, valueName(i));
+        if (zv::reg::getString(HKEY_CURRENT_USER, key_, valueName(i)))
+            zv::reg::deleteValue(HKEY_CURRENT_USER, key_, valueName(i));
     }
     return ok;
 }

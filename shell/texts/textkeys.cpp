@@ -17,10 +17,7 @@ std::string without(std::string_view s, std::string_view drop)
 
 }  // namespace
 
-std::string menuCaptionKey(std::string_view caption)
-{
-    return "IDE_MU_" + without(zv::text::trim(caption), "&");
-}
+std::string menuCaptionKey(std::string_view caption) { return "IDE_MU_" + without(zv::text::trim(caption), "&"); }
 
 std::string cleanMenuItem(std::string_view text)
 {

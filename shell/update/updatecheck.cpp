@@ -16,15 +16,11 @@ bool updateDue(const std::string& option, const std::string& today, const std::s
     return zv::text::equalsNoCase(option, "true") && lastTime != today;
 }
 
-std::string todayText()
-{
-    return QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat).toStdString();
-}
+std::string todayText() { return QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat).toStdString(); }
 
 CUpdateCheck::CUpdateCheck(IShellPort& shell, IUrlOpener& opener, QObject* parent)
     : QObject(parent), shell_(shell), opener_(opener), ownVersion_(productVersion())
-{
-}
+{}
 
 CUpdateCheck::~CUpdateCheck()
 {
@@ -60,7 +56,8 @@ bool CUpdateCheck::start()
     worker_ = std::jthread([this, request = fetch_] {
         FetchResult result = fetchVersionFile(request, &stop_);
         // Handed to the user-interface thread; dropped there if the check is gone by then.
-        QMetaObject::invokeMethod(this, [this, result] { onFetched(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { onFetched(result); }, Qt::QueuedConnection);
     });
     return true;
 }
@@ -84,9 +81,9 @@ void CUpdateCheck::announce(const std::string& content)
     std::string announced = zv::reg::getString(HKEY_CURRENT_USER, kUpdateKey, "VerInfo").value_or("");
     if (file->version == announced) return;
     zv::reg::setString(HKEY_CURRENT_USER, kUpdateKey, "VerInfo", file->version);
-    int answer = MessageBox(GetActiveWindow(),
-                            "New version of Zorvane Studio is available.\nDo you want to read description?",
-                            "Zorvane Studio", MB_YESNO | MB_ICONQUESTION);
+    int answer =
+        MessageBox(GetActiveWindow(), "New version of Zorvane Studio is available.\nDo you want to read description?",
+                   "Zorvane Studio", MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return;
     // The address comes from the network: only a web page is opened, and never through a shell.
     if (auto url = zv::ui::webAddress(file->address)) opener_.open(*url);

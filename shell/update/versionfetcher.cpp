@@ -84,8 +84,9 @@ FetchResult fetchVersionFile(const FetchOptions& options, const std::atomic<bool
     CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpStatus);
     if (rc != CURLE_OK) {
-        result.error = t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED ? "the file is too large"
-                                                                    : (errorText[0] ? errorText : curl_easy_strerror(rc));
+        result.error = t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED
+                           ? "the file is too large"
+                           : (errorText[0] ? errorText : curl_easy_strerror(rc));
         return result;
     }
     if (result.httpStatus != 200) {

@@ -9,8 +9,8 @@
 namespace zv::shell {
 
 struct FetchOptions {
-    std::string address;           // https only
-    std::string caFile;            // certificates to trust instead of the system's; empty: the system's
+    std::string address;  // https only
+    std::string caFile;   // certificates to trust instead of the system's; empty: the system's
     long connectTimeoutSeconds = 10;
     long totalTimeoutSeconds = 30;
     // A transfer slower than one byte a second for this long is given up.

@@ -55,14 +55,8 @@ std::optional<Version> parseVersion(std::string_view text)
     return v;
 }
 
-bool isNewer(const Version& remote, const Version& own)
-{
-    return remote > own;
-}
+bool isNewer(const Version& remote, const Version& own) { return remote > own; }
 
-std::string productVersion()
-{
-    return ZV_PRODUCT_VERSION;
-}
+std::string productVersion() { return ZV_PRODUCT_VERSION; }
 
 }  // namespace zv::shell

@@ -27,14 +27,9 @@ bool CBoxKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     switch (what) {
-    case BoxKey::SelectAll:
-        edit_->selectAll();
-        return true;
-    case BoxKey::Enter:
-        emit notify(control_, control::kNotifyEnter);
-        return true;
-    default:
-        return false;
+    case BoxKey::SelectAll: edit_->selectAll(); return true;
+    case BoxKey::Enter: emit notify(control_, control::kNotifyEnter); return true;
+    default: return false;
     }
 }
 

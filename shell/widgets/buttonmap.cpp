@@ -23,14 +23,12 @@ constexpr std::array kMap{
 
 }  // namespace
 
-std::span<const ButtonMapEntry> buttonMap()
-{
-    return kMap;
-}
+std::span<const ButtonMapEntry> buttonMap() { return kMap; }
 
 const ButtonMapEntry* findButton(int command)
 {
-    auto it = std::find_if(kMap.begin(), kMap.end(), [command](const ButtonMapEntry& e) { return e.command == command; });
+    auto it =
+        std::find_if(kMap.begin(), kMap.end(), [command](const ButtonMapEntry& e) { return e.command == command; });
     return it == kMap.end() ? nullptr : &*it;
 }
 
@@ -48,12 +46,9 @@ BoxKey boxKey(int key, int modifiers)
         case Qt::Key_Delete:
         case Qt::Key_Left:
         case Qt::Key_Right:
-        case Qt::Key_Backspace:
-            return BoxKey::InControl;
-        case Qt::Key_A:
-            return BoxKey::SelectAll;
-        default:
-            return BoxKey::Default;
+        case Qt::Key_Backspace: return BoxKey::InControl;
+        case Qt::Key_A: return BoxKey::SelectAll;
+        default: return BoxKey::Default;
         }
     }
     if (mods == Qt::ShiftModifier && (key == Qt::Key_Insert || key == Qt::Key_Delete)) return BoxKey::InControl;

@@ -14,9 +14,9 @@ enum class ButtonKind { Combo, Edit, MenuSplit, ColorSplit };
 struct ButtonMapEntry {
     int command;
     ButtonKind kind;
-    int control;           // the control number the frame's notifications carry; 0 for none
-    int width;             // default width in pixels; 0: the button's own
-    COLORREF automatic;    // colour buttons: the colour of their Automatic cell
+    int control;         // the control number the frame's notifications carry; 0 for none
+    int width;           // default width in pixels; 0: the button's own
+    COLORREF automatic;  // colour buttons: the colour of their Automatic cell
 };
 
 std::span<const ButtonMapEntry> buttonMap();

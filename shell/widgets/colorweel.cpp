@@ -13,15 +13,9 @@ namespace zv::shell {
 
 namespace {
 
-QRect toQRect(const Rect& r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
+QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
-QColor toQColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace
 
@@ -61,10 +55,7 @@ void CColorWeel::mouseMoveEvent(QMouseEvent* event)
     setHot(wheel::cellAt(p.x(), p.y()));
 }
 
-void CColorWeel::leaveEvent(QEvent*)
-{
-    setHot(-1);
-}
+void CColorWeel::leaveEvent(QEvent*) { setHot(-1); }
 
 void CColorWeel::mousePressEvent(QMouseEvent* event)
 {

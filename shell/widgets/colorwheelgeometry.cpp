@@ -32,10 +32,7 @@ Rect cellRect(int cell)
     return {};
 }
 
-Rect labelRect()
-{
-    return {kInner.left + 4, kInner.top + 30, kInner.right, kInner.top + 50};
-}
+Rect labelRect() { return {kInner.left + 4, kInner.top + 30, kInner.right, kInner.top + 50}; }
 
 int cellAt(int x, int y)
 {

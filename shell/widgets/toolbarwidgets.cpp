@@ -5,8 +5,8 @@
 #include <QSet>
 
 #include "buttonmap.h"
-#include "combobutton.h"
-#include "editbutton.h"
+#include "cmbbtn.h"
+#include "editbtn.h"
 #include "twopartbtn.h"
 #include "twopartmnubtn.h"
 #include "shell/commandids.h"
@@ -86,10 +86,11 @@ QWidget* CToolbarWidgets::create(int command, QAction* action, QWidget* parent)
         return edit;
     }
     case ButtonKind::MenuSplit:
-        return new CTwoPartMnuBtn(command, action, texts_, [this](int id) { router_.execute(id); }, parent);
+        return new CTwoPartMnuBtn(
+            command, action, texts_, [this](int id) { router_.execute(id); }, parent);
     case ButtonKind::ColorSplit: {
-        auto* button = new CTwoPartBtn(command, entry->automatic, action, [this] { return router_.showColorDialog(); },
-                                       parent);
+        auto* button = new CTwoPartBtn(
+            command, entry->automatic, action, [this] { return router_.showColorDialog(); }, parent);
         connect(button, &CTwoPartBtn::colorChosen, this, [this](int id, COLORREF c) { router_.onColor(id, c); });
         return button;
     }

@@ -12,7 +12,11 @@ namespace zv::shell {
 
 CTwoPartBtn::CTwoPartBtn(int command, COLORREF automatic, QAction* action, std::function<Variant()> moreColors,
                          QWidget* parent)
-    : QToolButton(parent), command_(command), automatic_(automatic), color_(automatic), action_(action),
+    : QToolButton(parent),
+      command_(command),
+      automatic_(automatic),
+      color_(automatic),
+      action_(action),
       moreColors_(std::move(moreColors))
 {
     setPopupMode(QToolButton::MenuButtonPopup);
@@ -77,8 +81,8 @@ void CTwoPartBtn::openPopup()
     QPoint anchor = mapToGlobal(QPoint(0, height()));
     QScreen* s = screen();
     QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
-    Point at = wheel::placement({anchor.x(), anchor.y()},
-                                {avail.left(), avail.top(), avail.left() + avail.width(), avail.top() + avail.height()});
+    Point at = wheel::placement({anchor.x(), anchor.y()}, {avail.left(), avail.top(), avail.left() + avail.width(),
+                                                           avail.top() + avail.height()});
     popup_->popup(QPoint(at.x, at.y));
 }
 

@@ -10,7 +10,8 @@ namespace zv::shell {
 std::pair<CTwoPartMnuBtn::Item, CTwoPartMnuBtn::Item> CTwoPartMnuBtn::itemsFor(int command)
 {
     if (command == ID_FILE_OPEN)
-        return {{ID_FILE_OPEN, "IDE_MU_Open_Page", "Page..."}, {ID_FILE_OPEN_PROJECT, "IDE_MU_Open_Project", "Project..."}};
+        return {{ID_FILE_OPEN, "IDE_MU_Open_Page", "Page..."},
+                {ID_FILE_OPEN_PROJECT, "IDE_MU_Open_Project", "Project..."}};
     return {{ID_FILE_NEW, "IDE_MU_New_Page", "Page..."}, {ID_FILE_NEW_PROJECT, "IDE_MU_New_Project", "Project..."}};
 }
 

@@ -5,7 +5,7 @@
 #include "itemlayout.h"
 #include "toolboxtabs.h"
 
-using namespace zv::toolbox;
+namespace zv::toolbox::test {
 
 namespace {
 
@@ -30,11 +30,11 @@ TEST(ItemLayout, GeometryOfBothLayouts)
         int columns, capacity, last;
         bool scrollBar;
     } cases[] = {
-        {100, 100, false, 20, 4, 16, 15, true},   // 96/24 columns, ceil(96/24) rows
+        {100, 100, false, 20, 4, 16, 15, true},  // 96/24 columns, ceil(96/24) rows
         {100, 100, false, 10, 4, 10, 9, false},
-        {10, 100, false, 3, 1, 3, 2, false},      // narrower than a cell: still one column
+        {10, 100, false, 3, 1, 3, 2, false},  // narrower than a cell: still one column
         {100, 100, true, 20, 1, 4, 3, true},
-        {100, 90, true, 4, 1, 4, 3, true},        // the fourth row reaches below the bottom
+        {100, 90, true, 4, 1, 4, 3, true},  // the fourth row reaches below the bottom
         {100, 100, true, 4, 1, 4, 3, false},
         {100, 100, true, 3, 1, 3, 2, false},
         {100, 100, true, 0, 1, 0, -1, false},
@@ -83,12 +83,18 @@ TEST(ItemLayout, MouseTurnsIntoRunsAndDrags)
         {"release on another item", true, {{'p', item0}, {'r', item1}}, ItemLayout::Action::None},
         {"moving off starts a drag", true, {{'p', item0}, {'m', item1}}, ItemLayout::Action::Drag},
         {"moving off without dragging", false, {{'p', item0}, {'m', nowhere}}, ItemLayout::Action::None},
-        {"released elsewhere without dragging", false, {{'p', item0}, {'m', nowhere}, {'r', nowhere}},
+        {"released elsewhere without dragging",
+         false,
+         {{'p', item0}, {'m', nowhere}, {'r', nowhere}},
          ItemLayout::Action::None},
         // A press beside every item forgets the earlier pressed item.
-        {"press outside, move over an item", true, {{'p', item0}, {'r', item0}, {'p', nowhere}, {'m', item1}},
+        {"press outside, move over an item",
+         true,
+         {{'p', item0}, {'r', item0}, {'p', nowhere}, {'m', item1}},
          ItemLayout::Action::None},
-        {"press outside, release over the earlier item", true, {{'p', item0}, {'r', item0}, {'p', nowhere}, {'r', item0}},
+        {"press outside, release over the earlier item",
+         true,
+         {{'p', item0}, {'r', item0}, {'p', nowhere}, {'r', item0}},
          ItemLayout::Action::None},
     };
     for (const Case& c : cases) {
@@ -137,3 +143,5 @@ TEST(ToolBoxTabs, SelectionMessages)
 }
 
 }  // namespace
+
+}  // namespace zv::toolbox::test

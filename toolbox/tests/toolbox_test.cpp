@@ -10,8 +10,9 @@
 #include "platform/com/dispcall.h"
 #include "toolboxctrl.h"
 
-using namespace zv::toolbox;
 namespace fs = std::filesystem;
+
+namespace zv::toolbox::test {
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         // As the shell does: the member by its number, the engine as IUnknown.
         Variant result;
         ASSERT_EQ(zv::disp::tryInvoke(ctrl->dispatchInterface(), 5, DISPATCH_METHOD,
-                                {Variant(static_cast<IUnknown*>(app.get()))}, &result),
+                                      {Variant(static_cast<IUnknown*>(app.get()))}, &result),
                   S_OK);
     }
     void TearDown() override
@@ -237,3 +238,5 @@ TEST_F(ToolBoxAttachTest, RegisteredUnderItsNames)
 }
 
 }  // namespace
+
+}  // namespace zv::toolbox::test

@@ -1,6 +1,5 @@
 #include "platform/testsupport/pane/panefixture.h"
 
-#include "platform/com/classregistry.h"
 #include "platform/testsupport/demoengine.h"
 
 namespace zv::test {
@@ -10,8 +9,7 @@ PaneTest::PaneTest()
     EXPECT_TRUE(logger.registered());
     // The project dialogs would open windows of their own.
     unregisterProgId("ZVDialogs.DialogsMngr");
-    folder = temp.path() / "Demo";
-    fs::copy(zv::test::buildRoot() / "Examples" / "Demo", folder, fs::copy_options::recursive);
+    folder = copyDemo(temp);
     host = std::make_unique<QWidget>();
     host->resize(300, 400);
 }
@@ -26,16 +24,11 @@ PaneTest::~PaneTest()
 
 void PaneTest::startEngine()
 {
-    ASSERT_EQ(zv::createInstance("ZVOM.Application", &app), S_OK);
-    ASSERT_EQ(app->Initialize(0, -1), S_OK);
-    ASSERT_EQ(app->get_Project(project.put()), S_OK);
-    ASSERT_EQ(project->get_Pages(pages.put()), S_OK);
+    ASSERT_TRUE(zv::test::startEngine(app, project, pages));
+    ASSERT_TRUE(project && pages);
 }
 
-void PaneTest::openDemo()
-{
-    ASSERT_EQ(app->OpenProjectFile(Bstr((folder / "Demo.zvs").string())), S_OK) << lastError();
-}
+void PaneTest::openDemo() { ASSERT_TRUE(zv::test::openDemo(app.get(), folder)); }
 
 std::vector<std::string> PaneTest::traces() const
 {

@@ -42,8 +42,12 @@ TEST(EngineKit, StubAnswersItsChainAndNothingElse)
         IID iid;
         HRESULT expected;
     } cases[] = {
-        {uuidof<IZVProject>(), S_OK},   {uuidof<IZVComponent>(), S_OK}, {uuidof<IZVObject>(), S_OK},
-        {IID_IDispatch, S_OK},          {IID_IUnknown, S_OK},           {uuidof<IZVPage>(), E_NOINTERFACE},
+        {uuidof<IZVProject>(), S_OK},
+        {uuidof<IZVComponent>(), S_OK},
+        {uuidof<IZVObject>(), S_OK},
+        {IID_IDispatch, S_OK},
+        {IID_IUnknown, S_OK},
+        {uuidof<IZVPage>(), E_NOINTERFACE},
         {uuidof<IZVPages>(), E_NOINTERFACE},
     };
     for (const auto& c : cases) {
@@ -82,8 +86,8 @@ TEST(EngineKit, LateBoundCallsReachTheOverrides)
     // A member the fake leaves to the stub fails as a late-bound caller sees failures.
     Variant result;
     EXCEPINFO excep;
-    EXPECT_EQ(zv::disp::tryInvoke(dispatch.get(), zv::disp::idOf(dispatch.get(), u"Folder"), DISPATCH_PROPERTYGET,
-                                  {}, &result, &excep),
+    EXPECT_EQ(zv::disp::tryInvoke(dispatch.get(), zv::disp::idOf(dispatch.get(), u"Folder"), DISPATCH_PROPERTYGET, {},
+                                  &result, &excep),
               DISP_E_EXCEPTION);
     EXPECT_EQ(excep.scode, E_NOTIMPL);
 }

@@ -1,4 +1,4 @@
-#include "combobutton.h"
+#include "cmbbtn.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

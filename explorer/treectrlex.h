@@ -90,7 +90,7 @@ public:
         MenuKind kind = kMenuDefault;
         std::vector<MenuEntry> entries;
         std::vector<std::pair<QString, QString>> changeTo;  // caption and type name
-        bool shown = false;  // false: no menu for this node now
+        bool shown = false;                                 // false: no menu for this node now
     };
     Menu menuFor(QTreeWidgetItem* node);
     void showContextMenu(QTreeWidgetItem* node, const QPoint& global);

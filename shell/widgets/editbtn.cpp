@@ -1,4 +1,4 @@
-#include "editbutton.h"
+#include "editbtn.h"
 
 #include "boxkeyfilter.h"
 

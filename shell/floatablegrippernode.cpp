@@ -1,4 +1,4 @@
-#include "gripperdock.h"
+#include "floatablegrippernode.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

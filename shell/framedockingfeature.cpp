@@ -1,4 +1,4 @@
-#include "dockingfeature.h"
+#include "framedockingfeature.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -22,8 +22,7 @@ Qt::Orientation alongRow(int side) { return isVerticalSide(side) ? Qt::Vertical 
 
 ZVFrameDockingFeature::ZVFrameDockingFeature(QMainWindow* frame, CodeSink trace)
     : QObject(frame), frame_(frame), trace_(std::move(trace))
-{
-}
+{}
 
 Qt::DockWidgetArea ZVFrameDockingFeature::areaOf(int side)
 {
@@ -70,8 +69,10 @@ void ZVFrameDockingFeature::dockRows(int side, const std::vector<std::vector<Pan
             if (!node) continue;
             nodes_[p.pane] = node;
             node->setPreferredRect(p.rect);
-            if (!previous) frame_->addDockWidget(area, node, acrossRows(side));
-            else frame_->splitDockWidget(previous, node, alongRow(side));
+            if (!previous)
+                frame_->addDockWidget(area, node, acrossRows(side));
+            else
+                frame_->splitDockWidget(previous, node, alongRow(side));
             node->setVisible(p.shown);
             previous = node;
         }
@@ -154,8 +155,8 @@ PaneLayout ZVFrameDockingFeature::snapshot() const
             // A pane still waiting for its frame keeps the state it was restored with.
             auto pending = floatingRects_.find(pane);
             const bool shown = pending != floatingRects_.end() ? pending->second.shown : !node->isHidden();
-            layout.floating.push_back(FloatingPane{pane, shown, toLayout(node->geometry()),
-                                                   toLayout(node->geometry())});
+            layout.floating.push_back(
+                FloatingPane{pane, shown, toLayout(node->geometry()), toLayout(node->geometry())});
         } else if (!node->isHidden()) {
             const int side = sideOf(frame_->dockWidgetArea(node));
             docked[side].push_back(PanePlacement{pane, toLayout(node->geometry()), true});
@@ -211,7 +212,7 @@ bool ZVFrameDockingFeature::restorePlacement()
 void ZVFrameDockingFeature::savePlacement()
 {
     WindowPlacement placement;
-    placement.showCmd = frame_->isMaximized() ? SW_SHOWMAXIMIZED
+    placement.showCmd = frame_->isMaximized()   ? SW_SHOWMAXIMIZED
                         : frame_->isMinimized() ? SW_SHOWMINIMIZED
                                                 : SW_SHOWNORMAL;
     placement.normal = toLayout(frame_->normalGeometry().isValid() ? frame_->normalGeometry() : frame_->geometry());

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QSize>
 
-#include "gripperdock.h"
+#include "floatablegrippernode.h"
 #include "layoutplan.h"
 #include "layoutstore.h"
 

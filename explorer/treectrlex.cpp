@@ -1,4 +1,4 @@
-#include "projecttree.h"
+#include "treectrlex.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -21,8 +21,8 @@ constexpr int kExtensionRole = Qt::UserRole + 2;  // a page node's file extensio
 // in the tree): its path cannot come from its place in the tree.
 constexpr int kFileRole = Qt::UserRole + 3;
 
-using zv::qstr;
 using zv::bstr;
+using zv::qstr;
 
 Variant deref(const Variant& v)
 {
@@ -76,10 +76,7 @@ QTreeWidget* CTreeCtrlEx::widget() const { return view_; }
 
 int CTreeCtrlEx::kindOf(const QTreeWidgetItem* node) { return node ? node->data(0, kKindRole).toInt() : kNodeNone; }
 
-quint64 CTreeCtrlEx::idOf(const QTreeWidgetItem* node) const
-{
-    return node ? node->data(0, kIdRole).toULongLong() : 0;
-}
+quint64 CTreeCtrlEx::idOf(const QTreeWidgetItem* node) const { return node ? node->data(0, kIdRole).toULongLong() : 0; }
 
 QTreeWidgetItem* CTreeCtrlEx::byId(quint64 id) const
 {
@@ -104,8 +101,8 @@ void CTreeCtrlEx::attach(IUnknown* zorvane)
         return traceCode(31);
     ComPtr<IDispatch> translations;
     if (FAILED(app_->get_Translations(translations.put()))) return reportComError(35);
-    if (!translations ||
-        FAILED(translations->QueryInterface(uuidof<IZVTranslations>(), translations_.putVoid())) || !translations_)
+    if (!translations || FAILED(translations->QueryInterface(uuidof<IZVTranslations>(), translations_.putVoid())) ||
+        !translations_)
         return traceCode(32);
     if (FAILED(project_->get_Pages(pages_.put()))) return reportComError(35);
     if (!pages_) return traceCode(33);
@@ -113,17 +110,16 @@ void CTreeCtrlEx::attach(IUnknown* zorvane)
 
     // ObjectStateChanged and OnPageClose answer TRUE, whatever happened in the handler.
     namespace d = zv::om::dispid;
-    HRESULT hr = projectSink_.connectAnswering(project_.get(), uuidof<_IZorvaneEvents>(),
-                                      [this](DISPID id, std::vector<Variant>& a, Variant& result) {
-                                          if (id == d::ObjectStateChanged) {
-                                              result = Variant(true);
-                                              if (a.size() >= 2) onStateChanged(deref(a[1]).toInt());
-                                          } else if (id == d::ZVObjectChanged && a.size() >= 3) {
-                                              onObjectChanged(deref(a[0]).pdispVal(), deref(a[1]).pdispVal(),
-                                                              deref(a[2]).toInt());
-                                          }
-                                          return S_OK;
-                                      });
+    HRESULT hr = projectSink_.connectAnswering(
+        project_.get(), uuidof<_IZorvaneEvents>(), [this](DISPID id, std::vector<Variant>& a, Variant& result) {
+            if (id == d::ObjectStateChanged) {
+                result = Variant(true);
+                if (a.size() >= 2) onStateChanged(deref(a[1]).toInt());
+            } else if (id == d::ZVObjectChanged && a.size() >= 3) {
+                onObjectChanged(deref(a[0]).pdispVal(), deref(a[1]).pdispVal(), deref(a[2]).toInt());
+            }
+            return S_OK;
+        });
     if (SUCCEEDED(hr) && propertiesWindow_)
         hr = propertiesSink_.connect(propertiesWindow_.get(), uuidof<_IPropertiesWindowEvents>(),
                                      [this](DISPID id, auto& a) {
@@ -133,15 +129,17 @@ void CTreeCtrlEx::attach(IUnknown* zorvane)
                                      });
     if (SUCCEEDED(hr))
         hr = pagesSink_.connectAnswering(pages_.get(), uuidof<_IPagesEvents>(),
-                                [this](DISPID id, std::vector<Variant>& a, Variant& result) {
-                                    if (id == d::OnPageClose) result = Variant(true);
-                                    if (a.empty()) return S_OK;
-                                    Variant page = deref(a[0]);
-                                    IDispatch* p = page.vt() == VT_DISPATCH ? page.pdispVal() : nullptr;
-                                    if (id == d::OnPageNew || id == d::OnPageNewSilent) onPageNew(p);
-                                    else if (id == d::OnPageClose) onPageClose(p);
-                                    return S_OK;
-                                });
+                                         [this](DISPID id, std::vector<Variant>& a, Variant& result) {
+                                             if (id == d::OnPageClose) result = Variant(true);
+                                             if (a.empty()) return S_OK;
+                                             Variant page = deref(a[0]);
+                                             IDispatch* p = page.vt() == VT_DISPATCH ? page.pdispVal() : nullptr;
+                                             if (id == d::OnPageNew || id == d::OnPageNewSilent)
+                                                 onPageNew(p);
+                                             else if (id == d::OnPageClose)
+                                                 onPageClose(p);
+                                             return S_OK;
+                                         });
     if (FAILED(hr)) traceCode(34);
 }
 
@@ -175,11 +173,11 @@ QIcon CTreeCtrlEx::resourceIcon(int id) const
 {
     QStyle* s = QApplication::style();
     switch (id) {
-    case 201: return s->standardIcon(QStyle::SP_DriveHDIcon);        // project
-    case 202: return s->standardIcon(QStyle::SP_DirIcon);            // Pages
-    case 204: return s->standardIcon(QStyle::SP_DriveNetIcon);       // Connections
-    case 205: return s->standardIcon(QStyle::SP_ComputerIcon);       // a connection
-    case 210: return s->standardIcon(QStyle::SP_FileIcon);           // a page
+    case 201: return s->standardIcon(QStyle::SP_DriveHDIcon);             // project
+    case 202: return s->standardIcon(QStyle::SP_DirIcon);                 // Pages
+    case 204: return s->standardIcon(QStyle::SP_DriveNetIcon);            // Connections
+    case 205: return s->standardIcon(QStyle::SP_ComputerIcon);            // a connection
+    case 210: return s->standardIcon(QStyle::SP_FileIcon);                // a page
     case 212: return s->standardIcon(QStyle::SP_FileDialogDetailedView);  // a component
     case 215: return s->standardIcon(QStyle::SP_FileDialogContentsView);  // common files
     default: return {};
@@ -203,14 +201,18 @@ QTreeWidgetItem* CTreeCtrlEx::insertNode(QTreeWidgetItem* parent, const QString&
     node->setIcon(0, icon);
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     items_[id] = node;
-    if (parent) parent->addChild(node);
-    else view_->addTopLevelItem(node);
+    if (parent)
+        parent->addChild(node);
+    else
+        view_->addTopLevelItem(node);
     return node;
 }
 
 void CTreeCtrlEx::addPlaceholder(QTreeWidgetItem* parent, int kind)
 {
-    const char* label = kind == kNodePagePlaceholder ? "ZVPage" : kind == kNodeFolderPlaceholder ? "Folder" : "Component";
+    const char* label = kind == kNodePagePlaceholder     ? "ZVPage"
+                        : kind == kNodeFolderPlaceholder ? "Folder"
+                                                         : "Component";
     insertNode(parent, QString::fromLatin1(label), kind, QIcon());
 }
 
@@ -327,8 +329,8 @@ bool CTreeCtrlEx::load(const QString& folder)
     bindings_.clear();
 
     project_node_ = insertNode(nullptr, qstr(name), kNodeProject, resourceIcon(201));
-    common_node_ = insertNode(project_node_, translate("PE_CommonFiles", "Common Files"), kNodeCommonFiles,
-                              resourceIcon(215));
+    common_node_ =
+        insertNode(project_node_, translate("PE_CommonFiles", "Common Files"), kNodeCommonFiles, resourceIcon(215));
     pages_node_ = insertNode(project_node_, translate("PE_Pages", "Pages"), kNodePages, resourceIcon(202));
     bind(pages_node_, project_.get());
     if (root_.isEmpty()) {
@@ -444,8 +446,10 @@ void CTreeCtrlEx::loadComponents(QTreeWidgetItem* node, bool recursive)
         ComPtr<IZVCollection> grand;
         LONG n = 0;
         if (SUCCEEDED(child->get_Components(grand.put())) && grand && SUCCEEDED(grand->get_Count(&n)) && n > 0) {
-            if (recursive) loadComponents(c, true);
-            else addPlaceholder(c, kNodeComponentPlaceholder);
+            if (recursive)
+                loadComponents(c, true);
+            else
+                addPlaceholder(c, kNodeComponentPlaceholder);
         }
     }
 }
@@ -554,7 +558,7 @@ void CTreeCtrlEx::onShowProperties(LONG kind, const Variant& object)
     if (kind != zvPropertiesData) return;
     Variant v = deref(object);
     if (v.isEmpty() || v.isNull()) return;
-    IUnknown* obj = v.vt() == VT_DISPATCH ? static_cast<IUnknown*>(v.pdispVal())
+    IUnknown* obj = v.vt() == VT_DISPATCH  ? static_cast<IUnknown*>(v.pdispVal())
                     : v.vt() == VT_UNKNOWN ? v.punkVal()
                                            : nullptr;
     QTreeWidgetItem* node = nodeOf(obj);
@@ -575,8 +579,10 @@ void CTreeCtrlEx::onPageNew(IDispatch* page)
     p->get_Name(&name);
     p->get_Path(&path);
     QString folder;
-    if (path.isEmpty()) traceCode(24);
-    else folder = QFileInfo(qstr(path)).absolutePath();
+    if (path.isEmpty())
+        traceCode(24);
+    else
+        folder = QFileInfo(qstr(path)).absolutePath();
     QTreeWidgetItem* parent = folder.isEmpty() ? nullptr : findFolderNode(folder, pages_node_);
     if (!parent) parent = pages_node_;
     QTreeWidgetItem* node = insertNode(parent, qstr(name), kNodePage, resourceIcon(210));
