@@ -8,7 +8,7 @@
 #include "emptytext.h"
 #include "platform/com/errorinfo.h"
 
-namespace zv::edax {
+namespace zv::codecontainer {
 
 namespace {
 
@@ -294,4 +294,4 @@ HRESULT CCodeEditContainer::UpdateOM()
     return S_OK;
 }
 
-}  // namespace zv::edax
+}  // namespace zv::codecontainer

@@ -14,7 +14,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string formatLimited(size_t limit, const char* format, ...)
     return cutText(buf.data(), limit);
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -6,7 +6,7 @@
 #include "dberrors.h"
 #include "platform/oledb/odbcutil.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 // One field of the row record: where ODBC delivers it (result column and C
 // type; 0 when the ODBC function has no such column) and the schema rowset
@@ -324,3 +324,5 @@ void CCatalogListing::Close()
     stmt_ = SQL_NULL_HSTMT;
     noResult_ = false;
 }
+
+}  // namespace zv::database

@@ -11,6 +11,8 @@
 #include "connectioncontext.h"
 #include "platform/oledb/oledb.h"
 
+namespace zv::database {
+
 enum class ListingKind { Tables, Columns, PrimaryKeys, Procedures, ProcedureParameters, Catalogs, Schemata };
 
 struct CatalogRow {
@@ -63,3 +65,5 @@ private:
     bool noResult_ = false;
     std::vector<bool> present_;
 };
+
+}  // namespace zv::database

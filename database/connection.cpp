@@ -6,7 +6,7 @@
 #include "sqlobjects.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
@@ -23,10 +23,8 @@ ComPtr<IDispatch>& lastComponentSlot()
 
 }  // namespace
 
-namespace zvdb {
 ComPtr<IDispatch> lastComponent() { return lastComponentSlot(); }
 void setLastComponent(IDispatch* component) { lastComponentSlot() = component; }
-}  // namespace zvdb
 
 CConnection::CConnection()
     : context_(std::make_shared<CConnectionContext>()), tables_(CDefTables::create()),
@@ -383,3 +381,5 @@ HRESULT CConnection::get_DBObjects(IDispatch** pVal)
 }
 
 HRESULT createConnection(REFIID riid, void** ppv) { return CConnection::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

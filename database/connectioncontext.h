@@ -12,6 +12,8 @@
 #include "platform/com/comptr.h"
 #include "platform/oledb/odbcheaders.h"
 
+namespace zv::database {
+
 // The ODBC handles of a data source, shared with the objects that use them;
 // closing makes them unusable for all of them at once.
 struct OdbcHandles {
@@ -49,3 +51,5 @@ public:
     std::string TranslateOr(const char* key, const std::string& fallback) const;
     HRESULT ReadSortOption();
 };
+
+}  // namespace zv::database

@@ -6,7 +6,7 @@
 #include "keylookup.h"
 #include "sqlobjects.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 CConnections::CConnections()
     : context_(std::make_shared<CConnectionContext>()), browser_(CDBBrowser::create().get())
@@ -229,3 +229,5 @@ HRESULT createConnections(REFIID riid, void** ppv)
     }
     return CConnections::create()->QueryInterface(riid, ppv);
 }
+
+}  // namespace zv::database

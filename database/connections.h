@@ -14,6 +14,8 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
+namespace zv::database {
+
 class CConnections
     : public ComObject<CConnections, IConnections, ConnectionPointContainerImpl, ISupportErrorInfo> {
 public:
@@ -52,3 +54,5 @@ private:
 };
 
 HRESULT createConnections(REFIID riid, void** ppv);
+
+}  // namespace zv::database

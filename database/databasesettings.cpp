@@ -6,7 +6,7 @@
 #include "engineaccess.h"
 #include "platform/oledb/oledb.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 std::string keyWordList(std::string_view list)
 {
@@ -342,3 +342,5 @@ std::string CDatabaseSettings::TableAlias(std::string_view reference) const
     }
     return rest;
 }
+
+}  // namespace zv::database

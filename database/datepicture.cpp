@@ -4,7 +4,7 @@
 
 #include "platform/text/utf.h"
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -149,4 +149,4 @@ bool formatTimePicture(const SystemTime& t, const Picture& in, const LocaleNames
     return true;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

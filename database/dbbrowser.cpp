@@ -11,7 +11,7 @@
 #include "platform/ui/uiservices.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
@@ -171,3 +171,5 @@ HRESULT CDBBrowser::put_UserID(const Bstr& v)
 }
 
 HRESULT createDBBrowser(REFIID riid, void** ppv) { return CDBBrowser::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

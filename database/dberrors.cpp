@@ -11,7 +11,7 @@
 #include "platform/oledb/odbcutil.h"
 #include "platform/oledb/oledb.h"
 
-namespace zvdb {
+namespace zv::database {
 
 void checkOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle)
 {
@@ -60,8 +60,6 @@ void TraceText(long level, const char* format, ...)
     zv::logTrace(static_cast<int>(level), "ZVDB Object", cutText(buf.data(), 1023));
 }
 
-}  // namespace zvdb
-
 void CConnectError::Set(HRESULT code, const std::string& text)
 {
     message_ = text;
@@ -88,3 +86,5 @@ void CConnectError::Set(HRESULT code, const std::string& text)
         message_ = "Connection attempt failed because of an error in initializing provider. " + std::to_string(code);
     code_ = code;
 }
+
+}  // namespace zv::database

@@ -3,10 +3,9 @@
 #include "ansitext.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
-using zv::copyOut;
+namespace zv::database {
 
-namespace zvdb {
+using zv::copyOut;
 
 LONG oledbTypeOfOdbc(int32_t sqlType, ULONG* flags, ULONG* maxLength)
 {
@@ -59,8 +58,6 @@ SHORT shortMaxLength(ULONG stored)
     auto v = static_cast<SHORT>(static_cast<uint16_t>(stored & 0xFFFF));
     return v < 0 ? SHORT(0) : v;
 }
-
-}  // namespace zvdb
 
 HRESULT CDefField::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 HRESULT CDefField::get_Type(LONG* pVal) { return copyOut(type, pVal); }
@@ -167,3 +164,5 @@ HRESULT CDefField::SetNewName(const Bstr& newName)
 }
 
 HRESULT createDefField(REFIID riid, void** ppv) { return CDefField::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

@@ -7,7 +7,7 @@
 #include "keylookup.h"
 #include "platform/text/text.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 HRESULT CDefFields::get_Count(LONG* pVal)
 {
@@ -186,3 +186,5 @@ void CDefFields::SortBySortFlag()
 }
 
 HRESULT createDefFields(REFIID riid, void** ppv) { return CDefFields::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

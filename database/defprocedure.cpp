@@ -9,12 +9,11 @@
 #include "platform/oledb/errorrecords.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
 using zv::copyOut;
-
 
 }  // namespace
 
@@ -335,3 +334,5 @@ HRESULT CDefProcedures::get_Item(const Variant& key, IDefProcedure** pVal)
 
 HRESULT createDefProcedure(REFIID riid, void** ppv) { return CDefProcedure::create()->QueryInterface(riid, ppv); }
 HRESULT createDefProcedures(REFIID riid, void** ppv) { return CDefProcedures::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

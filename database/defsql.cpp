@@ -6,9 +6,7 @@
 #include "valueformat.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
-
-namespace zvdb {
+namespace zv::database {
 
 bool isSelectStatement(const std::string& statement)
 {
@@ -80,12 +78,9 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
     return out;
 }
 
-}  // namespace zvdb
-
 namespace {
 
 using zv::copyOut;
-
 
 }  // namespace
 
@@ -322,3 +317,5 @@ HRESULT CDefSQLs::get_Item(const Variant& key, IDefSQL** pVal)
 
 HRESULT createDefSQL(REFIID riid, void** ppv) { return CDefSQL::create()->QueryInterface(riid, ppv); }
 HRESULT createDefSQLs(REFIID riid, void** ppv) { return CDefSQLs::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

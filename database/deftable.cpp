@@ -8,12 +8,11 @@
 #include "keylookup.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
 using zv::copyOut;
-
 
 std::vector<std::string> splitReferences(const std::string& list)
 {
@@ -320,3 +319,5 @@ HRESULT CDefTables::get_Item(const Variant& key, IDBObject** pVal)
 
 HRESULT createDefTable(REFIID riid, void** ppv) { return CDefTable::create()->QueryInterface(riid, ppv); }
 HRESULT createDefTables(REFIID riid, void** ppv) { return CDefTables::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

@@ -1,6 +1,6 @@
 #include "engineaccess.h"
 
-namespace zvdb {
+namespace zv::database {
 
 ComPtr<IZVObject> asModelObject(IDispatch* object)
 {
@@ -83,4 +83,4 @@ HRESULT application(IZVObject* object, ComPtr<IZVApplication>* out)
     return hr;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -2,7 +2,7 @@
 
 #include "ansitext.h"
 
-namespace zvdb {
+namespace zv::database {
 
 std::optional<size_t> lookupKey(const Variant& key, size_t count, const std::function<std::string(size_t)>& nameOf,
                                 const std::function<std::string(const std::string&)>& keyRule)
@@ -31,4 +31,4 @@ std::optional<size_t> lookupKey(const Variant& key, size_t count, const std::fun
     }
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -9,7 +9,7 @@
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -88,4 +88,4 @@ const LocaleNames& threadLocaleNames()
     return *slot;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

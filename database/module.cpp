@@ -12,6 +12,8 @@
 #include "platform/com/module.h"
 #include "sqlobjects.h"
 
+namespace zv::database {
+
 namespace {
 
 // Clients may create every class, also as part of an aggregate of their own.
@@ -46,4 +48,6 @@ const zv::ClassInfo kClasses[] = {
 
 }  // namespace
 
-ZV_MODULE(kClasses)
+}  // namespace zv::database
+
+ZV_MODULE(zv::database::kClasses)

@@ -5,7 +5,7 @@
 #include "ansitext.h"
 #include "platform/oledb/dataconvert.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 bool SPParameter::sameDeclaration(const SPParameter& o) const
 {
@@ -13,8 +13,6 @@ bool SPParameter::sameDeclaration(const SPParameter& o) const
            direction == o.direction && name == o.name && typeName == o.typeName && dataSize == o.dataSize &&
            dbFormat == o.dbFormat && format == o.format;
 }
-
-namespace zvdb {
 
 int16_t typeCodeOfName(const std::string& typeName)
 {
@@ -126,4 +124,4 @@ DBTYPE oledbStorage(int16_t code)
     }
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -7,6 +7,8 @@
 #include "platform/oledb/odbcheaders.h"
 #include "platform/oledb/oledbtypes.h"
 
+namespace zv::database {
+
 struct SPParameter {
     std::string name;
     std::string typeName;
@@ -23,8 +25,6 @@ struct SPParameter {
     // Every declared value equal (strings compared exactly).
     bool sameDeclaration(const SPParameter& o) const;
 };
-
-namespace zvdb {
 
 int16_t typeCodeOfName(const std::string& typeName);
 // 1 input, 2 output, 3 both, 0 none ("ReturnValue" counts as output).
@@ -46,4 +46,4 @@ OdbcParamTypes odbcParamTypes(const SPParameter& p);
 // How the value sits in its place over OLE DB.
 DBTYPE oledbStorage(int16_t typeCode);
 
-}  // namespace zvdb
+}  // namespace zv::database

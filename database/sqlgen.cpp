@@ -7,7 +7,7 @@
 #include "ansitext.h"
 #include "engineaccess.h"
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -706,4 +706,4 @@ HRESULT SqlGeneration::Columns(std::string* out)
     return status_;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

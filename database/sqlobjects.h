@@ -11,6 +11,8 @@
 #include "platform/com/outparam.h"
 #include "sqlgen.h"
 
+namespace zv::database {
+
 class CSQLModel : public ComObject<CSQLModel, ISQLModel> {
 public:
     HRESULT SQL(Bstr* pVal) override { return zv::copyOut(sql, pVal); }
@@ -61,12 +63,12 @@ private:
     // (useTypeName) or "serverDatabase".
     HRESULT Build(IDispatch* component, bool useTypeName, bool modelMode, bool includeWhere, std::string* sql);
     // The SetData values for this call, or null; the flag lasts one call.
-    const zvdb::SetDataValues* TakeSetData();
-    HRESULT Refused(const zvdb::SqlGeneration& g);
+    const database::SetDataValues* TakeSetData();
+    HRESULT Refused(const database::SqlGeneration& g);
 
     IDispatch* component_ = nullptr;
     bool useSetData_ = false;
-    zvdb::SetDataValues setData_, inForce_;
+    database::SetDataValues setData_, inForce_;
     std::string where_, operation_;
     std::string joinWhere_;
     LONG includeWhere_ = 0;
@@ -93,3 +95,5 @@ HRESULT createSQLParserObject(ISQLParser** out);
 HRESULT createSQLCreator(REFIID riid, void** ppv);
 HRESULT createSQLParser(REFIID riid, void** ppv);
 HRESULT createSQLModel(REFIID riid, void** ppv);
+
+}  // namespace zv::database

@@ -9,7 +9,8 @@
 #include "platform/oledb/dataconvert.h"
 #include "valueformat.h"
 
-using namespace zvdb;
+namespace zv::database {
+
 using zv::oledb::fixedSize;
 
 namespace {
@@ -388,3 +389,5 @@ void CStatementCommand::Close()
     columns_.clear();
     cursor_ = 0;
 }
+
+}  // namespace zv::database

@@ -8,9 +8,7 @@
 #include "localenames.h"
 #include "platform/text/utf.h"
 
-using namespace zvdb;
-
-namespace zvdb {
+namespace zv::database {
 
 std::string stripEnclosingQuotes(const std::string& value)
 {
@@ -106,8 +104,6 @@ bool isNumberText(const std::string& value)
     }
     return i == v.size();
 }
-
-}  // namespace zvdb
 
 struct CValueFormatter::Reading {
     SystemTime time;
@@ -335,3 +331,5 @@ std::string CValueFormatter::ConvertDate(const std::string& valueIn, const std::
     }
     return removeLeftoverTokens(timeText);
 }
+
+}  // namespace zv::database

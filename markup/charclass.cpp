@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace markup {
+namespace zv::markup {
 
 namespace {
 
@@ -28,4 +28,4 @@ bool isLetterSlow(char16_t c) { return inRanges(kLetterRanges, c); }
 bool isDigitSlow(char16_t c) { return inRanges(kDigitRanges, c); }
 bool isSpaceSlow(char16_t c) { return inRanges(kSpaceRanges, c); }
 
-}  // namespace markup
+}  // namespace zv::markup

@@ -7,6 +7,8 @@
 #include "tagscan.h"
 #include "writeback.h"
 
+namespace zv::markup {
+
 namespace {
 
 // A start tag shorter than this ("<a b>") is not taken.
@@ -235,3 +237,5 @@ HRESULT CHTMLEditHelper::getComponent(IDispatch** ppComponent)
     if (ppComponent) *ppComponent = nullptr;
     return E_NOTIMPL;
 }
+
+}  // namespace zv::markup

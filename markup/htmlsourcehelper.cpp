@@ -5,6 +5,8 @@
 #include "common/zvom.h"
 #include "tagscan.h"
 
+namespace zv::markup {
+
 CHTMLSourceHelper::CHTMLSourceHelper() : tag_(CHTMLTag::create())
 {
     addConnectionPoint(uuidof<_IHTMLHelperEvents>());
@@ -203,3 +205,5 @@ HRESULT CHTMLSourceHelper::getComponent(IDispatch** ppComponent)
     if (ppComponent) *ppComponent = nullptr;
     return E_NOTIMPL;
 }
+
+}  // namespace zv::markup

@@ -4,6 +4,8 @@
 #include "common/markupkit.h"
 #include "platform/com/comobject.h"
 
+namespace zv::markup {
+
 class CHTMLTagAttr : public ComObject<CHTMLTagAttr, IHTMLTagAttr> {
 public:
     CHTMLTagAttr() = default;
@@ -33,3 +35,5 @@ private:
     LONG type_ = AT_TEXT;
     VARIANT_BOOL dirty_ = VARIANT_FALSE;
 };
+
+}  // namespace zv::markup

@@ -7,7 +7,7 @@
 #include "platform/text/text.h"
 #include "tagscan.h"
 
-namespace markup {
+namespace zv::markup {
 
 namespace {
 
@@ -548,4 +548,4 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
     return TagRebuild(text, name, attrs).run();
 }
 
-}  // namespace markup
+}  // namespace zv::markup

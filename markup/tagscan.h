@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace markup {
+namespace zv::markup {
 
 inline constexpr size_t npos = std::u16string_view::npos;
 
@@ -40,4 +40,4 @@ struct CutTag {
 };
 std::optional<CutTag> cutStartTag(std::u16string_view outerHTML);
 
-}  // namespace markup
+}  // namespace zv::markup

@@ -8,7 +8,7 @@
 #include "patternparser.h"
 #include "pcretranslator.h"
 
-namespace regex {
+namespace zv::regexp {
 
 namespace {
 
@@ -159,4 +159,4 @@ SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std:
     return SearchStatus::Ok;
 }
 
-}  // namespace regex
+}  // namespace zv::regexp

@@ -12,11 +12,11 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_ZVRegExpCtrl, "ZVRegExp", "ZVRegExpCtrl", "ZVRegExpCtrl Class", &zv::factoryFor<CZVRegExpCtrl>,
+    {CLSID_ZVRegExpCtrl, "ZVRegExp", "ZVRegExpCtrl", "ZVRegExpCtrl Class", &zv::factoryFor<zv::regexp::CZVRegExpCtrl>,
      zv::kCreatableFromPages, LIBID_ZVRegExpLib},
     {CLSID_MatchCollection, "ZVRegExp", "MatchCollection", "MatchCollection Class",
-     &zv::factoryFor<CMatchCollection>, zv::kCreatableFromPages, LIBID_ZVRegExpLib},
-    {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<CMatchObj>, zv::kCreatableFromPages,
+     &zv::factoryFor<zv::regexp::CMatchCollection>, zv::kCreatableFromPages, LIBID_ZVRegExpLib},
+    {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<zv::regexp::CMatchObj>, zv::kCreatableFromPages,
      LIBID_ZVRegExpLib},
 };
 

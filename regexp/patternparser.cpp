@@ -1,6 +1,6 @@
 #include "patternparser.h"
 
-namespace regex {
+namespace zv::regexp {
 
 namespace {
 
@@ -284,7 +284,7 @@ private:
         return set(std::move(ranges), negated);
     }
 
-    bool canMatchEmpty(const Node& n) const { return regex::canMatchEmptyWith(n, captures); }
+    bool canMatchEmpty(const Node& n) const { return regexp::canMatchEmptyWith(n, captures); }
 
     std::u16string_view s_;
     Pattern& p_;
@@ -349,4 +349,4 @@ std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* err
 
 bool canMatchEmpty(const Node& node, const Pattern& pattern) { return canMatchEmptyWith(node, pattern.captures); }
 
-}  // namespace regex
+}  // namespace zv::regexp

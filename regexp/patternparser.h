@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace regex {
+namespace zv::regexp {
 
 struct CharRange {
     char16_t lo;
@@ -58,4 +58,4 @@ std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* err
 bool canMatchEmpty(const Node& node, const Pattern& pattern);
 bool canMatchEmptyWith(const Node& node, const std::vector<const Node*>& captures);
 
-}  // namespace regex
+}  // namespace zv::regexp

@@ -4,7 +4,7 @@
 
 #include "platform/text/text.h"
 
-namespace regex {
+namespace zv::regexp {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::u16string toPcre2(const Pattern& pattern, bool ignoreCase)
     return out;
 }
 
-}  // namespace regex
+}  // namespace zv::regexp

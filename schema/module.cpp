@@ -7,6 +7,8 @@
 #include "schemacomponent.h"
 #include "schematemplate.h"
 
+namespace zv::schema {
+
 namespace {
 
 // Pages inside the components folder read the code languages and definitions
@@ -38,4 +40,6 @@ const zv::ClassInfo kClasses[] = {
 
 }  // namespace
 
-ZV_MODULE(kClasses)
+}  // namespace zv::schema
+
+ZV_MODULE(zv::schema::kClasses)

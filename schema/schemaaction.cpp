@@ -5,7 +5,7 @@
 #include "readcontext.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
 
 CSchemaAction::CSchemaAction() : store_(createStore()) {}
 
@@ -78,3 +78,5 @@ HRESULT CSchemaAction::get_XML(IDispatch** pVal)
 }
 
 HRESULT CSchemaAction::get_Description(Bstr* pVal) { return zv::copyTextOut(description_, pVal); }
+
+}  // namespace zv::schema

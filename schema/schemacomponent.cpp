@@ -6,7 +6,8 @@
 #include "schemaelement.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
+
 using zv::xml::Node;
 
 namespace {
@@ -190,3 +191,5 @@ HRESULT CSchemaComponent::get_editable(VARIANT_BOOL* pVal)
     *pVal = editable_ ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
+
+}  // namespace zv::schema

@@ -8,6 +8,8 @@
 #include "common/zvschema.h"
 #include "platform/com/comobject.h"
 
+namespace zv::schema {
+
 class CSchemaElements : public ComObject<CSchemaElements, ISchemaElements> {
 public:
     HRESULT get__NewEnum(IUnknown** pVal) override;
@@ -39,3 +41,5 @@ void addObject(CSchemaElements& list, I* object)
 {
     list.Add(Variant(static_cast<IDispatch*>(object)));
 }
+
+}  // namespace zv::schema

@@ -10,7 +10,8 @@
 #include "schemaproperty.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
+
 using zv::xml::Node;
 
 namespace {
@@ -36,8 +37,6 @@ ComPtr<CSchemaElement> listItem(const Node& item)
 
 }  // namespace
 
-namespace zv::schema {
-
 SchemaTables::SchemaTables()
     : properties(CSchemaElements::create()),
       collections(CSchemaElements::create()),
@@ -56,8 +55,6 @@ std::shared_ptr<SchemaTables> SchemaTables::copy()
     c->clientEvents = clientEvents->copy();
     return c;
 }
-
-}  // namespace zv::schema
 
 SchemaObjectBase::SchemaObjectBase() : t_(std::make_shared<SchemaTables>()) {}
 
@@ -428,3 +425,5 @@ void SchemaObjectBase::mergeEvent(const Node& e)
     ev->name = Bstr::fromUtf8(name);
     ev->description = attrBstr(e, "description");
 }
+
+}  // namespace zv::schema

@@ -20,11 +20,12 @@
 #include "platform/xml/node.h"
 #include "schemaelements.h"
 
+namespace zv::schema {
+
 class CSchemaProperty;
 class CSchemaEvent;
 class CSchemaCollection;
 
-namespace zv::schema {
 class ReadContext;
 
 struct SchemaTables {
@@ -45,7 +46,6 @@ struct SchemaTables {
     bool hasDependentProps = false;
     bool entriesShared = false;
 };
-}  // namespace zv::schema
 
 class SchemaObjectBase {
 public:
@@ -144,3 +144,5 @@ public:
     HRESULT get_ClientEvents(ISchemaElements** pVal) override { return getClientEvents(pVal); }
     HRESULT get_HasDependentProps(VARIANT_BOOL* pVal) override { return getHasDependentProps(pVal); }
 };
+
+}  // namespace zv::schema

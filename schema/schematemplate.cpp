@@ -5,7 +5,8 @@
 #include "readcontext.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
+
 using zv::xml::Node;
 
 namespace {
@@ -58,3 +59,5 @@ HRESULT CSchemaTemplate::get_Template(IDispatch** pVal)
     *pVal = zv::xml::makeNodeObject(template_).detach();
     return *pVal ? S_OK : S_FALSE;
 }
+
+}  // namespace zv::schema

@@ -8,6 +8,8 @@
 #include "platform/ui/messagebox.h"
 #include "scriptwatchdog.h"
 
+namespace zv::scriptrunner {
+
 namespace {
 
 const char kCompileSource[] = "Script compilation error";
@@ -120,3 +122,5 @@ ScriptOutcome runScript(IUnknown* page, const QString& script, const ScriptRunOp
     }
     return ScriptOutcome{};
 }
+
+}  // namespace zv::scriptrunner

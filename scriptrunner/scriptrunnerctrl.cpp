@@ -8,6 +8,8 @@
 #include "scriptfile.h"
 #include "scriptrun.h"
 
+namespace zv::scriptrunner {
+
 namespace {
 
 const char16_t kSource[] = u"BrowserScriptRunner.BrowserScriptRunnerCtrl.1";
@@ -62,3 +64,5 @@ HRESULT CBrowserScriptRunnerCtrl::InterfaceSupportsErrorInfo(REFIID riid)
 {
     return riid == uuidof<IBrowserScriptRunnerCtrl>() ? S_OK : S_FALSE;
 }
+
+}  // namespace zv::scriptrunner

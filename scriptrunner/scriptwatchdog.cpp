@@ -1,5 +1,7 @@
 #include "scriptwatchdog.h"
 
+namespace zv::scriptrunner {
+
 CScriptWatchdog::CScriptWatchdog(std::chrono::milliseconds limit, std::function<void()> expire)
     : limit_(limit), expire_(std::move(expire)), thread_([this] { watch(); })
 {
@@ -49,3 +51,5 @@ void CScriptWatchdog::watch()
         changed_.wait_until(lock, deadline_);
     }
 }
+
+}  // namespace zv::scriptrunner

@@ -28,6 +28,8 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::codecontainer::test {
+
 namespace {
 
 std::string str(const Bstr& b) { return b.toUtf8(); }
@@ -309,13 +311,15 @@ TEST_F(ContainerTest, EmptyViewTextsComeFromTheTranslationService)
     for (VARIANT_BOOL returnEmpty : {VARIANT_FALSE, VARIANT_TRUE}) {
         translations->put_returnEmpty(returnEmpty);
         std::string text;
-        EXPECT_EQ(zv::edax::emptyViewText(app.get(), "FP_T_NoSuchKey", "built in", &text), S_OK);
+        EXPECT_EQ(emptyViewText(app.get(), "FP_T_NoSuchKey", "built in", &text), S_OK);
         EXPECT_EQ(text, "built in");
         // A key it has gives the translation.
-        EXPECT_EQ(zv::edax::emptyViewText(app.get(), "OM_ERROR_TITLE", "built in", &text), S_OK);
+        EXPECT_EQ(emptyViewText(app.get(), "OM_ERROR_TITLE", "built in", &text), S_OK);
         EXPECT_EQ(text, "Error");
     }
     std::string text;
-    EXPECT_EQ(zv::edax::emptyViewText(nullptr, "FP_T_PageNotSelected", "built in", &text), E_FAIL);
+    EXPECT_EQ(emptyViewText(nullptr, "FP_T_PageNotSelected", "built in", &text), E_FAIL);
     EXPECT_EQ(text, "built in");
 }
+
+}  // namespace zv::codecontainer::test

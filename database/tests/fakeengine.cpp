@@ -5,7 +5,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/xml/document.h"
 
-namespace fake {
+namespace zv::database::test {
 
 Component& Component::add(const std::string& collectionName, Attributes attrs)
 {
@@ -102,4 +102,4 @@ void Model::addShippedDatabases()
     }
 }
 
-}  // namespace fake
+}  // namespace zv::database::test

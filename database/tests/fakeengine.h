@@ -14,7 +14,7 @@
 #include "platform/com/comobject.h"
 #include "platform/text/text.h"
 
-namespace fake {
+namespace zv::database::test {
 
 using Attributes = std::map<std::string, std::string, zv::text::LessNoCase>;
 
@@ -328,4 +328,4 @@ HRESULT ModelObject<Derived, I>::get_Components(IZVCollection** pVal)
     return get_Collection(Bstr("Components"), pVal);
 }
 
-}  // namespace fake
+}  // namespace zv::database::test

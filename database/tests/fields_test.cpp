@@ -7,7 +7,7 @@
 #include "deffields.h"
 #include "keylookup.h"
 
-using namespace zvdb;
+namespace zv::database::test {
 
 namespace {
 
@@ -168,3 +168,5 @@ TEST(KeyLookup, PositionsAndNames)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -11,7 +11,7 @@
 #include "spparameter.h"
 #include "valueformat.h"
 
-using namespace zvdb;
+namespace zv::database::test {
 
 namespace {
 
@@ -216,3 +216,5 @@ TEST(ProcedureParameters, CallText)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

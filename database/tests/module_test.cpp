@@ -11,6 +11,8 @@
 #include "platform/com/errorinfo.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::database::test {
+
 namespace {
 
 class ModuleTest : public ::testing::Test {
@@ -176,3 +178,5 @@ TEST_F(ModuleTest, EveryClassCanBePartOfAnAggregate)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -18,13 +18,12 @@
 #include "odbctestenv.h"
 #include "pgtestserver.h"
 
-using namespace dbtest;
+namespace zv::database::test {
+
 using zv::test::OdbcTestEnv;
 using zv::test::PgTestServer;
 
 namespace {
-
-enum class Path { Odbc, OleDb };
 
 void prepareDatabase()
 {
@@ -98,9 +97,9 @@ protected:
     }
 
     OdbcTestEnv env_;
-    fake::Model model_;
-    fake::Component* connection_ = nullptr;
-    ComPtr<fake::Component> component_;
+    Model model_;
+    Component* connection_ = nullptr;
+    ComPtr<Component> component_;
     ComPtr<CConnections> connections_;
 };
 
@@ -325,3 +324,5 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, PostgresTest, ::testing::Values(Path::Odbc, 
                          [](const auto& info) { return info.param == Path::Odbc ? "Odbc" : "OleDb"; });
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -8,6 +8,8 @@
 #include "fakeengine.h"
 #include "identifiers.h"
 
+namespace zv::database::test {
+
 namespace {
 
 CDatabaseSettings withDelimiters(const std::string& left, const std::string& right, const std::string& type = "Any",
@@ -147,14 +149,14 @@ TEST(DatabaseSettings, NamesReachingSqlMustBeIdentifiers)
         {"f(1)", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(zvdb::isTableReferenceList(c.text, brackets), c.tableList) << c.text;
-        EXPECT_EQ(zvdb::isProcedureName(c.text, brackets), c.procedure) << c.text;
+        EXPECT_EQ(database::isTableReferenceList(c.text, brackets), c.tableList) << c.text;
+        EXPECT_EQ(database::isProcedureName(c.text, brackets), c.procedure) << c.text;
     }
 }
 
 TEST(DatabaseSettings, LoadedFromTheComponentsConnectionType)
 {
-    fake::Model model;
+    Model model;
     model.addStandardDatabases();
     model.app->project->addConnection({{"name", "Main"}, {"database", "brackets"}, {"serverDatabase", "Quotes"}});
     auto grid = model.component({{"connection", "MAIN"}});
@@ -189,3 +191,5 @@ TEST(DatabaseSettings, LoadedFromTheComponentsConnectionType)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

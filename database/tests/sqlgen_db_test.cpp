@@ -16,7 +16,8 @@
 #include "platform/oledb/odbcutil.h"
 #include "sqlgentesthelpers.h"
 
-using namespace sqlgentest;
+namespace zv::database::test {
+
 using zv::test::OdbcTestEnv;
 using zv::test::PgTestServer;
 
@@ -118,8 +119,8 @@ protected:
     void expectSame(IZVObject* c, const CDatabaseSettings& s, const std::map<std::string, std::string>& values,
                     const std::string& handWritten, const std::string& handCount)
     {
-        zvdb::SqlGeneration g(c, s);
-        zvdb::GeneratedStatement st;
+        database::SqlGeneration g(c, s);
+        database::GeneratedStatement st;
         ASSERT_EQ(g.Build(true, false, &st), S_OK) << g.refusal();
         EXPECT_EQ(query(connection_, fill(st.sql, values)), query(connection_, handWritten)) << st.sql;
         EXPECT_EQ(query(connection_, st.countSql), query(connection_, handCount)) << st.countSql;
@@ -127,7 +128,7 @@ protected:
 
     OdbcTestEnv env_;
     std::string connection_;
-    fake::Model model_;
+    Model model_;
 };
 
 TEST_P(SqlGenerationOnDatabases, StatementsRunAndGiveTheHandWrittenRows)
@@ -227,8 +228,8 @@ TEST_P(SqlGenerationOnDatabases, AnyJoinGraphGivesARunnableStatement)
         for (const char* type : {"ANSI", "MySQL"}) {
             CDatabaseSettings s = settingsFor(type);
             s.fieldLeftDelim = s.fieldRightDelim = "\"";
-            zvdb::SqlGeneration g(c.get(), s);
-            zvdb::GeneratedStatement st;
+            database::SqlGeneration g(c.get(), s);
+            database::GeneratedStatement st;
             ASSERT_EQ(g.Build(true, false, &st), S_OK);
             EXPECT_NO_THROW(query(connection_, st.sql)) << st.sql;
             EXPECT_NO_THROW(query(connection_, st.countSql)) << st.countSql;
@@ -240,3 +241,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, SqlGenerationOnDatabases, ::testing::Values(B
                          [](const auto& info) { return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL"; });
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -14,20 +14,20 @@
 #include "sqlgentesthelpers.h"
 #include "sqlobjects.h"
 
-using namespace sqlgentest;
+namespace zv::database::test {
 
 namespace {
 
 std::string fromOf(IZVObject* c, const CDatabaseSettings& s, bool modelMode = false)
 {
-    zvdb::SqlGeneration g(c, s);
+    database::SqlGeneration g(c, s);
     g.modelMode = modelMode;
     return g.BuildFrom();
 }
 
 TEST(SqlGeneration, StatementsOfTheUsualComponents)
 {
-    fake::Model model;
+    Model model;
     CDatabaseSettings ansi = settingsFor("ANSI");
     auto c = model.component({{"dataSource", "orders"}});
     EXPECT_EQ(select(c.get(), ansi), "SELECT * \r\nFROM orders");
@@ -58,7 +58,7 @@ TEST(SqlGeneration, StatementsOfTheUsualComponents)
 
 TEST(SqlGeneration, FromPartWithoutAndWithAnsiJoins)
 {
-    fake::Model model;
+    Model model;
     CDatabaseSettings nested = settingsFor("ANSI"), simple = settingsFor("MySQL");
     struct Case {
         const char* dataSource;
@@ -116,7 +116,7 @@ TEST(SqlGeneration, FromPartWithoutAndWithAnsiJoins)
 
 TEST(SqlGeneration, WhereFormOfJoins)
 {
-    fake::Model model;
+    Model model;
     CDatabaseSettings oracle = settingsFor("Oracle");
     oracle.joinSyntax = "where";  // compared without case
     struct Case {
@@ -132,7 +132,7 @@ TEST(SqlGeneration, WhereFormOfJoins)
         auto c = model.component({{"dataSource", "ORDERS, CUSTOMERS"}});
         link(*c, "ORDERS", "CUSTOMERS", "ORDERS.CID", "CUSTOMERS.ID", cs.joinType);
         EXPECT_EQ(fromOf(c.get(), oracle), cs.text) << cs.joinType;
-        zvdb::SqlGeneration g(c.get(), oracle);
+        database::SqlGeneration g(c.get(), oracle);
         g.modelMode = true;
         EXPECT_EQ(g.BuildFrom(), " ORDERS, CUSTOMERS");
         EXPECT_FALSE(g.joinWhere().empty());
@@ -147,8 +147,8 @@ TEST(SqlGeneration, WhereFormOfJoins)
 
 TEST(SqlGeneration, WhereFromTableParameters)
 {
-    fake::Model model;
-    using A = fake::Attributes;
+    Model model;
+    using A = Attributes;
     struct Case {
         const char* type;
         std::vector<A> items;
@@ -195,7 +195,7 @@ TEST(SqlGeneration, WhereFromTableParameters)
 
 TEST(SqlGeneration, BracketCountsAreClamped)
 {
-    fake::Model model;
+    Model model;
     auto c = model.component({{"dataSource", "t"}});
     c->add("TableParameters", {{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "2000000000"},
                                {"rightBrackets", "99999999999"}});
@@ -205,7 +205,7 @@ TEST(SqlGeneration, BracketCountsAreClamped)
 
 TEST(SqlGeneration, QualifiedNamesAreQuotedPartByPart)
 {
-    fake::Model model;
+    Model model;
     auto c = model.component({});
     struct Case {
         const char* type;
@@ -227,11 +227,11 @@ TEST(SqlGeneration, QualifiedNamesAreQuotedPartByPart)
         {"Oracle", "Orders.ID", "\"Orders\".ID"},
     };
     for (const auto& cs : cases) {
-        zvdb::SqlGeneration g(c.get(), settingsFor(cs.type));
+        database::SqlGeneration g(c.get(), settingsFor(cs.type));
         EXPECT_EQ(g.QuoteQualified(cs.identifier, true), cs.quoted) << cs.type << " " << cs.identifier;
         EXPECT_EQ(g.status(), S_OK);
     }
-    zvdb::SqlGeneration plain(c.get(), settingsFor("Plain"));
+    database::SqlGeneration plain(c.get(), settingsFor("Plain"));
     EXPECT_EQ(plain.QuoteQualified("dbo.orders", true), "dbo.orders");
     EXPECT_EQ(plain.status(), S_OK);
     plain.QuoteQualified("t.a b", true);
@@ -256,7 +256,7 @@ TEST(SqlGeneration, QualifiedNamesAreQuotedPartByPart)
 
 TEST(SqlGeneration, NamesFromTheComponentAreQuotedOrRefused)
 {
-    fake::Model model;
+    Model model;
     auto grid = model.component({{"dataSource", "t"}}, "Grid");
     grid->add("Components", {{"fieldSourceType", "DBExpression"}, {"fieldSource", "a + 1"}}).name = "total]; drop";
     EXPECT_EQ(select(grid.get(), settingsFor("MSSQL")), "SELECT t.*, a + 1 AS [total]]; drop] \r\nFROM t");
@@ -279,7 +279,7 @@ TEST(SqlGeneration, NamesFromTheComponentAreQuotedOrRefused)
 // The same components on every database type: golden text.
 TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
 {
-    fake::Model model;
+    Model model;
     auto odd = model.component({{"dataSource", "order"}});
     odd->add("Fields", {{"tableName", "order"}, {"fieldName", "order.select"}});
     odd->add("Fields", {{"tableName", "order"}, {"fieldName", "order.a b"}, {"alias", "x y"}});
@@ -320,7 +320,7 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
 // capitals for the one that folds them, its own key words.
 TEST(SqlGeneration, GoldenStatementsOfTheShippedDefinitions)
 {
-    fake::Model model;
+    Model model;
     auto c = model.component({{"dataSource", "MixedCase m"}});
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.Name"}, {"alias", "Shown"}});
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.limit"}});
@@ -346,7 +346,7 @@ TEST(SqlGeneration, GoldenStatementsOfTheShippedDefinitions)
 // cycles, repeated links and links to absent tables end cleanly.
 TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
 {
-    fake::Model model;
+    Model model;
     std::mt19937 rng(20261214);
     const char* joinTypes[] = {"inner", "left", "right"};
     for (int round = 0; round < 400; ++round) {
@@ -374,7 +374,7 @@ TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
 
 TEST(SqlCreator, MembersThroughTheEnginesComponent)
 {
-    fake::Model model;
+    Model model;
     model.addStandardDatabases();
     model.app->project->addConnection({{"name", "Main"}, {"database", "Brackets"}, {"serverDatabase", "Oracle"}});
     auto c = model.component({{"connection", "Main"}, {"dataSource", "orders o, customers c"}, {"sourceType", "Table"},
@@ -499,3 +499,5 @@ TEST(SqlCreator, ConnectionsHandOutTheirGenerators)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

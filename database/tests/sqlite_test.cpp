@@ -11,12 +11,11 @@
 #include "odbctestenv.h"
 #include "platform/com/connectionpoint.h"
 
-using namespace dbtest;
+namespace zv::database::test {
+
 using zv::test::OdbcTestEnv;
 
 namespace {
-
-enum class Path { Odbc, OleDb };
 
 class SqliteTest : public ::testing::TestWithParam<Path> {
 protected:
@@ -76,9 +75,9 @@ protected:
 
     OdbcTestEnv env_;
     std::filesystem::path db_;
-    fake::Model model_;
-    fake::Component* connection_ = nullptr;
-    ComPtr<fake::Component> grid_;
+    Model model_;
+    Component* connection_ = nullptr;
+    ComPtr<Component> grid_;
     ComPtr<CConnections> connections_;
 };
 
@@ -319,7 +318,7 @@ TEST_P(SqliteTest, ErrorsAUserMeets)
 TEST_P(SqliteTest, CloseAllTellsTheSinksAndDBObjectsFollowsTheComponent)
 {
     auto c = open();
-    auto sink = dbtest::EventSink::create();
+    auto sink = EventSink::create();
     DWORD cookie = 0;
     ASSERT_EQ(zv::advise(static_cast<IConnections*>(connections_.get()), uuidof<_IConnectionsEvents>(), sink.get(),
                          &cookie),
@@ -362,3 +361,5 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, SqliteTest, ::testing::Values(Path::Odbc, Pa
                          [](const auto& info) { return info.param == Path::Odbc ? "Odbc" : "OleDb"; });
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -10,11 +10,9 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-using fakedom::CDocument;
-using fakedom::CElement;
-using fakedom::CRange;
-using fakedom::u8;
 using namespace zv::test;
+
+namespace zv::markup::test {
 
 namespace {
 
@@ -299,3 +297,5 @@ TEST_F(EditHelper, ModeComponentAndEvents)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

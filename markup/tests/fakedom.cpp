@@ -8,9 +8,7 @@
 #include "tagscan.h"
 #include "platform/com/outparam.h"
 
-namespace fakedom {
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+namespace zv::markup::test {
 
 namespace {
 
@@ -309,4 +307,4 @@ HRESULT CDocument::createBodyRange(IZVHtmlRange** ppRange)
     return zv::handOut(r, ppRange, E_FAIL);
 }
 
-}  // namespace fakedom
+}  // namespace zv::markup::test

@@ -9,8 +9,9 @@
 
 #include "common/markupkitdom.h"
 #include "platform/com/comobject.h"
+#include "testtext.h"
 
-namespace fakedom {
+namespace zv::markup::test {
 
 struct Attr {
     std::u16string name;
@@ -103,6 +104,4 @@ public:
     std::vector<ComPtr<CRange>> bodyRanges;     // the ranges made so far
 };
 
-std::string u8(std::u16string_view s);
-
-}  // namespace fakedom
+}  // namespace zv::markup::test

@@ -32,6 +32,8 @@ ZV_DISPATCH_TABLE(IFakePage)
     return t;
 }
 
+namespace zv::markup::test {
+
 namespace {
 
 class CFakePage : public ComObject<CFakePage, IFakePage> {};
@@ -389,3 +391,5 @@ TEST_F(SourceHelper, EveryCaretOfARealPage)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

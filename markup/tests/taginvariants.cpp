@@ -5,7 +5,7 @@
 #include "platform/text/utf.h"
 #include "tagscan.h"
 
-namespace markup::test {
+namespace zv::markup::test {
 
 namespace {
 
@@ -24,8 +24,6 @@ std::vector<Attr> readAttrs(std::u16string_view text, size_t nameLength)
     for (const AttrSpan& s : spans) out.push_back({std::u16string(s.name), std::u16string(s.value), s.type});
     return out;
 }
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 
 std::string describe(const std::vector<Attr>& attrs)
 {
@@ -160,4 +158,4 @@ std::string checkTagInvariants(std::u16string_view text)
     return {};
 }
 
-}  // namespace markup::test
+}  // namespace zv::markup::test

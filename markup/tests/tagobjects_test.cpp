@@ -12,6 +12,8 @@
 
 using namespace zv::test;
 
+namespace zv::markup::test {
+
 namespace {
 
 class TagObjects : public ::testing::Test {
@@ -225,3 +227,5 @@ TEST_F(TagObjects, AttributesAddedByAClientAreWritten)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

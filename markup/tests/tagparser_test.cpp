@@ -15,13 +15,13 @@
 #include "tagparser.h"
 #include "taginvariants.h"
 
+namespace zv::markup::test {
+
 using markup::AttrSpan;
 using markup::kAttrBool;
 using markup::kAttrText;
 
 namespace {
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 
 // "name=value" for text attributes, "name!" for booleans, joined by "|".
 std::string describe(const std::vector<AttrSpan>& attrs)
@@ -289,3 +289,5 @@ TEST(TagInvariantsTest, HoldForTheShippedPages)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

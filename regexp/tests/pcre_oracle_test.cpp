@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "compiledpattern.h"
-#include "platform/text/utf.h"
+#include "platform/com/u16.h"
+
+namespace zv::regexp::test {
 
 namespace {
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 
 struct Generated {
     std::u16string ours;
@@ -132,9 +132,9 @@ private:
 };
 
 // The search as the object defines it, on PCRE2 directly.
-std::vector<regex::GroupSpan> reference(pcre2_code* code, std::u16string_view text, bool global)
+std::vector<regexp::GroupSpan> reference(pcre2_code* code, std::u16string_view text, bool global)
 {
-    std::vector<regex::GroupSpan> out;
+    std::vector<regexp::GroupSpan> out;
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
     uint32_t groups = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
@@ -155,7 +155,7 @@ std::vector<regex::GroupSpan> reference(pcre2_code* code, std::u16string_view te
     return out;
 }
 
-std::string describe(const std::vector<regex::GroupSpan>& spans)
+std::string describe(const std::vector<regexp::GroupSpan>& spans)
 {
     std::string s;
     for (const auto& g : spans)
@@ -169,7 +169,7 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
     for (int i = 0; i < 4000; ++i) {
         Generated p = gen.pattern();
         const bool ignoreCase = (i % 3) == 0;
-        auto ours = regex::CompiledPattern::compile(p.ours, ignoreCase);
+        auto ours = regexp::CompiledPattern::compile(p.ours, ignoreCase);
         ASSERT_NE(ours, nullptr) << "refused: " << u8(p.ours);
 
         int code = 0;
@@ -181,8 +181,8 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
         for (int t = 0; t < 6; ++t) {
             std::u16string text = gen.text();
             bool global = t % 2 == 0;
-            std::vector<regex::GroupSpan> got;
-            ASSERT_EQ(ours->search(text, global, got), regex::SearchStatus::Ok) << u8(p.ours) << " / " << u8(text);
+            std::vector<regexp::GroupSpan> got;
+            ASSERT_EQ(ours->search(text, global, got), regexp::SearchStatus::Ok) << u8(p.ours) << " / " << u8(text);
             EXPECT_EQ(describe(got), describe(reference(re, text, global)))
                 << "pattern " << u8(p.ours) << " (" << u8(p.pcre) << "), text \"" << u8(text) << "\""
                 << (ignoreCase ? " ignoring case" : "") << (global ? " global" : "");
@@ -193,3 +193,5 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
 }
 
 }  // namespace
+
+}  // namespace zv::regexp::test

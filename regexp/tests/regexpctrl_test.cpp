@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "common/zvregexp.h"
+#include "platform/com/u16.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "platform/testsupport/testenv.h"
-#include "platform/text/utf.h"
 
 using namespace zv::test;
 
-namespace {
+namespace zv::regexp::test {
 
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+namespace {
 
 class RegExpObject : public ::testing::Test {
 protected:
@@ -187,3 +187,5 @@ TEST_F(RegExpObject, MatchClassesAreCreatable)
 }
 
 }  // namespace
+
+}  // namespace zv::regexp::test

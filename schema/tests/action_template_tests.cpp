@@ -6,7 +6,7 @@
 #include "platform/xml/xmldom.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -191,3 +191,5 @@ TEST_F(Templates, MissingPartsAndFailedLoads)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -7,7 +7,7 @@
 #include "platform/text/text.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -145,3 +145,5 @@ TEST_F(BadInput, DebugModeValidatesAgainstTheDtdBeside)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -6,7 +6,7 @@
 #include "platform/text/text.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -247,3 +247,5 @@ TEST_F(Components, DispatchFaceAnswersAsTheInterface)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

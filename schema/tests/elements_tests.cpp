@@ -6,6 +6,8 @@
 #include "schemaelement.h"
 #include "schemaelements.h"
 
+namespace zv::schema::test {
+
 namespace {
 
 ComPtr<CSchemaElements> listOf(std::initializer_list<const char*> items)
@@ -129,3 +131,5 @@ TEST(SchemaElements, RemoveAt)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -10,7 +10,7 @@
 #include "readcontext.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -333,3 +333,5 @@ TEST_F(ActionNotLoaded, XmlAnswersNullWithFailure)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

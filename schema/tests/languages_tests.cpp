@@ -3,7 +3,7 @@
 #include "platform/com/classregistry.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -85,3 +85,5 @@ TEST_F(Languages, AnyDefinitionAnswersThem)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

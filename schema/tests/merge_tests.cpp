@@ -5,7 +5,7 @@
 #include "platform/com/classregistry.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -193,3 +193,5 @@ TEST_F(Merge, Events)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

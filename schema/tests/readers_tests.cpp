@@ -6,7 +6,7 @@
 #include "platform/xml/xmldom.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -309,3 +309,5 @@ TEST_F(Readers, TypelibHandedOverIsUsedForTheNextRead)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

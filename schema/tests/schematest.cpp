@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-namespace zv::schematest {
+namespace zv::schema::test {
 
 namespace {
 const std::string kOptions = "Software\\Brenvale\\ZorvaneStudio\\Options\\";
@@ -161,4 +161,4 @@ ComPtr<ISchemaCollectionObject> objectOf(ISchemaCollection* collection)
     return o;
 }
 
-}  // namespace zv::schematest
+}  // namespace zv::schema::test

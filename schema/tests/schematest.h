@@ -15,7 +15,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-namespace zv::schematest {
+namespace zv::schema::test {
 
 class SchemaFolder : public ::testing::Test {
 protected:
@@ -85,4 +85,4 @@ E value(O* object, HRESULT (I::*getter)(E*))
 
 using Strings = std::vector<std::string>;
 
-}  // namespace zv::schematest
+}  // namespace zv::schema::test

@@ -10,8 +10,9 @@
 #include "platform/xml/xmldom.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
 namespace fs = std::filesystem;
+
+namespace zv::schema::test {
 
 namespace {
 
@@ -231,3 +232,5 @@ TEST_F(Shipped, EveryTemplateTransformsAModelElement)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -45,6 +45,8 @@ ZV_DISPATCH_TABLE(IFakePage)
     return t;
 }
 
+namespace zv::scriptrunner::test {
+
 class CFakePage : public ComObject<CFakePage, IFakePage> {
 public:
     HRESULT get_Name(Bstr* pVal) override { *pVal = name; return S_OK; }
@@ -74,3 +76,5 @@ public:
     Variant result;
     int pauses = 0;
 };
+
+}  // namespace zv::scriptrunner::test

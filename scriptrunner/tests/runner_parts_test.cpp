@@ -15,6 +15,8 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+namespace zv::scriptrunner::test {
+
 namespace {
 
 TEST(TimeLimit, OptionValues)
@@ -121,3 +123,5 @@ TEST(Watchdog, StopsCleanlyWhenNeverRun)
 }
 
 }  // namespace
+
+}  // namespace zv::scriptrunner::test

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +18,8 @@
 #include "platform/ui/scriptedui.h"
 
 namespace fs = std::filesystem;
+
+namespace zv::scriptrunner::test {
 
 namespace {
 
@@ -265,9 +266,4 @@ TEST_F(Runner, ThroughIDispatch)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+}  // namespace zv::scriptrunner::test
