@@ -42,7 +42,7 @@ struct Fixture {
         settings.fieldLeftDelim = settings.fieldRightDelim = "\"";
         settings.joinSyntax = "ANSI";
         settings.joinType = "Nested";
-        settings.ansiKeyWords = keyWordList("SELECT,FROM,ORDER");
+        settings.ansiKeyWords = zv::database::keyWordList("SELECT,FROM,ORDER");
     }
 };
 
