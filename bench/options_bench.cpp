@@ -34,7 +34,7 @@ struct Installation {
         for (int i = 0; i < 200; ++i)
             zv::reg::setString(HKEY_CURRENT_USER, kOptions + std::to_string(i % 20), "name" + std::to_string(i),
                                "value" + std::to_string(i));
-        store = COptionsData::create();
+        store = zv::options::COptionsData::create();
         store->initialize(dir / "root/libZVOptions.so");
         store->put_item(Bstr(u"general"), Bstr(u"Internationalization"), Bstr(u"English"));
     }
@@ -44,7 +44,7 @@ struct Installation {
         fs::remove_all(dir, ec);
     }
     fs::path dir;
-    ComPtr<COptionsData> store;
+    ComPtr<zv::options::COptionsData> store;
 };
 
 Installation& installation()
@@ -65,7 +65,7 @@ BENCHMARK(BM_StatOfUserHive);
 
 void BM_ItemGetUserValue(benchmark::State& state)
 {
-    COptionsData* store = installation().store.get();
+    zv::options::COptionsData* store = installation().store.get();
     const Bstr s(u"general"), n(u"Internationalization");
     for (auto _ : state) {
         Bstr v;

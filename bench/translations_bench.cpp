@@ -67,7 +67,7 @@ BENCHMARK(BM_LoadPlainMap)->Unit(benchmark::kMillisecond);
 void BM_LoadLanguageTable(benchmark::State& state)
 {
     for (auto _ : state) {
-        zv::lang::LanguageTable t;
+        zv::translations::LanguageTable t;
         benchmark::DoNotOptimize(t.load(languageFile().file));
     }
 }
@@ -112,7 +112,7 @@ private:
 void BM_ResourceString(benchmark::State& state)
 {
     ComPtr<CBenchOptions> options = CBenchOptions::create((languageFile().dir / "Components").string());
-    ComPtr<CZVTranslations> t = CZVTranslations::create();
+    ComPtr<zv::translations::CZVTranslations> t = zv::translations::CZVTranslations::create();
     if (t->Initialize(options.get()) != S_OK) {
         state.SkipWithError("the language file did not load");
         return;

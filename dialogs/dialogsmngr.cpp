@@ -143,8 +143,7 @@ HRESULT CDialogsMngr::showSave(void* hwndParent, _DialogChoice* pChoice, Bstr* b
 
 HRESULT CDialogsMngr::ShowSaveProject(void* hwndParent, _DialogChoice* pChoice, Bstr* bstrPath)
 {
-    return showSave(hwndParent, pChoice, bstrPath, "zvs",
-                    "Zorvane Project Files (*.zvs)|*.zvs|All Files (*.*)|*.*|");
+    return showSave(hwndParent, pChoice, bstrPath, "zvs", "Zorvane Project Files (*.zvs)|*.zvs|All Files (*.*)|*.*|");
 }
 
 HRESULT CDialogsMngr::ShowSavePage(void* hwndParent, _DialogChoice* pChoice, Bstr* bstrPath)

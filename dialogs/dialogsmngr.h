@@ -16,8 +16,8 @@ public:
     HRESULT ShowSaveProject(void* hwndParent, _DialogChoice* pChoice, Bstr* bstrPath) override;
     HRESULT Hide(LONG nID) override;
     HRESULT ShowSavePage(void* hwndParent, _DialogChoice* pChoice, Bstr* bstrPath) override;
-    HRESULT ShowNewProject(void* hwndParent, _DialogChoice* pChoice, Bstr* bstrPath, Bstr* bstrName,
-                           Bstr* bstrLanguage, Bstr* bstrWizard) override;
+    HRESULT ShowNewProject(void* hwndParent, _DialogChoice* pChoice, Bstr* bstrPath, Bstr* bstrName, Bstr* bstrLanguage,
+                           Bstr* bstrWizard) override;
     HRESULT ShowNewPage(void* hwndParent, _DialogChoice* pChoice, const Bstr& bstrPath, Bstr* bstrName,
                         Bstr* bstrWizard, BOOL bShow) override;
     HRESULT Initialize(IDispatch* pDisp) override;

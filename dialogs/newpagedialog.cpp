@@ -99,16 +99,17 @@ void CNewPageDialog::accept()
     const std::string caption = tr.text("ZVDialog_NewPage_FileExistsCaption", "Add New Page");
     const std::string page = (fs::path(folder_) / (name + ".zvp")).string();
     if (pathExists(page)) {
-        MessageBox(zv::ui::windowHandle(this), tr.text("ZVDialog_NewPage_FileExists", "The page \"%s\" already exists.", page),
-                   caption, MB_OK | MB_ICONWARNING);
+        MessageBox(zv::ui::windowHandle(this),
+                   tr.text("ZVDialog_NewPage_FileExists", "The page \"%s\" already exists.", page), caption,
+                   MB_OK | MB_ICONWARNING);
         return;
     }
     const std::string html = (fs::path(folder_) / (name + ".html")).string();
     if (pathExists(html)) {
-        const int answer = MessageBox(
-            zv::ui::windowHandle(this),
-            tr.text("ZVDialog_NewPage_FileExists_Reuse", "The file \"%s\" already exists. Do you want to use it?", html),
-            caption, MB_YESNO | MB_ICONQUESTION);
+        const int answer = MessageBox(zv::ui::windowHandle(this),
+                                      tr.text("ZVDialog_NewPage_FileExists_Reuse",
+                                              "The file \"%s\" already exists. Do you want to use it?", html),
+                                      caption, MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) return;
     }
     templatePath_ = chosen->path;

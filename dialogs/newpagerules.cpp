@@ -16,7 +16,8 @@ bool showsNewPageDialog(BOOL bShow) { return (static_cast<uint32_t>(bShow) & 0xF
 bool isIdentifier(const std::string& name)
 {
     if (name.empty() || !isAsciiLetter(name.front())) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
 }
 
 int pageNameLimit(const std::string& folder)

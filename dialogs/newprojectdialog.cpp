@@ -43,7 +43,9 @@ std::vector<std::pair<std::string, std::string>> codeLanguages()
     for (LONG i = 1; i <= count; ++i) {
         Variant item;
         if (FAILED(list->get_Item(i, &item))) continue;
-        IUnknown* unknown = item.vt() == VT_DISPATCH ? item.pdispVal() : item.vt() == VT_UNKNOWN ? item.punkVal() : nullptr;
+        IUnknown* unknown = item.vt() == VT_DISPATCH  ? item.pdispVal()
+                            : item.vt() == VT_UNKNOWN ? item.punkVal()
+                                                      : nullptr;
         ComPtr<ISchemaElement> element;
         if (!unknown || FAILED(unknown->QueryInterface(uuidof<ISchemaElement>(), element.putVoid())) || !element)
             continue;
@@ -194,9 +196,7 @@ void CNewProjectDialog::updatePath()
         showPath();
         ok_->setEnabled(false);
         return;
-    case PathState::NoName:
-        ok_->setEnabled(true);
-        return;
+    case PathState::NoName: ok_->setEnabled(true); return;
     case PathState::TooLong:
         ok_->setEnabled(true);
         MessageBox(zv::ui::windowHandle(this), "The path is too long", "Error", MB_OK | MB_ICONSTOP);

@@ -114,9 +114,6 @@ int openingMaximum(size_t entries)
                       CRecentList::kLargestMaximum);
 }
 
-int raisedMaximum(int maximum)
-{
-    return maximum <= 0 ? 2 : std::min(maximum + 1, CRecentList::kLargestMaximum);
-}
+int raisedMaximum(int maximum) { return maximum <= 0 ? 2 : std::min(maximum + 1, CRecentList::kLargestMaximum); }
 
 }  // namespace zv::dialogs

@@ -34,8 +34,7 @@ QLabel* iconLabel(QStyle::StandardPixmap which, QWidget* parent)
 }  // namespace
 
 COpenProjectDialog::COpenProjectDialog(const DialogContext& context, _DialogChoice choice, QWidget* parent)
-    : QDialog(parent), context_(context), choice_(choice),
-      recent_(context.option("recentprojects", ""))
+    : QDialog(parent), context_(context), choice_(choice), recent_(context.option("recentprojects", ""))
 {
     const CTranslator& tr = context_.translator;
     setObjectName("OpenProjectDialog");
@@ -154,7 +153,8 @@ void COpenProjectDialog::accept()
     path_ = path;
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-        MessageBox(zv::ui::windowHandle(this), context_.translator.text("ZVDialog_FileDoesNotExists", "The file \"%s\" does not exist.", path),
+        MessageBox(zv::ui::windowHandle(this),
+                   context_.translator.text("ZVDialog_FileDoesNotExists", "The file \"%s\" does not exist.", path),
                    "Error", MB_OK | MB_ICONSTOP);
         recent_.remove(path);
         recent_.save();

@@ -14,8 +14,10 @@ void CTemplateList::load(IZVApplication* application, LONG kind)
         Variant item;
         if (FAILED(list->get_Item(Variant(i), &item))) continue;
         IUnknown* unknown = nullptr;
-        if (item.vt() == VT_DISPATCH) unknown = item.pdispVal();
-        else if (item.vt() == VT_UNKNOWN) unknown = item.punkVal();
+        if (item.vt() == VT_DISPATCH)
+            unknown = item.pdispVal();
+        else if (item.vt() == VT_UNKNOWN)
+            unknown = item.punkVal();
         ComPtr<IZVTemplate> t;
         if (!unknown || FAILED(unknown->QueryInterface(uuidof<IZVTemplate>(), t.putVoid())) || !t) continue;
         TemplateEntry e;

@@ -137,15 +137,16 @@ void ConfigLexer::styleText(int start, int end)
     for (int line = first; line <= last && line < ed->lines(); ++line) {
         const long lineStart = ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
         const long lineEnd = ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
-        const long next = line + 1 < ed->lines() ? ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1)
-                                                 : lineEnd;
+        const long next =
+            line + 1 < ed->lines() ? ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1) : lineEnd;
         QString text = ed->text(line);
         while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
         int state = line > 0 ? int(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1)) : 0;
         std::vector<StyleRun> runs;
         int out = tokenizeLine(*config_, text, state, &runs);
         startStyling(lineStart);
-        for (const StyleRun& r : runs) setStyling(int(text.mid(r.start, r.length).toUtf8().size()), styleOfGroup(r.group));
+        for (const StyleRun& r : runs)
+            setStyling(int(text.mid(r.start, r.length).toUtf8().size()), styleOfGroup(r.group));
         const int eol = int(next - lineEnd);
         if (eol > 0) setStyling(eol, styleOfGroup(config_->textGroup));
         ed->SendScintilla(QsciScintilla::SCI_SETLINESTATE, line, out);

@@ -12,6 +12,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "platform/text/utf.h"
 
 namespace zv::editor {
 
@@ -28,45 +29,10 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 }  // namespace
 
-bool isUtf8(const QByteArray& bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        // Plain ASCII eight bytes at a time.
-        if (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more;
-        char32_t cp, min;
-        if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07, min = 0x10000;
-        else return false;
-        if (end - p <= more) return false;
-        for (int k = 1; k <= more; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        p += more + 1;
-    }
-    return true;
-}
-
 FileText decodeFileText(QByteArray bytes)
 {
-    if (isUtf8(bytes)) return {std::move(bytes), FileEncoding::Utf8};
+    if (zv::text::isValidUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return {std::move(bytes), FileEncoding::Utf8};
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char c : bytes) *out++ = QChar(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
@@ -188,7 +154,7 @@ std::optional<int> eolModeOf(const QString& text)
         if (text[i] == QLatin1Char('\n')) return QsciScintilla::EolUnix;
         if (text[i] == QLatin1Char('\r'))
             return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? QsciScintilla::EolWindows
-                                                                             : QsciScintilla::EolMac;
+                                                                           : QsciScintilla::EolMac;
     }
     return std::nullopt;
 }

@@ -22,8 +22,6 @@ struct FileText {
     FileEncoding encoding = FileEncoding::Utf8;
 };
 
-// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isUtf8(const QByteArray& bytes);
 // UTF-8 bytes stay as they are; any other bytes are read as Windows-1252 (every byte keeps its value).
 FileText decodeFileText(QByteArray bytes);
 // The bytes of a UTF-8 text in encoding; none when a character has no byte in it.

@@ -14,8 +14,10 @@ std::function<void(int)>& hook()
 
 void logCode(int code)
 {
-    if (hook()) hook()(code);
-    else zv::logTrace2(0, "Editor", code);
+    if (hook())
+        hook()(code);
+    else
+        zv::logTrace2(0, "Editor", code);
 }
 
 std::function<void(int)> setLogHook(std::function<void(int)> h)

@@ -78,8 +78,9 @@ QColor optionColor(const QString& value, uint32_t defaultRgb)
     uint32_t n = 0;
     for (QChar c : v) {
         int d = c.isDigit() ? c.unicode() - '0'
-                : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')) ? c.toLower().unicode() - 'a' + 10
-                                                                                       : -1;
+                : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+                    ? c.toLower().unicode() - 'a' + 10
+                    : -1;
         if (d < 0 || c.unicode() > 127) break;
         n = (n << 4) | uint32_t(d);
     }

@@ -40,9 +40,9 @@ struct GoToInput {
 GoToInput parseGoToLine(const QString& text);
 
 // Option values of the CodeEditor and CodeEditor\Syntax subfolders.
-int optionNumber(const QString& value, int defaultValue);      // leading digits; no digits 0
-bool optionTrueOnly(const QString& value);                     // "True" ignoring case
-bool optionFalseOnly(const QString& value);                    // "False" ignoring case
+int optionNumber(const QString& value, int defaultValue);       // leading digits; no digits 0
+bool optionTrueOnly(const QString& value);                      // "True" ignoring case
+bool optionFalseOnly(const QString& value);                     // "False" ignoring case
 QColor optionColor(const QString& value, uint32_t defaultRgb);  // hexadecimal RRGGBB, optional 0x
 bool isEditorSubfolder(const QString& subfolder);
 

@@ -12,7 +12,7 @@
 
 #include "blocks.h"
 #include "finddialog.h"
-#include "findstate.h"
+#include "findreplacestate.h"
 #include "gotolinedialog.h"
 #include "platform/ui/messagebox.h"
 
@@ -120,7 +120,8 @@ std::optional<std::pair<int, int>> EditView::lineColumnOfIndex(long index) const
     if (column > 0) {
         // An index between the two halves of a surrogate pair names no character.
         const long at = self->SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), column);
-        if (self->SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), at) != column) return std::nullopt;
+        if (self->SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), at) != column)
+            return std::nullopt;
     }
     return std::pair{int(line), int(column)};
 }
@@ -142,7 +143,10 @@ std::pair<int, int> EditView::caretLineColumn() const
     return lineColumnOf(const_cast<EditView*>(this)->SendScintilla(SCI_GETCURRENTPOS));
 }
 
-int EditView::caretIndex() const { return indexOfPosition(const_cast<EditView*>(this)->SendScintilla(SCI_GETCURRENTPOS)); }
+int EditView::caretIndex() const
+{
+    return indexOfPosition(const_cast<EditView*>(this)->SendScintilla(SCI_GETCURRENTPOS));
+}
 
 void EditView::placeCaret(int line, int column) { SendScintilla(SCI_GOTOPOS, positionOf(line, column)); }
 
@@ -308,10 +312,13 @@ void EditView::openFindDialog(bool replace)
 
 void EditView::openGoToLine()
 {
-    GoToLineDialog dialog(caretLineColumn().first + 1, [this] {
-        QString text = host_ ? host_->translate(QStringLiteral("ED_INVALIDLINENUMBER")) : QString();
-        MessageBox(this, text.toStdString(), "Go To Line", MB_OK | MB_ICONERROR);
-    }, this);
+    GoToLineDialog dialog(
+        caretLineColumn().first + 1,
+        [this] {
+            QString text = host_ ? host_->translate(QStringLiteral("ED_INVALIDLINENUMBER")) : QString();
+            MessageBox(this, text.toStdString(), "Go To Line", MB_OK | MB_ICONERROR);
+        },
+        this);
     if (dialog.exec() == QDialog::Accepted) goToLine(dialog.line());
 }
 
@@ -360,7 +367,8 @@ bool EditView::findNext()
     }
     const FindOptions o{st.down, st.matchCase, st.wholeWord, st.regex};
     const int last = std::max(lines() - 1, 0);
-    Match m = st.down ? findText(lines_, what, line, column, last, -1, o) : findText(lines_, what, line, column, 0, 0, o);
+    Match m =
+        st.down ? findText(lines_, what, line, column, last, -1, o) : findText(lines_, what, line, column, 0, 0, o);
     if (m.exhausted) {
         warnStopped(what);
         return false;
@@ -379,7 +387,8 @@ bool EditView::findNext()
         warn(QStringLiteral("Finished searching for '%1'.").arg(what));
         return false;
     }
-    warn((st.fromReplace ? QStringLiteral("Finished searching for '%1'.") : QStringLiteral("Cannot find the string '%1'."))
+    warn((st.fromReplace ? QStringLiteral("Finished searching for '%1'.")
+                         : QStringLiteral("Cannot find the string '%1'."))
              .arg(what));
     lastSearch_.clear();
     found_ = false;
@@ -439,8 +448,10 @@ int EditView::replaceAll()
         column = m.column + int(with.size());
     }
     endUndoAction();
-    if (stopped) warnStopped(st.findText);
-    else if (count == 0) warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
+    if (stopped)
+        warnStopped(st.findText);
+    else if (count == 0)
+        warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
     return count;
 }
 
@@ -463,8 +474,10 @@ int EditView::markAll()
         line = m.line;
         column = m.column + std::max(m.length, 1);
     }
-    if (m.exhausted) warnStopped(st.findText);
-    else if (count == 0) warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
+    if (m.exhausted)
+        warnStopped(st.findText);
+    else if (count == 0)
+        warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
     return count;
 }
 
@@ -530,7 +543,8 @@ void EditView::contextMenuEvent(QContextMenuEvent* e)
     QPoint global = e->globalPos();
     if (e->reason() == QContextMenuEvent::Keyboard) {
         const long pos = SendScintilla(SCI_GETCURRENTPOS);
-        QPoint p(int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, pos)), int(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, pos)));
+        QPoint p(int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, pos)),
+                 int(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, pos)));
         global = viewport()->mapToGlobal(p);
     } else {
         const QPoint p = viewport()->mapFromGlobal(global);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "editview.h"
-#include "findstate.h"
+#include "findreplacestate.h"
 
 namespace zv::editor {
 

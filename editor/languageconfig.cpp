@@ -59,7 +59,8 @@ void LanguageConfig::reset()
     keywordsLower.clear();
     // The four groups every configuration has, in window colours.
     setGroup({QStringLiteral("Text"), Qt::black, Qt::white, true, true, QStringLiteral("Text"), true});
-    setGroup({QStringLiteral("Text Selection"), Qt::white, Qt::black, true, true, QStringLiteral("Text Selection"), true});
+    setGroup(
+        {QStringLiteral("Text Selection"), Qt::white, Qt::black, true, true, QStringLiteral("Text Selection"), true});
     setGroup({QStringLiteral("Number"), Qt::black, Qt::white, true, true, QStringLiteral("Number"), false});
     setGroup({QStringLiteral("Operator"), Qt::black, Qt::white, true, true, QStringLiteral("Operator"), false});
     textGroup = 0;

@@ -56,8 +56,7 @@ struct LanguageConfig {
     int fontSize = 10;
     bool italic = false, bold = false;
     int tabSize = 4;
-    bool autoIndent = false, showWhitespace = false, virtualWhitespace = false, replaceTabs = false,
-         matchCase = false;
+    bool autoIndent = false, showWhitespace = false, virtualWhitespace = false, replaceTabs = false, matchCase = false;
 
     LanguageConfig();
     // Back to the state before any file was read (the name stays).

@@ -73,8 +73,10 @@ public:
             groups->clear();
             const uint32_t n = pcre2_get_ovector_count(data_);
             for (uint32_t g = 0; g < n; ++g) {
-                if (v[2 * g] == PCRE2_UNSET) groups->emplace_back(-1, 0);
-                else groups->emplace_back(int(v[2 * g]), int(v[2 * g + 1] - v[2 * g]));
+                if (v[2 * g] == PCRE2_UNSET)
+                    groups->emplace_back(-1, 0);
+                else
+                    groups->emplace_back(int(v[2 * g]), int(v[2 * g + 1] - v[2 * g]));
             }
         }
         return 1;

@@ -172,10 +172,10 @@ ZV_FUZZ_TARGET(schema)
         }
     }
 
-    zv::props::TagReference reference;
+    zv::properties::TagReference reference;
     if (reference.load(dir / "Tags/Reference.xml")) {
         for (const char* tag : {"A", "INPUT_TEXT", "TD", "IMG", "BODY"}) {
-            if (const zv::props::TagEntry* entry = reference.find(tag)) {
+            if (const zv::properties::TagEntry* entry = reference.find(tag)) {
                 for (const auto& attribute : entry->attributes) {
                     (void)reference.cellFor(attribute.type);
                     (void)reference.enumeration(attribute.type);

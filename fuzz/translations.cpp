@@ -8,7 +8,7 @@
 ZV_FUZZ_TARGET(translations)
 {
     const std::string_view text = zv::fuzz::bytes(data, size);
-    zv::lang::LanguageTable table;
+    zv::translations::LanguageTable table;
     table.loadText(text);
     // Keys as the file writes them: the text before each "=".
     size_t line = 0;

@@ -14,16 +14,16 @@ ZV_FUZZ_TARGET(uploader)
 {
     std::string_view parts[2];
     zv::fuzz::split(zv::fuzz::bytes(data, size), parts);
-    uploader::UploadSettings settings = uploader::parseCommandLine(parts[0]);
+    zv::uploader::UploadSettings settings = zv::uploader::parseCommandLine(parts[0]);
     (void)settings;
-    (void)uploader::parseServer(parts[0], uploader::switchValue(parts[0], 'P'));
+    (void)zv::uploader::parseServer(parts[0], zv::uploader::switchValue(parts[0], 'P'));
 
-    uploader::UploadTexts texts;
-    uploader::ProgressModel model(texts);
+    zv::uploader::UploadTexts texts;
+    zv::uploader::ProgressModel model(texts);
     std::string_view in = parts[1];
     int64_t now = 0;
     while (in.size() >= 26 && !model.finished()) {
-        uploader::ProgressRecord r;
+        zv::uploader::ProgressRecord r;
         uint8_t kind = static_cast<uint8_t>(in[0]);
         r.kind = kind % 8;
         std::memcpy(&r.a, in.data() + 1, 8);

@@ -6,7 +6,6 @@
 
 namespace zv::joindesigner {
 
-
 namespace {
 
 // The canvas a host fills before the control has a window is taken to be this large.
@@ -53,8 +52,8 @@ CViewWnd* CBaseWnd::tableOf(IUnknown* object) const
     return nullptr;
 }
 
-HRESULT CBaseWnd::addTable(const Bstr& name, const Bstr& alias, LONG x, LONG y, LONG cx, LONG cy,
-                           const Bstr& condition, ComPtr<CViewWnd>* added)
+HRESULT CBaseWnd::addTable(const Bstr& name, const Bstr& alias, LONG x, LONG y, LONG cx, LONG cy, const Bstr& condition,
+                           ComPtr<CViewWnd>* added)
 {
     setModified();
     ComPtr<CViewWnd> table = CViewWnd::create();
@@ -159,9 +158,9 @@ void CBaseWnd::runCommand(int command)
     switch (command) {
     case cmdAddTable: fire(dispid::OnQueryNewTable); break;
     case cmdNewLink:
-        fire(dispid::OnQueryNewLink, {Variant(static_cast<IDispatch*>(nullptr)), Variant(Bstr::empty()),
-                                      Variant(static_cast<IDispatch*>(nullptr)), Variant(Bstr::empty()),
-                                      Variant(int32_t(0))});
+        fire(dispid::OnQueryNewLink,
+             {Variant(static_cast<IDispatch*>(nullptr)), Variant(Bstr::empty()),
+              Variant(static_cast<IDispatch*>(nullptr)), Variant(Bstr::empty()), Variant(int32_t(0))});
         break;
     case cmdDeleteLink:
         deleteLink(selectedLink_);
@@ -213,9 +212,9 @@ void CBaseWnd::fieldDropped(CViewWnd* source, int sourceRow, CViewWnd* target, i
     if (!source || !target || source == target || indexOf(source) < 0 || indexOf(target) < 0) return;
     if (!source->fields()->valid(sourceRow) || !target->fields()->valid(targetRow)) return;
     // Only a request: the link exists once the host adds it.
-    fire(dispid::OnQueryNewLink, {Variant(source->dispatch()), Variant(source->fields()->at(sourceRow).name),
-                                  Variant(target->dispatch()), Variant(target->fields()->at(targetRow).name),
-                                  Variant(int32_t(0))});
+    fire(dispid::OnQueryNewLink,
+         {Variant(source->dispatch()), Variant(source->fields()->at(sourceRow).name), Variant(target->dispatch()),
+          Variant(target->fields()->at(targetRow).name), Variant(int32_t(0))});
 }
 
 void CBaseWnd::tableMovedByUser(CViewWnd* table, const QRect& rect)

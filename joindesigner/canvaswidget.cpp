@@ -67,8 +67,10 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() == Qt::Key_Delete) canvas_->deleteSelection();
-        else QWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Delete)
+            canvas_->deleteSelection();
+        else
+            QWidget::keyPressEvent(event);
     }
 
     void focusInEvent(QFocusEvent*) override { canvas_->redraw(); }
@@ -82,8 +84,11 @@ private:
 };
 
 CanvasWidget::CanvasWidget(CBaseWnd* canvas, QWidget* parent)
-    : QFrame(parent), canvas_(canvas), area_(new CanvasArea(canvas, this)),
-      hbar_(new QScrollBar(Qt::Horizontal, this)), vbar_(new QScrollBar(Qt::Vertical, this))
+    : QFrame(parent),
+      canvas_(canvas),
+      area_(new CanvasArea(canvas, this)),
+      hbar_(new QScrollBar(Qt::Horizontal, this)),
+      vbar_(new QScrollBar(Qt::Vertical, this))
 {
     setObjectName(QStringLiteral("canvas"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -193,7 +198,9 @@ bool CanvasWidget::pathOf(int index, LinkPath* path) const
     const TableWindow* left = windowOf(link->left());
     const TableWindow* right = windowOf(link->right());
     if (!left || !right) return false;
-    auto boxOf = [](const QRect& r) { return zv::joindesigner::Box{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; };
+    auto boxOf = [](const QRect& r) {
+        return zv::joindesigner::Box{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
     auto rowOf = [&](const TableWindow* window, int row) {
         const FieldList* list = window->list();
         const QRect r = list->rowRect(row);

@@ -6,15 +6,9 @@
 
 namespace zv::joindesigner {
 
-HRESULT raiseError(const char* description)
-{
-    return zv::reportError(E_FAIL, Bstr("JoinDesigner"), Bstr(description));
-}
+HRESULT raiseError(const char* description) { return zv::reportError(E_FAIL, Bstr("JoinDesigner"), Bstr(description)); }
 
-HRESULT CFields::checkIndex(LONG nIndex) const
-{
-    return valid(nIndex) ? S_OK : raiseError(kJoinErrInvalidIndex);
-}
+HRESULT CFields::checkIndex(LONG nIndex) const { return valid(nIndex) ? S_OK : raiseError(kJoinErrInvalidIndex); }
 
 int CFields::find(const Bstr& name) const
 {
@@ -24,8 +18,7 @@ int CFields::find(const Bstr& name) const
     return -1;
 }
 
-template <class F>
-HRESULT CFields::change(LONG nIndex, F&& f)
+template <class F> HRESULT CFields::change(LONG nIndex, F&& f)
 {
     if (HRESULT hr = checkIndex(nIndex); FAILED(hr)) return hr;
     f(fields_[static_cast<size_t>(nIndex)]);

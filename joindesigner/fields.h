@@ -45,8 +45,7 @@ public:
     void setOwner(CViewWnd* owner) { owner_ = owner; }
 
 private:
-    template <class F>
-    HRESULT change(LONG nIndex, F&& f);
+    template <class F> HRESULT change(LONG nIndex, F&& f);
     HRESULT checkIndex(LONG nIndex) const;
 
     std::vector<Field> fields_;

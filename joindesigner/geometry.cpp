@@ -7,15 +7,14 @@ namespace zv::joindesigner {
 
 namespace {
 
-constexpr int kStep = 25;       // cascade step on both axes
-constexpr int kColumn = 35;     // a new cascade column starts this much further right
-constexpr int kNear = 20;       // a corner closer than this on both axes takes the candidate
+constexpr int kStep = 25;    // cascade step on both axes
+constexpr int kColumn = 35;  // a new cascade column starts this much further right
+constexpr int kNear = 20;    // a corner closer than this on both axes takes the candidate
 
 bool isFree(const std::vector<QPoint>& corners, int x, int y)
 {
-    return std::none_of(corners.begin(), corners.end(), [&](const QPoint& c) {
-        return std::abs(c.x() - x) < kNear && std::abs(c.y() - y) < kNear;
-    });
+    return std::none_of(corners.begin(), corners.end(),
+                        [&](const QPoint& c) { return std::abs(c.x() - x) < kNear && std::abs(c.y() - y) < kNear; });
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ struct Box {
     friend bool operator==(const Box&, const Box&) = default;
 };
 
-inline constexpr int kRowHeight = 16;          // a field list's row
-inline constexpr int kCascadeSize = 100;       // width and height of a table placed by cascade
-inline constexpr int kScrollRange = 1000;      // both scroll bars: 0 to 1000 with a page of 100
+inline constexpr int kRowHeight = 16;      // a field list's row
+inline constexpr int kCascadeSize = 100;   // width and height of a table placed by cascade
+inline constexpr int kScrollRange = 1000;  // both scroll bars: 0 to 1000 with a page of 100
 inline constexpr int kScrollPage = 100;
 inline constexpr int kScrollMax = kScrollRange - kScrollPage + 1;  // the last position, 901
 

@@ -8,10 +8,7 @@ namespace zv::joindesigner {
 
 namespace {
 
-void square(QPainter& painter, const QPoint& c)
-{
-    painter.drawRect(QRect(c.x() - 2, c.y() - 2, 4, 4));
-}
+void square(QPainter& painter, const QPoint& c) { painter.drawRect(QRect(c.x() - 2, c.y() - 2, 4, 4)); }
 
 void arrow(QPainter& painter, int base, const QPoint& tip)
 {

@@ -17,7 +17,7 @@ const std::vector<MenuItem>& canvasMenu()
 const std::vector<MenuItem>& linkMenu()
 {
     static const std::vector<MenuItem> items = {
-        {cmdDeleteLink, "Delete Link"}, {cmdEditLink, "Edit Link"},  {0, nullptr},
+        {cmdDeleteLink, "Delete Link"}, {cmdEditLink, "Edit Link"}, {0, nullptr},
         {cmdInnerJoin, "Inner Join"},   {cmdLeftJoin, "Left Join"}, {cmdRightJoin, "Right Join"},
     };
     return items;

@@ -11,8 +11,8 @@ using namespace zv::joindesigner;
 class CJoinDesignerPropPage : public ComObject<CJoinDesignerPropPage, IUnknown> {};
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_JoinDesigner, "JOINDESIGNER", "JoinDesignerCtrl", "JoinDesigner Control",
-     &zv::factoryFor<CJoinDesignerCtrl>, zv::kControl | zv::kCreatableFromPages, LIBID_JOINDESIGNERLib},
+    {CLSID_JoinDesigner, "JOINDESIGNER", "JoinDesignerCtrl", "JoinDesigner Control", &zv::factoryFor<CJoinDesignerCtrl>,
+     zv::kControl | zv::kCreatableFromPages, LIBID_JOINDESIGNERLib},
     {CLSID_JoinDesignerPropPage, "JOINDESIGNER", "JoinDesignerPropPage", "JoinDesignerPropPage Class",
      &zv::factoryFor<CJoinDesignerPropPage>, zv::kNoFlags, LIBID_JOINDESIGNERLib},
 };

@@ -60,8 +60,7 @@ void TableWindow::paintEvent(QPaintEvent*)
     font.setPixelSize(11);
     p.setFont(font);
     p.setPen(on ? Qt::white : QColor(0xD4, 0xD0, 0xC8));
-    p.drawText(caption.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               table_->caption());
+    p.drawText(caption.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, table_->caption());
     // A raised edge round the whole window.
     const QRect r = rect().adjusted(0, 0, -1, -1);
     p.setPen(palette().color(QPalette::Light));
@@ -101,11 +100,15 @@ void TableWindow::mouseMoveEvent(QMouseEvent* event)
     if (!tracking_) {
         const Qt::Edges e = edgesAt(pos);
         if ((e & (Qt::LeftEdge | Qt::RightEdge)) && (e & (Qt::TopEdge | Qt::BottomEdge)))
-            setCursor((e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge)) ? Qt::SizeFDiagCursor
-                                                                                                     : Qt::SizeBDiagCursor);
-        else if (e & (Qt::LeftEdge | Qt::RightEdge)) setCursor(Qt::SizeHorCursor);
-        else if (e) setCursor(Qt::SizeVerCursor);
-        else setCursor(Qt::ArrowCursor);
+            setCursor((e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge))
+                          ? Qt::SizeFDiagCursor
+                          : Qt::SizeBDiagCursor);
+        else if (e & (Qt::LeftEdge | Qt::RightEdge))
+            setCursor(Qt::SizeHorCursor);
+        else if (e)
+            setCursor(Qt::SizeVerCursor);
+        else
+            setCursor(Qt::ArrowCursor);
         return;
     }
     const QPoint delta = event->globalPosition().toPoint() - pressGlobal_;

@@ -6,10 +6,14 @@ namespace zv::joindesigner {
 
 CWndLink::CWndLink(CBaseWnd* canvas, CViewWnd* left, int leftField, CViewWnd* right, int rightField, LONG type,
                    const Bstr& condition)
-    : canvas_(canvas), left_(left), right_(right), leftField_(leftField), rightField_(rightField), type_(type),
+    : canvas_(canvas),
+      left_(left),
+      right_(right),
+      leftField_(leftField),
+      rightField_(rightField),
+      type_(type),
       condition_(condition.isNull() ? Bstr::empty() : condition)
-{
-}
+{}
 
 void CWndLink::changed()
 {

@@ -5,11 +5,11 @@
 namespace zv::logger {
 
 enum class StartMode {
-    Serve,        // no switch (or one the program does not know): run as the server
-    Embedding,    // started by a client's activation
+    Serve,      // no switch (or one the program does not know): run as the server
+    Embedding,  // started by a client's activation
     RegServer,
     UnregServer,
-    Setup,        // the options dialog alone, then exit
+    Setup,  // the options dialog alone, then exit
 };
 
 StartMode parseCommandLine(int argc, const char* const* argv);

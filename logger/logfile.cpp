@@ -42,10 +42,7 @@ Written writeAll(int fd, std::string_view data)
 
 }  // namespace
 
-LogFile::~LogFile()
-{
-    close();
-}
+LogFile::~LogFile() { close(); }
 
 void LogFile::close()
 {

@@ -8,13 +8,9 @@ namespace zv::logger {
 
 CLoggerCtrl::CLoggerCtrl(LogPresenter* presenter, std::filesystem::path iniFile)
     : presenter_(presenter), iniFile_(std::move(iniFile)), settings_(loadSettings())
-{
-}
+{}
 
-CLoggerCtrl::~CLoggerCtrl()
-{
-    saveSettings(settings_);
-}
+CLoggerCtrl::~CLoggerCtrl() { saveSettings(settings_); }
 
 HRESULT CLoggerCtrl::Trace(_TLevel tLevel, const Bstr& bstrModule, const Bstr& bstrInfo)
 {

@@ -51,8 +51,8 @@ LoggerSettings loadSettings()
 bool saveSettings(const LoggerSettings& s)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                       nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                       &key, nullptr) != ERROR_SUCCESS)
         return false;
     auto setDword = [&](const char* name, DWORD value) {
         return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
@@ -61,7 +61,8 @@ bool saveSettings(const LoggerSettings& s)
     bool ok = setDword(kToFile, s.toFile ? 1 : 0);
     ok = setDword(kToWindow, s.toWindow ? 1 : 0) && ok;
     ok = RegSetValueEx(key, kLogPath, 0, REG_SZ, reinterpret_cast<const BYTE*>(s.logPath.c_str()),
-                       static_cast<DWORD>(s.logPath.size() + 1)) == ERROR_SUCCESS && ok;
+                       static_cast<DWORD>(s.logPath.size() + 1)) == ERROR_SUCCESS &&
+         ok;
     ok = setDword(kDebugLevel, static_cast<DWORD>(s.debugLevel)) && ok;
     RegCloseKey(key);
     return ok;

@@ -45,10 +45,7 @@ std::string normaliseText(std::string_view utf8)
     return out;
 }
 
-std::string normaliseBstr(const Bstr& text)
-{
-    return normaliseText(text::utf16ToUtf8(text.view()));
-}
+std::string normaliseBstr(const Bstr& text) { return normaliseText(text::utf16ToUtf8(text.view())); }
 
 std::string formatLogLine(const std::tm& t, std::string_view module, std::string_view text)
 {

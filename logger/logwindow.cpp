@@ -108,10 +108,7 @@ void CLogWindow::copyToClipboard()
     edit_->copy();
 }
 
-void CLogWindow::sendMail()
-{
-    sendSupportMail(forDisplay(text_), supportAddress_);
-}
+void CLogWindow::sendMail() { sendSupportMail(forDisplay(text_), supportAddress_); }
 
 void CLogWindow::resizeEvent(QResizeEvent* event)
 {
@@ -126,10 +123,7 @@ void CLogWindow::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-void CLogWindow::reject()
-{
-    copyToClipboard();
-}
+void CLogWindow::reject() { copyToClipboard(); }
 
 void CLogWindow::placeControls()
 {

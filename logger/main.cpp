@@ -103,8 +103,7 @@ int main(int argc, char** argv)
             CServerLifetime lifetime(exitDelayFromEnvironment());
             QObject::connect(&host, &zv::LocalServerHost::clientConnected, &lifetime,
                              [&] { lifetime.setClients(host.clientCount()); });
-            QObject::connect(&host, &zv::LocalServerHost::lastClientGone, &lifetime,
-                             [&] { lifetime.setClients(0); });
+            QObject::connect(&host, &zv::LocalServerHost::lastClientGone, &lifetime, [&] { lifetime.setClients(0); });
             // A window nobody can see (the offscreen platform of headless runs)
             // must not keep the server for ever.
             if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {

@@ -11,13 +11,9 @@ namespace zv::logger {
 
 CQtLogPresenter::CQtLogPresenter(std::filesystem::path programDir, QObject* parent)
     : QObject(parent), programDir_(std::move(programDir))
-{
-}
+{}
 
-CQtLogPresenter::~CQtLogPresenter()
-{
-    delete window_.data();
-}
+CQtLogPresenter::~CQtLogPresenter() { delete window_.data(); }
 
 void CQtLogPresenter::addWindowEntry(const std::string& text, const std::string& module)
 {

@@ -18,27 +18,21 @@ HRESULT notServedHere(REFIID, void** ppv)
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-std::string appIdKey()
-{
-    return kClasses + "AppID\\" + APPID_Logger.toString();
-}
+std::string appIdKey() { return kClasses + "AppID\\" + APPID_Logger.toString(); }
 
 std::string programKey(const std::string& programPath)
 {
     return kClasses + "AppID\\" + std::filesystem::path(programPath).filename().string();
 }
 
-std::string typeLibKey()
-{
-    return kClasses + "TypeLib\\" + LIBID_LOGGERLib.toString();
-}
+std::string typeLibKey() { return kClasses + "TypeLib\\" + LIBID_LOGGERLib.toString(); }
 
 }  // namespace
 
 const ClassInfo& loggerClassInfo()
 {
     // The program replaces the creation function with its own shared object (main.cpp).
-    static const ClassInfo info{CLSID_LoggerCtrl, "Logger",      "LoggerCtrl", "LoggerCtrl Class",
+    static const ClassInfo info{CLSID_LoggerCtrl, "Logger",     "LoggerCtrl",   "LoggerCtrl Class",
                                 &notServedHere,   zv::kNoFlags, LIBID_LOGGERLib};
     return info;
 }
@@ -51,11 +45,13 @@ HRESULT registerServer(const std::string& programPath)
     const std::string clsidKey = kClasses + "CLSID\\" + CLSID_LoggerCtrl.toString();
     const std::string appId = APPID_Logger.toString();
     LONG rc = ERROR_SUCCESS;
-    auto check = [&](LONG r) { if (rc == ERROR_SUCCESS) rc = r; };
+    auto check = [&](LONG r) {
+        if (rc == ERROR_SUCCESS) rc = r;
+    };
     check(reg::setString(HKEY_LOCAL_MACHINE, clsidKey, "AppID", appId));
     HKEY programmable = nullptr;
-    LONG created = RegCreateKeyEx(HKEY_LOCAL_MACHINE, clsidKey + "\\Programmable", 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &programmable, nullptr);
+    LONG created = RegCreateKeyEx(HKEY_LOCAL_MACHINE, clsidKey + "\\Programmable", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_WRITE, nullptr, &programmable, nullptr);
     if (created == ERROR_SUCCESS) RegCloseKey(programmable);
     check(created);
     check(reg::setString(HKEY_LOCAL_MACHINE, appIdKey(), "", "Logger"));

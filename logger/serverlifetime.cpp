@@ -46,8 +46,10 @@ void CServerLifetime::start()
 
 void CServerLifetime::changed(bool wasBusy)
 {
-    if (busy()) timer_.stop();
-    else if (wasBusy) timer_.start();  // the last holder let go: count from now
+    if (busy())
+        timer_.stop();
+    else if (wasBusy)
+        timer_.start();  // the last holder let go: count from now
 }
 
 }  // namespace zv::logger

@@ -11,8 +11,12 @@ bool sendSupportMail(const QString& body, const QString& address)
     if (address.isEmpty() || address.startsWith(u'-') || !address.contains(u'@')) return false;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty()) return false;
-    const QStringList args = {QStringLiteral("--utf8"), QStringLiteral("--subject"), QString::fromUtf8(kSupportSubject),
-                              QStringLiteral("--body"), body, address};
+    const QStringList args = {QStringLiteral("--utf8"),
+                              QStringLiteral("--subject"),
+                              QString::fromUtf8(kSupportSubject),
+                              QStringLiteral("--body"),
+                              body,
+                              address};
     return QProcess::startDetached(program, args);
 }
 

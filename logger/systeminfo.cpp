@@ -120,14 +120,17 @@ std::string formatSystemHeader(const SystemInfo& info)
 {
     std::vector<std::string> lines;
     lines.emplace_back(67, '-');
-    if (info.studioVersion) lines.push_back("Zorvane Studio " + *info.studioVersion);
-    else if (info.engineVersion) lines.push_back("Zorvane Studio OM " + *info.engineVersion);
-    else lines.emplace_back();
+    if (info.studioVersion)
+        lines.push_back("Zorvane Studio " + *info.studioVersion);
+    else if (info.engineVersion)
+        lines.push_back("Zorvane Studio OM " + *info.engineVersion);
+    else
+        lines.emplace_back();
     lines.push_back(info.system + ", " + info.distribution);
     lines.push_back("WebEngine " + info.webEngineVersion + ", XML " + info.xmlVersion + ", Qt " + info.qtVersion);
     char memory[160];
-    std::snprintf(memory, sizeof memory, "RAM %lldMb/%lldMb, HDD %lldMb/%lldMb", info.ramAvailableMb,
-                  info.ramTotalMb, info.diskFreeMb, info.diskTotalMb);
+    std::snprintf(memory, sizeof memory, "RAM %lldMb/%lldMb, HDD %lldMb/%lldMb", info.ramAvailableMb, info.ramTotalMb,
+                  info.diskFreeMb, info.diskTotalMb);
     lines.emplace_back(memory);
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -48,8 +48,7 @@ std::optional<std::pair<std::string, std::string>> splitDefaultLine(std::string_
     return std::pair{std::string(stripQuotes(line.substr(0, eq))), std::string(stripQuotes(line.substr(eq + 1)))};
 }
 
-std::optional<std::string> readDefault(const std::string& iniFile, const std::string& section,
-                                       const std::string& name)
+std::optional<std::string> readDefault(const std::string& iniFile, const std::string& section, const std::string& name)
 {
     for (const std::string& line : sectionLines(iniFile, section)) {
         std::optional<std::pair<std::string, std::string>> kv = splitDefaultLine(line);

@@ -25,8 +25,7 @@ std::string_view stripQuotes(std::string_view s);
 // The default of one option: the first line of the section whose name (quotes
 // taken off) equals name without regard to case, read by the same rule as
 // readDefaults; nullopt when there is none.
-std::optional<std::string> readDefault(const std::string& iniFile, const std::string& section,
-                                       const std::string& name);
+std::optional<std::string> readDefault(const std::string& iniFile, const std::string& section, const std::string& name);
 // The whole file; nullopt when it holds no section (missing, empty or junk).
 std::optional<std::vector<DefaultEntry>> readDefaults(const std::string& iniFile);
 

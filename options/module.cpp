@@ -6,7 +6,7 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_OptionsData, "ZVOptions", "OptionsData", "OptionsData Class", &createOptionsData, zv::kNoFlags,
+    {CLSID_OptionsData, "ZVOptions", "OptionsData", "OptionsData Class", &zv::options::createOptionsData, zv::kNoFlags,
      LIBID_ZVOPTIONSLib},
 };
 

@@ -10,6 +10,8 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
+namespace zv::options {
+
 namespace fs = std::filesystem;
 using namespace zv::options;
 
@@ -43,9 +45,8 @@ HRESULT COptionsData::initialize(const fs::path& libraryFile)
     LONG rc = RegOpenKeyEx(HKEY_CURRENT_USER, key, 0, KEY_READ, &k);
     if (rc == ERROR_SUCCESS) {
         RegCloseKey(k);
-    } else if (rc == ERROR_FILE_NOT_FOUND &&
-               RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                              &k, nullptr) == ERROR_SUCCESS) {
+    } else if (rc == ERROR_FILE_NOT_FOUND && RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                            KEY_ALL_ACCESS, nullptr, &k, nullptr) == ERROR_SUCCESS) {
         RegCloseKey(k);
         restoreDefaults(true);
     }
@@ -99,8 +100,10 @@ HRESULT COptionsData::get_item(const Bstr& bstrSubFolder, const Bstr& bstrName, 
     if (v) {
         // Readers get a components folder that works: a configured one that does
         // not (it was replaced at creation) answers the folder in use.
-        if (isComponents && *v != components_ && !isComponentsFolder(*v)) v = components_;
-        else if (isRoot && v->empty()) v = root_;
+        if (isComponents && *v != components_ && !isComponentsFolder(*v))
+            v = components_;
+        else if (isRoot && v->empty())
+            v = root_;
         *pVal = Bstr::fromUtf8(*v);
         return S_OK;
     }
@@ -183,8 +186,10 @@ HRESULT COptionsData::restoreDefaults(bool firstRun)
         // A new user starts from the administrator's defaults where there are some.
         if (firstRun && readOption(HKEY_LOCAL_MACHINE, e.section, e.name)) continue;
         Bstr s = Bstr::fromUtf8(e.section), n = Bstr::fromUtf8(e.name), v = Bstr::fromUtf8(e.value);
-        if (inTransaction_) queue(s, n, v);
-        else apply(s, n, v);
+        if (inTransaction_)
+            queue(s, n, v);
+        else
+            apply(s, n, v);
     }
     return S_OK;
 }
@@ -217,3 +222,5 @@ HRESULT createOptionsData(REFIID riid, void** ppv)
                                "Unable to initialize Components. Provided path is incorrect.");
     return store->QueryInterface(riid, ppv);
 }
+
+}  // namespace zv::options

@@ -13,6 +13,8 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
+namespace zv::options {
+
 class COptionsData : public ComObject<COptionsData, IOptionsData, ConnectionPointContainerImpl> {
 public:
     COptionsData();
@@ -61,3 +63,5 @@ private:
 
 // The class factory's creation function: the object for the library's own file.
 HRESULT createOptionsData(REFIID riid, void** ppv);
+
+}  // namespace zv::options

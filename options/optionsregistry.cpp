@@ -1,6 +1,5 @@
 #include "optionsregistry.h"
 
-
 namespace zv::options {
 
 std::string optionsKeyOf(std::string_view subFolder)

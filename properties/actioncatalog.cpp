@@ -5,7 +5,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace fs = std::filesystem;
 
@@ -70,4 +70,4 @@ std::vector<CatalogAction> ActionCatalog::actionsOf(const std::string& category)
     return out;
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

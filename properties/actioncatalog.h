@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::props {
+namespace zv::properties {
 
 struct CatalogAction {
     std::string name;
@@ -32,4 +32,4 @@ private:
     std::vector<std::string> categories_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

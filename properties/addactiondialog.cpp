@@ -10,7 +10,7 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 constexpr int kCategoryRole = Qt::UserRole;
@@ -27,8 +27,8 @@ CAddActionDialog::CAddActionDialog(const std::filesystem::path& components, cons
     combo_->setObjectName(QStringLiteral("categories"));
     layout->addWidget(combo_, 0, 1);
     std::string actionsText = tr("PW_ACTIONSDLG_ACTIONS");
-    layout->addWidget(new QLabel(QString::fromStdString(actionsText.empty() ? "Actions" : actionsText), this), 1, 0,
-                      1, 2);
+    layout->addWidget(new QLabel(QString::fromStdString(actionsText.empty() ? "Actions" : actionsText), this), 1, 0, 1,
+                      2);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("actions"));
     layout->addWidget(list_, 2, 0, 1, 2);
@@ -84,4 +84,4 @@ void CAddActionDialog::accept()
     QDialog::accept();
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -11,7 +11,7 @@
 class QComboBox;
 class QListWidget;
 
-namespace zv::props {
+namespace zv::properties {
 
 class CAddActionDialog : public QDialog {
     Q_OBJECT
@@ -33,4 +33,4 @@ private:
     std::optional<ActionChoice> choice_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

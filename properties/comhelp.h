@@ -8,10 +8,9 @@
 #include "platform/com/comptr.h"
 #include "platform/com/variant.h"
 
-namespace zv::props {
+namespace zv::properties {
 
-template <class T>
-ComPtr<T> qi(IUnknown* p)
+template <class T> ComPtr<T> qi(IUnknown* p)
 {
     ComPtr<T> r;
     if (p) p->QueryInterface(uuidof<T>(), r.putVoid());
@@ -42,4 +41,4 @@ private:
     bool old_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

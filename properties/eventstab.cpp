@@ -5,7 +5,7 @@
 #include "propertydef.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 
@@ -22,8 +22,7 @@ ComPtr<ISchemaObject> schemaOf(IDispatch* object)
 CEventsTab::CEventsTab(IViewFrame& frame, PropertyList& actions, IEventsTree& tree, const ComPtr<IDispatch>& shown,
                        const ComPtr<IZVApplication>& app, bool& ready, Translate tr)
     : frame_(frame), actions_(actions), tree_(tree), shown_(shown), app_(app), ready_(ready), tr_(std::move(tr))
-{
-}
+{}
 
 void CEventsTab::clearTree()
 {
@@ -83,7 +82,8 @@ void CEventsTab::fillEventsTree(IZVObject* object)
         LONG n = 0;
         if (defs) defs->get_Count(&n);
         ComPtr<IZVEvents> events;
-        if (component) (isClient ? component->get_ClientEvents(events.put()) : component->get_ServerEvents(events.put()));
+        if (component)
+            (isClient ? component->get_ClientEvents(events.put()) : component->get_ServerEvents(events.put()));
         for (LONG i = 1; i <= n; ++i) {
             Variant item;
             if (FAILED(defs->get_Item(i, &item))) break;
@@ -412,8 +412,10 @@ void CEventsTab::editAction()
         const std::string name = eventName(tree_.parent(item), false);
         VARIANT_BOOL open = VARIANT_FALSE;
         project->get_CommonFilesOpen(&open);
-        if (open) project->generate();
-        else project->OpenCommonFiles();
+        if (open)
+            project->generate();
+        else
+            project->OpenCommonFiles();
         ComPtr<IZVDocument> document;
         project->get_CommonFilesDocument(document.put());
         ComPtr<IZVEvents> events;
@@ -457,8 +459,10 @@ void CEventsTab::editAction()
     if (pages) pages->Open(path, opened.put());
     LONG mode = 0;
     page->get_Mode(&mode);
-    if (mode == zvModeCode) page->generate();
-    else if (app_) app_->ShowPage(page.get(), zvModeCode);
+    if (mode == zvModeCode)
+        page->generate();
+    else if (app_)
+        app_->ShowPage(page.get(), zvModeCode);
     document->GotoAction(Bstr::empty(), id);
 }
 
@@ -544,4 +548,4 @@ void CEventsTab::onMoveToEvent(int command)
     }
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -16,13 +16,14 @@
 #include "proplist.h"
 #include "viewframe.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 // One entry of a popup menu: a command, a separator (command 0), or a submenu.
 struct MenuEntry {
     MenuEntry() = default;
     MenuEntry(int c, std::string t, bool e = true, bool d = false)
-        : command(c), text(std::move(t)), enabled(e), isDefault(d) {}
+        : command(c), text(std::move(t)), enabled(e), isDefault(d)
+    {}
     int command = 0;
     std::string text;
     bool enabled = true;
@@ -90,4 +91,4 @@ private:
     std::map<TreeItem, std::string> serverEvents_, clientEvents_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zv::props {
+namespace zv::properties {
 
 TreeItem IEventsTree::prevSibling(TreeItem item) const
 {
@@ -96,4 +96,4 @@ bool CMemoryEventsTree::isExpanded(TreeItem item) const
     return it != items_.end() && it->second.expanded;
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

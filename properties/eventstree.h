@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::props {
+namespace zv::properties {
 
 using TreeItem = int;
 
@@ -68,4 +68,4 @@ private:
     bool visible_ = true;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -5,7 +5,7 @@
 #include "platform/xml/xmldom.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 
@@ -51,6 +51,7 @@ bool CListSources::fill(const std::string& source, int row, PropertyList& list)
         return true;
     }
     using Filler = void (CListSources::*)(int, PropertyList&);
+    // clang-format off
     static const std::pair<const char*, Filler> kFillers[] = {
         {"ZVDatabasesList", &CListSources::fillDatabases},
         {"ZVConnections", &CListSources::fillConnections},
@@ -62,6 +63,7 @@ bool CListSources::fill(const std::string& source, int row, PropertyList& list)
         {"XPathQuery", &CListSources::fillXPathQuery},
         {"ZVSiteLanguage", &CListSources::fillSiteLanguages},
     };
+    // clang-format on
     if (source == "ZVDataField") return fillFields(row, list, FieldsMode::Data), true;
     if (source == "ZVAllFields") return fillFields(row, list, FieldsMode::All), true;
     if (source == "ZVLookupField") return fillFields(row, list, FieldsMode::Lookup), true;
@@ -291,9 +293,12 @@ void CListSources::fillDataSource(int row, PropertyList& list)
                     ComPtr<IDBObject> item;
                     if (FAILED(tables->get_Item(Variant(int32_t(i)), item.put())) || !item) continue;
                     Bstr text;
-                    if (ComPtr<IDefTable> t = qi<IDefTable>(item.get())) t->get_Name(&text);
-                    else if (ComPtr<IDefSQL> s = qi<IDefSQL>(item.get())) s->get_SQLStatment(&text);
-                    else continue;
+                    if (ComPtr<IDefTable> t = qi<IDefTable>(item.get()))
+                        t->get_Name(&text);
+                    else if (ComPtr<IDefSQL> s = qi<IDefSQL>(item.get()))
+                        s->get_SQLStatment(&text);
+                    else
+                        continue;
                     list.addChoice(row, u8(text), u8(text));
                 }
             } else if (type == "Procedure") {
@@ -398,4 +403,4 @@ void CListSources::fillFields(int row, PropertyList& list, FieldsMode mode)
     list.setChoicesLoaded(row, true);
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

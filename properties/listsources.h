@@ -11,14 +11,15 @@
 #include "platform/com/comptr.h"
 #include "proplist.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 // The kinds of object the properties window shows.
 enum ShownKind : int { kindProject = 0, kindComponent = 2, kindFormat = 3, kindCollection = 4 };
 
 class CListSources {
 public:
-    CListSources(IZVApplication* app, IDispatch* shown, int shownKind) : app_(app), shown_(shown), shownKind_(shownKind) {}
+    CListSources(IZVApplication* app, IDispatch* shown, int shownKind) : app_(app), shown_(shown), shownKind_(shownKind)
+    {}
 
     // Fills the row's choices from the named source; false when no source has that name.
     bool fill(const std::string& source, int row, PropertyList& list);
@@ -43,4 +44,4 @@ private:
     int shownKind_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

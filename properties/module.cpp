@@ -6,8 +6,7 @@ namespace {
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_ZVPropertiesCtrl, "ZVProperties", "ZVPropertiesCtrl", "ZVPropertiesCtrl Class",
-     &zv::factoryFor<zv::props::CZVPropertiesCtrl>, zv::kControl | zv::kProgrammable,
-     LIBID_ZVPROPERTIESLib},
+     &zv::factoryFor<zv::properties::CZVPropertiesCtrl>, zv::kControl | zv::kProgrammable, LIBID_ZVPROPERTIESLib},
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "common/zvom.h"
 #include "propertiesframe.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 void CZVPropertiesCtrl::finalRelease() { DestroyControlWindow(); }
 
@@ -12,8 +12,10 @@ HRESULT CZVPropertiesCtrl::SetZorvane(IUnknown* pZorvane)
     if (!pZorvane) return S_OK;
     ComPtr<IZVApplication> app;
     if (FAILED(pZorvane->QueryInterface(uuidof<IZVApplication>(), app.putVoid())) || !app) return S_OK;
-    if (frame_) frame_->view().initialize(app.get());
-    else pendingApp_ = ComPtr<IUnknown>(app.get());
+    if (frame_)
+        frame_->view().initialize(app.get());
+    else
+        pendingApp_ = ComPtr<IUnknown>(app.get());
     return S_OK;
 }
 
@@ -41,4 +43,4 @@ QWidget* CZVPropertiesCtrl::createControlWidget(QWidget* parent)
 
 bool CZVPropertiesCtrl::translateKey(const QKeyEvent& event) { return frame_ && frame_->routeKey(event); }
 
-}  // namespace zv::props
+}  // namespace zv::properties

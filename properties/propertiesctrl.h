@@ -10,8 +10,7 @@
 #include "platform/control/controlwindowqt.h"
 #include "propertiesframe.h"
 
-namespace zv::props {
-
+namespace zv::properties {
 
 class CZVPropertiesCtrl : public ComObject<CZVPropertiesCtrl, IZVPropertiesCtrl, ControlWindowImpl> {
 public:
@@ -32,4 +31,4 @@ private:
     QPointer<CPropertiesFrame> frame_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

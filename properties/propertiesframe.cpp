@@ -22,15 +22,15 @@
 #include "comhelp.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 
 QRect rectOf(const Rect& r) { return QRect(r.x, r.y, std::max(0, r.w), std::max(0, r.h)); }
 
-Tamsin::HierViewCtrl* makePane(QWidget* parent, Tamsin::TreeListOwner* owner, bool expandBoxes)
+tamsin::HierViewCtrl* makePane(QWidget* parent, tamsin::TreeListOwner* owner, bool expandBoxes)
 {
-    auto* pane = new Tamsin::HierViewCtrl(parent);
+    auto* pane = new tamsin::HierViewCtrl(parent);
     pane->setOwner(owner);
     pane->AddColumn("Property", 50, -1);
     pane->AddColumn("Value", 50, -1);
@@ -58,7 +58,8 @@ QIcon eventsPicture(int command)
         const bool up = command == cmdMoveUp;
         QPolygonF arrow;
         arrow << QPointF(8, up ? 2 : 13) << QPointF(14, up ? 8 : 7) << QPointF(10, up ? 8 : 7)
-              << QPointF(10, up ? 13 : 2) << QPointF(6, up ? 13 : 2) << QPointF(6, up ? 8 : 7) << QPointF(2, up ? 8 : 7);
+              << QPointF(10, up ? 13 : 2) << QPointF(6, up ? 13 : 2) << QPointF(6, up ? 8 : 7)
+              << QPointF(2, up ? 8 : 7);
         p.setPen(QColor(0x2F, 0x5F, 0xC0).darker());
         p.setBrush(QColor(0x2F, 0x5F, 0xC0));
         p.drawPolygon(arrow);
@@ -72,17 +73,17 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
 {
     clock_.start();
     setObjectName(QStringLiteral("propertiesView"));
-    tabs_ = new Tamsin::ExTabCtrl(this);
+    tabs_ = new tamsin::ExTabCtrl(this);
     tabs_->setOwner(this);
     formatPane_ = makePane(this, this, true);
     formatPane_->setObjectName(QStringLiteral("formatList"));
     dataPane_ = makePane(this, this, false);
     dataPane_->setObjectName(QStringLiteral("dataList"));
-    formatInfo_ = new Tamsin::TamsinInfoBar(this);
+    formatInfo_ = new tamsin::TamsinInfoBar(this);
     formatInfo_->ShowIcon(false);
-    objectInfo_ = new Tamsin::TamsinInfoBar(this);
+    objectInfo_ = new tamsin::TamsinInfoBar(this);
     objectInfo_->ShowIcon(true);
-    splitter_ = new Tamsin::SplitterBar(this);
+    splitter_ = new tamsin::SplitterBar(this);
     splitter_->SetVertical(false);
     splitter_->setOwner(this);
     treeWidget_ = new QTreeWidget(this);
@@ -152,7 +153,7 @@ CPropertiesFrame::~CPropertiesFrame()
     // whatever the children report while they are torn down afterwards reaches nobody.
     view_->shutdown();
     QObject::disconnect(treeWidget_, nullptr, this, nullptr);
-    for (Tamsin::HierViewCtrl* pane : {formatPane_, dataPane_, actionPane_}) pane->setOwner(nullptr);
+    for (tamsin::HierViewCtrl* pane : {formatPane_, dataPane_, actionPane_}) pane->setOwner(nullptr);
     tabs_->setOwner(nullptr);
     splitter_->setOwner(nullptr);
     view_.reset();
@@ -183,8 +184,10 @@ void CPropertiesFrame::showMenu(const std::vector<MenuEntry>& entries, QPoint gl
                 if (e.isDefault) m.setDefaultAction(a);
                 int cmd = e.command;
                 connect(a, &QAction::triggered, this, [this, cmd] {
-                    if (cmd > 1010 && cmd <= cmdMoveToLast) view_->events().onMoveToEvent(cmd);
-                    else view_->events().onEventsCommand(cmd);
+                    if (cmd > 1010 && cmd <= cmdMoveToLast)
+                        view_->events().onMoveToEvent(cmd);
+                    else
+                        view_->events().onEventsCommand(cmd);
                 });
             }
         }
@@ -212,7 +215,7 @@ bool CPropertiesFrame::routeKey(const QKeyEvent& event)
         return true;
     };
     // Tab, Return, Up and Down move through the list; Shift+Tab goes up; Ctrl+Tab is the host's.
-    auto navigate = [&](Tamsin::ExTreeListCtrl* list) {
+    auto navigate = [&](tamsin::ExTreeListCtrl* list) {
         if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (mods & Qt::ShiftModifier))) {
             list->keyDown(Qt::Key_Up);
             return true;
@@ -225,8 +228,8 @@ bool CPropertiesFrame::routeKey(const QKeyEvent& event)
         }
         return false;
     };
-    for (Tamsin::HierViewCtrl* pane : {formatPane_, dataPane_, actionPane_}) {
-        Tamsin::ExTreeListCtrl* list = pane->list();
+    for (tamsin::HierViewCtrl* pane : {formatPane_, dataPane_, actionPane_}) {
+        tamsin::ExTreeListCtrl* list = pane->list();
         QWidget* lookup = list->dropDown();
         if (focus && lookup && (focus == lookup || lookup->isAncestorOf(focus))) {
             if ((key == Qt::Key_Up && alt) || key == Qt::Key_Escape) {
@@ -336,7 +339,8 @@ void CPropertiesFrame::enableButton(int command, bool enabled)
 
 std::optional<ActionChoice> CPropertiesFrame::chooseAction(const std::string& side)
 {
-    CAddActionDialog dialog(view_->componentsFolder(), side, [this](const char* k) { return view_->tr(k); }, this);
+    CAddActionDialog dialog(
+        view_->componentsFolder(), side, [this](const char* k) { return view_->tr(k); }, this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.choice();
 }
@@ -359,7 +363,7 @@ void CPropertiesFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
 // --- notices ------------------------------------------------------------------------
 
-PropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
+PropertyList* CPropertiesFrame::listOf(tamsin::ExTreeListCtrl* list)
 {
     if (list == formatPane_->list()) return format_.get();
     if (list == dataPane_->list()) return data_.get();
@@ -367,35 +371,35 @@ PropertyList* CPropertiesFrame::listOf(Tamsin::ExTreeListCtrl* list)
     return nullptr;
 }
 
-bool CPropertiesFrame::validate(Tamsin::ExTreeListCtrl* list, int id, int)
+bool CPropertiesFrame::validate(tamsin::ExTreeListCtrl* list, int id, int)
 {
     if (!view_) return true;
     PropertyList* l = listOf(list);
     return !l || view_->validate(*l, id);
 }
 
-void CPropertiesFrame::valueChanged(Tamsin::ExTreeListCtrl* list, int id)
+void CPropertiesFrame::valueChanged(tamsin::ExTreeListCtrl* list, int id)
 {
     if (PropertyList* l = view_ ? listOf(list) : nullptr) view_->valueChanged(*l, id);
 }
 
-void CPropertiesFrame::buttonClick(Tamsin::ExTreeListCtrl* list, int id, Tamsin::ExTreeListCtrl*)
+void CPropertiesFrame::buttonClick(tamsin::ExTreeListCtrl* list, int id, tamsin::ExTreeListCtrl*)
 {
     if (PropertyList* l = view_ ? listOf(list) : nullptr) view_->buttonClick(*l, id);
 }
 
-void CPropertiesFrame::loadChoices(Tamsin::ExTreeListCtrl* list, int id)
+void CPropertiesFrame::loadChoices(tamsin::ExTreeListCtrl* list, int id)
 {
     if (!view_ || listOf(list) == format_.get()) return;
     view_->loadChoicesNotice(id);
 }
 
-void CPropertiesFrame::tabChanged(Tamsin::ExTabCtrl*, int index)
+void CPropertiesFrame::tabChanged(tamsin::ExTabCtrl*, int index)
 {
     if (!selectingTab_ && view_) view_->onTabChanged(index);
 }
 
-void CPropertiesFrame::splitterMoved(Tamsin::SplitterBar*, QPoint globalPos)
+void CPropertiesFrame::splitterMoved(tamsin::SplitterBar*, QPoint globalPos)
 {
     QPoint at = mapFromGlobal(globalPos);
     QRect tree = treeWidget_->geometry();
@@ -406,4 +410,4 @@ void CPropertiesFrame::splitterMoved(Tamsin::SplitterBar*, QPoint globalPos)
     relayout();
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -21,31 +21,31 @@ class QTimer;
 class QTreeWidget;
 class QKeyEvent;
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 class ExTabCtrl;
 class TamsinInfoBar;
 class HierViewCtrl;
 class SplitterBar;
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin
 
-namespace zv::props {
+namespace zv::properties {
 
 class CPropertiesFrame : public QWidget,
                          public IViewFrame,
-                         private Tamsin::TreeListOwner,
-                         private Tamsin::TabStripOwner,
-                         private Tamsin::SplitterOwner {
+                         private tamsin::TreeListOwner,
+                         private tamsin::TabStripOwner,
+                         private tamsin::SplitterOwner {
     Q_OBJECT
 public:
     explicit CPropertiesFrame(QWidget* parent = nullptr);
     ~CPropertiesFrame() override;
 
     CPropertiesView& view() { return *view_; }
-    Tamsin::HierViewCtrl* formatPane() const { return formatPane_; }
-    Tamsin::HierViewCtrl* dataPane() const { return dataPane_; }
-    Tamsin::HierViewCtrl* actionPane() const { return actionPane_; }
+    tamsin::HierViewCtrl* formatPane() const { return formatPane_; }
+    tamsin::HierViewCtrl* dataPane() const { return dataPane_; }
+    tamsin::HierViewCtrl* actionPane() const { return actionPane_; }
     QTreeWidget* eventsTree() const { return treeWidget_; }
-    Tamsin::ExTabCtrl* tabStrip() const { return tabs_; }
+    tamsin::ExTabCtrl* tabStrip() const { return tabs_; }
     PropertyList& formatList() { return *format_; }
     PropertyList& dataList() { return *data_; }
     PropertyList& actionList() { return *actions_; }
@@ -70,26 +70,26 @@ protected:
 
 private:
     // TreeListOwner
-    bool validate(Tamsin::ExTreeListCtrl* list, int id, int column) override;
-    void valueChanged(Tamsin::ExTreeListCtrl* list, int id) override;
-    void buttonClick(Tamsin::ExTreeListCtrl* list, int id, Tamsin::ExTreeListCtrl* window) override;
-    void loadChoices(Tamsin::ExTreeListCtrl* list, int id) override;
+    bool validate(tamsin::ExTreeListCtrl* list, int id, int column) override;
+    void valueChanged(tamsin::ExTreeListCtrl* list, int id) override;
+    void buttonClick(tamsin::ExTreeListCtrl* list, int id, tamsin::ExTreeListCtrl* window) override;
+    void loadChoices(tamsin::ExTreeListCtrl* list, int id) override;
     // TabStripOwner
-    void tabChanged(Tamsin::ExTabCtrl* strip, int index) override;
+    void tabChanged(tamsin::ExTabCtrl* strip, int index) override;
     // SplitterOwner
-    void splitterMoved(Tamsin::SplitterBar* bar, QPoint globalPos) override;
+    void splitterMoved(tamsin::SplitterBar* bar, QPoint globalPos) override;
 
-    PropertyList* listOf(Tamsin::ExTreeListCtrl* list);
+    PropertyList* listOf(tamsin::ExTreeListCtrl* list);
     void showMenu(const std::vector<MenuEntry>& entries, QPoint globalPos);
     void treeSelectionChanged();
 
-    Tamsin::ExTabCtrl* tabs_ = nullptr;
-    Tamsin::TamsinInfoBar* formatInfo_ = nullptr;
-    Tamsin::TamsinInfoBar* objectInfo_ = nullptr;
-    Tamsin::HierViewCtrl* formatPane_ = nullptr;
-    Tamsin::HierViewCtrl* dataPane_ = nullptr;
-    Tamsin::HierViewCtrl* actionPane_ = nullptr;
-    Tamsin::SplitterBar* splitter_ = nullptr;
+    tamsin::ExTabCtrl* tabs_ = nullptr;
+    tamsin::TamsinInfoBar* formatInfo_ = nullptr;
+    tamsin::TamsinInfoBar* objectInfo_ = nullptr;
+    tamsin::HierViewCtrl* formatPane_ = nullptr;
+    tamsin::HierViewCtrl* dataPane_ = nullptr;
+    tamsin::HierViewCtrl* actionPane_ = nullptr;
+    tamsin::SplitterBar* splitter_ = nullptr;
     QTreeWidget* treeWidget_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QToolButton* addButton_ = nullptr;
@@ -104,4 +104,4 @@ private:
     std::unique_ptr<CPropertiesView> view_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -9,11 +9,15 @@
 #include "platform/ui/messagebox.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
-CPropertiesView::CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data,
-                                 PropertyList& actions, IEventsTree& tree)
-    : frame_(frame), format_(format), data_(data), actions_(actions), tree_(tree),
+CPropertiesView::CPropertiesView(IViewFrame& frame, PropertyList& format, PropertyList& data, PropertyList& actions,
+                                 IEventsTree& tree)
+    : frame_(frame),
+      format_(format),
+      data_(data),
+      actions_(actions),
+      tree_(tree),
       events_(frame, actions, tree, shown_, app_, ready_, [this](const char* key) { return tr(key); })
 {
     lastFormat_ = lastData_ = frame_.tickCount();
@@ -180,9 +184,12 @@ void CPropertiesView::onTabChanged(int index) { showTab(index); }
 
 void CPropertiesView::onSetActiveTab(LONG tab)
 {
-    if (tab == 0 || tab == 1) selectTabAndShow(tabFormat);
-    else if (tab == 2) selectTabAndShow(tabData);
-    else if (tab == 3) selectTabAndShow(tabEvents);
+    if (tab == 0 || tab == 1)
+        selectTabAndShow(tabFormat);
+    else if (tab == 2)
+        selectTabAndShow(tabData);
+    else if (tab == 3)
+        selectTabAndShow(tabEvents);
 }
 
 LONG CPropertiesView::onGetActiveTab() const { return selectedTab_ < 0 ? 0 : selectedTab_ + 1; }
@@ -501,9 +508,12 @@ bool CPropertiesView::validate(PropertyList& list, int row)
 
 void CPropertiesView::valueChanged(PropertyList& list, int row)
 {
-    if (&list == &format_) writeTagAttribute(row);
-    else if (&list == &data_) writeDataValue(row);
-    else if (&list == &actions_) writeActionValue(row);
+    if (&list == &format_)
+        writeTagAttribute(row);
+    else if (&list == &data_)
+        writeDataValue(row);
+    else if (&list == &actions_)
+        writeActionValue(row);
 }
 
 void CPropertiesView::writeDataValue(int row)
@@ -661,7 +671,8 @@ void CPropertiesView::fillFormatTab(IHTMLTag* tag)
         }
         key = TagReference::keyFor(name, type);
     }
-    tags_.buildRows(format_, key, [this](const char* k) { return tr(k); }, formatRowNames_);
+    tags_.buildRows(
+        format_, key, [this](const char* k) { return tr(k); }, formatRowNames_);
     frame_.setFormatInfo("<" + name + ">");
     if (attributes) {
         for (const std::string& rowName : formatRowNames_) {
@@ -721,9 +732,7 @@ void CPropertiesView::onObjectChanged(IDispatch* object, IDispatch*, LONG code)
         data_.redraw();
         if (code == zvChangeRenamed) setObjectInfoText();
         break;
-    case zvChangeDeleted:
-        showObject(kindProject, nullptr);
-        break;
+    case zvChangeDeleted: showObject(kindProject, nullptr); break;
     case zvChangeActionAdded:
         if (events_.adding()) break;
         [[fallthrough]];
@@ -739,11 +748,8 @@ void CPropertiesView::onObjectChanged(IDispatch* object, IDispatch*, LONG code)
         showObject(shownKind_, again.get());
         break;
     }
-    case zvChangeCaption:
-        setObjectInfoText();
-        break;
-    default:
-        break;
+    case zvChangeCaption: setObjectInfoText(); break;
+    default: break;
     }
 }
 
@@ -756,4 +762,4 @@ bool CPropertiesView::onProjectStateChanged(LONG state)
     return true;
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -30,7 +30,7 @@
 #include "tagreference.h"
 #include "viewframe.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 enum TabIndex : int { tabFormat = 0, tabData = 1, tabEvents = 2 };
 
@@ -147,4 +147,4 @@ private:
     CEventsTab events_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

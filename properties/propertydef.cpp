@@ -4,7 +4,7 @@
 #include "common/zvschema.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 std::optional<PropertyDef> PropertyDef::read(const Variant& item)
 {
@@ -60,4 +60,4 @@ void PropertyDef::setAttributes(PropertyList& list, int row) const
     if (auto code = dataTypeCode(dataType)) list.setItemAttribute(row, "datatype", *code);
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

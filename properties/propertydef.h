@@ -8,7 +8,7 @@
 #include "platform/com/variant.h"
 #include "proplist.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 struct PropertyDef {
     std::string name, caption, description, dialog, source, depends, params, filter, xpath;
@@ -24,4 +24,4 @@ struct PropertyDef {
     void setAttributes(PropertyList& list, int row) const;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

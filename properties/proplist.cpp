@@ -1,10 +1,10 @@
 #include "proplist.h"
 
-namespace zv::props {
+namespace zv::properties {
 
-const Tamsin::TreeListCell* PropertyList::cellOf(int row) const
+const tamsin::TreeListCell* PropertyList::cellOf(int row) const
 {
-    const Tamsin::TreeListItem* item = model_.item(row);
+    const tamsin::TreeListItem* item = model_.item(row);
     return item && row != -1 ? item->cell(1) : nullptr;
 }
 
@@ -46,25 +46,25 @@ void PropertyList::setItemCell(int row, int kind, const std::string& value)
 
 int PropertyList::cellKind(int row) const
 {
-    const Tamsin::TreeListCell* c = cellOf(row);
+    const tamsin::TreeListCell* c = cellOf(row);
     return c ? c->kind : -1;
 }
 
 bool PropertyList::choicesLoaded(int row) const
 {
-    const Tamsin::TreeListCell* c = cellOf(row);
+    const tamsin::TreeListCell* c = cellOf(row);
     return c ? c->choicesLoaded : true;
 }
 
 std::vector<std::string> PropertyList::choiceValues(int row) const
 {
-    const Tamsin::TreeListCell* c = cellOf(row);
+    const tamsin::TreeListCell* c = cellOf(row);
     return c ? c->values : std::vector<std::string>();
 }
 
 std::vector<std::string> PropertyList::choiceCaptions(int row) const
 {
-    const Tamsin::TreeListCell* c = cellOf(row);
+    const tamsin::TreeListCell* c = cellOf(row);
     return c ? c->captions : std::vector<std::string>();
 }
 
@@ -76,7 +76,7 @@ void PropertyList::setItemValue(int row, const std::string& value)
 
 std::string PropertyList::cellText(int row) const
 {
-    const Tamsin::TreeListCell* c = cellOf(row);
+    const tamsin::TreeListCell* c = cellOf(row);
     return c ? c->text : std::string();
 }
 
@@ -98,7 +98,7 @@ std::vector<int> PropertyList::rows() const
 
 std::vector<int> PropertyList::children(int row) const
 {
-    const Tamsin::TreeListItem* item = model_.item(row);
+    const tamsin::TreeListItem* item = model_.item(row);
     return item ? item->children : std::vector<int>();
 }
 
@@ -114,7 +114,7 @@ void PropertyList::collapseItem(int row)
 {
     if (screen_)
         screen_->collapseItem(row);
-    else if (Tamsin::TreeListItem* item = row != -1 ? model_.item(row) : nullptr)
+    else if (tamsin::TreeListItem* item = row != -1 ? model_.item(row) : nullptr)
         item->expanded = false;
 }
 
@@ -141,4 +141,4 @@ void PropertyList::redraw()
     if (screen_) screen_->redraw();
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

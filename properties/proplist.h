@@ -9,14 +9,14 @@
 
 #include "properties/tamsin/treelistmodel.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 // The cell kinds are the tree list's own.
-using Tamsin::CellKind;
-using enum Tamsin::CellKind;
+using tamsin::CellKind;
+using enum tamsin::CellKind;
 
 // The pending value of a row under validation.
-inline constexpr const char* kPendingKey = Tamsin::kPendingValue;
+inline constexpr const char* kPendingKey = tamsin::kPendingValue;
 
 // The pane that shows a list's model: it repaints, keeps the selection and the
 // help text, and owns the in-place editor.
@@ -38,7 +38,8 @@ public:
 class PropertyList {
 public:
     // Without a screen the list keeps the selection and the help text itself.
-    explicit PropertyList(Tamsin::TreeListModel& model, IListScreen* screen = nullptr) : model_(model), screen_(screen) {}
+    explicit PropertyList(tamsin::TreeListModel& model, IListScreen* screen = nullptr) : model_(model), screen_(screen)
+    {}
     virtual ~PropertyList() = default;
     PropertyList(const PropertyList&) = delete;
     PropertyList& operator=(const PropertyList&) = delete;
@@ -94,13 +95,13 @@ protected:
     void setScreen(IListScreen* screen) { screen_ = screen; }
 
 private:
-    const Tamsin::TreeListCell* cellOf(int row) const;
+    const tamsin::TreeListCell* cellOf(int row) const;
     void changed();
 
-    Tamsin::TreeListModel& model_;
+    tamsin::TreeListModel& model_;
     IListScreen* screen_;
     int selected_ = -1;
     std::string helpText_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

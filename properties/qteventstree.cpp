@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-namespace zv::props {
+namespace zv::properties {
 
 namespace {
 constexpr int kHandleRole = Qt::UserRole + 1;
@@ -42,8 +42,10 @@ TreeItem QtEventsTree::insert(TreeItem parentHandle, const std::string& text, lo
         int at = parentItem ? parentItem->indexOfChild(a) : widget_->indexOfTopLevelItem(a);
         if (at >= 0) index = at + 1;
     }
-    if (parentItem) parentItem->insertChild(index, item);
-    else widget_->insertTopLevelItem(index, item);
+    if (parentItem)
+        parentItem->insertChild(index, item);
+    else
+        widget_->insertTopLevelItem(index, item);
     items_[h] = item;
     return h;
 }
@@ -118,4 +120,4 @@ bool QtEventsTree::isExpanded(TreeItem h) const
 
 bool QtEventsTree::isVisible() const { return widget_->isVisible(); }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -10,7 +10,7 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace zv::props {
+namespace zv::properties {
 
 class QtEventsTree : public IEventsTree {
 public:
@@ -41,4 +41,4 @@ private:
     TreeItem next_ = 1;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

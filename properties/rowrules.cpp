@@ -9,7 +9,7 @@
 #include "platform/text/utf.h"
 #include "proplist.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 int kindForProperty(int type, bool customDialog, bool readOnly)
 {
@@ -161,4 +161,4 @@ int clampSplitterDrop(int y, int treeTop, int actionsBottom)
     return y;
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::props {
+namespace zv::properties {
 
 // The value cell's kind for an ISchemaProperty's Type, CustomDialog and ReadOnly.
 int kindForProperty(int type, bool customDialog, bool readOnly);
@@ -56,4 +56,4 @@ FrameLayout layoutFrame(int width, int height, int splitterPos);
 // The new splitter top for a drop at y, given the tree's top and the action list's bottom.
 int clampSplitterDrop(int y, int treeTop, int actionsBottom);
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -4,7 +4,7 @@
 #include "platform/xml/node.h"
 #include "rowrules.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 std::string upperAscii(std::string s)
 {
@@ -75,7 +75,11 @@ AttributeCell TagReference::cellFor(const std::string& type) const
 {
     AttributeCell cell;
     switch (leadingInt(type)) {
-    case 1: case 3: case 5: case 14: case 19:
+    case 1:
+    case 3:
+    case 5:
+    case 14:
+    case 19:
         cell.present = true;
         cell.kind = ckText;
         return cell;
@@ -88,8 +92,7 @@ AttributeCell TagReference::cellFor(const std::string& type) const
         cell.present = true;
         cell.kind = ckTrueFalseCheck;
         return cell;
-    default:
-        break;
+    default: break;
     }
     if (const std::vector<std::string>* values = enumeration(type)) {
         cell.present = true;
@@ -140,4 +143,4 @@ void TagReference::buildRows(PropertyList& list, const std::string& key,
     list.redraw();
 }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -11,7 +11,7 @@
 
 #include "proplist.h"
 
-namespace zv::props {
+namespace zv::properties {
 
 struct TagAttribute {
     std::string name;
@@ -29,7 +29,7 @@ struct TagEntry {
 struct AttributeCell {
     bool present = false;  // false: the row stays read-only without a value cell
     int kind = ckReadOnly;
-    std::string dialog;    // "color" for the colour rows
+    std::string dialog;  // "color" for the colour rows
     std::vector<std::string> choices;
 };
 
@@ -60,4 +60,4 @@ private:
     std::map<std::string, std::vector<std::string>> enums_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -2,9 +2,9 @@
 
 #include "properties/tamsin/hierviewctrl.h"
 
-namespace zv::props {
+namespace zv::properties {
 
-TamsinList::TamsinList(Tamsin::HierViewCtrl* pane) : PropertyList(pane->list()->model()), screen_(pane)
+TamsinList::TamsinList(tamsin::HierViewCtrl* pane) : PropertyList(pane->list()->model()), screen_(pane)
 {
     setScreen(&screen_);
 }
@@ -20,4 +20,4 @@ std::string TamsinList::Screen::helpText() const { return pane->helpText(); }
 void TamsinList::Screen::commitEdit() { pane->list()->commitEditor(); }
 void TamsinList::Screen::redraw() { pane->Redraw(); }
 
-}  // namespace zv::props
+}  // namespace zv::properties

@@ -4,20 +4,20 @@
 
 #include "proplist.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 class HierViewCtrl;
 }
 
-namespace zv::props {
+namespace zv::properties {
 
 class TamsinList : public PropertyList {
 public:
-    explicit TamsinList(Tamsin::HierViewCtrl* pane);
-    Tamsin::HierViewCtrl* pane() const { return screen_.pane; }
+    explicit TamsinList(tamsin::HierViewCtrl* pane);
+    tamsin::HierViewCtrl* pane() const { return screen_.pane; }
 
 private:
     struct Screen : IListScreen {
-        explicit Screen(Tamsin::HierViewCtrl* p) : pane(p) {}
+        explicit Screen(tamsin::HierViewCtrl* p) : pane(p) {}
         void rowsChanged() override;
         void clear() override;
         int selectedItem() const override;
@@ -29,9 +29,9 @@ private:
         void commitEdit() override;
         void redraw() override;
 
-        Tamsin::HierViewCtrl* pane;
+        tamsin::HierViewCtrl* pane;
     };
     Screen screen_;
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

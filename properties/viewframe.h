@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::props {
+namespace zv::properties {
 
 // Commands of the Events toolbar and menus.
 enum EventsCommand : int {
@@ -56,4 +56,4 @@ public:
     virtual void relayout() {}
 };
 
-}  // namespace zv::props
+}  // namespace zv::properties

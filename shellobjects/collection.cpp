@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 HRESULT collectionPosition(const Variant& index, size_t count, const void* collection, KeyAt keyAt, size_t* pos)
 {
@@ -22,9 +22,15 @@ HRESULT collectionPosition(const Variant& index, size_t count, const void* colle
         }
         return E_NOINTERFACE;
     }
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: number = static_cast<double>(v.intValue()); break;
-    case VT_UI1: case VT_UI2: case VT_UI4: number = static_cast<double>(v.uintValue()); break;
-    case VT_R4: case VT_R8: number = v.realValue(); break;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8: number = static_cast<double>(v.intValue()); break;
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4: number = static_cast<double>(v.uintValue()); break;
+    case VT_R4:
+    case VT_R8: number = v.realValue(); break;
     default: return E_NOINTERFACE;
     }
     // A fraction names no element rather than a neighbouring one.
@@ -34,4 +40,4 @@ HRESULT collectionPosition(const Variant& index, size_t count, const void* colle
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

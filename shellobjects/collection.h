@@ -12,7 +12,7 @@
 #include "platform/com/comobject.h"
 #include "shellerror.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // The 0-based position an Item or Remove index names: a string is a key
 // (compared exactly; a collection without keys knows none), a number a 1-based
@@ -21,8 +21,7 @@ namespace zv::shell {
 using KeyAt = std::optional<std::u16string> (*)(const void* collection, size_t i);
 HRESULT collectionPosition(const Variant& index, size_t count, const void* collection, KeyAt keyAt, size_t* pos);
 
-template <class Derived, class Interface, class Elem>
-class CollectionImpl : public Interface {
+template <class Derived, class Interface, class Elem> class CollectionImpl : public Interface {
 public:
     using DispatchTarget = Interface;
 
@@ -85,7 +84,7 @@ private:
 };
 
 // The plain collection: nothing adds to it, so it stays empty.
-class CCollection : public ComObject<CCollection, CollectionImpl<CCollection, ICollection, IDispatch>,
-                                     ErrorInfoFor<ICollection>> {};
+class CCollection
+    : public ComObject<CCollection, CollectionImpl<CCollection, ICollection, IDispatch>, ErrorInfoFor<ICollection>> {};
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 HRESULT storeEventOK(const Variant& value, ComPtr<IDispatch>& slot)
 {
@@ -64,4 +64,4 @@ bool WidgetWatcher::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

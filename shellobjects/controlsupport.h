@@ -8,13 +8,17 @@
 #include <QObject>
 #include <QString>
 
+#include "common/zvshell.h"
 #include "platform/com/comptr.h"
 #include "platform/com/unknown.h"
 
 class QKeyEvent;
 class QWidget;
 
-namespace zv::shell {
+namespace zv::shellobjects {
+
+// The controls' event numbers, as the interface library gives them.
+namespace dispid = zv::shell::dispid;
 
 inline QString toQ(const Bstr& b) { return QString::fromStdU16String(b.str()); }
 inline Bstr fromQ(const QString& s) { return Bstr(s.toStdU16String()); }
@@ -47,8 +51,7 @@ private:
 
 // A control's widget that tells its control, first thing in its destruction,
 // that it goes (Qt still sends focus events to a widget being destroyed).
-template <class W>
-class PageWidget : public W {
+template <class W> class PageWidget : public W {
 public:
     using W::W;
     ~PageWidget() override
@@ -58,4 +61,4 @@ public:
     std::function<void()> onGoing;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

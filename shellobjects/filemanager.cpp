@@ -21,7 +21,7 @@
 #include "platform/ui/messagebox.h"
 #include "scriptfile.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -179,9 +179,12 @@ HRESULT CFileManager::CreateDSN(const Bstr& Driver, const Bstr& Attributes)
     zv::odbc::DataSourceEntry entry;
     entry.driver = Driver.toUtf8();
     for (DsnAttribute& a : parseDsnAttributes(Attributes.toUtf8())) {
-        if (zv::text::equalsNoCase(a.key, "DSN")) entry.name = a.value;
-        else if (zv::text::equalsNoCase(a.key, "Description")) entry.description = a.value;
-        else entry.attributes.push_back({a.key, a.value});
+        if (zv::text::equalsNoCase(a.key, "DSN"))
+            entry.name = a.value;
+        else if (zv::text::equalsNoCase(a.key, "Description"))
+            entry.description = a.value;
+        else
+            entry.attributes.push_back({a.key, a.value});
     }
     // The installer's refusal is told to the page: a data source that was not added is not a success.
     std::string error = zv::odbc::checkDataSource(entry);
@@ -218,8 +221,7 @@ HRESULT CFileManager::Run(const Bstr& Path, const Bstr& parameters)
     process.start();
     if (!process.waitForStarted(-1)) return failWith(kProgId, runErrorText(11));
     // The page waits for the program; the windows keep painting meanwhile.
-    while (!process.waitForFinished(50))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (!process.waitForFinished(50)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return succeed();
 }
 
@@ -250,14 +252,8 @@ HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
     return succeed();
 }
 
-HRESULT CFileManager::FormatDateTime(const Variant&, const Bstr&, Bstr*)
-{
-    return S_OK;
-}
+HRESULT CFileManager::FormatDateTime(const Variant&, const Bstr&, Bstr*) { return S_OK; }
 
-HRESULT CFileManager::ShowHelp(const Bstr&, LONG)
-{
-    return S_OK;
-}
+HRESULT CFileManager::ShowHelp(const Bstr&, LONG) { return S_OK; }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

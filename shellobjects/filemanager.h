@@ -9,7 +9,7 @@
 #include "platform/com/comobject.h"
 #include "shellerror.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class CFileManager : public ComObject<CFileManager, IFileManager, ErrorInfoFor<IFileManager>> {
 public:
@@ -52,4 +52,4 @@ private:
     ComPtr<IFileSysScript> fileSystem_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

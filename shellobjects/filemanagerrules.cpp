@@ -12,7 +12,7 @@
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 std::string runErrorText(int code)
 {
@@ -40,7 +40,8 @@ int runErrorCodeOf(int err)
     switch (err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;
-    case EACCES: case EPERM: return 5;
+    case EACCES:
+    case EPERM: return 5;
     case ENOMEM: return 8;
     case ENOEXEC: return 11;
     case ETXTBSY: return 26;
@@ -52,7 +53,8 @@ std::string openErrorText(int err)
 {
     switch (err) {
     case ENOENT: return "File or path not found.";
-    case EACCES: case EISDIR:
+    case EACCES:
+    case EISDIR:
         return "Tried to open read-only file for writing, or file\u2019s sharing mode does not allow specified "
                "operations, or given path is directory.";
     case EEXIST: return "_O_CREAT and _O_EXCL flags specified, but filename already exists.";
@@ -214,4 +216,4 @@ std::vector<DsnAttribute> parseDsnAttributes(std::string_view attributes)
     return out;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

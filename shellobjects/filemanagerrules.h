@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // The description of a program start failure (an SE_ERR_ code); "" for a code without one.
 std::string runErrorText(int code);
@@ -45,4 +45,4 @@ struct DsnAttribute {
 };
 std::vector<DsnAttribute> parseDsnAttributes(std::string_view attributes);
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -9,7 +9,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/com/outparam.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -37,8 +37,7 @@ HRESULT CFileSysScript::CreateTextFile(const Bstr& FileName, LONG Overwrite, LON
     return result(hr);
 }
 
-HRESULT CFileSysScript::OpenTextFile(const Bstr& FileName, IOMode Mode, LONG Create, Tristate Format,
-                                     IDispatch** lVal)
+HRESULT CFileSysScript::OpenTextFile(const Bstr& FileName, IOMode Mode, LONG Create, Tristate Format, IDispatch** lVal)
 {
     if (!lVal) return E_POINTER;
     HRESULT hr = S_OK;
@@ -173,11 +172,12 @@ HRESULT CFileSysScript::CreateFolder(const Bstr& Path, IDispatch** lVal)
     const std::string path = pathOf(Path);
     if (path.empty() || ::mkdir(path.c_str(), 0755) != 0) {
         const int err = path.empty() ? ENOENT : errno;
-        return fso::fail(err == EEXIST ? fso::kFileExists : err == ENOENT || err == ENOTDIR ? fso::kPathNotFound
-                                                                                          : fso::kPermissionDenied);
+        return fso::fail(err == EEXIST                     ? fso::kFileExists
+                         : err == ENOENT || err == ENOTDIR ? fso::kPathNotFound
+                                                           : fso::kPermissionDenied);
     }
     *lVal = fso::itemObject(path).detach();
     return result(S_OK);
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -7,7 +7,7 @@
 #include "platform/com/comobject.h"
 #include "shellerror.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class CFileSysScript : public ComObject<CFileSysScript, IFileSysScript, ErrorInfoFor<IFileSysScript>> {
 public:
@@ -35,4 +35,4 @@ public:
     HRESULT DriveExists(const Bstr& DriveSpec, LONG* pfExists) override;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 HRESULT CFonts::FetchFonts()
 {
@@ -38,4 +38,4 @@ HRESULT CFonts::get_Item(LONG Index, Bstr* pVal)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

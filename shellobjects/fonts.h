@@ -7,7 +7,7 @@
 #include "platform/com/comobject.h"
 #include "shellerror.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class CFonts : public ComObject<CFonts, IFonts, ErrorInfoFor<IFonts>> {
 public:
@@ -19,4 +19,4 @@ private:
     std::vector<Bstr> names_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

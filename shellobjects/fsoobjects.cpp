@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace zv::shell::fso {
+namespace zv::shellobjects::fso {
 
 namespace {
 
@@ -29,9 +29,14 @@ constexpr const char* kFsoSource = "ZVShell.FileSysScript.1";
 HRESULT errnoFailure(int err, bool folder)
 {
     switch (err) {
-    case ENOENT: case ENOTDIR: return fail(folder ? kPathNotFound : kFileNotFound);
-    case EEXIST: case ENOTEMPTY: return fail(kFileExists);
-    case EACCES: case EPERM: case EROFS: case EBUSY: return fail(kPermissionDenied);
+    case ENOENT:
+    case ENOTDIR: return fail(folder ? kPathNotFound : kFileNotFound);
+    case EEXIST:
+    case ENOTEMPTY: return fail(kFileExists);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY: return fail(kPermissionDenied);
     case ELOOP: return fail(folder ? kPathNotFound : kFileNotFound);  // links that never end
     case ENAMETOOLONG: return fail(kBadFileName);
     default: return fail(kInvalidCall);
@@ -90,8 +95,16 @@ public:
     CTextStream(int fd, bool unicode) : fd_(fd), unicode_(unicode) {}
     ~CTextStream() override { Close(); }
 
-    HRESULT get_Line(LONG* pVal) override { *pVal = line_; return S_OK; }
-    HRESULT get_Column(LONG* pVal) override { *pVal = column_; return S_OK; }
+    HRESULT get_Line(LONG* pVal) override
+    {
+        *pVal = line_;
+        return S_OK;
+    }
+    HRESULT get_Column(LONG* pVal) override
+    {
+        *pVal = column_;
+        return S_OK;
+    }
     HRESULT get_AtEndOfStream(VARIANT_BOOL* pVal) override
     {
         if (!reading_) return fail(kBadFileMode);
@@ -284,7 +297,7 @@ public:
     {
         LONG a = 0;
         if (isReadOnly(path_)) a |= 1;
-        if (fileName(path_).starts_with('.')) a |= 2;    // hidden
+        if (fileName(path_).starts_with('.')) a |= 2;  // hidden
         if (isFolder()) a |= 16;
         *pVal = a;
         return S_OK;
@@ -366,10 +379,26 @@ class CFsoDrive : public ComObject<CFsoDrive, IFsoDrive> {
 public:
     explicit CFsoDrive(std::string path) : path_(std::move(path)) {}
 
-    HRESULT get_Path(Bstr* pVal) override { *pVal = Bstr(path_); return S_OK; }
-    HRESULT get_DriveLetter(Bstr* pVal) override { *pVal = Bstr::empty(); return S_OK; }
-    HRESULT get_DriveType(LONG* pVal) override { *pVal = 2; return S_OK; }  // fixed
-    HRESULT get_IsReady(VARIANT_BOOL* pVal) override { *pVal = VARIANT_TRUE; return S_OK; }
+    HRESULT get_Path(Bstr* pVal) override
+    {
+        *pVal = Bstr(path_);
+        return S_OK;
+    }
+    HRESULT get_DriveLetter(Bstr* pVal) override
+    {
+        *pVal = Bstr::empty();
+        return S_OK;
+    }
+    HRESULT get_DriveType(LONG* pVal) override
+    {
+        *pVal = 2;  // fixed
+        return S_OK;
+    }
+    HRESULT get_IsReady(VARIANT_BOOL* pVal) override
+    {
+        *pVal = VARIANT_TRUE;
+        return S_OK;
+    }
     HRESULT get_TotalSize(double* pVal) override { return space(pVal, 0); }
     HRESULT get_FreeSpace(double* pVal) override { return space(pVal, 1); }
     HRESULT get_AvailableSpace(double* pVal) override { return space(pVal, 2); }
@@ -512,10 +541,12 @@ void copyTree(const std::string& source, const std::string& to, std::error_code&
 {
     const fs::file_status st = fs::symlink_status(source, ec);
     if (ec) return;
-    if (fs::is_symlink(st)) fs::copy_symlink(source, to, ec);
+    if (fs::is_symlink(st))
+        fs::copy_symlink(source, to, ec);
     else if (fs::is_directory(st))
         fs::copy(source, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    else fs::copy_file(source, to, ec);
+    else
+        fs::copy_file(source, to, ec);
 }
 
 }  // namespace
@@ -548,8 +579,10 @@ HRESULT moveItem(const std::string& source, const std::string& destination)
         ec.clear();
         copyTree(source, to, ec);
         std::error_code ignored;
-        if (ec) fs::remove_all(to, ignored);
-        else fs::remove_all(source, ec);
+        if (ec)
+            fs::remove_all(to, ignored);
+        else
+            fs::remove_all(source, ec);
     }
     return ec ? errnoFailure(ec.value(), true) : S_OK;
 }
@@ -576,11 +609,13 @@ HRESULT deleteItems(const std::string& spec, bool force, bool folders)
     for (const std::string& m : matches) {
         // Without Force a read-only file stays, as read-only files do.
         if (!force && !folders && isReadOnly(m)) return fail(kPermissionDenied);
-        if (folders) fs::remove_all(m, ec);
-        else fs::remove(m, ec);
+        if (folders)
+            fs::remove_all(m, ec);
+        else
+            fs::remove(m, ec);
         if (ec) return errnoFailure(ec.value(), folders);
     }
     return S_OK;
 }
 
-}  // namespace zv::shell::fso
+}  // namespace zv::shellobjects::fso

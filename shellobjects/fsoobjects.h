@@ -10,7 +10,7 @@
 #include "common/zvshell.h"
 #include "platform/com/comobject.h"
 
-namespace zv::shell::fso {
+namespace zv::shellobjects::fso {
 
 // Error numbers of the file-system object.
 inline constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x800A0035u);
@@ -108,11 +108,12 @@ HRESULT copyFolder(const std::string& source, const std::string& destination, bo
 HRESULT moveItem(const std::string& source, const std::string& destination);
 HRESULT deleteItems(const std::string& spec, bool force, bool folders);
 
-}  // namespace zv::shell::fso
+}  // namespace zv::shellobjects::fso
 
-ZV_DISPATCH_TABLE(zv::shell::fso::ITextStream)
+// clang-format off
+ZV_DISPATCH_TABLE(zv::shellobjects::fso::ITextStream)
 {
-    using I = zv::shell::fso::ITextStream;
+    using I = zv::shellobjects::fso::ITextStream;
     static const DispatchTable t(uuidof<I>(), "ITextStream", {
         dispGet<&I::get_Line>(10000, "Line"),
         dispGet<&I::get_Column>(-529, "Column"),
@@ -131,9 +132,9 @@ ZV_DISPATCH_TABLE(zv::shell::fso::ITextStream)
     return t;
 }
 
-ZV_DISPATCH_TABLE(zv::shell::fso::IFsoItem)
+ZV_DISPATCH_TABLE(zv::shellobjects::fso::IFsoItem)
 {
-    using I = zv::shell::fso::IFsoItem;
+    using I = zv::shellobjects::fso::IFsoItem;
     static const DispatchTable t(uuidof<I>(), "IFsoItem", {
         dispGet<&I::get_Path>(0, "Path"),
         dispGet<&I::get_Name>(1000, "Name"),
@@ -157,9 +158,9 @@ ZV_DISPATCH_TABLE(zv::shell::fso::IFsoItem)
     return t;
 }
 
-ZV_DISPATCH_TABLE(zv::shell::fso::IFsoItems)
+ZV_DISPATCH_TABLE(zv::shellobjects::fso::IFsoItems)
 {
-    using I = zv::shell::fso::IFsoItems;
+    using I = zv::shellobjects::fso::IFsoItems;
     static const DispatchTable t(uuidof<I>(), "IFsoItems", {
         dispGet<&I::get_Count>(1, "Count"),
         dispGet<&I::get_Item>(0, "Item", {"Name"}),
@@ -168,9 +169,9 @@ ZV_DISPATCH_TABLE(zv::shell::fso::IFsoItems)
     return t;
 }
 
-ZV_DISPATCH_TABLE(zv::shell::fso::IFsoDrive)
+ZV_DISPATCH_TABLE(zv::shellobjects::fso::IFsoDrive)
 {
-    using I = zv::shell::fso::IFsoDrive;
+    using I = zv::shellobjects::fso::IFsoDrive;
     static const DispatchTable t(uuidof<I>(), "IFsoDrive", {
         dispGet<&I::get_Path>(0, "Path"),
         dispGet<&I::get_DriveLetter>(10000, "DriveLetter"),
@@ -183,3 +184,4 @@ ZV_DISPATCH_TABLE(zv::shell::fso::IFsoDrive)
     });
     return t;
 }
+// clang-format on

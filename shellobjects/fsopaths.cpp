@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace zv::shell::fso {
+namespace zv::shellobjects::fso {
 
 namespace {
 
@@ -98,9 +98,6 @@ std::string absolutePathName(std::string_view path)
     return out.empty() ? "/" : out;
 }
 
-bool hasWildcards(std::string_view name)
-{
-    return name.find_first_of("*?") != std::string_view::npos;
-}
+bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
-}  // namespace zv::shell::fso
+}  // namespace zv::shellobjects::fso

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zv::shell::fso {
+namespace zv::shellobjects::fso {
 
 bool isSeparator(char c);
 std::string buildPath(std::string_view path, std::string_view name);
@@ -20,4 +20,4 @@ std::string nativePath(std::string_view path);
 // Whether a name holds "*" or "?" (wildcards in the last part of a path).
 bool hasWildcards(std::string_view name);
 
-}  // namespace zv::shell::fso
+}  // namespace zv::shellobjects::fso

@@ -1,6 +1,6 @@
 #include "itemlist.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 int dropDownLeft(int boxLeft, int boxRight, int listWidth, int screenRight)
 {
@@ -53,4 +53,4 @@ void ItemList::resetExtent()
     extent_ = 0;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

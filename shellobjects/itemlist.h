@@ -9,7 +9,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/types.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 struct ListEntry {
     Bstr text;
@@ -60,4 +60,4 @@ private:
     LONG extent_ = 0;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

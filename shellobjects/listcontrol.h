@@ -10,11 +10,10 @@
 #include "itemlist.h"
 #include "platform/com/outparam.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // Iface: the control's interface; Widget: its list widget (QListWidget, QComboBox).
-template <class Iface, class Widget>
-class ListControlImpl : public Iface {
+template <class Iface, class Widget> class ListControlImpl : public Iface {
 public:
     HRESULT put_EventOK(const Variant& newVal) override { return storeEventOK(newVal, eventOK_); }
     HRESULT AddString(const Bstr& NewString, const Bstr& Description, LONG Index) override
@@ -78,4 +77,4 @@ protected:
     QPointer<Widget> listWidget_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

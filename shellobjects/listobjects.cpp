@@ -5,7 +5,7 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -225,4 +225,4 @@ void CListItems::onCleared(size_t count)
         for (size_t i = 0; i < count && view->topLevelItemCount() > 0; ++i) delete view->takeTopLevelItem(0);
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include "platform/com/outparam.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // The control's view, shared by everything added through its collections;
 // empty before the window exists and for objects created on their own.
@@ -30,17 +30,41 @@ void removeViewColumn(QTreeWidget* view, int pos);
 class CColumnHeader : public ComObject<CColumnHeader, IColumnHeader> {
 public:
     HRESULT get_Alignment(LONG* pVal) override { return zv::copyOut(alignment_, pVal); }
-    HRESULT put_Alignment(LONG v) override { alignment_ = v; return S_OK; }
+    HRESULT put_Alignment(LONG v) override
+    {
+        alignment_ = v;
+        return S_OK;
+    }
     HRESULT get_Index(LONG* pVal) override { return zv::copyOut(index_, pVal); }
-    HRESULT put_Index(LONG v) override { index_ = v; return S_OK; }
+    HRESULT put_Index(LONG v) override
+    {
+        index_ = v;
+        return S_OK;
+    }
     HRESULT get_Key(Bstr* pVal) override;
-    HRESULT put_Key(const Bstr& v) override { key_ = v; return S_OK; }
+    HRESULT put_Key(const Bstr& v) override
+    {
+        key_ = v;
+        return S_OK;
+    }
     HRESULT get_SubItemIndex(LONG* pVal) override { return zv::copyOut(subItemIndex_, pVal); }
-    HRESULT put_SubItemIndex(LONG v) override { subItemIndex_ = v; return S_OK; }
+    HRESULT put_SubItemIndex(LONG v) override
+    {
+        subItemIndex_ = v;
+        return S_OK;
+    }
     HRESULT get_Text(Bstr* pVal) override;
-    HRESULT put_Text(const Bstr& v) override { text_ = v; return S_OK; }
+    HRESULT put_Text(const Bstr& v) override
+    {
+        text_ = v;
+        return S_OK;
+    }
     HRESULT get_Width(LONG* pVal) override { return zv::copyOut(width_, pVal); }
-    HRESULT put_Width(LONG v) override { width_ = v; return S_OK; }
+    HRESULT put_Width(LONG v) override
+    {
+        width_ = v;
+        return S_OK;
+    }
     HRESULT Update() override;
 
     const Bstr& key() const { return key_; }
@@ -71,15 +95,21 @@ private:
 class CListSubItem : public ComObject<CListSubItem, IListSubItem> {
 public:
     CListSubItem() : rowIndex_(std::make_shared<LONG>(0)) {}
-    CListSubItem(ListLink link, std::shared_ptr<LONG> rowIndex)
-        : link_(std::move(link)), rowIndex_(std::move(rowIndex))
-    {
-    }
+    CListSubItem(ListLink link, std::shared_ptr<LONG> rowIndex) : link_(std::move(link)), rowIndex_(std::move(rowIndex))
+    {}
 
     HRESULT get_Index(LONG* pVal) override;
-    HRESULT put_Index(LONG v) override { index_ = v; return S_OK; }
+    HRESULT put_Index(LONG v) override
+    {
+        index_ = v;
+        return S_OK;
+    }
     HRESULT get_Key(Bstr* pVal) override;
-    HRESULT put_Key(const Bstr& v) override { key_ = v; return S_OK; }
+    HRESULT put_Key(const Bstr& v) override
+    {
+        key_ = v;
+        return S_OK;
+    }
     HRESULT get_Text(Bstr* pVal) override;
     HRESULT put_Text(const Bstr& v) override;
     HRESULT Update() override;
@@ -115,11 +145,19 @@ public:
     CListItem();
 
     HRESULT get_Height(LONG* pVal) override;
-    HRESULT put_Height(LONG v) override { height_ = v; return S_OK; }
+    HRESULT put_Height(LONG v) override
+    {
+        height_ = v;
+        return S_OK;
+    }
     HRESULT get_Index(LONG* pVal) override;
     HRESULT put_Index(LONG v) override;
     HRESULT get_Key(Bstr* pVal) override;
-    HRESULT put_Key(const Bstr& v) override { key_ = v; return S_OK; }
+    HRESULT put_Key(const Bstr& v) override
+    {
+        key_ = v;
+        return S_OK;
+    }
     HRESULT get_Selected(LONG* pVal) override;
     HRESULT put_Selected(LONG v) override;
     HRESULT get_SubItems(LONG Index, Bstr* pVal) override;
@@ -127,7 +165,11 @@ public:
     HRESULT get_Text(Bstr* pVal) override;
     HRESULT put_Text(const Bstr& v) override;
     HRESULT get_Width(LONG* pVal) override;
-    HRESULT put_Width(LONG v) override { width_ = v; return S_OK; }
+    HRESULT put_Width(LONG v) override
+    {
+        width_ = v;
+        return S_OK;
+    }
     HRESULT Update() override;
     HRESULT get_ListSubItems(IListSubItems** pVal) override;
 
@@ -144,8 +186,8 @@ private:
     ListLink link_;
 };
 
-class CListItems : public ComObject<CListItems, CollectionImpl<CListItems, IListItems, CListItem>,
-                                    ErrorInfoFor<IListItems>> {
+class CListItems
+    : public ComObject<CListItems, CollectionImpl<CListItems, IListItems, CListItem>, ErrorInfoFor<IListItems>> {
 public:
     CListItems() : link_(std::make_shared<ListViewLink>()) {}
     explicit CListItems(ListLink link) : link_(std::move(link)) {}
@@ -160,4 +202,4 @@ private:
     ListLink link_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -2,21 +2,21 @@
 #include <dlfcn.h>
 
 #include "collection.h"
-#include "combobox.h"
 #include "filemanager.h"
 #include "filesysscript.h"
 #include "fonts.h"
-#include "listbox.h"
+#include "iecombobox.h"
+#include "ielistbox.h"
+#include "ielistview.h"
+#include "ietreeview.h"
 #include "listobjects.h"
-#include "listview.h"
 #include "platform/com/module.h"
 #include "platform/registry/registry.h"
 #include "scriptfile.h"
-#include "treeview.h"
 
 namespace {
 
-using namespace zv::shell;
+using namespace zv::shellobjects;
 
 constexpr unsigned kPage = zv::kCreatableFromPages | zv::kProgrammable;
 constexpr unsigned kPageControl = kPage | zv::kControl;
@@ -41,8 +41,7 @@ const zv::ClassInfo kClasses[] = {
      LIBID_ZVSHELLLib},
     {CLSID_ColumnHeader, "ZVShell", "ColumnHeader", "ColumnHeader Class", &zv::factoryFor<CColumnHeader>, kPage,
      LIBID_ZVSHELLLib},
-    {CLSID_ListItems, "ZVShell", "ListItems", "ListItems Class", &zv::factoryFor<CListItems>, kPage,
-     LIBID_ZVSHELLLib},
+    {CLSID_ListItems, "ZVShell", "ListItems", "ListItems Class", &zv::factoryFor<CListItems>, kPage, LIBID_ZVSHELLLib},
     {CLSID_ListItem, "ZVShell", "ListItem", "ListItem Class", &zv::factoryFor<CListItem>, kPage, LIBID_ZVSHELLLib},
     {CLSID_ListSubItems, "ZVShell", "ListSubItems", "ListSubItems Class", &zv::factoryFor<CListSubItems>, kPage,
      LIBID_ZVSHELLLib},
@@ -91,10 +90,7 @@ ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return zv::moduleGetClassObject(kClasses, clsid, riid, ppv);
 }
 
-ZV_EXPORT HRESULT DllCanUnloadNow()
-{
-    return zv::moduleCanUnloadNow();
-}
+ZV_EXPORT HRESULT DllCanUnloadNow() { return zv::moduleCanUnloadNow(); }
 
 ZV_EXPORT HRESULT DllRegisterServer()
 {
@@ -106,7 +102,4 @@ ZV_EXPORT HRESULT DllRegisterServer()
     return registerExtras(path) == 0 ? S_OK : E_FAIL;
 }
 
-ZV_EXPORT HRESULT DllUnregisterServer()
-{
-    return zv::moduleUnregister(kClasses);
-}
+ZV_EXPORT HRESULT DllUnregisterServer() { return zv::moduleUnregister(kClasses); }

@@ -10,7 +10,7 @@
 #include "platform/com/errorinfo.h"
 #include "shellerror.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -100,4 +100,4 @@ HRESULT CScriptFile::Close(LONG FileID)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -6,7 +6,7 @@
 #include "common/zvshell.h"
 #include "platform/com/comobject.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class CScriptFile : public ComObject<CScriptFile, IScriptFile> {
 public:
@@ -20,4 +20,4 @@ std::string toTextMode(std::string_view text);
 // Text mode on the way in: CR LF becomes LF, and a Ctrl+Z ends the text.
 std::string fromTextMode(std::string_view bytes);
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

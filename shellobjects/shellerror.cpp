@@ -6,7 +6,7 @@
 #include "platform/logclient/logclient.h"
 #include "platform/text/utf.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 HRESULT failWith(const char* progId, std::string_view description)
 {
@@ -42,4 +42,4 @@ void logCreationFailure(HRESULT hr)
     logError(std::string("Error code: ") + code + "\r\nError description: " + creationFailureText(hr));
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -8,7 +8,7 @@
 
 #include "platform/com/unknown.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 inline constexpr const char* kLogModule = "ZVShell Object";
 inline constexpr size_t kLogLimit = 1024;
@@ -23,8 +23,7 @@ std::string creationFailureText(HRESULT hr);
 void logCreationFailure(HRESULT hr);
 
 // ISupportErrorInfo for one interface: S_OK for it, S_FALSE for any other.
-template <class I>
-class ErrorInfoFor : public ISupportErrorInfo {
+template <class I> class ErrorInfoFor : public ISupportErrorInfo {
 public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == uuidof<I>() ? S_OK : S_FALSE; }
 
@@ -32,4 +31,4 @@ protected:
     ~ErrorInfoFor() = default;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

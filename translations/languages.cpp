@@ -8,6 +8,8 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
+namespace zv::translations {
+
 namespace fs = std::filesystem;
 
 HRESULT CLanguages::get__NewEnum(IUnknown** pVal)
@@ -35,8 +37,6 @@ HRESULT CLanguages::get_Count(LONG* pVal)
     return S_OK;
 }
 
-namespace zv::lang {
-
 std::vector<Bstr> listLanguages(const std::string& componentsFolder)
 {
     std::vector<Bstr> names;
@@ -56,4 +56,4 @@ std::vector<Bstr> listLanguages(const std::string& componentsFolder)
     return names;
 }
 
-}  // namespace zv::lang
+}  // namespace zv::translations

@@ -8,6 +8,8 @@
 #include "common/zvlang.h"
 #include "platform/com/comobject.h"
 
+namespace zv::translations {
+
 class CLanguages : public ComObject<CLanguages, ILanguages> {
 public:
     CLanguages() = default;
@@ -21,8 +23,7 @@ private:
     std::vector<Bstr> names_;
 };
 
-namespace zv::lang {
 // The language names found in <components>/Translations/IDE (files *.txt),
 // sorted by UTF-16 code units; empty when the folder cannot be read.
 std::vector<Bstr> listLanguages(const std::string& componentsFolder);
-}  // namespace zv::lang
+}  // namespace zv::translations

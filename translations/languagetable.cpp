@@ -9,7 +9,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
-namespace zv::lang {
+namespace zv::translations {
 
 namespace {
 
@@ -262,4 +262,4 @@ const std::u16string* LanguageTable::find(std::u16string_view key) const
     return e ? &e->text : nullptr;
 }
 
-}  // namespace zv::lang
+}  // namespace zv::translations

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zv::lang {
+namespace zv::translations {
 
 class LanguageTable {
 public:
@@ -55,4 +55,4 @@ std::u16string fillPlaceholders(std::u16string text, const std::vector<std::u16s
 // One line of a language file as text: UTF-8, or Windows-1252 when it is not valid UTF-8.
 std::u16string decodeLine(std::string_view line);
 
-}  // namespace zv::lang
+}  // namespace zv::translations

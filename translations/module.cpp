@@ -7,10 +7,10 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_ZVTranslations, "ZVLang", "ZVTranslations", "ZVTranslations Class", &zv::factoryFor<CZVTranslations>,
+    {CLSID_ZVTranslations, "ZVLang", "ZVTranslations", "ZVTranslations Class",
+     &zv::factoryFor<zv::translations::CZVTranslations>, zv::kProgrammable, LIBID_ZVLANGLib},
+    {CLSID_languages, "ZVLang", "Languages", "languages Class", &zv::factoryFor<zv::translations::CLanguages>,
      zv::kProgrammable, LIBID_ZVLANGLib},
-    {CLSID_languages, "ZVLang", "Languages", "languages Class", &zv::factoryFor<CLanguages>, zv::kProgrammable,
-     LIBID_ZVLANGLib},
 };
 
 }  // namespace

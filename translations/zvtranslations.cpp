@@ -6,6 +6,8 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
+namespace zv::translations {
+
 namespace {
 
 Bstr stringArg(const Variant& v)
@@ -25,8 +27,10 @@ HRESULT CZVTranslations::get_resourceString(const Bstr& sKey, Bstr* pVal)
         *pVal = Bstr();
         return E_INVALIDARG;
     }
-    if (const std::u16string* text = table_.find(sKey.view())) *pVal = Bstr(*text);
-    else *pVal = returnEmpty_ == VARIANT_TRUE ? Bstr::empty() : sKey;
+    if (const std::u16string* text = table_.find(sKey.view()))
+        *pVal = Bstr(*text);
+    else
+        *pVal = returnEmpty_ == VARIANT_TRUE ? Bstr::empty() : sKey;
     return S_OK;
 }
 
@@ -54,7 +58,7 @@ HRESULT CZVTranslations::get_resourceStringParam(const Bstr& sKey, const Variant
         // Elements that are not strings count by their text (none: empty).
         values.push_back(stringArg(element).str());
     }
-    *pVal = Bstr(zv::lang::fillPlaceholders(*text, values));
+    *pVal = Bstr(zv::translations::fillPlaceholders(*text, values));
     return S_OK;
 }
 
@@ -67,7 +71,7 @@ HRESULT CZVTranslations::get_language(Bstr* pVal)
 
 HRESULT CZVTranslations::put_language(const Bstr& newVal)
 {
-    const std::u16string name = zv::lang::lowerKey(newVal.view());
+    const std::u16string name = zv::translations::lowerKey(newVal.view());
     if (loaded_ && name == language_.str()) return S_OK;
     // Without a store there is no components folder to load from.
     if (!options_) return S_FALSE;
@@ -100,7 +104,7 @@ HRESULT CZVTranslations::get_languages(ILanguages** pVal)
             store) {
             Bstr components;
             if (SUCCEEDED(store->get_item(Bstr(u"paths"), Bstr(u"components"), &components)))
-                names = zv::lang::listLanguages(components.toUtf8());
+                names = zv::translations::listLanguages(components.toUtf8());
         }
         ComPtr<CLanguages> list = CLanguages::create(std::move(names));
         if (!list) return S_FALSE;
@@ -164,3 +168,5 @@ void CZVTranslations::onOptionChanged(const Bstr& subFolder, const Bstr& name, c
     // An emptied option means the default language, as at initialisation.
     put_language(newValue.isEmpty() ? Bstr(u"english") : newValue);
 }
+
+}  // namespace zv::translations

@@ -11,6 +11,8 @@
 #include "platform/com/comobject.h"
 #include "platform/com/sink.h"
 
+namespace zv::translations {
+
 class CZVTranslations : public ComObject<CZVTranslations, IZVTranslations> {
 public:
     CZVTranslations() = default;
@@ -29,7 +31,7 @@ public:
 private:
     void onOptionChanged(const Bstr& subFolder, const Bstr& name, const Bstr& newValue);
 
-    zv::lang::LanguageTable table_;
+    zv::translations::LanguageTable table_;
     Bstr language_ = Bstr::empty();
     // Whether table_ holds the file of language_: false again after a failed switch,
     // so that putting the same name once more loads it.
@@ -42,3 +44,5 @@ private:
     // snapshot of sinks reaches it after the object went away.
     std::shared_ptr<CZVTranslations*> self_ = std::make_shared<CZVTranslations*>(this);
 };
+
+}  // namespace zv::translations

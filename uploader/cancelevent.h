@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace uploader {
+namespace zv::uploader {
 
 class CancelEvent {
 public:
@@ -16,4 +16,4 @@ private:
     std::atomic<bool> set_{false};
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -8,7 +8,7 @@
 
 #include "platform/text/text.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -29,10 +29,16 @@ bool hostCharAllowed(unsigned char c)
 {
     if (c < 0x21 || c == 0x7F) return false;
     switch (c) {
-    case '/': case '?': case '#': case '@': case ':': case '[': case ']': case '\\': case '%':
-        return false;
-    default:
-        return true;
+    case '/':
+    case '?':
+    case '#':
+    case '@':
+    case ':':
+    case '[':
+    case ']':
+    case '\\':
+    case '%': return false;
+    default: return true;
     }
 }
 
@@ -156,4 +162,4 @@ std::string joinArguments(int argc, char** argv)
     return line;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

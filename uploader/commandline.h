@@ -8,7 +8,7 @@
 
 #include "uploadsettings.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 // The value of switch letter (matched with its case) in line, trimmed; empty when
 // the switch is missing, has nothing after its colon, or a blank right after it.
@@ -28,4 +28,4 @@ UploadSettings parseCommandLine(std::string_view line);
 // The program's arguments as one line, the way the switches are written.
 std::string joinArguments(int argc, char** argv);
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -2,7 +2,7 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 int DialogBoxes::show(const std::string& text, const std::string& caption, UINT type)
 {
@@ -45,4 +45,4 @@ void DialogBoxes::cancelAll()
     answered_.notify_all();
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

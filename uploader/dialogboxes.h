@@ -11,7 +11,7 @@
 
 #include "messageboxes.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 class DialogBoxes : public IMessageBoxes {
 public:
@@ -38,4 +38,4 @@ private:
     bool cancelled_ = false;
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -9,7 +9,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -373,4 +373,4 @@ std::string FtpSession::urlFor(const std::string& host, int port, const std::str
     return base + escapedPath(remotePath);
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -8,18 +8,18 @@
 #include <memory>
 #include <string>
 
-namespace uploader {
+namespace zv::uploader {
 
 struct FtpTimeouts {
     long connectSeconds = 30;
-    long responseSeconds = 60;   // a server that stops answering
-    long lowSpeedSeconds = 60;   // a transfer that stalls below one byte a second this long
+    long responseSeconds = 60;  // a server that stops answering
+    long lowSpeedSeconds = 60;  // a transfer that stalls below one byte a second this long
 };
 
 struct FtpServer {
     std::string host;
     int port = 21;
-    std::string user;        // empty: anonymous
+    std::string user;  // empty: anonymous
     std::string password;
     bool passive = false;
     FtpTimeouts timeouts;
@@ -27,12 +27,12 @@ struct FtpServer {
 
 struct FtpResult {
     bool ok = false;
-    bool cancelled = false;    // stopped because the upload is being cancelled
-    bool loginDenied = false;  // the server refused the user name or password
+    bool cancelled = false;      // stopped because the upload is being cancelled
+    bool loginDenied = false;    // the server refused the user name or password
     bool serverRefused = false;  // a command of ours was answered with an error reply
-    int localErrno = 0;        // reading the local file failed with this error
+    int localErrno = 0;          // reading the local file failed with this error
     int curlCode = 0;
-    std::string message;       // what went wrong, with the server's last reply when there is one
+    std::string message;  // what went wrong, with the server's last reply when there is one
 };
 
 class FtpSession {
@@ -78,4 +78,4 @@ private:
 // Whether text can go into an FTP command line (no CR, LF or NUL).
 bool isCommandSafe(const std::string& text);
 
-}  // namespace uploader
+}  // namespace zv::uploader

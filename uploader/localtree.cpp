@@ -14,7 +14,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace fs = std::filesystem;
 
@@ -100,10 +100,7 @@ fs::path withoutTrailingSlash(const std::string& folder)
     return p;
 }
 
-int defaultUnlink(int dirFd, const char* name)
-{
-    return unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
-}
+int defaultUnlink(int dirFd, const char* name) { return unlinkat(dirFd, name, 0) == 0 ? 0 : errno; }
 
 // Removes what the open folder fd holds; false at the first file that stays.
 bool removeContent(int fd, const UnlinkFn& unlinkFn)
@@ -162,12 +159,9 @@ RemoveVerdict removeVerdict(const std::string& folder)
 bool removeLocalTree(const std::string& folder, const UnlinkFn& unlinkFn)
 {
     switch (removeVerdict(folder)) {
-    case RemoveVerdict::NothingThere:
-        return true;
-    case RemoveVerdict::Refused:
-        return false;
-    case RemoveVerdict::Remove:
-        break;
+    case RemoveVerdict::NothingThere: return true;
+    case RemoveVerdict::Refused: return false;
+    case RemoveVerdict::Remove: break;
     }
     fs::path p = withoutTrailingSlash(folder);
     int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -176,4 +170,4 @@ bool removeLocalTree(const std::string& folder, const UnlinkFn& unlinkFn)
     return rmdir(p.c_str()) == 0;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

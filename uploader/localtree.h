@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace uploader {
+namespace zv::uploader {
 
 struct LocalEntry {
     std::string name;
@@ -17,9 +17,9 @@ struct LocalEntry {
 };
 
 struct FolderListing {
-    bool ok = false;              // false: the folder could not be read
+    bool ok = false;  // false: the folder could not be read
     std::vector<LocalEntry> entries;
-    int64_t sizeSum = 0;          // bytes of the files listed
+    int64_t sizeSum = 0;  // bytes of the files listed
 };
 
 // The entries of folder, sorted by name without regard to case, folders and
@@ -39,9 +39,9 @@ TreeCount countTree(const std::filesystem::path& folder);
 bool isExistingFolder(const std::string& folder);
 
 enum class RemoveVerdict {
-    Remove,          // an ordinary folder: remove it
-    NothingThere,    // not an existing folder: nothing to do
-    Refused,         // a root, the home folder or above it, or a symbolic link
+    Remove,        // an ordinary folder: remove it
+    NothingThere,  // not an existing folder: nothing to do
+    Refused,       // a root, the home folder or above it, or a symbolic link
 };
 // What removing folder would do, decided before anything is touched.
 RemoveVerdict removeVerdict(const std::string& folder);
@@ -56,4 +56,4 @@ using UnlinkFn = std::function<int(int dirFd, const char* name)>;
 // there; false when it was refused or a removal failed.
 bool removeLocalTree(const std::string& folder, const UnlinkFn& unlinkFn = {});
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -13,11 +13,11 @@
 
 int main(int argc, char** argv)
 {
-    std::string line = uploader::joinArguments(argc, argv);
-    uploader::UploadSettings settings = uploader::parseCommandLine(line);
-    uploader::wipe(line);
-    uploader::hideSecretArguments(argc, argv);
-    if (settings.passwordFromStdin) settings.password = uploader::readPasswordFromStdin();
+    std::string line = zv::uploader::joinArguments(argc, argv);
+    zv::uploader::UploadSettings settings = zv::uploader::parseCommandLine(line);
+    zv::uploader::wipe(line);
+    zv::uploader::hideSecretArguments(argc, argv);
+    if (settings.passwordFromStdin) settings.password = zv::uploader::readPasswordFromStdin();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvane Studio"));
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
 
     int exitCode = 1;
     {
-        uploader::UploadDialog dialog(std::move(settings));
+        zv::uploader::UploadDialog dialog(std::move(settings));
         if (dialog.openDialog()) dialog.exec();
         exitCode = dialog.uploadFinished() ? 0 : 1;
     }

@@ -2,11 +2,11 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 int DirectMessageBoxes::show(const std::string& text, const std::string& caption, UINT type)
 {
     return ::MessageBox(nullptr, text, caption, type);
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

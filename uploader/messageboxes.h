@@ -9,7 +9,7 @@
 
 #include "platform/com/types.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 class IMessageBoxes {
 public:
@@ -25,4 +25,4 @@ public:
     int show(const std::string& text, const std::string& caption, UINT type) override;
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -2,16 +2,10 @@
 
 #include "platform/registry/registry.h"
 
-namespace uploader {
+namespace zv::uploader {
 
-bool readCloseFlag()
-{
-    return zv::reg::getDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue).value_or(0) != 0;
-}
+bool readCloseFlag() { return zv::reg::getDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue).value_or(0) != 0; }
 
-void writeCloseFlag(bool close)
-{
-    zv::reg::setDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue, close ? 1 : 0);
-}
+void writeCloseFlag(bool close) { zv::reg::setDword(HKEY_CURRENT_USER, kProfileKey, kCloseValue, close ? 1 : 0); }
 
-}  // namespace uploader
+}  // namespace zv::uploader

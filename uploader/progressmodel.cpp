@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -62,15 +62,14 @@ std::string ProgressModel::timeText(int64_t rate, int64_t done, int64_t total) c
             part = texts_.format("FTP_EstimatedTimeHour", {s / 3600, (s % 3600) / 60});
         return texts_.format("FTP_EstimatedTimeCopied", {part, done / 1024, total / 1024});
     }
-    return texts_.format("FTP_EstimatedTimeLeft", {std::max<int64_t>(done, 0) / 1024, std::max<int64_t>(total, 0) / 1024});
+    return texts_.format("FTP_EstimatedTimeLeft",
+                         {std::max<int64_t>(done, 0) / 1024, std::max<int64_t>(total, 0) / 1024});
 }
 
 ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now, bool closeWhenComplete)
 {
     switch (r.kind) {
-    case kConnected:
-        view_.fileTimeLine = texts_.text("FTP_Connecting");
-        break;
+    case kConnected: view_.fileTimeLine = texts_.text("FTP_Connecting"); break;
     case kTotals:
         startTime_ = now;
         bytesDone_ = 0;
@@ -108,15 +107,13 @@ ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now,
         finished_ = true;
         view_.buttonText = texts_.text("FTP_Close");
         break;
-    case kAborted:
-        return Action::RunCancelPath;
+    case kAborted: return Action::RunCancelPath;
     case kWorkerEnded:
         if (closeWhenComplete) return Action::RunCancelPath;
         break;
-    default:
-        break;
+    default: break;
     }
     return Action::None;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

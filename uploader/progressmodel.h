@@ -9,7 +9,7 @@
 #include "progressrecord.h"
 #include "uploadtexts.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 // A bar's range (from 0) and position, scaled to fit a widget's int range.
 struct BarState {
@@ -67,4 +67,4 @@ private:
     int64_t currentFileBytes_ = 0;
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace uploader {
+namespace zv::uploader {
 
 enum RecordKind : int32_t {
     kConnected = 0,
@@ -34,4 +34,4 @@ public:
     virtual void post(ProgressRecord record) = 0;
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

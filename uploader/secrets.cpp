@@ -9,7 +9,7 @@
 
 #include "platform/text/text.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 void wipe(std::string& s)
 {
@@ -65,4 +65,4 @@ std::string readPasswordFromStdin()
     return line;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

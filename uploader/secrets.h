@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace uploader {
+namespace zv::uploader {
 
 // Overwrites the value of /W: in the program's arguments (what other local
 // users see of the process), including the words of a value with blanks.
@@ -16,4 +16,4 @@ std::string readPasswordFromStdin();
 
 void wipe(std::string& s);
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -4,7 +4,7 @@
 #include "common/zvoptions.h"
 #include "platform/com/classregistry.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -38,4 +38,4 @@ ServicesState loadTranslations(UploadTexts& texts)
     return ServicesState::Translated;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -4,12 +4,12 @@
 
 #include "uploadtexts.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 enum class ServicesState {
-    Translated,     // the texts come from the translation service
-    NotInstalled,   // the classes are not registered: English texts
-    Failed,         // registered, but a class, an interface or Initialize failed
+    Translated,    // the texts come from the translation service
+    NotInstalled,  // the classes are not registered: English texts
+    Failed,        // registered, but a class, an interface or Initialize failed
 };
 
 inline constexpr const char* kOptionsProgId = "ZVOptions.OptionsData";
@@ -18,4 +18,4 @@ inline constexpr const char* kTranslationsProgId = "ZVLang.ZVTranslations";
 // Looks every FTP_ key up once and keeps the texts found in texts.
 ServicesState loadTranslations(UploadTexts& texts);
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -5,7 +5,7 @@
 
 #include "platform/text/utf.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 namespace {
 
@@ -63,7 +63,12 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
         const TextArg& arg = *list[next++];
         char buf[512];
         switch (conv) {
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': {
             const int64_t* v = std::get_if<int64_t>(&arg);
             if (!v) return std::nullopt;
             conversion += "ll";
@@ -75,7 +80,12 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
             out += buf;
             break;
         }
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G': {
             const double* v = std::get_if<double>(&arg);
             if (!v) return std::nullopt;
             conversion += conv;
@@ -97,11 +107,10 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
                 out.append(pad).append(text);
             break;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
     return out;
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-namespace uploader {
+namespace zv::uploader {
 
 using TextArg = std::variant<int64_t, double, std::string>;
 
@@ -22,4 +22,4 @@ using TextArg = std::variant<int64_t, double, std::string>;
 // Arguments beyond those the format uses are ignored.
 std::optional<std::string> formatChecked(std::string_view format, std::initializer_list<TextArg> args);
 
-}  // namespace uploader
+}  // namespace zv::uploader

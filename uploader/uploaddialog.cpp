@@ -21,7 +21,7 @@
 #include "services.h"
 #include "uploadworker.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 // Hands the worker's records to the dialog's thread; records that arrive once
 // the dialog is gone are dropped with their queued call.
@@ -69,7 +69,8 @@ UploadDialog::UploadDialog(UploadSettings settings, QWidget* parent)
       model_(std::make_unique<ProgressModel>(texts_)),
       boxes_([this](uint64_t id, std::string text, std::string caption, UINT type) {
           QMetaObject::invokeMethod(
-              this, [this, id, text = std::move(text), caption = std::move(caption), type] {
+              this,
+              [this, id, text = std::move(text), caption = std::move(caption), type] {
                   presentBox(id, text, caption, type);
               },
               Qt::QueuedConnection);
@@ -274,4 +275,4 @@ void UploadDialog::closeEvent(QCloseEvent* event)
     runCancelPath();
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -20,7 +20,7 @@ class QPushButton;
 class QThread;
 class QTimer;
 
-namespace uploader {
+namespace zv::uploader {
 
 class UploadWorker;
 class DialogSink;
@@ -98,4 +98,4 @@ private:
     QPushButton* button_ = nullptr;
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -2,7 +2,7 @@
 
 #include "platform/text/text.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 const std::vector<EnglishText>& englishTexts()
 {
@@ -67,4 +67,4 @@ std::string UploadTexts::format(std::string_view key, std::initializer_list<Text
     return std::string(key);
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

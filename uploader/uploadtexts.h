@@ -14,7 +14,7 @@
 
 #include "textformat.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 struct EnglishText {
     const char* key;
@@ -42,4 +42,4 @@ private:
     std::map<std::string, std::string, std::less<>> translated_;
 };
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -11,7 +11,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 std::string normalizeRemoteFolder(const std::string& folder)
 {
@@ -33,8 +33,8 @@ std::string joinRemote(const std::string& base, const std::string& rest)
 
 }  // namespace
 
-UploadWorker::UploadWorker(WorkerParams params, IProgressSink& sink, IMessageBoxes& boxes,
-                           const CancelEvent& cancel, const UploadTexts& texts)
+UploadWorker::UploadWorker(WorkerParams params, IProgressSink& sink, IMessageBoxes& boxes, const CancelEvent& cancel,
+                           const UploadTexts& texts)
     : params_(std::move(params)),
       sink_(sink),
       boxes_(boxes),
@@ -170,9 +170,8 @@ bool UploadWorker::sendFile(const std::string& localPath, const std::string& rem
         const int64_t length = st.st_size;
 
         post(kFileStarted, 0, 0, 0, remotePath);
-        FtpResult r = session_.storeFile(remotePath, fd, [&](int64_t chunk, int64_t soFar) {
-            post(kChunkSent, chunk, soFar, length, remotePath);
-        });
+        FtpResult r = session_.storeFile(
+            remotePath, fd, [&](int64_t chunk, int64_t soFar) { post(kChunkSent, chunk, soFar, length, remotePath); });
         ::close(fd);
         if (r.ok) return true;
         if (r.localErrno != 0) {
@@ -186,4 +185,4 @@ bool UploadWorker::sendFile(const std::string& localPath, const std::string& rem
     }
 }
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -12,7 +12,7 @@
 #include "progressrecord.h"
 #include "uploadtexts.h"
 
-namespace uploader {
+namespace zv::uploader {
 
 struct WorkerParams {
     FtpServer server;
@@ -56,4 +56,4 @@ private:
 // Backslashes to slashes, blanks trimmed, trailing slashes dropped (but a lone "/").
 std::string normalizeRemoteFolder(const std::string& folder);
 
-}  // namespace uploader
+}  // namespace zv::uploader

@@ -9,8 +9,10 @@ namespace zv::dialogs::test {
 
 inline void click(QDialog* d, const char* name)
 {
-    if (auto* b = d->findChild<QAbstractButton*>(name)) b->click();
-    else ADD_FAILURE() << "no button " << name;
+    if (auto* b = d->findChild<QAbstractButton*>(name))
+        b->click();
+    else
+        ADD_FAILURE() << "no button " << name;
 }
 
 }  // namespace zv::dialogs::test

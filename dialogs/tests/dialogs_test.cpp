@@ -14,6 +14,8 @@
 #include "platform/ui/messagebox.h"
 #include "dialogclick.h"
 
+namespace zv::dialogs::test {
+
 namespace fs = std::filesystem;
 using zv::ui::UiCallKind;
 
@@ -36,7 +38,6 @@ QStringList items(QComboBox* box)
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 using zv::dialogs::test::click;
-
 
 }  // namespace
 
@@ -151,7 +152,7 @@ TEST_F(DialogsTest, MoreFilesAddsTheChosenFileToTheRecentList)
     const fs::path a = temp.write("A/A.zvs", "x"), b = temp.write("B/B.zvs", "x");
     const fs::path chosen = temp.write("Other/Other.zvs", "x");
     putRecent({b.string(), a.string()}, 4);
-    ui.pushCancel();                  // the first More Files is cancelled: the dialog stays
+    ui.pushCancel();  // the first More Files is cancelled: the dialog stays
     ui.pushPath(chosen.string());
     whenShown("OpenProjectDialog", [&](QDialog* d) {
         click(d, "okButton");
@@ -499,7 +500,8 @@ TEST_F(DialogsTest, SaveDialogsTellTheChosenPathOrNone)
         ui.pushPath(target);
         ui.pushCancel();
         auto show = [&](_DialogChoice* choice, Bstr* path) {
-            return c.page ? dialogs->ShowSavePage(nullptr, choice, path) : dialogs->ShowSaveProject(nullptr, choice, path);
+            return c.page ? dialogs->ShowSavePage(nullptr, choice, path)
+                          : dialogs->ShowSaveProject(nullptr, choice, path);
         };
         _DialogChoice choice = DC_NONE;
         Bstr path("/start/Old." + std::string(c.extension));
@@ -535,3 +537,5 @@ TEST_F(DialogsTest, TheManagerAnswersForItsInterfaceOnly)
     EXPECT_TRUE(FAILED(fresh->ShowOpenProject(nullptr, &choice, &path)));
     EXPECT_EQ(handled(), 0);
 }
+
+}  // namespace zv::dialogs::test

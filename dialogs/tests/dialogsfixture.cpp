@@ -11,6 +11,8 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/registration.h"
 
+namespace zv::dialogs::test {
+
 namespace fs = std::filesystem;
 
 DialogsTest::DialogsTest()
@@ -115,3 +117,5 @@ std::string DialogsTest::lastError() const
     if (app) app->get_LastError(&e);
     return e.toUtf8();
 }
+
+}  // namespace zv::dialogs::test

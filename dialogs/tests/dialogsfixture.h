@@ -23,6 +23,8 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
+namespace zv::dialogs::test {
+
 class DialogsTest : public ::testing::Test {
 protected:
     DialogsTest();
@@ -44,8 +46,7 @@ protected:
     std::string option(const char* sub, const char* name) const;
     std::string lastError() const;
 
-    template <class T>
-    static T* child(QDialog* d, const char* name)
+    template <class T> static T* child(QDialog* d, const char* name)
     {
         T* w = d->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name;
@@ -72,3 +73,5 @@ private:
     QTimer watcher_;
     QElapsedTimer sinceProgress_;
 };
+
+}  // namespace zv::dialogs::test

@@ -12,13 +12,14 @@
 #include "dialogsfixture.h"
 #include "dialogclick.h"
 
+namespace zv::dialogs::test {
+
 namespace fs = std::filesystem;
 using zv::ui::UiCallKind;
 
 namespace {
 
 using zv::dialogs::test::click;
-
 
 }  // namespace
 
@@ -134,3 +135,5 @@ TEST_F(EngineDialogsTest, NewPageCreatesThePageNamedInTheAddNewPageDialog)
     EXPECT_FALSE(fs::exists(demo.parent_path() / "NewPage1.zvp"));
     EXPECT_EQ(handled(), 2);
 }
+
+}  // namespace zv::dialogs::test

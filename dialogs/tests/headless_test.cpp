@@ -5,6 +5,8 @@
 
 #include "dialogsfixture.h"
 
+namespace zv::dialogs::test {
+
 namespace fs = std::filesystem;
 
 TEST_F(DialogsTest, WithoutAWidgetApplicationTheEngineFallsBackToFileDialogs)
@@ -28,3 +30,5 @@ TEST_F(DialogsTest, WithoutAWidgetApplicationTheEngineFallsBackToFileDialogs)
     EXPECT_EQ(app->SavePageAs(), S_OK) << lastError();
     EXPECT_TRUE(fs::exists(demo.parent_path() / "Copy.zvp"));
 }
+
+}  // namespace zv::dialogs::test

@@ -12,6 +12,8 @@
 #include "platform/testsupport/testenv.h"
 #include "recentlist.h"
 
+namespace zv::dialogs::test {
+
 namespace fs = std::filesystem;
 using namespace zv::dialogs;
 
@@ -23,8 +25,14 @@ const std::string kKey = kProduct + "Recent Document List";
 class RecentListTest : public ::testing::Test {
 protected:
     zv::test::PrivateHives hives;
-    void put(int n, const std::string& v) { zv::reg::setString(HKEY_CURRENT_USER, kKey, "Document" + std::to_string(n), v); }
-    std::optional<std::string> get(int n) { return zv::reg::getString(HKEY_CURRENT_USER, kKey, "Document" + std::to_string(n)); }
+    void put(int n, const std::string& v)
+    {
+        zv::reg::setString(HKEY_CURRENT_USER, kKey, "Document" + std::to_string(n), v);
+    }
+    std::optional<std::string> get(int n)
+    {
+        return zv::reg::getString(HKEY_CURRENT_USER, kKey, "Document" + std::to_string(n));
+    }
 };
 
 }  // namespace
@@ -136,7 +144,7 @@ TEST(ProjectPathRules, LocationsNamesAndLanguages)
     for (const auto& [location, rooted] : roots) EXPECT_EQ(locationHasRoot(location), rooted) << location;
 
     const std::pair<std::string, bool> names[] = {{"Shop", true}, {"My Shop", true}, {"a/b", false}, {"a\\b", false},
-                                                  {"..", false}, {".", false}, {"", false}, {"x\ny", false},
+                                                  {"..", false},  {".", false},      {"", false},    {"x\ny", false},
                                                   {"   ", false}, {" \t ", false}};
     for (const auto& [name, ok] : names) EXPECT_EQ(isAcceptableProjectName(name), ok) << name;
 
@@ -179,14 +187,17 @@ TEST(CreateFolder, WithParentsOrNot)
 
 TEST(PageRules, IdentifiersShowFlagAndLimit)
 {
-    const std::pair<std::string, bool> names[] = {{"Home", true},   {"home_2", true}, {"H", true},  {"2home", false},
-                                                  {"my page", false}, {"my-page", false}, {"", false}, {"_x", false},
-                                                  {"caf\xC3\xA9", false}};
+    const std::pair<std::string, bool> names[] = {{"Home", true},   {"home_2", true},   {"H", true},
+                                                  {"2home", false}, {"my page", false}, {"my-page", false},
+                                                  {"", false},      {"_x", false},      {"caf\xC3\xA9", false}};
     for (const auto& [name, ok] : names) EXPECT_EQ(isIdentifier(name), ok) << name;
 
-    const std::pair<BOOL, bool> flags[] = {{-1, true}, {1, false}, {0, false}, {0xFFFF, true}, {0x1FFFF, true}, {0xFFFE, false}};
+    const std::pair<BOOL, bool> flags[] = {{-1, true},     {1, false},      {0, false},
+                                           {0xFFFF, true}, {0x1FFFF, true}, {0xFFFE, false}};
     for (auto [flag, shows] : flags) EXPECT_EQ(showsNewPageDialog(flag), shows) << flag;
 
     EXPECT_EQ(pageNameLimit("/srv"), 254);
     EXPECT_EQ(pageNameLimit(std::string(300, 'x')), 1);
 }
+
+}  // namespace zv::dialogs::test

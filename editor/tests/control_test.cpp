@@ -31,7 +31,7 @@
 #include "editorfile.h"
 #include "editorlog.h"
 #include "finddialog.h"
-#include "findstate.h"
+#include "findreplacestate.h"
 #include "gotolinedialog.h"
 #include "languages.h"
 #include "platform/com/classregistry.h"
@@ -44,7 +44,7 @@
 #include "platform/ui/scriptedui.h"
 #include "zveditorctrl.h"
 
-namespace zv::editor {
+namespace zv::editor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -440,7 +440,8 @@ TEST_F(EditorTest, TextIsColouredFromTheLanguageFile)
     } cases[] = {{0, 0, c.group("Comment")}, {1, 0, c.group("Comment")},  {1, 5, c.group("Keyword")},
                  {1, 10, c.group("String")}, {1, 16, c.group("Comment")}, {2, 5, c.numberGroup},
                  {2, 3, c.operatorGroup}};
-    for (const Case& k : cases) EXPECT_EQ(styleAt(k.line, k.column), styleOfGroup(k.group)) << k.line << "," << k.column;
+    for (const Case& k : cases)
+        EXPECT_EQ(styleAt(k.line, k.column), styleOfGroup(k.group)) << k.line << "," << k.column;
 }
 
 // --- blocks -----------------------------------------------------------------------
@@ -599,8 +600,8 @@ TEST_F(EditorTest, KeysAndGutter)
     v->setLineNumbers(true);
     setText(e, lines(1000));
     // Four digits of 5 pixels, or what four digits take in the font that stands for a missing Tahoma.
-    const int fourDigits =
-        std::max(20, QFontMetrics(v->gutterFont()).horizontalAdvance(QStringLiteral("9999")) + EditView::kGutterPadding);
+    const int fourDigits = std::max(
+        20, QFontMetrics(v->gutterFont()).horizontalAdvance(QStringLiteral("9999")) + EditView::kGutterPadding);
     EXPECT_EQ(v->gutterPixels(), fourDigits);
     EXPECT_EQ(v->marginWidth(0), fourDigits);
     setText(e, lines(3));
@@ -766,9 +767,11 @@ TEST_F(EditorTest, IndexesBetweenTheHalvesOfASurrogatePairNameNoCharacter)
         int index;
         Pos expected;
     } cases[] = {
+        // clang-format off
         {0, std::pair{0, 0}}, {2, std::pair{0, 2}}, {3, std::pair{0, 2}},  // inside CR LF: end of line 0
         {4, std::pair{1, 0}}, {6, std::pair{1, 2}}, {7, std::pair{2, 0}},  {8, std::pair{2, 1}},
         {9, std::nullopt},    {-1, std::nullopt},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(e->view()->lineColumnOfIndex(c.index), c.expected) << c.index;
 
@@ -995,4 +998,4 @@ TEST_F(EditorTest, SmallerFaults)
 }
 
 }  // namespace
-}  // namespace zv::editor
+}  // namespace zv::editor::test

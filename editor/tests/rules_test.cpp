@@ -17,16 +17,18 @@
 #include "platform/testsupport/testenv.h"
 #include "textlines.h"
 
-namespace zv::editor {
+namespace zv::editor::test {
 namespace {
 
 TEST(RulesTest, ScrollGutterAndGoTo)
 {
+    // clang-format off
     struct Scroll {
         int line, first, last;
         std::optional<int> top;
     } scrolls[] = {{50, 0, 30, 43}, {5, 20, 50, 0}, {7, 20, 50, 0}, {8, 20, 50, 1}, {25, 20, 50, std::nullopt},
                    {20, 20, 50, std::nullopt}, {51, 20, 50, 44}};
+    // clang-format on
     for (const Scroll& s : scrolls) EXPECT_EQ(scrollFor(s.line, s.first, s.last), s.top) << s.line;
     EXPECT_EQ(topLineFor(3), 0);
     EXPECT_EQ(topLineFor(100), 93);
@@ -41,8 +43,8 @@ TEST(RulesTest, ScrollGutterAndGoTo)
         const char* text;
         GoToInput::Kind kind;
         int number;
-    } gotos[] = {{" 12 ", GoToInput::Number, 12}, {"", GoToInput::Empty, 0},   {"   ", GoToInput::Empty, 0},
-                 {"1a2", GoToInput::Invalid, 0},  {"-3", GoToInput::Invalid, 0}, {"0", GoToInput::Number, 0},
+    } gotos[] = {{" 12 ", GoToInput::Number, 12},       {"", GoToInput::Empty, 0},     {"   ", GoToInput::Empty, 0},
+                 {"1a2", GoToInput::Invalid, 0},        {"-3", GoToInput::Invalid, 0}, {"0", GoToInput::Number, 0},
                  {"99999999999", GoToInput::Invalid, 0}};
     for (const GoTo& g : gotos) {
         GoToInput in = parseGoToLine(QString::fromUtf8(g.text));
@@ -64,6 +66,7 @@ TEST(RulesTest, CommandStatus)
     clip.clipboardText = true;
     EditState undo = text;
     undo.canUndo = true;
+    // clang-format off
     struct Case {
         LONG command;
         EditState state;
@@ -78,6 +81,7 @@ TEST(RulesTest, CommandStatus)
         {VIEWCMD_READONLY, readOnly, 3}, {VIEWCMD_READONLY, text, 1}, {VIEWCMD_OVERTYPE, text, 1},
         {9999, selected, 1},          {DECMD_BOLD, selected, 1},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(commandStatus(c.command, c.state), c.status) << c.command;
 }
 
@@ -93,8 +97,8 @@ TEST(RulesTest, OptionValues)
     struct Color {
         const char* value;
         QColor expected;
-    } colors[] = {{"FF0000", QColor(255, 0, 0)},   {"#FF0000", QColor(0, 0, 0)}, {"0x00ff00", QColor(0, 255, 0)},
-                  {"", QColor(0xEB, 0xEB, 0xEB)},  {"12zz", QColor(0, 0, 0x12)}, {"0000FFxx", QColor(0, 0, 255)}};
+    } colors[] = {{"FF0000", QColor(255, 0, 0)},  {"#FF0000", QColor(0, 0, 0)}, {"0x00ff00", QColor(0, 255, 0)},
+                  {"", QColor(0xEB, 0xEB, 0xEB)}, {"12zz", QColor(0, 0, 0x12)}, {"0000FFxx", QColor(0, 0, 255)}};
     for (const Color& c : colors) EXPECT_EQ(optionColor(c.value, 0xEBEBEB), c.expected) << c.value;
     EXPECT_TRUE(isEditorSubfolder("codeeditor\\SYNTAX"));
     EXPECT_TRUE(isEditorSubfolder("CodeEditor"));
@@ -148,7 +152,10 @@ TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
     EXPECT_EQ(expandReplacement(QStringLiteral("<\\2\\1\\9>"), code.line(0), m), "<cb>");
 }
 
-QString crcOf(const QString& body) { return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper(); }
+QString crcOf(const QString& body)
+{
+    return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper();
+}
 
 TEST(BlocksTest, Crc)
 {
@@ -172,12 +179,12 @@ TEST(BlocksTest, Scan)
         std::map<int, int> blocks;
     } cases[] = {
         {"a\n//Init @2-" + crc + "\n" + body + "\n//End Init\nb", "//", {{1, 3}}},
-        {"//Init @2-" + crc + "\n" + "  $x = 2;" + "\n//End Init", "//", {}},             // body edited
+        {"//Init @2-" + crc + "\n" + "  $x = 2;" + "\n//End Init", "//", {}},           // body edited
         {"//Init @2-" + crc + "\n" + "$x=1;\t " + "\n//End Init", "//", {{0, 2}}},      // blanks do not count
         {"//Init @2-" + crc.toLower() + "\n" + body + "\n//End Init", "//", {{0, 2}}},  // lower-case CRC
-        {"//Init @2-00000000\n//End Init", "//", {}},                                     // no body
-        {"//Init @2-00000000\n \t\n//End Init", "//", {}},                                // blank body: CRC 0
-        {"'Init @2-" + crc + "\n" + body + "\n'End Init", "//", {}},                      // another token
+        {"//Init @2-00000000\n//End Init", "//", {}},                                   // no body
+        {"//Init @2-00000000\n \t\n//End Init", "//", {}},                              // blank body: CRC 0
+        {"'Init @2-" + crc + "\n" + body + "\n'End Init", "//", {}},                    // another token
         {"'Init @2-" + crc + "\n" + body + "\n'End Init", "'", {{0, 2}}},
         {"  //Init @2-" + crc + "\n" + body + "\n//End Init", "//", {{0, 2}}},  // indented begin line
         {"echo 1; //Echo @7-" + crcOf("echo 1;"), "//", {{0, 0}}},              // one-line form
@@ -192,8 +199,10 @@ TEST(BlocksTest, Scan)
 
 TEST(BlocksTest, ScanBoundsReachBlocksAboveAndBelowTheScreen)
 {
+    // clang-format off
     QStringList lines{QStringLiteral("//Big @2-") + crcOf(QStringLiteral("a\nb\nc\nd")), "a", "b", "c", "d",
                       "//End Big", "x", "//Low @3-" + crcOf("e"), "e", "//End Low", "z"};
+    // clang-format on
     StringLines text(lines.join('\n'));
     BlockScanner scanner(text, QStringLiteral("//"));
     EXPECT_EQ(scanner.boundUp(3), 0);
@@ -204,16 +213,18 @@ TEST(BlocksTest, ScanBoundsReachBlocksAboveAndBelowTheScreen)
 
 TEST(BlocksTest, NavigateTarget)
 {
-    const StringLines text(QStringLiteral("x = 'a @2-b'\n"
-                                          "//Grid1_BeforeShow @22-0\n"
-                                          "//Grid1_Init @2-0\n"
-                                          "  //Grid1_Init  @3-0\n"
-                                          "q //Grid1_Init @3-0"));
+    const StringLines text(
+        QStringLiteral("x = 'a @2-b'\n"
+                       "//Grid1_BeforeShow @22-0\n"
+                       "//Grid1_Init @2-0\n"
+                       "  //Grid1_Init  @3-0\n"
+                       "q //Grid1_Init @3-0"));
     struct Case {
         const char* name;
         const char* id;
         int line;
     } cases[] = {
+        // clang-format off
         {"", "2", 0},             // the first "@2" standing as a word
         {"", "22", 1},
         {"Grid1_Init", "2", 2},
@@ -221,6 +232,7 @@ TEST(BlocksTest, NavigateTarget)
         {"Grid1_Init", "9", -1},
         {"Grid1_BeforeShow", "2", -1},  // "@2" must end at a delimiter: "@22" is no match
         {"Nothing", "2", -1},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(navigateTarget(text, QStringLiteral("//"), c.name, c.id), c.line) << c.name << " " << c.id;
@@ -344,9 +356,10 @@ TEST_F(LanguageFileTest, HostileCountsAndLongTagsAreBounded)
     LanguageConfig c;
     QElapsedTimer clock;
     clock.start();
-    readLanguageFile(c, write("Huge.ini", "[ColorGroups]\nNumGroups=2147483647\nGroup1=Keyword\ngroup3=Comment\n"
-                                          "[Keyword]\nForeground=0,0,255\n[Parser]\nNumTags=2147483647\n"
-                                          "[Tag2]\nBeginTag=/*\nEndTag=*/\nColorGroup=Comment\n"));
+    readLanguageFile(c, write("Huge.ini",
+                              "[ColorGroups]\nNumGroups=2147483647\nGroup1=Keyword\ngroup3=Comment\n"
+                              "[Keyword]\nForeground=0,0,255\n[Parser]\nNumTags=2147483647\n"
+                              "[Tag2]\nBeginTag=/*\nEndTag=*/\nColorGroup=Comment\n"));
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(c.groups.size(), 6u);
     EXPECT_EQ(c.group("Comment"), 5);
@@ -381,15 +394,18 @@ TEST_F(LanguageFileTest, HostileCountsAndLongTagsAreBounded)
 
 TEST_F(LanguageFileTest, KeywordCaseAndUserLayer)
 {
-    const std::string file = write("Case.ini", "[ColorGroups]\nNumGroups=1\nGroup1=Keyword\n[Keywords]\nEcho=Keyword\n"
-                                               "[Editor]\nMatchCase=0\n");
+    const std::string file = write("Case.ini",
+                                   "[ColorGroups]\nNumGroups=1\nGroup1=Keyword\n[Keywords]\nEcho=Keyword\n"
+                                   "[Editor]\nMatchCase=0\n");
     LanguageConfig c;
     readLanguageFile(c, file);
     EXPECT_EQ(c.keywordGroup("echo"), c.group("Keyword"));
     EXPECT_EQ(c.keywordGroup("ECHO"), c.group("Keyword"));
     // The user's layer: COLORREF values (0x00BBGGRR) and settings over the file.
-    readUserLayer(c, write("ZVEditor.ini", "[Case\\Editor]\nTabSize=8\n[Case\\Color Groups\\Keyword]\n"
-                                           "Foreground=255\n[Case\\Font]\nFacename=Mono\n"),
+    readUserLayer(c,
+                  write("ZVEditor.ini",
+                        "[Case\\Editor]\nTabSize=8\n[Case\\Color Groups\\Keyword]\n"
+                        "Foreground=255\n[Case\\Font]\nFacename=Mono\n"),
                   QStringLiteral("Case\\"));
     EXPECT_EQ(c.tabSize, 8);
     EXPECT_EQ(c.groups[c.group("Keyword")].foreground, QColor(255, 0, 0));
@@ -432,4 +448,4 @@ TEST_F(LanguageFileTest, Tokenizer)
 }
 
 }  // namespace
-}  // namespace zv::editor
+}  // namespace zv::editor::test

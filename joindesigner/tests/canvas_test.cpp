@@ -19,6 +19,8 @@
 #include "linkpaint.h"
 #include "tablewindow.h"
 
+namespace zv::joindesigner::test {
+
 using namespace zv::joindesigner;
 
 namespace {
@@ -31,6 +33,7 @@ struct GeometryCase {
 
 TEST(LinkGeometry, RunsBetweenTheFacingEdges)
 {
+    // clang-format off
     const GeometryCase cases[] = {
         {"side by side", {10, 10, 110, 110}, {0, 40, 0, 56}, {200, 10, 300, 110}, {0, 60, 0, 76},
          {{110, 48}, {120, 48}, {189, 68}, {199, 68}, 114, 195}},
@@ -39,6 +42,7 @@ TEST(LinkGeometry, RunsBetweenTheFacingEdges)
         {"rows scrolled out of view attach near the edges", {10, 10, 110, 110}, {0, 200, 0, 216},
          {200, 10, 300, 110}, {0, -40, 0, -24}, {{110, 105}, {120, 105}, {189, 15}, {199, 15}, 114, 195}},
     };
+    // clang-format on
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(linkPath(c.left, c.leftRow, c.right, c.rightRow), c.expected);
@@ -78,8 +82,8 @@ TEST(LinkPainting, APressHitsWithinTheWideStroke)
         QPoint at;
         bool hit;
     } cases[] = {
-        {{115, 48}, true},  {{115, 49}, true},  {{115, 46}, true},  {{115, 51}, false},
-        {{115, 44}, false}, {{150, 58}, true},  {{150, 20}, false}, {{500, 48}, false},
+        {{115, 48}, true},  {{115, 49}, true}, {{115, 46}, true},  {{115, 51}, false},
+        {{115, 44}, false}, {{150, 58}, true}, {{150, 20}, false}, {{500, 48}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::make_pair(c.at.x(), c.at.y())));
@@ -88,7 +92,7 @@ TEST(LinkPainting, APressHitsWithinTheWideStroke)
 }
 
 // The control in a window of its own, with tables the tests place.
-class Canvas : public jdtest::Designer {
+class Canvas : public Designer {
 protected:
     void SetUp() override
     {
@@ -190,7 +194,7 @@ TEST_F(Canvas, DropsThatNameNoOtherFieldDoNothing)
     ASSERT_TRUE(data);
     fired.clear();
     EXPECT_FALSE(dropOn(listOf(0), 1, data.get()));  // the same table
-    dropOn(listOf(1), 0, data.get());                 // no row to drop on
+    dropOn(listOf(1), 0, data.get());                // no row to drop on
     QMimeData stale;
     stale.setData(QString::fromLatin1(FieldList::kDragFormat), "987654321");
     EXPECT_FALSE(dropOn(listOf(2), 0, &stale));
@@ -340,3 +344,5 @@ TEST_F(Canvas, Screenshot)
 }
 
 }  // namespace
+
+}  // namespace zv::joindesigner::test

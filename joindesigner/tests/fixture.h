@@ -12,7 +12,7 @@
 #include "platform/com/dispcall.h"
 #include "platform/com/sink.h"
 
-namespace jdtest {
+namespace zv::joindesigner::test {
 
 struct Fired {
     DISPID id;
@@ -60,9 +60,9 @@ protected:
     ComPtr<IDispatch> addLink(IDispatch* left, const std::string& lf, IDispatch* right, const std::string& rf,
                               int type = 0)
     {
-        Variant l = zv::disp::call(jd(), u"AddLink",
-                                   {Variant(left), Variant(lf), Variant(right), Variant(rf), Variant(int32_t(type)),
-                                    Variant("")});
+        Variant l = zv::disp::call(
+            jd(), u"AddLink",
+            {Variant(left), Variant(lf), Variant(right), Variant(rf), Variant(int32_t(type)), Variant("")});
         return ComPtr<IDispatch>(l.pdispVal());
     }
 
@@ -87,4 +87,4 @@ protected:
     std::function<void(DISPID, std::vector<Variant>&)> onEvent;
 };
 
-}  // namespace jdtest
+}  // namespace zv::joindesigner::test

@@ -6,8 +6,9 @@
 #include "fixture.h"
 #include "geometry.h"
 
+namespace zv::joindesigner::test {
+
 using namespace zv::joindesigner;
-using jdtest::Designer;
 
 namespace {
 
@@ -43,10 +44,14 @@ TEST_F(Designer, IndexesOutsideTheListsRaiseInvalidIndex)
         int index;
         const char* expected;
     } cases[] = {
-        {jd(), u"GetTable", kCall, -1, "Invalid index"},   {jd(), u"GetTable", kCall, 2, "Invalid index"},
-        {jd(), u"GetTable", kCall, 1, ""},                  {jd(), u"GetLink", kCall, -1, "Invalid index"},
-        {jd(), u"GetLink", kCall, 1, "Invalid index"},      {jd(), u"GetLink", kCall, 0, ""},
-        {fields.get(), u"name", kGet, -1, "Invalid index"}, {fields.get(), u"checked", kGet, 1, "Invalid index"},
+        {jd(), u"GetTable", kCall, -1, "Invalid index"},
+        {jd(), u"GetTable", kCall, 2, "Invalid index"},
+        {jd(), u"GetTable", kCall, 1, ""},
+        {jd(), u"GetLink", kCall, -1, "Invalid index"},
+        {jd(), u"GetLink", kCall, 1, "Invalid index"},
+        {jd(), u"GetLink", kCall, 0, ""},
+        {fields.get(), u"name", kGet, -1, "Invalid index"},
+        {fields.get(), u"checked", kGet, 1, "Invalid index"},
         {fields.get(), u"alias", kGet, 0, ""},
     };
     for (const Case& c : cases) {
@@ -156,7 +161,8 @@ TEST_F(Designer, ModifiedFollowsChangesAndThePut)
         {"name", [&] { zv::disp::put(t.get(), u"name", Variant("b")); }},
         {"condition", [&] { zv::disp::put(t.get(), u"condition", Variant("x > 1")); }},
         {"y", [&] { zv::disp::put(t.get(), u"y", Variant(int32_t(7))); }},
-        {"field alias", [&] {
+        {"field alias",
+         [&] {
              zv::disp::put(zv::disp::get(t.get(), u"fields").pdispVal(), u"alias", Variant("i"), {Variant(int32_t(0))});
          }},
         {"Delete with nothing selected", [&] { zv::disp::call(jd(), u"OnKey", {Variant(int32_t(46))}); }},
@@ -303,8 +309,10 @@ TEST(Placement, CascadeSkipsCornersCloserThanTwentyPixels)
         {{{0, 0}, {35, 0}, {70, 0}}, {20, 20}, {0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.corners.size()) + " corners in " +
-                     std::to_string(c.client.width()) + "x" + std::to_string(c.client.height()));
+        SCOPED_TRACE(::testing::PrintToString(c.corners.size()) + " corners in " + std::to_string(c.client.width()) +
+                     "x" + std::to_string(c.client.height()));
         EXPECT_EQ(cascadePosition(c.corners, c.client.width(), c.client.height()), c.expected);
     }
 }
+
+}  // namespace zv::joindesigner::test

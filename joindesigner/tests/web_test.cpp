@@ -18,6 +18,8 @@
 #include "platform/testsupport/registration.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::joindesigner::test {
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done)
@@ -89,3 +91,5 @@ TEST(JoinDesignerPage, APageFillsReadsAndAnswersTheControl)
 }
 
 }  // namespace
+
+}  // namespace zv::joindesigner::test

@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-namespace zvtest {
+namespace zv::logger::test {
 
 std::vector<pid_t> serversOf(const fs::path& program, const fs::path& runtimeDir)
 {
@@ -45,4 +45,4 @@ pid_t listenerPid(const fs::path& socket)
     return pid;
 }
 
-}  // namespace zvtest
+}  // namespace zv::logger::test

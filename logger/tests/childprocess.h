@@ -10,7 +10,7 @@
 
 #include "platform/testsupport/process.h"
 
-namespace zvtest {
+namespace zv::logger::test {
 
 // Processes running program whose environment has XDG_RUNTIME_DIR=runtimeDir.
 std::vector<pid_t> serversOf(const std::filesystem::path& program, const std::filesystem::path& runtimeDir);
@@ -18,4 +18,4 @@ std::vector<pid_t> serversOf(const std::filesystem::path& program, const std::fi
 // The pid of the process listening on a Unix socket; -1 when none listens.
 pid_t listenerPid(const std::filesystem::path& socket);
 
-}  // namespace zvtest
+}  // namespace zv::logger::test

@@ -15,6 +15,8 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::logger::test {
+
 using namespace zv::logger;
 namespace fs = std::filesystem;
 
@@ -84,6 +86,7 @@ protected:
 
 TEST_F(Ctrl, LevelFilter)
 {
+    // clang-format off
     struct Case {
         int32_t debugLevel;
         std::vector<int> kept;  // of the levels 0..3 (and 4, above every named one)
@@ -93,6 +96,7 @@ TEST_F(Ctrl, LevelFilter)
         {3, {0, 1, 2, 3}},
         {-1, {}},  // signed comparison: a negative level keeps nothing
     };
+    // clang-format on
     for (const Case& c : cases) {
         store(fileOnly(c.debugLevel));
         fs::remove(dir_ / "logger.log");
@@ -101,8 +105,10 @@ TEST_F(Ctrl, LevelFilter)
             EXPECT_EQ(logger->Trace(static_cast<_TLevel>(level), Bstr(u"M"), Bstr(std::to_string(level))), S_OK);
         std::vector<std::string> expected;
         for (int level : c.kept) expected.push_back("M | " + std::to_string(level));
-        if (expected.empty()) EXPECT_FALSE(fs::exists(dir_ / "logger.log")) << c.debugLevel;
-        else EXPECT_EQ(logLines(), expected) << c.debugLevel;
+        if (expected.empty())
+            EXPECT_FALSE(fs::exists(dir_ / "logger.log")) << c.debugLevel;
+        else
+            EXPECT_EQ(logLines(), expected) << c.debugLevel;
     }
 }
 
@@ -156,8 +162,7 @@ TEST_F(Ctrl, WindowEntries)
     auto logger = make();
     logger->Trace(TL_Error, Bstr(u"ToolBox"), Bstr(u"a\nb"));
     logger->Trace2(TL_Error, Bstr(u"Options"), 29);
-    EXPECT_EQ(presenter_.entries,
-              (std::vector<Entry>{{"a\r\nb", "ToolBox"}, {"No application object.", "Options"}}));
+    EXPECT_EQ(presenter_.entries, (std::vector<Entry>{{"a\r\nb", "ToolBox"}, {"No application object.", "Options"}}));
     EXPECT_FALSE(fs::exists(dir_ / "logger.log"));
 }
 
@@ -193,8 +198,8 @@ TEST_F(Ctrl, LogFileRemovedRenamedOrReplacedBetweenLines)
     struct Case {
         const char* name;
         std::function<void()> change;
-        std::vector<std::string> after;   // logger.log's lines after the second line
-        std::vector<Entry> entries;       // window entries of the second line
+        std::vector<std::string> after;  // logger.log's lines after the second line
+        std::vector<Entry> entries;      // window entries of the second line
     } cases[] = {
         {"removed", [&] { fs::remove(file); }, {"M | second"}, {}},
         {"renamed away", [&] { fs::rename(file, dir_ / "logger.log.1"); }, {"M | second"}, {}},
@@ -203,20 +208,23 @@ TEST_F(Ctrl, LogFileRemovedRenamedOrReplacedBetweenLines)
              dir_.write("new.log", "other\r\n");
              fs::rename(dir_ / "new.log", file);
          },
-         {"other", "M | second"}, {}},
+         {"other", "M | second"},
+         {}},
         {"emptied in place", [&] { dir_.write("logger.log", ""); }, {"M | second"}, {}},
         {"replaced by a FIFO",
          [&] {
              fs::remove(file);
              ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
          },
-         {}, {{kCannotOpenLogFile, kOwnModule}}},
+         {},
+         {{kCannotOpenLogFile, kOwnModule}}},
         {"replaced by a folder",
          [&] {
              fs::remove(file);
              fs::create_directory(file);
          },
-         {}, {{kCannotOpenLogFile, kOwnModule}}},
+         {},
+         {{kCannotOpenLogFile, kOwnModule}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,3 +364,5 @@ TEST_F(Ctrl, SettingsThatCannotBeWrittenStayInMemory)
 }
 
 }  // namespace
+
+}  // namespace zv::logger::test

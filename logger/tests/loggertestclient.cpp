@@ -70,8 +70,7 @@ int main(int argc, char** argv)
         std::printf("%ld\n", SUCCEEDED(hr) ? serverPid() : -1L);
         std::fflush(stdout);
         char c;
-        while (::read(0, &c, 1) > 0) {
-        }
+        while (::read(0, &c, 1) > 0) {}
         return SUCCEEDED(hr) ? 0 : 1;
     }
     if (mode == "die") {

@@ -28,6 +28,8 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::logger::test {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using zv::logger::LoggerSettings;
@@ -54,8 +56,10 @@ public:
     }
     ~ScopedEnv()
     {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -92,8 +96,8 @@ protected:
         fs::remove_all(runtime_, ec);
     }
 
-    std::vector<pid_t> servers() const { return zvtest::serversOf(kProgram, runtime_); }
-    pid_t listener() const { return zvtest::listenerPid(zv::local::socketPath(CLSID_LoggerCtrl)); }
+    std::vector<pid_t> servers() const { return serversOf(kProgram, runtime_); }
+    pid_t listener() const { return listenerPid(zv::local::socketPath(CLSID_LoggerCtrl)); }
     std::string log() const { return zv::test::readFile(logs_ / "logger.log"); }
     // "module | text" of each line, without the time.
     std::vector<std::string> lines() const
@@ -336,3 +340,5 @@ TEST_F(Server, OpenWindowKeepsTheServer)
 }
 
 }  // namespace
+
+}  // namespace zv::logger::test

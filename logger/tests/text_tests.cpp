@@ -15,6 +15,8 @@
 #include "versionresource.h"
 #include "windowtext.h"
 
+namespace zv::logger::test {
+
 using namespace zv::logger;
 namespace fs = std::filesystem;
 
@@ -22,6 +24,7 @@ namespace {
 
 TEST(LogText, Normalise)
 {
+    // clang-format off
     struct Case {
         const char* name;
         std::string in;
@@ -41,6 +44,7 @@ TEST(LogText, Normalise)
         {"truncated sequence", "ok\xe2", "ok\xef\xbf\xbd"},
         {"astral kept", "\xf0\x9d\x84\x9e", "\xf0\x9d\x84\x9e"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(normaliseText(c.in), c.out) << c.name;
     // Applying it twice changes nothing: Trace2 normalises before Trace does.
     for (const Case& c : cases) EXPECT_EQ(normaliseText(normaliseText(c.in)), c.out) << c.name;
@@ -53,7 +57,9 @@ TEST(LogText, NormaliseUtf16)
     std::u16string lone = u"a";
     lone += char16_t(0xD800);
     lone += u"b";
-    EXPECT_EQ(normaliseBstr(Bstr(lone)), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(normaliseBstr(Bstr(lone)),
+              "a\xef\xbf\xbd"
+              "b");
     EXPECT_EQ(normaliseBstr(Bstr()), "");
 }
 
@@ -90,17 +96,19 @@ TEST(LogText, ErrorCodeTexts)
 {
     zv::test::TempDir dir;
     const std::string longText(1500, 'x');
-    fs::path ini = dir.write("Logger.ini", "[Other]\n7=not this one\n[Logger]\n29=No application object.\n"
-                                           "-5 = Negative code \n30=\n31=" + longText + "\n");
+    fs::path ini = dir.write("Logger.ini",
+                             "[Other]\n7=not this one\n[Logger]\n29=No application object.\n"
+                             "-5 = Negative code \n30=\n31=" +
+                                 longText + "\n");
     struct Case {
         int code;
         std::string text;
     } cases[] = {
         {29, "No application object."},
         {-5, "Negative code"},
-        {30, ""},                 // present but empty
-        {7, "7"},                 // only in another section
-        {12345, "12345"},         // missing key: the digits
+        {30, ""},          // present but empty
+        {7, "7"},          // only in another section
+        {12345, "12345"},  // missing key: the digits
         {-2147483647 - 1, "-2147483648"},
         {31, std::string(1023, 'x')},  // texts end at 1023 characters
     };
@@ -175,9 +183,10 @@ TEST(SystemHeader, Lines)
     info.diskFreeMb = 12;
     info.diskTotalMb = 3000000;
     const std::string dashes(67, '-');
-    EXPECT_EQ(formatSystemHeader(info), dashes + "\r\nZorvane Studio 1.2.3\r\nLinux 6.1.0, Debian GNU/Linux 12\r\n"
-                                                 "WebEngine 6.4.2, XML 2.9.14, Qt 6.4.2\r\n"
-                                                 "RAM 1500Mb/8000Mb, HDD 12Mb/3000000Mb");
+    EXPECT_EQ(formatSystemHeader(info), dashes +
+                                            "\r\nZorvane Studio 1.2.3\r\nLinux 6.1.0, Debian GNU/Linux 12\r\n"
+                                            "WebEngine 6.4.2, XML 2.9.14, Qt 6.4.2\r\n"
+                                            "RAM 1500Mb/8000Mb, HDD 12Mb/3000000Mb");
     // Without the program's version the engine's; without either an empty line.
     info.studioVersion.reset();
     EXPECT_NE(formatSystemHeader(info).find("\r\nZorvane Studio OM 9.9\r\n"), std::string::npos);
@@ -284,3 +293,5 @@ TEST(CommandLine, Switches)
 }
 
 }  // namespace
+
+}  // namespace zv::logger::test

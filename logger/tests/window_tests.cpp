@@ -31,6 +31,8 @@
 #include "qtpresenter.h"
 #include "serverlifetime.h"
 
+namespace zv::logger::test {
+
 using namespace zv::logger;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -48,9 +50,10 @@ void screenshot(QWidget* w, const char* name)
     w->grab().save(QString::fromStdString((fs::path(dir) / name).string()));
 }
 
-const std::regex kHeader("-{67}\r\n(Zorvane Studio [^\r]+)?\r\n[^\r]*, [^\r]*\r\n"
-                         "WebEngine [^\r]*, XML [^\r]*, Qt [^\r]*\r\n"
-                         "RAM [0-9]+Mb/[0-9]+Mb, HDD [0-9]+Mb/[0-9]+Mb");
+const std::regex kHeader(
+    "-{67}\r\n(Zorvane Studio [^\r]+)?\r\n[^\r]*, [^\r]*\r\n"
+    "WebEngine [^\r]*, XML [^\r]*, Qt [^\r]*\r\n"
+    "RAM [0-9]+Mb/[0-9]+Mb, HDD [0-9]+Mb/[0-9]+Mb");
 
 class Window : public ::testing::Test {
 protected:
@@ -72,8 +75,9 @@ TEST_F(Window, EntriesNewestFirstAboveTheHeader)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Zorvane Studio"));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     const std::string text = w->text().toStdString();
-    const std::string entries = "third\r\nModule LoggerCtrl\r\n\r\nsecond\r\nline\r\nModule Editor\r\n\r\n"
-                                "first\r\nModule Framework\r\n\r\n";
+    const std::string entries =
+        "third\r\nModule LoggerCtrl\r\n\r\nsecond\r\nline\r\nModule Editor\r\n\r\n"
+        "first\r\nModule Framework\r\n\r\n";
     ASSERT_EQ(text.substr(0, entries.size()), entries);
     EXPECT_TRUE(std::regex_match(text.substr(entries.size()), kHeader)) << text;
     // The edit shows the same text with the platform's line ends.
@@ -324,14 +328,18 @@ TEST(Lifetime, DelayFromTheEnvironment)
     struct Case {
         const char* value;
         long ms;
-    } cases[] = {{nullptr, 5000}, {"", 5000}, {"250", 250}, {"0", 0}, {"-1", 5000}, {"12x", 5000},
-                 {"99999999999", 5000}};
+    } cases[] = {{nullptr, 5000}, {"", 5000},    {"250", 250},         {"0", 0},
+                 {"-1", 5000},    {"12x", 5000}, {"99999999999", 5000}};
     for (const Case& c : cases) {
-        if (c.value) setenv("ZV_LOGGER_EXIT_DELAY_MS", c.value, 1);
-        else unsetenv("ZV_LOGGER_EXIT_DELAY_MS");
+        if (c.value)
+            setenv("ZV_LOGGER_EXIT_DELAY_MS", c.value, 1);
+        else
+            unsetenv("ZV_LOGGER_EXIT_DELAY_MS");
         EXPECT_EQ(exitDelayFromEnvironment().count(), c.ms) << (c.value ? c.value : "unset");
     }
     unsetenv("ZV_LOGGER_EXIT_DELAY_MS");
 }
 
 }  // namespace
+
+}  // namespace zv::logger::test

@@ -13,6 +13,8 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 
 namespace {
@@ -52,8 +54,9 @@ TEST_F(Activation, ShippedInstallationThroughDispatch)
     struct Member {
         const char16_t* name;
         DISPID id;
-    } members[] = {{u"StartTransaction", 1}, {u"commit", 2}, {u"InTransaction", 3}, {u"Abort", 4},
-                   {u"item", 11},            {u"restore_defaults", 12}, {u"SET_AS_DEFAULTS", 13}};
+    } members[] = {
+        {u"StartTransaction", 1},  {u"commit", 2},          {u"InTransaction", 3}, {u"Abort", 4}, {u"item", 11},
+        {u"restore_defaults", 12}, {u"SET_AS_DEFAULTS", 13}};
     for (const Member& m : members) EXPECT_EQ(zv::disp::idOf(store.get(), m.name), m.id);
 
     std::vector<std::vector<std::string>> events;
@@ -101,3 +104,5 @@ TEST_F(Activation, CreationFailsWithoutComponentsFolder)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -5,6 +5,8 @@
 
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using zv::options::optionsKeyOf;
 
@@ -105,3 +107,5 @@ TEST_F(BadInput, UnwritableUserHive)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -3,6 +3,8 @@
 #include "defaultsfile.h"
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using namespace zv::options;
 using Change = ChangeRecorder::Change;
@@ -13,13 +15,14 @@ class Defaults : public StoreTest {
 protected:
     Defaults()
     {
-        writeIni("[general]\n"
-                 "Internationalization=English\n"
-                 "[Toolbox]\n"
-                 "ShowText=\"True\"\n"
-                 "NoDefault=~~\n"
-                 "broken line\n"
-                 "Empty=\n");
+        writeIni(
+            "[general]\n"
+            "Internationalization=English\n"
+            "[Toolbox]\n"
+            "ShowText=\"True\"\n"
+            "NoDefault=~~\n"
+            "broken line\n"
+            "Empty=\n");
     }
     static bool machineOptionsExist() { return zv::reg::keyExists(HKEY_LOCAL_MACHINE, optionsKeyOf("")); }
 };
@@ -100,11 +103,12 @@ TEST_F(Defaults, RestoreDefaultsResetsUserValuesAndMachineDefaults)
 // so that restoring writes each value once with one event.
 TEST_F(Defaults, QuotedValuesReadOneWayOnEveryPath)
 {
-    writeIni("[q]\n"
-             "lead=\"lead\n"
-             "trail=trail\"\n"
-             "single='single'\n"
-             "pair=\"pair\"\n");
+    writeIni(
+        "[q]\n"
+        "lead=\"lead\n"
+        "trail=trail\"\n"
+        "single='single'\n"
+        "pair=\"pair\"\n");
     const std::pair<const char*, const char*> expected[] = {
         {"lead", "lead"}, {"trail", "trail"}, {"single", "'single'"}, {"pair", "pair"}};
     {
@@ -210,3 +214,5 @@ TEST_F(Defaults, SetAsDefaultsNeedsTheMachineKey)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -5,6 +5,8 @@
 #include "platform/testsupport/testlogger.h"
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using namespace zv::options;
 using zv::ui::UiCallKind;
@@ -17,6 +19,7 @@ constexpr const char* kRetryText = "Provided path to Zorvane Studio Components f
 TEST(ComponentsFolder, WhatMakesOne)
 {
     TempDir dir;
+    // clang-format off
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // path, content ("/" at the end: folder)
@@ -34,13 +37,16 @@ TEST(ComponentsFolder, WhatMakesOne)
         {"Site.xml is a folder", {{"Site.xml/", ""}, {"Translations/IDE/English.txt", "x"}, {"CodeTemplates/", ""}},
          false},
     };
+    // clang-format on
     int n = 0;
     for (const Case& c : cases) {
         std::string folder = "c" + std::to_string(n++);
         std::filesystem::create_directories(dir / folder);
         for (const auto& [path, content] : c.files) {
-            if (path.ends_with("/")) std::filesystem::create_directories(dir / (folder + "/" + path));
-            else dir.write(folder + "/" + path, content);
+            if (path.ends_with("/"))
+                std::filesystem::create_directories(dir / (folder + "/" + path));
+            else
+                dir.write(folder + "/" + path, content);
         }
         EXPECT_EQ(isComponentsFolder((dir / folder).string()), c.valid) << c.what;
     }
@@ -96,7 +102,8 @@ TEST_F(Discovery, InvalidConfiguredFolderFallsBackToTheLocalOne)
     EXPECT_EQ(box.kind, UiCallKind::MessageBox);
     EXPECT_EQ(box.text, "Zorvane Studio is unable to find the Components folder: " + bad +
                             ",  specified in Options/Paths/Components.\nZorvane Studio will use the local "
-                            "Components folder " + components() + ".");
+                            "Components folder " +
+                            components() + ".");
     EXPECT_EQ(box.caption, "Incorrect path to Application Components");
     EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
     EXPECT_EQ(box.owner, reinterpret_cast<void*>(0x42));
@@ -116,6 +123,7 @@ TEST_F(Discovery, InvalidMachineFolderIsNeverDeleted)
 // The user is asked when neither a configured nor the local folder works.
 TEST_F(Discovery, AskingTheUser)
 {
+    // clang-format off
     struct Case {
         const char* what;
         bool configured;              // a (bad) configured folder, or none
@@ -133,6 +141,7 @@ TEST_F(Discovery, AskingTheUser)
         {"relative choice", false, {"yes", "rel"}, std::nullopt, {"ask", "browse"}},
         {"bad configured folder too", true, {"yes", "chosen"}, "chosen", {"ask", "browse"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrivateHives fresh;
@@ -142,11 +151,16 @@ TEST_F(Discovery, AskingTheUser)
         if (c.configured) setUser("paths", "components", (dir / "gone").string());
         ui.clear();
         for (const std::string& a : c.answers) {
-            if (a == "yes") ui.pushButton(IDYES);
-            else if (a == "no") ui.pushButton(IDNO);
-            else if (a == "cancel") ui.pushCancel();
-            else if (a == "rel") ui.pushPath("chosen");
-            else ui.pushPath((dir / a).string());
+            if (a == "yes")
+                ui.pushButton(IDYES);
+            else if (a == "no")
+                ui.pushButton(IDNO);
+            else if (a == "cancel")
+                ui.pushCancel();
+            else if (a == "rel")
+                ui.pushPath("chosen");
+            else
+                ui.pushPath((dir / a).string());
         }
         ComPtr<COptionsData> store = createStore(c.result ? S_OK : E_FAIL);
         if (c.result) {
@@ -187,3 +201,5 @@ TEST_F(Discovery, MissingLibraryPathFails)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -10,6 +10,8 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 
 namespace {
@@ -49,3 +51,5 @@ TEST(LogClient, NoLoggerNothingHappens)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -3,6 +3,8 @@
 
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using zv::options::optionsKeyOf;
 using Change = ChangeRecorder::Change;
@@ -14,6 +16,7 @@ class Lookup : public StoreTest {};
 TEST_F(Lookup, OrderOfSources)
 {
     const std::string tooLong(260, 'x');
+    // clang-format off
     struct Case {
         const char* what;
         std::optional<std::string> user, machine;
@@ -36,6 +39,7 @@ TEST_F(Lookup, OrderOfSources)
         {"a user value too long counts as missing", tooLong, "m", "", "m", S_OK, {}, tooLong},
         {"an ini value too long is no default", {}, {}, "n=" + tooLong, "", S_FALSE, {}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrivateHives fresh;
@@ -205,3 +209,5 @@ TEST_F(Lookup, SinkMayCallBack)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

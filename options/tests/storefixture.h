@@ -15,9 +15,10 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-namespace zv::test {
+namespace zv::options::test {
 
-using zv::options::optionsKeyOf;
+using zv::test::PrivateHives;
+using zv::test::TempDir;
 
 // Writes the three things that make a components folder.
 inline void makeComponents(const TempDir& dir, const std::string& folder)
@@ -38,16 +39,16 @@ struct ChangeRecorder {
 
     void attach(IUnknown* store)
     {
-        ASSERT_EQ(connection.connect(store, uuidof<_IZVOptionEvents>(),
-                                     [this](DISPID id, std::vector<Variant>& a) {
-                                         EXPECT_EQ(id, DISPID_OptionsChanged);
-                                         EXPECT_EQ(a.size(), 4u);
-                                         if (a.size() == 4)
-                                             changes.push_back({a[0].toUtf8(), a[1].toUtf8(), a[2].toUtf8(),
-                                                                a[3].toUtf8()});
-                                         return S_OK;
-                                     }),
-                  S_OK);
+        ASSERT_EQ(
+            connection.connect(store, uuidof<_IZVOptionEvents>(),
+                               [this](DISPID id, std::vector<Variant>& a) {
+                                   EXPECT_EQ(id, DISPID_OptionsChanged);
+                                   EXPECT_EQ(a.size(), 4u);
+                                   if (a.size() == 4)
+                                       changes.push_back({a[0].toUtf8(), a[1].toUtf8(), a[2].toUtf8(), a[3].toUtf8()});
+                                   return S_OK;
+                               }),
+            S_OK);
     }
 };
 
@@ -108,4 +109,4 @@ private:
     zv::ui::ScopedInstall scope_;
 };
 
-}  // namespace zv::test
+}  // namespace zv::options::test

@@ -2,6 +2,8 @@
 
 #include "storefixture.h"
 
+namespace zv::options::test {
+
 using namespace zv::test;
 using zv::options::optionsKeyOf;
 using Change = ChangeRecorder::Change;
@@ -53,8 +55,8 @@ TEST_F(Transactions, CommitAppliesQueuedPutsInOrder)
     ASSERT_EQ(store->StartTransaction(), S_OK);
     EXPECT_EQ(put("s", "a", "1"), S_OK);
     EXPECT_EQ(put("s", "b", "x"), S_OK);
-    EXPECT_EQ(put("s", "a", "2"), S_OK);  // replaces the pending value, keeps its place
-    EXPECT_EQ(put("s", "A", "3"), S_OK);  // other case: an entry of its own
+    EXPECT_EQ(put("s", "a", "2"), S_OK);          // replaces the pending value, keeps its place
+    EXPECT_EQ(put("s", "A", "3"), S_OK);          // other case: an entry of its own
     EXPECT_EQ(put("paths", "root", "/x"), S_OK);  // never queued
     // Nothing is visible before the commit.
     EXPECT_FALSE(user("s", "a"));
@@ -122,3 +124,5 @@ TEST_F(Transactions, PutFromSinkDuringCommitIsApplied)
 }
 
 }  // namespace
+
+}  // namespace zv::options::test

@@ -3,7 +3,7 @@
 // change. Both stores are created by ProgID from the registered module.
 //
 // The test program runs itself as the second process:
-//   options_twoprocess_tests --child put|expect <subfolder> <name> <value>
+//   options_tests --child put|expect <subfolder> <name> <value>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+namespace zv::options::test {
+
 namespace {
 
 int child(int argc, char** argv)
@@ -37,7 +39,7 @@ int child(int argc, char** argv)
 
 int runChild(std::vector<std::string> args)
 {
-    args.insert(args.begin(), {"options_twoprocess_tests", "--child"});
+    args.insert(args.begin(), {"options_tests", "--child"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -74,9 +76,11 @@ TEST(TwoProcesses, ValuePutByOneIsReadByTheOther)
 
 }  // namespace
 
+}  // namespace zv::options::test
+
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return zv::options::test::child(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

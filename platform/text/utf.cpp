@@ -1,5 +1,8 @@
 #include "platform/text/utf.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/text/utf8_p.h"
 
 namespace zv::text {
@@ -53,14 +56,20 @@ std::string utf16ToUtf8(std::u16string_view s)
 
 bool isValidUtf8(std::string_view s)
 {
+    // Whole files pass through here: plain ASCII is skipped eight bytes at a time.
+    const size_t n = s.size();
     size_t i = 0;
-    while (i < s.size()) {
-        size_t start = i;
-        char32_t cp = decodeOne(s, i);
-        if (cp == kReplacement) {
-            // A literal U+FFFD is three bytes; anything shorter was a decoding failure.
-            if (i - start != 3) return false;
+    while (i < n) {
+        if (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
         }
+        char32_t cp = 0;
+        if (!detail::decodeUtf8(s, i, &cp)) return false;
     }
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include <QPolygon>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 void drawButtonPicture(QPainter& p, ButtonPicture picture, int x, int y, const QPalette& palette)
 {
@@ -41,4 +41,4 @@ void drawButtonPicture(QPainter& p, ButtonPicture picture, int x, int y, const Q
     p.restore();
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

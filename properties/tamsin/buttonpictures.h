@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <QPalette>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 enum class ButtonPicture { Arrow = 0, Ellipsis = 1, Unticked = 2, Ticked = 3, Cross = 4 };
 
 // Draws the picture with its top-left corner at (x, y).
 void drawButtonPicture(QPainter& p, ButtonPicture picture, int x, int y, const QPalette& palette);
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

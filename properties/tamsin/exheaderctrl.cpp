@@ -7,7 +7,7 @@
 #include "properties/tamsin/rules.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -76,17 +76,14 @@ int ExHeaderCtrl::addItem(const std::string& caption, int percent, int image)
     return static_cast<int>(items_.size()) - 1;
 }
 
-QWidget* ExHeaderCtrl::item(int index) const
-{
-    return index >= 0 && index < count() ? items_[index] : nullptr;
-}
+QWidget* ExHeaderCtrl::item(int index) const { return index >= 0 && index < count() ? items_[index] : nullptr; }
 
-QWidget* ExHeaderCtrl::divider(int index) const
-{
-    return index >= 0 && index < count() ? dividers_[index] : nullptr;
-}
+QWidget* ExHeaderCtrl::divider(int index) const { return index >= 0 && index < count() ? dividers_[index] : nullptr; }
 
-std::string ExHeaderCtrl::caption(int index) const { return index >= 0 && index < count() ? items_[index]->caption_ : ""; }
+std::string ExHeaderCtrl::caption(int index) const
+{
+    return index >= 0 && index < count() ? items_[index]->caption_ : "";
+}
 
 bool ExHeaderCtrl::pressed(int index) const { return index >= 0 && index < count() && items_[index]->pressed_; }
 
@@ -109,4 +106,4 @@ void ExHeaderCtrl::paintEvent(QPaintEvent*)
     edge(p, 0, 0, width(), height(), palette().color(QPalette::Light), palette().color(QPalette::Dark));
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::ExHeaderCtrl: the column header of a HierViewCtrl, caption items and
+// tamsin::ExHeaderCtrl: the column header of a HierViewCtrl, caption items and
 // dividers laid out by width percents. It sends nothing to its parent.
 
 #include <QPixmap>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class ExHeaderCtrl : public QWidget {
     Q_OBJECT
@@ -40,4 +40,4 @@ private:
     std::vector<QPixmap> images_;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

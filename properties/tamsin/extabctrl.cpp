@@ -11,7 +11,7 @@
 #include "properties/tamsin/rules.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -133,7 +133,10 @@ void ExTabCtrl::mousePressEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton) pressAt(e->position().toPoint().x(), e->position().toPoint().y());
 }
 
-void ExTabCtrl::mouseMoveEvent(QMouseEvent* e) { mouseMoveAt(e->position().toPoint().x(), e->position().toPoint().y()); }
+void ExTabCtrl::mouseMoveEvent(QMouseEvent* e)
+{
+    mouseMoveAt(e->position().toPoint().x(), e->position().toPoint().y());
+}
 
 void ExTabCtrl::paintEvent(QPaintEvent*)
 {
@@ -161,8 +164,7 @@ void ExTabCtrl::paintEvent(QPaintEvent*)
             p.setPen(pal.color(QPalette::HighlightedText));
             p.drawLine(x + w, 5, x + w, H - 5);
         }
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
-                   QFontMetrics(font_).elidedText(text, Qt::ElideRight, w));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, QFontMetrics(font_).elidedText(text, Qt::ElideRight, w));
         x += w;
     }
     p.fillRect(0, H - 2, W, 2, face);
@@ -173,8 +175,12 @@ void ExTabCtrl::paintEvent(QPaintEvent*)
         p.drawLine(W - 30, H - 3, W - 1, H - 3);
         const QRect left(QPoint(W - 28, H / 2 - 8), QPoint(W - 15, H / 2 + 5));
         const QRect right(QPoint(W - 14, H / 2 - 8), QPoint(W - 1, H / 2 + 5));
-        if (hot_ == 1) edge(p, left.x(), left.y(), left.width(), left.height(), pal.color(QPalette::Light), pal.color(QPalette::Shadow));
-        if (hot_ == 2) edge(p, right.x(), right.y(), right.width(), right.height(), pal.color(QPalette::Light), pal.color(QPalette::Shadow));
+        if (hot_ == 1)
+            edge(p, left.x(), left.y(), left.width(), left.height(), pal.color(QPalette::Light),
+                 pal.color(QPalette::Shadow));
+        if (hot_ == 2)
+            edge(p, right.x(), right.y(), right.width(), right.height(), pal.color(QPalette::Light),
+                 pal.color(QPalette::Shadow));
         p.setPen(Qt::NoPen);
         p.setBrush(face);
         p.drawPolygon(QPolygon({QPoint(W - 24, H / 2 - 2), QPoint(W - 20, H / 2 - 6), QPoint(W - 20, H / 2 + 2)}));
@@ -182,4 +188,4 @@ void ExTabCtrl::paintEvent(QPaintEvent*)
     }
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::ExTabCtrl: the strip of tabs at the top of the properties window,
+// tamsin::ExTabCtrl: the strip of tabs at the top of the properties window,
 // with scroll arrows when the tabs do not fit. The owner may veto a change.
 
 #include <QFont>
@@ -11,7 +11,7 @@
 
 class QTimer;
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class ExTabCtrl : public QWidget {
     Q_OBJECT
@@ -61,4 +61,4 @@ private:
     QTimer* timer_ = nullptr;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

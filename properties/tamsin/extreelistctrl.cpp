@@ -12,7 +12,7 @@
 #include "properties/tamsin/treelisteditor_p.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -480,4 +480,4 @@ void ExTreeListCtrl::keyDown(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::ExTreeListCtrl: the property grid. A caption column and value
+// tamsin::ExTreeListCtrl: the property grid. A caption column and value
 // columns, 16-pixel rows, two displayed levels, group rows with expand boxes,
 // keyboard and mouse selection and in-place editing of value cells (text
 // editor with completion, drop-down choice list, buttons, pickers, check boxes).
@@ -19,7 +19,7 @@
 class QLineEdit;
 class QScrollBar;
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class LookupList;
 
@@ -77,7 +77,7 @@ public:
     int currentColumn() const { return currentColumn_; }
     const std::vector<int>& columnWidths() const { return widths_; }
     std::vector<int> displayRows();  // display order after the layout pass a paint would run
-    int displayPosition(int id);      // -1 when not displayed
+    int displayPosition(int id);     // -1 when not displayed
     QLineEdit* editor() const;
     bool editorOpen() const;
     int editorRow() const { return editorRow_; }
@@ -100,7 +100,7 @@ private:
     void lookupClosed(LookupList* list) override;
 
     int clientWidth() const;  // without the scroll bar
-    void layoutPass();  // display list, widths, scroll range, editor place
+    void layoutPass();        // display list, widths, scroll range, editor place
     void sizeLogic();
     void updateColumnWidths();
     void clickValueCell(int id, int column, int x);
@@ -147,4 +147,4 @@ private:
     QScrollBar* scrollBar_ = nullptr;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

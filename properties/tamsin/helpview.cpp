@@ -10,7 +10,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -44,7 +44,7 @@ QWebEngineProfile* helpProfile()
 
 }  // namespace
 
-int HelpView::blockedRequests() { return Tamsin::blockedRequests.loadRelaxed(); }
+int HelpView::blockedRequests() { return tamsin::blockedRequests.loadRelaxed(); }
 
 // Lets the help page itself load and refuses every later navigation (links in help texts).
 class HelpView::Page : public QWebEnginePage {
@@ -104,8 +104,7 @@ void HelpView::setHelpText(const std::string& text)
 
 void HelpView::apply()
 {
-    const QString literal =
-        QString::fromUtf8(QJsonDocument(QJsonArray{text_}).toJson(QJsonDocument::Compact));
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text_}).toJson(QJsonDocument::Compact));
     // The application world runs even with page scripts off; the DOM is shared.
     page()->runJavaScript(QStringLiteral("(function(){var e=document.getElementById('HelpText');"
                                          "if(e)e.innerHTML=%1[0];})()")
@@ -113,4 +112,4 @@ void HelpView::apply()
                           QWebEngineScript::ApplicationWorld);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

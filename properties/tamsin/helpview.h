@@ -6,7 +6,7 @@
 #include <QWebEngineView>
 #include <string>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class HelpView : public QWebEngineView {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
     int refused_ = 0;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -6,7 +6,7 @@
 #include "properties/tamsin/helpview.h"
 #include "properties/tamsin/splitterbar.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 constexpr int kHeaderHeight = 20;
@@ -114,4 +114,4 @@ void HierViewCtrl::splitterMoved(SplitterBar*, QPoint globalPos)
     helpHeight_ = host_->height();
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

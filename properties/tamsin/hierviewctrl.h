@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::HierViewCtrl: the pane under each tab of the properties window. A
+// tamsin::HierViewCtrl: the pane under each tab of the properties window. A
 // column header (kept at zero size unless shown), the tree list named "ExHList"
 // and, below a horizontal splitter, a help pane that shows the selected row's
 // help text in a web view. It passes the row operations through to its list.
@@ -10,7 +10,7 @@
 #include "properties/tamsin/extreelistctrl.h"
 #include "properties/tamsin/notices.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class ExHeaderCtrl;
 class SplitterBar;
@@ -36,8 +36,14 @@ public:
     {
         return list_->InsertChildItem(parent, caption, kind, image);
     }
-    void SetItemCell(int id, int column, int kind, const std::string& value) { list_->SetItemCell(id, column, kind, value); }
-    void SetValueByCaption(const std::string& caption, const std::string& value) { list_->SetValueByCaption(caption, value); }
+    void SetItemCell(int id, int column, int kind, const std::string& value)
+    {
+        list_->SetItemCell(id, column, kind, value);
+    }
+    void SetValueByCaption(const std::string& caption, const std::string& value)
+    {
+        list_->SetValueByCaption(caption, value);
+    }
     std::string GetItemValue(int id) { return list_->GetItemValue(id); }
     void SetItemValue(int id, const std::string& value) { list_->SetItemValue(id, value); }
     std::string GetItemText(int id) const { return list_->GetItemText(id); }
@@ -86,4 +92,4 @@ private:
     std::string helpText_;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 using rules::kRowHeight;
 
@@ -194,7 +194,10 @@ void LookupList::paintEvent(QPaintEvent*)
 
 void LookupList::resizeEvent(QResizeEvent*) { sizeLogic(); }
 
-void LookupList::mouseMoveEvent(QMouseEvent* e) { mouseMoveAt(e->position().toPoint().x(), e->position().toPoint().y()); }
+void LookupList::mouseMoveEvent(QMouseEvent* e)
+{
+    mouseMoveAt(e->position().toPoint().x(), e->position().toPoint().y());
+}
 
 void LookupList::mousePressEvent(QMouseEvent* e)
 {
@@ -228,4 +231,4 @@ bool LookupList::event(QEvent* e)
     return QWidget::event(e);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::LookupList: the popup choice list a tree list opens under or over a
+// tamsin::LookupList: the popup choice list a tree list opens under or over a
 // value cell. The highlight follows the mouse and the arrow keys; a release or
 // Enter chooses (lookupChosen), losing the focus closes (lookupClosed).
 
@@ -13,7 +13,7 @@
 
 class QScrollBar;
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class LookupList : public QWidget {
     Q_OBJECT
@@ -72,4 +72,4 @@ private:
     QScrollBar* scrollBar_ = nullptr;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -8,7 +8,7 @@
 
 #include <QPoint>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class ExTreeListCtrl;
 class ExTabCtrl;
@@ -44,12 +44,19 @@ public:
     // A value typed, chosen, picked or ticked waits for approval. The pending value
     // is the row attribute "____" of row id; the owner may rewrite it to normalise
     // the value. Answer true to accept, false to reject.
-    virtual bool validate(ExTreeListCtrl* list, int id, int column) { (void)list, (void)id, (void)column; return true; }
+    virtual bool validate(ExTreeListCtrl* list, int id, int column)
+    {
+        (void)list, (void)id, (void)column;
+        return true;
+    }
     // The user changed the value of row id; -1 when a click below the last row cleared the selection.
     virtual void valueChanged(ExTreeListCtrl* list, int id) { (void)list, (void)id; }
     // The ellipsis button of row id was pressed. window is the list for ckTextDialogNotify
     // (which then reports valueChanged itself) and null for every other kind.
-    virtual void buttonClick(ExTreeListCtrl* list, int id, ExTreeListCtrl* window) { (void)list, (void)id, (void)window; }
+    virtual void buttonClick(ExTreeListCtrl* list, int id, ExTreeListCtrl* window)
+    {
+        (void)list, (void)id, (void)window;
+    }
     // A list cell without loaded choices is about to be shown or cycled: fill it
     // (AddChoice, then SetChoicesLoaded (true)) before returning.
     virtual void loadChoices(ExTreeListCtrl* list, int id) { (void)list, (void)id; }
@@ -61,7 +68,11 @@ public:
 class TabStripOwner {
 public:
     virtual ~TabStripOwner() = default;
-    virtual bool tabChanging(ExTabCtrl* strip, int index) { (void)strip, (void)index; return true; }
+    virtual bool tabChanging(ExTabCtrl* strip, int index)
+    {
+        (void)strip, (void)index;
+        return true;
+    }
     virtual void tabChanged(ExTabCtrl* strip, int index) { (void)strip, (void)index; }
 };
 
@@ -80,4 +91,4 @@ public:
     virtual void lookupClosed(LookupList* list) = 0;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -21,4 +21,4 @@ inline void edge(QPainter& p, int x, int y, int w, int h, const QColor& c1, cons
     p.drawLine(x, y + h - 1, x + w - 1, y + h - 1);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

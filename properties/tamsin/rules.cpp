@@ -5,7 +5,7 @@
 
 #include "properties/tamsin/treelistmodel.h"
 
-namespace Tamsin::rules {
+namespace zv::properties::tamsin::rules {
 
 std::vector<int> columnWidths(int w, const std::vector<int>& percents, bool hasRows, int widestCaption)
 {
@@ -51,8 +51,7 @@ std::vector<int> displayList(const TreeListModel& model)
     for (int id : model.root().children) {
         out.push_back(id);
         const TreeListItem* row = model.item(id);
-        if (row && row->expanded)
-            out.insert(out.end(), row->children.begin(), row->children.end());
+        if (row && row->expanded) out.insert(out.end(), row->children.begin(), row->children.end());
     }
     return out;
 }
@@ -281,4 +280,4 @@ int clampPaneSplitter(int y, int listTop, int hostBottom)
     return std::min(y, hostBottom - 22);
 }
 
-}  // namespace Tamsin::rules
+}  // namespace zv::properties::tamsin::rules

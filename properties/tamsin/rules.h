@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class TreeListModel;
 
@@ -52,7 +52,7 @@ enum class CellAction {
     FolderPicker,
     FilePicker,
     FontPicker,
-    Toggle,          // flip the check box, valueChanged
+    Toggle,  // flip the check box, valueChanged
 };
 CellAction cellAction(int kind, int x, int left, int right);
 // Kinds whose editor opens after a key press on the selected row.
@@ -96,4 +96,4 @@ std::vector<HeaderSlot> headerLayout(const std::vector<int>& percents, int w);
 int clampPaneSplitter(int y, int listTop, int hostBottom);
 
 }  // namespace rules
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QRubberBand>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 SplitterBar::SplitterBar(QWidget* parent) : QWidget(parent) { SetVertical(true); }
 
@@ -71,4 +71,4 @@ void SplitterBar::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton) releaseAt(e->globalPosition().toPoint());
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

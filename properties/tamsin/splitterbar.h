@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::SplitterBar: a drag bar. A vertical bar is dragged sideways, a
+// tamsin::SplitterBar: a drag bar. A vertical bar is dragged sideways, a
 // horizontal one up and down; dropping it tells the owner (splitterMoved) the
 // drop point when it moved, and the owner moves its panes.
 
@@ -11,7 +11,7 @@
 
 class QRubberBand;
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class SplitterBar : public QWidget {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     QRubberBand* band_ = nullptr;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

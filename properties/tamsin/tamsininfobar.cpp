@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 TamsinInfoBar::TamsinInfoBar(QWidget* parent) : QWidget(parent)
 {
@@ -46,4 +46,4 @@ void TamsinInfoBar::paintEvent(QPaintEvent*)
                QFontMetrics(bold_).elidedText(QString::fromStdString(text_), Qt::ElideRight, r.width()));
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -1,5 +1,5 @@
 #pragma once
-// Tamsin::TamsinInfoBar: the caption bar above a pane: bold text, with an
+// tamsin::TamsinInfoBar: the caption bar above a pane: bold text, with an
 // optional 16 by 16 icon in front of it (the icon belongs to the caller).
 
 #include <QFont>
@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class TamsinInfoBar : public QWidget {
     Q_OBJECT
@@ -33,4 +33,4 @@ private:
     QFont bold_;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

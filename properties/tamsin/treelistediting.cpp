@@ -10,7 +10,7 @@
 #include "properties/tamsin/treelisteditor_p.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -205,9 +205,9 @@ void ExTreeListCtrl::openDropDown(int id)
     for (const std::string& caption : cell->captions) dropDown_->addEntry(caption);
     int initial = rules::initialChoice(cell->captions, cell->values, cell->text);
     int L = rules::columnLeft(widths_, currentColumn_);
-    rules::DropDownPlace place = rules::dropDownPlace(clientHeight_, displayPosition(id), top_,
-                                                      static_cast<int>(cell->captions.size()), L,
-                                                      L + widths_[currentColumn_]);
+    rules::DropDownPlace place =
+        rules::dropDownPlace(clientHeight_, displayPosition(id), top_, static_cast<int>(cell->captions.size()), L,
+                             L + widths_[currentColumn_]);
     dropDown_->setGeometry(place.x, place.y, place.width, place.height);
     dropDown_->setInitial(initial);
     dropDown_->show();
@@ -257,4 +257,4 @@ void ExTreeListCtrl::lookupClosed(LookupList*)
     dropDownOpen_ = false;
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

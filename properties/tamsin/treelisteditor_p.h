@@ -8,7 +8,7 @@
 
 #include "properties/tamsin/extreelistctrl.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 // The in-place editor: commits when it loses the focus and hands the keys that
 // move through the list to the list.
@@ -49,4 +49,4 @@ private:
     ExTreeListCtrl* list_;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -2,7 +2,7 @@
 
 #include "platform/text/text.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -144,4 +144,4 @@ bool TreeListItem::ChoicesLoaded(int column) const
     return c ? c->choicesLoaded : true;
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 // The numbers are part of the interface: the properties view passes them.
 enum CellKind : int {
@@ -76,7 +76,7 @@ public:
     void SetItemCell(int column, int kind, const std::string& value);
     void AddChoice(int column, const std::string& caption, const std::string& value);
     void SetItemValue(int column, const std::string& value);
-    std::string GetItemValue(int column);  // may move the chosen index to the matching choice
+    std::string GetItemValue(int column);            // may move the chosen index to the matching choice
     void SetChoicesLoaded(int column, bool loaded);  // false also drops the choices
     bool ChoicesLoaded(int column) const;
     bool HasChildren() const { return !children.empty(); }
@@ -90,4 +90,4 @@ private:
     std::string help_;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 TreeListModel::TreeListModel() { DeleteAllItems(); }
 
@@ -176,4 +176,4 @@ int TreeListModel::PrevSiblingItem(int id) const
     return *(it - 1);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

@@ -9,7 +9,7 @@
 
 #include "properties/tamsin/treelistitem.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 class TreeListModel {
 public:
@@ -54,4 +54,4 @@ private:
     int nextId_ = 0;
 };
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

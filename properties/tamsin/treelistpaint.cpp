@@ -6,7 +6,7 @@
 #include "properties/tamsin/extreelistctrl.h"
 #include "paintutil.h"
 
-namespace Tamsin {
+namespace zv::properties::tamsin {
 
 namespace {
 
@@ -123,12 +123,13 @@ void ExTreeListCtrl::drawCell(QPainter& p, const TreeListItem& row, int column, 
         drawButtonPicture(p, cell->ticked ? ButtonPicture::Ticked : ButtonPicture::Unticked, mid - 8, y + 1, palette());
         return;
     }
-    QString text = kind == ckPassword ? QString(static_cast<int>(qs(cell->text).size()), QLatin1Char('*')) : qs(cell->text);
+    QString text =
+        kind == ckPassword ? QString(static_cast<int>(qs(cell->text).size()), QLatin1Char('*')) : qs(cell->text);
     bool grey = kind == ckReadOnly || kind == ckReadOnlyDialog;
     p.setFont(font_);
     p.setPen(grey ? palette().color(QPalette::Disabled, QPalette::Text) : palette().color(QPalette::Text));
-    p.drawText(QRect(left, y + 1, std::max(0, R - left), kRowHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-               text);
+    p.drawText(QRect(left, y + 1, std::max(0, R - left), kRowHeight),
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
 }
 
-}  // namespace Tamsin
+}  // namespace zv::properties::tamsin

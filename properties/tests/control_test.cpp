@@ -25,7 +25,7 @@
 #include "propertiesctrl.h"
 #include "viewfixture.h"
 
-namespace proptest {
+namespace zv::properties::test {
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
 
     // The control hosted in a shown, active window and given the engine, showing the
     // grid of the product list; null when a step failed.
-    zv::props::CPropertiesFrame* showGrid(QWidget& top, zv::ControlHost& host)
+    zv::properties::CPropertiesFrame* showGrid(QWidget& top, zv::ControlHost& host)
     {
         if (!host.createControl(QStringLiteral("ZVProperties.ZVPropertiesCtrl"))) return nullptr;
         top.show();
@@ -61,8 +61,8 @@ protected:
         if (zv::disp::tryInvoke(host.control().as<IDispatch>().get(), 1, DISPATCH_METHOD,
                                 {Variant(static_cast<IDispatch*>(app.get()))}, &result) != S_OK)
             return nullptr;
-        auto* ctrl = static_cast<zv::props::CZVPropertiesCtrl*>(host.control().as<IZVPropertiesCtrl>().get());
-        zv::props::CPropertiesFrame* frame = ctrl->frame();
+        auto* ctrl = static_cast<zv::properties::CZVPropertiesCtrl*>(host.control().as<IZVPropertiesCtrl>().get());
+        zv::properties::CPropertiesFrame* frame = ctrl->frame();
         grid = component("Products/List.zvp", "Products");
         if (!frame || window->ShowProperties(1, Variant(static_cast<IDispatch*>(grid.get())), 1) != S_OK)
             return nullptr;
@@ -96,17 +96,17 @@ TEST_F(ControlTest, HostedControlFollowsTheEngine)
     ComPtr<IDispatch> disp = host.control().as<IDispatch>();
     ASSERT_TRUE(disp);
     Variant result;
-    ASSERT_EQ(zv::disp::tryInvoke(disp.get(), 1, DISPATCH_METHOD, {Variant(static_cast<IDispatch*>(app.get()))},
-                                  &result),
-              S_OK);
-    auto* ctrl = static_cast<zv::props::CZVPropertiesCtrl*>(host.control().as<IZVPropertiesCtrl>().get());
-    zv::props::CPropertiesFrame* frame = ctrl->frame();
+    ASSERT_EQ(
+        zv::disp::tryInvoke(disp.get(), 1, DISPATCH_METHOD, {Variant(static_cast<IDispatch*>(app.get()))}, &result),
+        S_OK);
+    auto* ctrl = static_cast<zv::properties::CZVPropertiesCtrl*>(host.control().as<IZVPropertiesCtrl>().get());
+    zv::properties::CPropertiesFrame* frame = ctrl->frame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->tabStrip()->count(), 3);
 
     ComPtr<IZVComponent> grid = component("Products/List.zvp", "Products");
     ASSERT_EQ(window->ShowProperties(1, Variant(static_cast<IDispatch*>(grid.get())), 1), S_OK);
-    Tamsin::HierViewCtrl* dataPane = frame->dataPane();
+    tamsin::HierViewCtrl* dataPane = frame->dataPane();
     // Events that follow the window's creation closely are held back and shown a moment later.
     ASSERT_TRUE(waitFor([&] { return frame->view().shownObject() != nullptr; }));
     EXPECT_TRUE(dataPane->isVisible());
@@ -141,7 +141,7 @@ TEST_F(ControlTest, HostedControlFollowsTheEngine)
 
     // Shift+Tab in a property list moves the selection up, through the control's key routing.
     window->SetActiveTab(2);
-    Tamsin::ExTreeListCtrl* list = dataPane->list();
+    tamsin::ExTreeListCtrl* list = dataPane->list();
     int connection = dataPane->FindItemByName("connection");
     list->selectItem(connection);
     list->setFocus();
@@ -188,15 +188,15 @@ TEST_F(ControlTest, ExplorerSelectionShowsTheProject)
     ASSERT_TRUE(tree);
     IUnknown* engine = static_cast<IDispatch*>(app.get());
     Variant result;
-    ASSERT_EQ(zv::disp::tryInvoke(properties.control().as<IDispatch>().get(), 1, DISPATCH_METHOD, {Variant(engine)},
-                                  &result),
-              S_OK);
+    ASSERT_EQ(
+        zv::disp::tryInvoke(properties.control().as<IDispatch>().get(), 1, DISPATCH_METHOD, {Variant(engine)}, &result),
+        S_OK);
     ASSERT_EQ(zv::disp::tryInvoke(tree.get(), 1, DISPATCH_METHOD, {Variant(engine)}, &result), S_OK);
     ASSERT_EQ(zv::disp::tryInvoke(tree.get(), 2, DISPATCH_METHOD, {Variant((folder.string() + "/").c_str())}, &result),
               S_OK);
 
-    auto* ctrl = static_cast<zv::props::CZVPropertiesCtrl*>(properties.control().as<IZVPropertiesCtrl>().get());
-    zv::props::CPropertiesFrame* frame = ctrl->frame();
+    auto* ctrl = static_cast<zv::properties::CZVPropertiesCtrl*>(properties.control().as<IZVPropertiesCtrl>().get());
+    zv::properties::CPropertiesFrame* frame = ctrl->frame();
     ASSERT_NE(frame, nullptr);
     // The load follows the window's creation closely: the event is held back, then shown.
     ASSERT_TRUE(waitFor([&] { return frame->view().shownObject() != nullptr; }));
@@ -219,7 +219,7 @@ TEST_F(ControlTest, EventsTabPicturesAndMenus)
     top.resize(420, 560);
     zv::ControlHost host(&top);
     host.resize(420, 560);
-    zv::props::CPropertiesFrame* frame = showGrid(top, host);
+    zv::properties::CPropertiesFrame* frame = showGrid(top, host);
     ASSERT_NE(frame, nullptr);
     window->SetActiveTab(3);
     QTreeWidget* events = frame->eventsTree();
@@ -235,7 +235,7 @@ TEST_F(ControlTest, EventsTabPicturesAndMenus)
         EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
             << button->text().toStdString();
     }
-    auto* actionPane = static_cast<Tamsin::HierViewCtrl*>(frame->findChild<QWidget*>(QStringLiteral("actionList")));
+    auto* actionPane = static_cast<tamsin::HierViewCtrl*>(frame->findChild<QWidget*>(QStringLiteral("actionList")));
     ASSERT_NE(actionPane, nullptr);
     EXPECT_FALSE(actionPane->list()->boldTopLevel());
 
@@ -269,11 +269,11 @@ TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
     // The page view's design sheet follows the window in the focus chain.
     QLineEdit page(&top);
     page.setGeometry(330, 10, 300, 30);
-    zv::props::CPropertiesFrame* frame = showGrid(top, host);
+    zv::properties::CPropertiesFrame* frame = showGrid(top, host);
     ASSERT_NE(frame, nullptr);
     window->SetActiveTab(2);
-    Tamsin::HierViewCtrl* dataPane = frame->dataPane();
-    Tamsin::ExTreeListCtrl* list = dataPane->list();
+    tamsin::HierViewCtrl* dataPane = frame->dataPane();
+    tamsin::ExTreeListCtrl* list = dataPane->list();
     const int name = dataPane->FindItemByName("name");
     ASSERT_NE(name, -1);
     ASSERT_TRUE(waitFor([&] { return list->displayPosition(name) >= 0; }));
@@ -281,9 +281,9 @@ TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
     zv::test::ShownBoxesUi boxes;
     zv::ui::ScopedInstall install(&boxes);
     const int y = (list->displayPosition(name) - list->top()) * 16 + 8;
-    const QPoint cell = list->mapToGlobal(QPoint(Tamsin::rules::columnLeft(list->columnWidths(), 1) + 20, y));
-    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(cell.x()), std::to_string(cell.y()), "click",
-                                   "1"}));
+    const QPoint cell = list->mapToGlobal(QPoint(tamsin::rules::columnLeft(list->columnWidths(), 1) + 20, y));
+    ASSERT_TRUE(
+        zv::test::xdotool({"mousemove", "--sync", std::to_string(cell.x()), std::to_string(cell.y()), "click", "1"}));
     ASSERT_TRUE(waitFor([&] { return list->editorOpen() && list->editor()->hasFocus(); }));
     ASSERT_TRUE(zv::test::xdotool({"key", "ctrl+a", "type", "9lives"}));
     ASSERT_TRUE(waitFor([&] { return list->editor()->text() == "9lives"; }));
@@ -299,9 +299,9 @@ TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
     EXPECT_EQ(boxes.calls().size(), 1u);
 }
 
-}  // namespace proptest
+}  // namespace zv::properties::test
 
-namespace proptest {
+namespace zv::properties::test {
 
 TEST(AddActionDialog, OkResolvesTheCategory)
 {
@@ -310,7 +310,7 @@ TEST(AddActionDialog, OkResolvesTheCategory)
     temp.write("Actions/Server/Alpha/Same.xml", "<Action/>");
     temp.write("Actions/Server/Alpha/First.xml", "<Action/>");
     auto tr = [](const char* key) { return std::string(key); };
-    zv::props::CAddActionDialog dialog(temp.path(), "server", tr);
+    zv::properties::CAddActionDialog dialog(temp.path(), "server", tr);
     ASSERT_EQ(dialog.categories()->count(), 3);
     EXPECT_EQ(dialog.categories()->itemText(0).toStdString(), "PW_ACTIONSDLG_ALLCATEGORIES");
     ASSERT_EQ(dialog.actions()->count(), 3);
@@ -322,7 +322,7 @@ TEST(AddActionDialog, OkResolvesTheCategory)
     EXPECT_EQ(dialog.choice()->category, "Beta");
     EXPECT_EQ(dialog.choice()->name, "Same");
 
-    zv::props::CAddActionDialog alpha(temp.path(), "server", tr);
+    zv::properties::CAddActionDialog alpha(temp.path(), "server", tr);
     alpha.categories()->setCurrentIndex(1);
     ASSERT_EQ(alpha.actions()->count(), 2);
     alpha.actions()->setCurrentRow(0);
@@ -336,7 +336,7 @@ TEST(AddActionDialog, OkResolvesTheCategory)
     mixed.write("Actions/Client/Misc/beta.xml", "<Action/>");
     mixed.write("Actions/Client/Misc/Alpha.xml", "<Action/>");
     mixed.write("Actions/Client/Misc/gamma.xml", "<Action/>");
-    zv::props::CAddActionDialog misc(mixed.path(), "client", tr);
+    zv::properties::CAddActionDialog misc(mixed.path(), "client", tr);
     ASSERT_EQ(misc.actions()->count(), 3);
     EXPECT_EQ(misc.actions()->item(0)->text(), "Alpha");
     EXPECT_EQ(misc.actions()->item(1)->text(), "beta");
@@ -358,10 +358,10 @@ TEST(AddActionDialog, OkResolvesTheCategory)
     // A side without a folder says so in a box and lists nothing.
     zv::ui::ScriptedUi ui;
     zv::ui::ScopedInstall scope(&ui);
-    zv::props::CAddActionDialog none(temp.path(), "client", tr);
+    zv::properties::CAddActionDialog none(temp.path(), "client", tr);
     ASSERT_EQ(ui.calls().size(), 1u);
     EXPECT_EQ(ui.calls()[0].caption, "Invalid path");
     EXPECT_EQ(none.categories()->count(), 1);
 }
 
-}  // namespace proptest
+}  // namespace zv::properties::test

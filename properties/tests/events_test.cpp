@@ -4,7 +4,7 @@
 
 #include "viewfixture.h"
 
-namespace proptest {
+namespace zv::properties::test {
 
 namespace {
 
@@ -208,9 +208,9 @@ TEST_F(EventsTest, ActionRowsWriteBack)
     EXPECT_FALSE(actions.choiceValues(type).empty());
 }
 
-}  // namespace proptest
+}  // namespace zv::properties::test
 
-namespace proptest {
+namespace zv::properties::test {
 
 namespace {
 
@@ -272,4 +272,4 @@ TEST_F(EventsTest, EditAndDeleteRegenerateByModeAndSide)
     expectInSync("Before Show", "BeforeShow");
 }
 
-}  // namespace proptest
+}  // namespace zv::properties::test

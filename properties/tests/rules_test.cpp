@@ -10,7 +10,7 @@
 #include "rowrules.h"
 #include "tagreference.h"
 
-using namespace zv::props;
+using namespace zv::properties;
 
 TEST(RowRules, KindOfProperty)
 {
@@ -19,9 +19,9 @@ TEST(RowRules, KindOfProperty)
         bool custom, readOnly;
         int kind;
     } cases[] = {
-        {0, true, false, ckReadOnly},  {1, false, true, ckText},         {1, true, true, ckDialog},
-        {1, true, false, ckTextDialog}, {2, false, false, ckEditList},   {2, true, false, ckEditListDialog},
-        {3, false, false, ckList},      {3, true, false, ckListDialog},  {4, true, true, ckYesNo},
+        {0, true, false, ckReadOnly},   {1, false, true, ckText},       {1, true, true, ckDialog},
+        {1, true, false, ckTextDialog}, {2, false, false, ckEditList},  {2, true, false, ckEditListDialog},
+        {3, false, false, ckList},      {3, true, false, ckListDialog}, {4, true, true, ckYesNo},
         {5, false, false, ckPassword},  {9, false, false, ckReadOnly},
     };
     for (const Case& c : cases) EXPECT_EQ(kindForProperty(c.type, c.custom, c.readOnly), c.kind) << c.type;
@@ -92,7 +92,7 @@ TEST(RowRules, OptionsAndLayout)
 // Ids stay safe to use after the list was emptied, as a notice may empty it under a caller.
 TEST(PropertyList, RowsCellsAndSelectionWithoutAScreen)
 {
-    Tamsin::TreeListModel model;
+    tamsin::TreeListModel model;
     PropertyList list(model);
     int group = list.insertItem("General");
     int align = list.insertChildItem(group, "Align", ckList);
@@ -101,7 +101,7 @@ TEST(PropertyList, RowsCellsAndSelectionWithoutAScreen)
     EXPECT_EQ(list.cellKind(group), ckReadOnly);
     EXPECT_EQ(list.cellKind(align), ckList);
     EXPECT_FALSE(list.choicesLoaded(align));
-    list.setItemAttribute(align, Tamsin::kFromListOnly, "T");
+    list.setItemAttribute(align, tamsin::kFromListOnly, "T");
     list.addChoice(align, "Left", "left");
     list.addChoice(align, "Right", "right");
     list.setChoicesLoaded(align, true);

@@ -11,7 +11,7 @@
 #include "tagreference.h"
 #include "viewfixture.h"
 
-namespace proptest {
+namespace zv::properties::test {
 
 namespace {
 
@@ -79,8 +79,9 @@ private:
 
 TEST_F(PropertiesTest, InitialisationReadsCaptionsAndOptions)
 {
-    EXPECT_EQ(frame.captions, (std::vector<std::string>{text(app.get(), "PW_TABS_FORMAT"), text(app.get(), "PW_TABS_DATA"),
-                                                         text(app.get(), "PW_TABS_EVENTS")}));
+    EXPECT_EQ(frame.captions,
+              (std::vector<std::string>{text(app.get(), "PW_TABS_FORMAT"), text(app.get(), "PW_TABS_DATA"),
+                                        text(app.get(), "PW_TABS_EVENTS")}));
     EXPECT_EQ(frame.captions[0], "Format");
     EXPECT_EQ(view->selectedTab(), tabFormat);
     EXPECT_EQ(view->splitterPos(), 100);
@@ -507,7 +508,7 @@ TEST_F(PropertiesTest, FormatTabFlagsAreThereOrNot)
     };
     for (const char* page : pages) {
         const std::string html = page;
-        const std::string flag = html.find("<th") != std::string::npos ? "nowrap"
+        const std::string flag = html.find("<th") != std::string::npos        ? "nowrap"
                                  : html.find("disabled") != std::string::npos ? "disabled"
                                                                               : "checked";
         const size_t tagAt = std::min(html.find("<th"), html.find("<input")) + 2;
@@ -611,8 +612,12 @@ TEST(RowList, ValueRules)
         int kind;
         const char* in;
         const char* out;
-    } checks[] = {{ckOnOff, "0", ""}, {ckOnOff, "x", "On"}, {ckYesNo, "Yes", "Yes"}, {ckYesNo, "yes", "No"},
-                  {ckTrueFalseCheck, "true", "true"}, {ckTrueFalseCheck, "1", "false"}};
+    } checks[] = {{ckOnOff, "0", ""},
+                  {ckOnOff, "x", "On"},
+                  {ckYesNo, "Yes", "Yes"},
+                  {ckYesNo, "yes", "No"},
+                  {ckTrueFalseCheck, "true", "true"},
+                  {ckTrueFalseCheck, "1", "false"}};
     for (const Check& c : checks) {
         int r = list.insertChildItem(-1, "c", c.kind);
         list.setItemValue(r, c.in);
@@ -636,7 +641,8 @@ TEST(TagReference, ShippedFileAndRows)
 
     PaneList list;
     std::vector<std::string> names;
-    ref.buildRows(list, "TABLE", [](const char* k) { return std::string(k); }, names);
+    ref.buildRows(
+        list, "TABLE", [](const char* k) { return std::string(k); }, names);
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names.front(), "PW_HTML_PROPS");
     int bg = -1, align = -1;
@@ -681,7 +687,8 @@ TEST(TagReference, SmallFixture)
 
     PaneList list;
     std::vector<std::string> names;
-    ref.buildRows(list, "P", [](const char* k) { return std::string(k); }, names);
+    ref.buildRows(
+        list, "P", [](const char* k) { return std::string(k); }, names);
     EXPECT_EQ(names, (std::vector<std::string>{"PW_HTML_PROPS", "align", "flag", "PW_HTML_EVENTS", "onclick"}));
     int eventsGroup = list.children(-1).back();
     EXPECT_FALSE(list.expanded(eventsGroup));
@@ -689,4 +696,4 @@ TEST(TagReference, SmallFixture)
     EXPECT_TRUE(ref.empty());
 }
 
-}  // namespace proptest
+}  // namespace zv::properties::test

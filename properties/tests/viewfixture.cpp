@@ -5,7 +5,7 @@
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/registration.h"
 
-namespace proptest {
+namespace zv::properties::test {
 
 PropertiesTest::PropertiesTest()
 {
@@ -68,4 +68,4 @@ TreeItem PropertiesTest::item(TreeItem parent, const std::string& text)
 
 std::string PropertiesTest::lastError() { return zv::test::lastEngineError(app.get()); }
 
-}  // namespace proptest
+}  // namespace zv::properties::test

@@ -23,10 +23,10 @@
 #include "propertiesview.h"
 #include "tamsinlist.h"
 
-namespace proptest {
+namespace zv::properties::test {
 
 namespace fs = std::filesystem;
-using namespace zv::props;
+using namespace zv::properties;
 
 class FakeFrame : public IViewFrame {
 public:
@@ -62,7 +62,8 @@ public:
 // columns, its captions not indented by level, behind the view's list interface.
 class PaneList : public TamsinList {
 public:
-    explicit PaneList(bool expandBoxes = false) : TamsinList(new Tamsin::HierViewCtrl(nullptr, Tamsin::HierViewCtrl::Help::None))
+    explicit PaneList(bool expandBoxes = false)
+        : TamsinList(new tamsin::HierViewCtrl(nullptr, tamsin::HierViewCtrl::Help::None))
     {
         pane()->AddColumn("Property", 50, -1);
         pane()->AddColumn("Value", 50, -1);
@@ -77,12 +78,12 @@ public:
     bool boldTopLevel() const { return pane()->list()->boldTopLevel(); }
     bool expanded(int row) const
     {
-        const Tamsin::TreeListItem* item = pane()->list()->model().item(row);
+        const tamsin::TreeListItem* item = pane()->list()->model().item(row);
         return item && item->expanded;
     }
     int parentOf(int row) const
     {
-        const Tamsin::TreeListItem* item = pane()->list()->model().item(row);
+        const tamsin::TreeListItem* item = pane()->list()->model().item(row);
         return item ? item->parent : -1;
     }
 };
@@ -118,4 +119,4 @@ protected:
     std::unique_ptr<CPropertiesView> view;
 };
 
-}  // namespace proptest
+}  // namespace zv::properties::test

@@ -12,14 +12,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "combobox.h"
-#include "listbox.h"
-#include "listview.h"
+#include "iecombobox.h"
+#include "ielistbox.h"
+#include "ielistview.h"
+#include "ietreeview.h"
 #include "platform/com/sink.h"
-#include "treeview.h"
 
-using namespace zv::shell;
-
+namespace zv::shellobjects::test {
 namespace {
 
 // Records the events of one outgoing interface by name.
@@ -41,8 +40,7 @@ private:
     zv::EventConnection connection_;
 };
 
-template <class T>
-QWidget* createWindow(T* control, QWidget* parent)
+template <class T> QWidget* createWindow(T* control, QWidget* parent)
 {
     void* widget = nullptr;
     EXPECT_EQ(control->CreateControlWindow(parent, &widget), S_OK);
@@ -269,8 +267,8 @@ TEST(ComboBox, ValueItemsAndPicking)
     EXPECT_EQ(value, Bstr(u"blue"));
     // (Showing the window may give the box the focus: that is not what is looked at here.)
     std::erase_if(log.names, [](const std::string& n) { return n == "OnSetFocus" || n == "OnKillFocus"; });
-    EXPECT_EQ(log.names,
-              (std::vector<std::string>{"OnDropDown", "OnCloseUp", "OnSelEndOk", "OnChange", "OnSelChange", "OnClick"}));
+    EXPECT_EQ(log.names, (std::vector<std::string>{"OnDropDown", "OnCloseUp", "OnSelEndOk", "OnChange", "OnSelChange",
+                                                   "OnClick"}));
     EXPECT_GT(cb->extent(), 20);
     // Chosen with the keys in the closed box: no click.
     log.names.clear();
@@ -485,9 +483,8 @@ TEST(TreeView, NodesNestByTheLastNodeWithTheParentsKey)
         ComPtr<INode> sel = f.add(u"root", u"s", u"Selected");
         sel->put_Selected(1);
         if (!windowFirst) createWindow(f.tv.get(), &host);
-        EXPECT_EQ(treeOf(f.tv->treeWidget()),
-                  (QStringList{"Root", "Root/A", "Root/Selected", "Loose", "Second A",
-                               "Second A/Child of the later A"}))
+        EXPECT_EQ(treeOf(f.tv->treeWidget()), (QStringList{"Root", "Root/A", "Root/Selected", "Loose", "Second A",
+                                                           "Second A/Child of the later A"}))
             << windowFirst;
         LONG on = 0;
         sel->get_Selected(&on);
@@ -522,3 +519,4 @@ TEST(TreeView, SelectingAnItemTellsThePageItsNodeEvenAfterARemoval)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

@@ -28,11 +28,10 @@
 #include "testhelpers.h"
 
 namespace fs = std::filesystem;
-using namespace zv::shell;
-using shelltest::takeError;
 using zv::test::readFile;
 using zv::test::TempDir;
 
+namespace zv::shellobjects::test {
 namespace {
 
 // Failures are traced through the logger, which keeps its settings in the machine
@@ -182,7 +181,7 @@ TEST(TextMode, CrLfBothWays)
     EXPECT_EQ(toTextMode("a\nb\n"), "a\r\nb\r\n");
     EXPECT_EQ(fromTextMode("a\r\nb\r\n"), "a\nb\n");
     EXPECT_EQ(fromTextMode("a\rb"), "a\rb");
-    EXPECT_EQ(fromTextMode("end\x1A" "after"), "end");
+    EXPECT_EQ(fromTextMode("end\032after"), "end");
 }
 
 // ---------------------------------------------------------------- file manager rules
@@ -236,8 +235,10 @@ TEST(FileManagerRules, RunPlans)
     for (const Case& c : cases) {
         RunPlan p = planRun(c.path, c.parameters, "true");
         EXPECT_EQ(p.failure, c.failure) << c.path;
-        if (c.program == "/usr/bin/true") EXPECT_TRUE(p.program.ends_with("/true")) << p.program;
-        else EXPECT_EQ(p.program, c.program) << c.path;
+        if (c.program == "/usr/bin/true")
+            EXPECT_TRUE(p.program.ends_with("/true")) << p.program;
+        else
+            EXPECT_EQ(p.program, c.program) << c.path;
         EXPECT_EQ(p.arguments, c.arguments) << c.path;
     }
     EXPECT_EQ(planRun(doc.string(), "", "").failure, 31);
@@ -645,7 +646,6 @@ TEST(FileSysScript, FoldersAndFiles)
     EXPECT_GT(call(drive.get(), u"TotalSize", {}, DISPATCH_PROPERTYGET).toDouble(), 0.0);
 }
 
-
 // A small tree with what a copy or move must keep: modes, a link to a file
 // beside it, a link that loops back to its folder and a link to the root.
 void makeTree(const fs::path& top)
@@ -684,7 +684,7 @@ TEST(FileSysScript, CopyFolderCopiesLinksAsLinksAndNeverIntoItself)
     expectTree(dir / "copy");
     expectTree(dir / "src");
 
-    for (const std::string into : {src + "/sub/copy", src + "/", src + "/sub/loop/x"}) {
+    for (const std::string& into : {src + "/sub/copy", src + "/", src + "/sub/loop/x"}) {
         SCOPED_TRACE(into);
         EXPECT_EQ(fso->CopyFolder(Bstr(src), Bstr(into), 1), fso::kInvalidCall);
         EXPECT_EQ(takeError().description, "Invalid procedure call or argument");
@@ -699,7 +699,8 @@ TEST(FileSysScript, MoveAcrossFileSystems)
 {
     TempDir dir;
     const fs::path shm = "/dev/shm";
-    struct stat a {}, b {};
+    struct stat a = {};
+    struct stat b = {};
     if (::stat(shm.c_str(), &a) != 0 || ::stat(dir.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second file system at " << shm;
     const fs::path away = shm / ("zv-move-" + std::to_string(::getpid()));
@@ -728,3 +729,4 @@ TEST(FileSysScript, MoveAcrossFileSystems)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

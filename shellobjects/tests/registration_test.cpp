@@ -9,6 +9,7 @@
 #include "platform/testsupport/registration.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::shellobjects::test {
 namespace {
 
 TEST(Registration, EveryClassIsCreatableByProgIdAndControlsCarryTheirKeys)
@@ -16,9 +17,10 @@ TEST(Registration, EveryClassIsCreatableByProgIdAndControlsCarryTheirKeys)
     zv::test::PrivateHives hives;
     ASSERT_TRUE(zv::test::registerModule(ZV_MODULE_SHELL));
 
-    const char* classes[] = {"FileManager", "FileSysScript", "ScriptFile", "Fonts", "Collection", "IEListBox",
-                             "IEComboBox", "IEListView", "ColumnHeaders", "ColumnHeader", "ListItems", "ListItem",
-                             "ListSubItems", "ListSubItem", "IETreeView", "Nodes", "Node"};
+    const char* classes[] = {"FileManager", "FileSysScript", "ScriptFile",   "Fonts",         "Collection",
+                             "IEListBox",   "IEComboBox",    "IEListView",   "ColumnHeaders", "ColumnHeader",
+                             "ListItems",   "ListItem",      "ListSubItems", "ListSubItem",   "IETreeView",
+                             "Nodes",       "Node"};
     for (const char* name : classes) {
         for (const std::string& progId : {std::string("ZVShell.") + name, std::string("ZVShell.") + name + ".1"}) {
             ComPtr<IDispatch> object;
@@ -41,3 +43,4 @@ TEST(Registration, EveryClassIsCreatableByProgIdAndControlsCarryTheirKeys)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

@@ -7,7 +7,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/errorinfo.h"
 
-namespace shelltest {
+namespace zv::shellobjects::test {
 
 struct ErrorText {
     std::string source;
@@ -27,4 +27,4 @@ inline ErrorText takeError()
     return out;
 }
 
-}  // namespace shelltest
+}  // namespace zv::shellobjects::test

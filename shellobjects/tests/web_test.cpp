@@ -24,6 +24,7 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::shellobjects::test {
 namespace {
 
 // Clicks the second row of the page's list box once the page has filled it,
@@ -108,8 +109,8 @@ void pickInTheControlsWhenFilled()
             if (w->objectName() == QLatin1String("IETreeView")) tree = qobject_cast<QTreeWidget*>(w);
             if (w->objectName() == QLatin1String("IEComboBox")) combo = qobject_cast<QComboBox*>(w);
         }
-        const bool filled = rows && tree && combo && rows->topLevelItemCount() == 2 &&
-                            tree->topLevelItemCount() == 1 && combo->count() == 2;
+        const bool filled = rows && tree && combo && rows->topLevelItemCount() == 2 && tree->topLevelItemCount() == 1 &&
+                            combo->count() == 2;
         if (!filled) {
             if (!deadline->hasExpired()) return;
             timer->stop();
@@ -144,3 +145,4 @@ TEST_F(ShellObjectsWeb, APageFillsAndHearsAListViewATreeViewAndAComboBox)
 }
 
 }  // namespace
+}  // namespace zv::shellobjects::test

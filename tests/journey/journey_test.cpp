@@ -269,7 +269,7 @@ TEST_F(Journey, FromTheDemoToAnUploadedDataBoundSite)
     zv::test::PgTestServer& pg = zv::test::PgTestServer::instance();
     ASSERT_NO_THROW(zv::test::runSql(pg.connectionString(), demoSchema()));
     odbc.addPostgresDsn(kPgDsn, pg.port(), zv::test::PgTestServer::kDatabase);
-    uploader::test::FtpTestServer ftp;
+    zv::uploader::test::FtpTestServer ftp;
 
     // ---- the IDE on a copy of the Demo, in a home of its own
     const fs::path demo = home.path() / "Demo";

@@ -13,6 +13,8 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
+namespace zv::translations::test {
+
 using namespace zv::test;
 
 namespace {
@@ -91,3 +93,5 @@ TEST(ShippedFiles, GermanIsComplete)
 }
 
 }  // namespace
+
+}  // namespace zv::translations::test

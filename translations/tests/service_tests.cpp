@@ -13,6 +13,8 @@
 #include "platform/ui/scriptedui.h"
 #include "zvtranslations.h"
 
+namespace zv::translations::test {
+
 using namespace zv::test;
 
 namespace {
@@ -208,8 +210,8 @@ TEST_F(Service, LanguageNamesStayInsideTheLanguageFolder)
     dir.write("Components/Translations/secret.txt", "Hello=leaked\n");
     dir.write("secret.txt", "Hello=leaked\n");
     ComPtr<CZVTranslations> t = initialized();
-    for (const char16_t* name : {u"../secret", u"..\\secret", u"../../../secret", u"sub/secret", u"/etc/passwd",
-                                 u"", u"."}) {
+    for (const char16_t* name :
+         {u"../secret", u"..\\secret", u"../../../secret", u"sub/secret", u"/etc/passwd", u"", u"."}) {
         EXPECT_EQ(t->put_language(Bstr(name)), S_FALSE) << Bstr(name).toUtf8();
         EXPECT_EQ(text(t.get(), "Hello"), "Hello");  // the key itself: nothing was loaded
         EXPECT_EQ(language(t.get()), "english");
@@ -309,8 +311,10 @@ TEST(LanguageList, EmptyList)
     LONG count = -1;
     EXPECT_EQ(list->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(zv::lang::listLanguages("").empty());
-    EXPECT_TRUE(zv::lang::listLanguages("/nonexistent/folder").empty());
+    EXPECT_TRUE(zv::translations::listLanguages("").empty());
+    EXPECT_TRUE(zv::translations::listLanguages("/nonexistent/folder").empty());
 }
 
 }  // namespace
+
+}  // namespace zv::translations::test

@@ -5,7 +5,9 @@
 #include "languagetable.h"
 #include "platform/testsupport/testenv.h"
 
-using namespace zv::lang;
+namespace zv::translations::test {
+
+using namespace zv::translations;
 
 namespace {
 
@@ -118,10 +120,12 @@ TEST(Escapes, LineFeedThenTab)
     struct Case {
         std::u16string in, out;
     } cases[] = {
-        {u"a\\nb", u"a\nb"},   {u"a\\tb", u"a\tb"}, {u"\\\\n", u"\\\n"}, {u"\\", u"\\"},
+        {u"a\\nb", u"a\nb"},    {u"a\\tb", u"a\tb"}, {u"\\\\n", u"\\\n"},  {u"\\", u"\\"},
         {u"\\r\\x", u"\\r\\x"}, {u"", u""},          {u"\\n\\t", u"\n\t"},
     };
     for (const Case& c : cases) EXPECT_EQ(expandEscapes(c.in), c.out);
 }
 
 }  // namespace
+
+}  // namespace zv::translations::test

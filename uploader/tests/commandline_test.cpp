@@ -6,9 +6,7 @@
 #include "commandline.h"
 #include "secrets.h"
 
-using uploader::parseCommandLine;
-using uploader::UploadSettings;
-
+namespace zv::uploader::test {
 namespace {
 
 struct Case {
@@ -25,6 +23,7 @@ struct Case {
 
 const std::string kLongHost(100, 'h');
 
+// clang-format off
 const Case kCases[] = {
     // line                                                      host              port  user   password  remote  local  passive remove
     {"/S:ftp.example.com /L:web /W:pw /F:htdocs/site /D:/home/u/pub/site /V:yes /R:no",
@@ -64,6 +63,7 @@ const Case kCases[] = {
     {"/V:no /R:no", "", 21, "", "", "", "", false, false},
     {"/V:maybe /R:maybe", "", 21, "", "", "", "", false, false},
 };
+// clang-format on
 
 TEST(CommandLine, Table)
 {
@@ -102,9 +102,9 @@ TEST(CommandLine, ArgumentsJoinAndSecretsHidden)
     std::vector<std::string> args = {"siteuploader", "/S:host", "/W:my", "secret", "/F:x y", "/W:-"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    EXPECT_EQ(uploader::joinArguments(int(argv.size()), argv.data()), "/S:host /W:my secret /F:x y /W:-");
+    EXPECT_EQ(joinArguments(int(argv.size()), argv.data()), "/S:host /W:my secret /F:x y /W:-");
 
-    uploader::hideSecretArguments(int(argv.size()), argv.data());
+    hideSecretArguments(int(argv.size()), argv.data());
     EXPECT_STREQ(argv[1], "/S:host");
     EXPECT_STREQ(argv[2], "/W:xx");
     EXPECT_STREQ(argv[3], "xxxxxx");
@@ -124,9 +124,10 @@ TEST(CommandLine, ArgumentsJoinAndSecretsHidden)
     for (Case& c : cases) {
         std::vector<char*> v = {args[0].data()};
         for (auto& a : c.args) v.push_back(a.data());
-        uploader::hideSecretArguments(int(v.size()), v.data());
+        hideSecretArguments(int(v.size()), v.data());
         EXPECT_EQ(c.args, c.hidden);
     }
 }
 
 }  // namespace
+}  // namespace zv::uploader::test

@@ -27,10 +27,8 @@
 #include "uploaddialog.h"
 
 namespace fs = std::filesystem;
-using namespace uploader;
-using uploader::test::FtpTestServer;
-using uploader::test::readFileBytes;
 
+namespace zv::uploader::test {
 namespace {
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
@@ -209,8 +207,8 @@ TEST_F(DialogTest, WithoutAnExistingLocalFolderNothingIsSentOrRemoved)
     for (std::string extra : {std::string(), " /D:" + (local_.path() / "missing").string()}) {
         SCOPED_TRACE(extra);
         ui_.clear();
-        UploadDialog dialog(parseCommandLine("/S:127.0.0.1 /P:" + std::to_string(server.port()) +
-                                             " /L:rw /W:rwpass" + extra));
+        UploadDialog dialog(
+            parseCommandLine("/S:127.0.0.1 /P:" + std::to_string(server.port()) + " /L:rw /W:rwpass" + extra));
         EXPECT_FALSE(dialog.openDialog());
         auto calls = ui_.calls();
         ASSERT_EQ(calls.size(), 1u);
@@ -250,3 +248,4 @@ TEST_F(DialogTest, BrokenTranslationServiceEndsTheDialog)
 
 // The program initializes COM on its main thread before any dialog opens.
 const bool kComInit = zv::test::beforeTests([] { CoInitialize(nullptr); });
+}  // namespace zv::uploader::test

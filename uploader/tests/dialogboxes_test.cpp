@@ -8,8 +8,7 @@
 #include "ftpsession.h"
 #include "platform/ui/messagebox.h"
 
-using uploader::DialogBoxes;
-
+namespace zv::uploader::test {
 namespace {
 
 uint64_t waitPresented(const std::atomic<uint64_t>& presented)
@@ -56,7 +55,6 @@ TEST(DialogBoxes, CancelAnswersAPendingQuestionAndAllLaterOnes)
 
 TEST(FtpSession, UrlsEscapeEverySegmentAndNeverCarryCredentials)
 {
-    using uploader::FtpSession;
     EXPECT_EQ(FtpSession::urlFor("127.0.0.1", 2121, "my site/a#b%c.htm"),
               "ftp://127.0.0.1:2121/my%20site/a%23b%25c.htm");
     EXPECT_EQ(FtpSession::urlFor("example.org", 21, "/abs/x y"), "ftp://example.org:21/%2Fabs/x%20y");
@@ -65,8 +63,9 @@ TEST(FtpSession, UrlsEscapeEverySegmentAndNeverCarryCredentials)
     EXPECT_EQ(FtpSession::urlFor("bad host", 21, "a"), "");
     EXPECT_EQ(FtpSession::urlFor("user:pw@example.org", 21, "a"), "");
     EXPECT_EQ(FtpSession::urlFor("", 21, "a"), "");
-    EXPECT_FALSE(uploader::isCommandSafe("a\r\nDELE b"));
-    EXPECT_TRUE(uploader::isCommandSafe("my site/#1"));
+    EXPECT_FALSE(isCommandSafe("a\r\nDELE b"));
+    EXPECT_TRUE(isCommandSafe("my site/#1"));
 }
 
 }  // namespace
+}  // namespace zv::uploader::test

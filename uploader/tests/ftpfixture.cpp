@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace uploader::test {
+namespace zv::uploader::test {
 
 namespace {
 
@@ -24,9 +24,9 @@ std::filesystem::path scriptPath()
 FtpTestServer::FtpTestServer(int throttle)
 {
     const std::string script = scriptPath().string();
-    server_ = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{
-        "/usr/bin/python3", script, "--root", root_.path().string(), "--throttle", std::to_string(throttle),
-        "--max-seconds", "600"});
+    server_ = std::make_unique<zv::test::ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", script, "--root", root_.path().string(), "--throttle",
+                                 std::to_string(throttle), "--max-seconds", "600"});
     if (!server_->started()) throw std::runtime_error("cannot start " + script);
     // "PORT <n>" once it listens.
     const std::string line = server_->readLine(std::chrono::seconds(20));
@@ -51,4 +51,4 @@ std::string readFileBytes(const std::filesystem::path& p)
     return ss.str();
 }
 
-}  // namespace uploader::test
+}  // namespace zv::uploader::test

@@ -10,7 +10,7 @@
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
 
-namespace uploader::test {
+namespace zv::uploader::test {
 
 class FtpTestServer {
 public:
@@ -38,4 +38,4 @@ private:
 
 std::string readFileBytes(const std::filesystem::path& p);
 
-}  // namespace uploader::test
+}  // namespace zv::uploader::test

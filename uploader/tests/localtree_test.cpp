@@ -12,11 +12,11 @@
 #include "platform/testsupport/testenv.h"
 
 namespace fs = std::filesystem;
-using uploader::RemoveVerdict;
 
+namespace zv::uploader::test {
 namespace {
 
-std::vector<std::string> names(const uploader::FolderListing& l)
+std::vector<std::string> names(const FolderListing& l)
 {
     std::vector<std::string> out;
     for (const auto& e : l.entries) out.push_back(e.name + (e.folder ? "/" : ""));
@@ -36,16 +36,15 @@ TEST(LocalTree, ListingOrderAndWhatIsLeftOut)
     fs::create_directory_symlink(dir.path() / "A", dir.path() / "linked-folder");
     fs::create_symlink(dir.path() / "b.txt", dir.path() / "linked-file");
 
-    auto listing = uploader::listFolder(dir.path());
+    auto listing = listFolder(dir.path());
     ASSERT_TRUE(listing.ok);
     // Without regard to case, folders and files in one order; no hidden entries, no links to folders.
-    EXPECT_EQ(names(listing),
-              (std::vector<std::string>{"A/", "alpha.txt", "b.txt", "Beta/", "c.txt", "linked-file"}));
+    EXPECT_EQ(names(listing), (std::vector<std::string>{"A/", "alpha.txt", "b.txt", "Beta/", "c.txt", "linked-file"}));
     EXPECT_EQ(listing.sizeSum, 1 + 2 + 3 + 2);
 
-    EXPECT_EQ(names(uploader::listFolder(dir.path(), true, false)),
+    EXPECT_EQ(names(listFolder(dir.path(), true, false)),
               (std::vector<std::string>{"alpha.txt", "b.txt", "c.txt", "linked-file"}));
-    EXPECT_FALSE(uploader::listFolder(dir.path() / "missing").ok);
+    EXPECT_FALSE(listFolder(dir.path() / "missing").ok);
 }
 
 TEST(LocalTree, CountsFilesOnly)
@@ -55,10 +54,10 @@ TEST(LocalTree, CountsFilesOnly)
     dir.write("one/deeper/b.txt", "");
     dir.write("two/c.txt", std::string(10000, 'c'));
     fs::create_directory(dir.path() / "empty");
-    auto count = uploader::countTree(dir.path());
+    auto count = countTree(dir.path());
     EXPECT_EQ(count.files, 3);
     EXPECT_EQ(count.bytes, 10005);
-    EXPECT_EQ(uploader::countTree(dir.path() / "missing").files, 0);
+    EXPECT_EQ(countTree(dir.path() / "missing").files, 0);
 }
 
 TEST(LocalTree, RemovalVerdicts)
@@ -89,7 +88,7 @@ TEST(LocalTree, RemovalVerdicts)
     ASSERT_TRUE(fs::path(dir.path()).string().rfind(home, 0) == 0) << "the test folder is below the private home";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        EXPECT_EQ(uploader::removeVerdict(c.folder), c.verdict);
+        EXPECT_EQ(removeVerdict(c.folder), c.verdict);
     }
 }
 
@@ -103,11 +102,11 @@ TEST(LocalTree, RemovesTheTreeButNothingBehindALink)
     fs::create_directory_symlink(dir.path() / "outside", dir.path() / "site" / "img" / "shared");
     fs::create_symlink(dir.path() / "outside" / "keep.txt", dir.path() / "site" / "keep-link.txt");
 
-    EXPECT_TRUE(uploader::removeLocalTree((dir.path() / "site").string() + "/"));
+    EXPECT_TRUE(removeLocalTree((dir.path() / "site").string() + "/"));
     EXPECT_FALSE(fs::exists(dir.path() / "site"));
     EXPECT_EQ(zv::test::readFile(dir.path() / "outside" / "keep.txt"), "keep");
 
-    EXPECT_TRUE(uploader::removeLocalTree((dir.path() / "never-there").string()));
+    EXPECT_TRUE(removeLocalTree((dir.path() / "never-there").string()));
 }
 
 TEST(LocalTree, AFileThatStaysStopsTheRemoval)
@@ -119,9 +118,10 @@ TEST(LocalTree, AFileThatStaysStopsTheRemoval)
         if (std::strcmp(name, "locked.txt") == 0) return EACCES;
         return unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
     };
-    EXPECT_FALSE(uploader::removeLocalTree((dir.path() / "site").string(), refuseLocked));
+    EXPECT_FALSE(removeLocalTree((dir.path() / "site").string(), refuseLocked));
     EXPECT_TRUE(fs::exists(dir.path() / "site" / "locked.txt"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "site"));
 }
 
 }  // namespace
+}  // namespace zv::uploader::test

@@ -28,9 +28,8 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
-using uploader::test::FtpTestServer;
-using uploader::test::readFileBytes;
 
+namespace zv::uploader::test {
 namespace {
 
 class Program {
@@ -92,7 +91,7 @@ private:
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { uploader::writeCloseFlag(true); }
+    void SetUp() override { writeCloseFlag(true); }
     zv::test::PrivateHives hives_;
     zv::test::TempDir local_;
 };
@@ -124,9 +123,8 @@ TEST_F(ProgramTest, PasswordOnTheCommandLineIsHiddenFromOtherUsers)
     getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
     local_.write("site/index.htm", "x");
 
-    const std::vector<std::string> switches = {"/S:ftp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)),
-                                               "/L:rw", "/W:inline secret",
-                                               "/D:" + (local_.path() / "site").string(), "/R:no"};
+    const std::vector<std::string> switches = {"/S:ftp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "/L:rw",
+                                               "/W:inline secret", "/D:" + (local_.path() / "site").string(), "/R:no"};
     std::string oneLine;
     for (const std::string& s : switches) oneLine += (oneLine.empty() ? "" : " ") + s;
     // Each switch an argument of its own, and the whole line as one argument.
@@ -156,9 +154,9 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         ::fcntl(fds[1], F_SETFD, 0);  // Xvfb writes the number of the display it chose here
-        server_ = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{
-            "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-ac", "-screen", "0",
-            "1024x768x24"});
+        server_ = std::make_unique<zv::test::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-ac",
+                                     "-screen", "0", "1024x768x24"});
         ::close(fds[1]);
         char c;
         while (::read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
@@ -231,8 +229,8 @@ TEST_F(ProgramTest, AFailedUploadEndsWithExitStatusOne)
             SCOPED_TRACE("the server gone in the middle of a file");
             auto server = std::make_unique<FtpTestServer>(64 * 1024);
             const fs::path arrived = server->root() / "web" / "big.bin";
-            Program program({"/S:127.0.0.1", "/P:" + std::to_string(server->port()), "/L:rw", "/W:-", "/F:web",
-                             site, "/R:no"});
+            Program program(
+                {"/S:127.0.0.1", "/P:" + std::to_string(server->port()), "/L:rw", "/W:-", "/F:web", site, "/R:no"});
             program.type(std::string(FtpTestServer::kPassword) + "\n");
             auto size = [&arrived] {
                 std::error_code ec;
@@ -260,11 +258,14 @@ TEST_F(ProgramTest, AFailedUploadEndsWithExitStatusOne)
         }
     }
     auto restore = [](const char* name, const std::string& value) {
-        if (value.empty()) ::unsetenv(name);
-        else ::setenv(name, value.c_str(), 1);
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
     };
     restore("DISPLAY", savedDisplay);
     restore("QT_QPA_PLATFORM", savedQpa);
 }
 
 }  // namespace
+}  // namespace zv::uploader::test

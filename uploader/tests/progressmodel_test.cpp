@@ -4,9 +4,7 @@
 
 #include "progressmodel.h"
 
-using uploader::ProgressModel;
-using uploader::ProgressRecord;
-
+namespace zv::uploader::test {
 namespace {
 
 ProgressRecord rec(int32_t kind, int64_t a = 0, int64_t b = 0, int64_t c = 0, std::string text1 = {})
@@ -22,7 +20,7 @@ ProgressRecord rec(int32_t kind, int64_t a = 0, int64_t b = 0, int64_t c = 0, st
 
 TEST(ProgressModel, TimeText)
 {
-    uploader::UploadTexts texts;
+    UploadTexts texts;
     ProgressModel m(texts);
     struct Case {
         int64_t rate, done, total;
@@ -53,102 +51,103 @@ TEST(ProgressModel, PercentAndBars)
     EXPECT_EQ(ProgressModel::percent(31'000'000, 30'000'000), 100);
     EXPECT_EQ(ProgressModel::percent(-5, 30), 0);
     EXPECT_EQ(ProgressModel::percent(INT64_MAX / 2, INT64_MAX), 49);
-    EXPECT_EQ(ProgressModel::bar(5, 10), (uploader::BarState{10, 5}));
-    EXPECT_EQ(ProgressModel::bar(0, 0), (uploader::BarState{1, 0}));
-    EXPECT_EQ(ProgressModel::bar(20, 10), (uploader::BarState{10, 10}));
+    EXPECT_EQ(ProgressModel::bar(5, 10), (BarState{10, 5}));
+    EXPECT_EQ(ProgressModel::bar(0, 0), (BarState{1, 0}));
+    EXPECT_EQ(ProgressModel::bar(20, 10), (BarState{10, 10}));
     // Beyond 2 GiB the bar is scaled into the widget's range.
-    uploader::BarState big = ProgressModel::bar(int64_t{3} << 31, int64_t{6} << 31);
+    BarState big = ProgressModel::bar(int64_t{3} << 31, int64_t{6} << 31);
     EXPECT_LE(big.maximum, INT_MAX);
     EXPECT_EQ(big.value * int64_t{2}, big.maximum);
 }
 
 TEST(ProgressModel, RecordsDriveTheView)
 {
-    uploader::UploadTexts texts;
+    UploadTexts texts;
     ProgressModel m(texts);
     EXPECT_EQ(m.view().title, "Zorvane Studio");
     EXPECT_EQ(m.view().buttonText, "Cancel");
 
-    EXPECT_EQ(m.apply(rec(uploader::kConnected), 100, false), ProgressModel::Action::None);
+    EXPECT_EQ(m.apply(rec(kConnected), 100, false), ProgressModel::Action::None);
     EXPECT_EQ(m.view().fileTimeLine, "Connecting...");
 
-    m.apply(rec(uploader::kTotals, 0, 2, 30'000'000), 100, false);
-    EXPECT_EQ(m.view().totalBar, (uploader::BarState{30'000'000, 0}));
+    m.apply(rec(kTotals, 0, 2, 30'000'000), 100, false);
+    EXPECT_EQ(m.view().totalBar, (BarState{30'000'000, 0}));
 
-    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "site/a.bin"), 100, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "site/a.bin"), 100, false);
     EXPECT_EQ(m.view().countLine, "1 of 2");
 
     // In the first second the rate is 0 and both time lines only estimate.
-    m.apply(rec(uploader::kChunkSent, 8192, 8192, 20'000'000, "site/a.bin"), 100, false);
+    m.apply(rec(kChunkSent, 8192, 8192, 20'000'000, "site/a.bin"), 100, false);
     EXPECT_EQ(m.view().fileLine, "Uploading site/a.bin");
     EXPECT_EQ(m.view().rateLine, "0.0 KB/sec");
     EXPECT_EQ(m.view().fileTimeLine, "Estimating time left (8 KB of 19531 KB copied)");
     EXPECT_EQ(m.view().totalTimeLine, "Estimating time left (8 KB of 29296 KB copied)");
     EXPECT_EQ(m.view().title, "0% uploaded");
 
-    m.apply(rec(uploader::kChunkSent, 15'000'000 - 8192, 15'000'000, 20'000'000, "site/a.bin"), 110, false);
+    m.apply(rec(kChunkSent, 15'000'000 - 8192, 15'000'000, 20'000'000, "site/a.bin"), 110, false);
     EXPECT_EQ(m.view().title, "50% uploaded");
     EXPECT_EQ(m.view().rateLine, "1464.8 KB/sec");  // 1,500,000 bytes a second
-    EXPECT_EQ(m.view().fileBar, (uploader::BarState{20'000'000, 15'000'000}));
-    EXPECT_EQ(m.view().totalBar, (uploader::BarState{30'000'000, 15'000'000}));
+    EXPECT_EQ(m.view().fileBar, (BarState{20'000'000, 15'000'000}));
+    EXPECT_EQ(m.view().totalBar, (BarState{30'000'000, 15'000'000}));
     EXPECT_EQ(m.view().totalTimeLine, "11 sec left (14648 KB of 29296 KB copied)");
 
-    EXPECT_EQ(m.apply(rec(uploader::kFinished), 120, false), ProgressModel::Action::None);
+    EXPECT_EQ(m.apply(rec(kFinished), 120, false), ProgressModel::Action::None);
     EXPECT_EQ(m.view().buttonText, "Close");
     EXPECT_TRUE(m.finished());
-    EXPECT_EQ(m.apply(rec(uploader::kWorkerEnded), 120, false), ProgressModel::Action::None);
-    EXPECT_EQ(m.apply(rec(uploader::kWorkerEnded), 120, true), ProgressModel::Action::RunCancelPath);
-    EXPECT_EQ(m.apply(rec(uploader::kAborted), 120, false), ProgressModel::Action::RunCancelPath);
+    EXPECT_EQ(m.apply(rec(kWorkerEnded), 120, false), ProgressModel::Action::None);
+    EXPECT_EQ(m.apply(rec(kWorkerEnded), 120, true), ProgressModel::Action::RunCancelPath);
+    EXPECT_EQ(m.apply(rec(kAborted), 120, false), ProgressModel::Action::RunCancelPath);
     EXPECT_EQ(m.apply(rec(99), 120, true), ProgressModel::Action::None);
 }
 
 TEST(ProgressModel, FileSentAgainIsNotCountedTwice)
 {
-    uploader::UploadTexts texts;
+    UploadTexts texts;
     ProgressModel m(texts);
-    m.apply(rec(uploader::kTotals, 0, 1, 20000), 0, false);
-    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "a.bin"), 0, false);
-    m.apply(rec(uploader::kChunkSent, 8192, 8192, 20000, "a.bin"), 1, false);
-    m.apply(rec(uploader::kChunkSent, 8192, 16384, 20000, "a.bin"), 1, false);
+    m.apply(rec(kTotals, 0, 1, 20000), 0, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "a.bin"), 0, false);
+    m.apply(rec(kChunkSent, 8192, 8192, 20000, "a.bin"), 1, false);
+    m.apply(rec(kChunkSent, 8192, 16384, 20000, "a.bin"), 1, false);
     // The transfer broke; after Retry the whole file goes again.
-    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "a.bin"), 2, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "a.bin"), 2, false);
     EXPECT_EQ(m.bytesDone(), 0);
     EXPECT_EQ(m.filesProcessed(), 1);
     EXPECT_EQ(m.view().countLine, "1 of 1");
-    m.apply(rec(uploader::kChunkSent, 8192, 8192, 20000, "a.bin"), 3, false);
-    m.apply(rec(uploader::kChunkSent, 8192, 16384, 20000, "a.bin"), 3, false);
-    m.apply(rec(uploader::kChunkSent, 3616, 20000, 20000, "a.bin"), 3, false);
+    m.apply(rec(kChunkSent, 8192, 8192, 20000, "a.bin"), 3, false);
+    m.apply(rec(kChunkSent, 8192, 16384, 20000, "a.bin"), 3, false);
+    m.apply(rec(kChunkSent, 3616, 20000, 20000, "a.bin"), 3, false);
     EXPECT_EQ(m.bytesDone(), 20000);
     EXPECT_EQ(m.view().title, "100% uploaded");
-    EXPECT_EQ(m.view().totalBar, (uploader::BarState{20000, 20000}));
+    EXPECT_EQ(m.view().totalBar, (BarState{20000, 20000}));
 }
 
 TEST(ProgressModel, MoreBytesThanCountedNeverPassesAHundredPercent)
 {
     // A file that grew after it was counted.
-    uploader::UploadTexts texts;
+    UploadTexts texts;
     ProgressModel m(texts);
-    m.apply(rec(uploader::kTotals, 0, 1, 1000), 0, false);
-    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "a"), 0, false);
-    m.apply(rec(uploader::kChunkSent, 3000, 3000, 3000, "a"), 2, false);
+    m.apply(rec(kTotals, 0, 1, 1000), 0, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "a"), 0, false);
+    m.apply(rec(kChunkSent, 3000, 3000, 3000, "a"), 2, false);
     EXPECT_EQ(m.view().title, "100% uploaded");
-    EXPECT_EQ(m.view().totalBar, (uploader::BarState{1000, 1000}));
+    EXPECT_EQ(m.view().totalBar, (BarState{1000, 1000}));
     EXPECT_EQ(m.view().totalTimeLine, "1 sec left (0 KB of 0 KB copied)");
 }
 
 TEST(ProgressModel, CountsPastTheRangeStopAtItsEnd)
 {
     // Records no transfer could send: the sum of the chunks leaves the 64-bit range.
-    uploader::UploadTexts texts;
+    UploadTexts texts;
     ProgressModel m(texts);
-    m.apply(rec(uploader::kTotals, 0, 1, 1000), 0, false);
-    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "a"), 0, false);
-    m.apply(rec(uploader::kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 1, false);
-    m.apply(rec(uploader::kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 2, false);
+    m.apply(rec(kTotals, 0, 1, 1000), 0, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "a"), 0, false);
+    m.apply(rec(kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 1, false);
+    m.apply(rec(kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 2, false);
     EXPECT_EQ(m.bytesDone(), LLONG_MAX);
     EXPECT_EQ(m.view().title, "100% uploaded");
-    m.apply(rec(uploader::kFileStarted, 0, 0, 0, "a"), 3, false);  // sent again: its count taken back
+    m.apply(rec(kFileStarted, 0, 0, 0, "a"), 3, false);  // sent again: its count taken back
     EXPECT_EQ(m.bytesDone(), 0);
 }
 
 }  // namespace
+}  // namespace zv::uploader::test

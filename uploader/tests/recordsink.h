@@ -9,7 +9,7 @@
 
 #include "progressrecord.h"
 
-namespace uploader::test {
+namespace zv::uploader::test {
 
 class RecordSink : public IProgressSink {
 public:
@@ -52,4 +52,4 @@ private:
     std::vector<ProgressRecord> records_;
 };
 
-}  // namespace uploader::test
+}  // namespace zv::uploader::test

@@ -3,8 +3,7 @@
 #include "textformat.h"
 #include "uploadtexts.h"
 
-using uploader::formatChecked;
-
+namespace zv::uploader::test {
 namespace {
 
 TEST(TextFormat, FillsWhatFits)
@@ -34,7 +33,7 @@ TEST(TextFormat, RefusesWhatDoesNotFit)
 
 TEST(UploadTexts, TranslationThatDoesNotFitFallsBackToEnglish)
 {
-    uploader::UploadTexts texts;
+    UploadTexts texts;
     EXPECT_EQ(texts.format("FTP_FilesProcessed", {int64_t{2}, int64_t{9}}), "2 of 9");
     texts.setTranslation("ftp_filesprocessed", "%d von %d");
     EXPECT_EQ(texts.format("FTP_FilesProcessed", {int64_t{2}, int64_t{9}}), "2 von 9");
@@ -49,7 +48,7 @@ TEST(UploadTexts, EnglishFormatsTakeTheirArguments)
 {
     // Every English text fills with the argument types its callers pass.
     auto english = [](const char* key) -> std::string {
-        for (const auto& e : uploader::englishTexts())
+        for (const auto& e : englishTexts())
             if (std::string(e.key) == key) return e.text;
         ADD_FAILURE() << key << " has no English text";
         return {};
@@ -70,3 +69,4 @@ TEST(UploadTexts, EnglishFormatsTakeTheirArguments)
 }
 
 }  // namespace
+}  // namespace zv::uploader::test

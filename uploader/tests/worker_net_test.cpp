@@ -15,11 +15,8 @@
 #include "uploadworker.h"
 
 namespace fs = std::filesystem;
-using namespace uploader;
-using uploader::test::FtpTestServer;
-using uploader::test::readFileBytes;
-using uploader::test::RecordSink;
 
+namespace zv::uploader::test {
 namespace {
 
 std::string randomBytes(size_t n, unsigned seed)
@@ -306,3 +303,4 @@ TEST_F(WorkerTest, ServerStoppedInTheMiddleOfAnUpload)
 }
 
 }  // namespace
+}  // namespace zv::uploader::test

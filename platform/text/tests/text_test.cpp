@@ -209,3 +209,34 @@ TEST(Utf8Reading, CountsCharactersAndRejectsWhatNoSequenceStarts)
         if (c.valid) EXPECT_EQ(cp, c.cp);
     }
 }
+
+TEST(Utf8Reading, WholeBufferIsValidWhereverASequenceFallsInTheAsciiRuns)
+{
+    // Each sequence at every offset of a plain ASCII run, so that it starts in, straddles and
+    // ends an eight-byte block of the fast path; at the end of the run it is also cut short.
+    struct Case {
+        std::string_view bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"\xC3\xA9", true},           {"\xE2\x82\xAC", true},      {"\xF0\x9F\x98\x80", true},
+        {"\xEF\xBF\xBD", true},       // U+FFFD written as itself
+        {"\xC0\xAF", false},          {"\xED\xA0\x80", false},     {"\xF4\x90\x80\x80", false},
+        {"\xE2\x82", false},          {"\x80", false},             {"\xFF", false},
+    };
+    for (const Case& c : cases) {
+        for (size_t before = 0; before <= 17; ++before) {
+            for (size_t after : {size_t{0}, size_t{1}, size_t{9}}) {
+                const std::string s = std::string(before, 'a') + std::string(c.bytes) + std::string(after, 'z');
+                EXPECT_EQ(isValidUtf8(s), c.valid) << before << "+" << testing::PrintToString(s);
+            }
+        }
+        // A sequence cut by the end of the buffer.
+        if (c.valid && c.bytes.size() > 1) {
+            const std::string s = std::string(13, 'a') + std::string(c.bytes.substr(0, c.bytes.size() - 1));
+            EXPECT_FALSE(isValidUtf8(s)) << testing::PrintToString(s);
+        }
+    }
+    EXPECT_TRUE(isValidUtf8(""));
+    EXPECT_TRUE(isValidUtf8(std::string(4096, 'x')));
+}

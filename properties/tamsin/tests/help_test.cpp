@@ -14,7 +14,7 @@
 #include "properties/tamsin/helpview.h"
 #include "properties/tamsin/hierviewctrl.h"
 
-using namespace Tamsin;
+namespace zv::properties::tamsin::test {
 
 namespace {
 
@@ -33,12 +33,10 @@ QString evaluate(HelpView* view, const QString& script)
 {
     QString result;
     bool ready = false;
-    view->page()->runJavaScript(
-        script, QWebEngineScript::ApplicationWorld,
-        [&](const QVariant& v) {
-            result = v.toString();
-            ready = true;
-        });
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+        result = v.toString();
+        ready = true;
+    });
     EXPECT_TRUE(waitFor([&] { return ready; }));
     return result;
 }
@@ -54,8 +52,9 @@ TEST(TamsinHelp, SelectedRowHelpShowsAndStaysInert)
     ASSERT_TRUE(waitFor([&] { return pane.helpView()->loaded(); }));
 
     int a = pane.InsertItem("A", -1);
-    pane.SetItemHelp(a, "<b id=\"t\">Width</b> of the <a id=\"l\" href=\"https://example.invalid/\">table</a>"
-                        "<img src=\"x:\" onerror=\"document.title='ran'\">");
+    pane.SetItemHelp(a,
+                     "<b id=\"t\">Width</b> of the <a id=\"l\" href=\"https://example.invalid/\">table</a>"
+                     "<img src=\"x:\" onerror=\"document.title='ran'\">");
     pane.list()->displayRows();
     pane.list()->clickAt(5, 8);
     const QString read = "(function(){var e=document.getElementById('t');return e?e.textContent:'';})()";
@@ -78,3 +77,5 @@ TEST(TamsinHelp, SelectedRowHelpShowsAndStaysInert)
 }
 
 }  // namespace
+
+}  // namespace zv::properties::tamsin::test

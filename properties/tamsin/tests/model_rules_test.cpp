@@ -5,8 +5,9 @@
 #include "properties/tamsin/rules.h"
 #include "properties/tamsin/treelistmodel.h"
 
-using namespace Tamsin;
-using namespace Tamsin::rules;
+namespace zv::properties::tamsin::test {
+
+using namespace tamsin::rules;
 
 namespace {
 
@@ -18,6 +19,7 @@ struct ValueCase {
 
 TEST(TamsinModel, ValueReadsBackByKind)
 {
+    // clang-format off
     const ValueCase cases[] = {
         {ckText, "abc", "abc"},          {ckPassword, "pw", "pw"},      {ckReadOnlyDialog, "x", "x"},
         {ckOnOff, "0", ""},              {ckOnOff, "", ""},              {ckOnOff, "anything", "On"},
@@ -25,6 +27,7 @@ TEST(TamsinModel, ValueReadsBackByKind)
         {ckTrueFalseCheck, "True", "false"}, {ckTrueFalse, "True", "False"},  // kind 13 has no tick of its own
         {ckList, "free", "free"},
     };
+    // clang-format on
     for (const ValueCase& c : cases) {
         TreeListModel m;
         int id = m.InsertChildItem(-1, "row", c.kind, -1);
@@ -138,10 +141,15 @@ TEST(TamsinRules, ColumnWidths)
 
 TEST(TamsinRules, CaptionX)
 {
-    struct Case { bool boxes, indent; int level; bool group; int x; };
+    struct Case {
+        bool boxes, indent;
+        int level;
+        bool group;
+        int x;
+    };
     const Case cases[] = {
-        {true, true, 0, false, 22}, {true, true, 1, false, 40}, {true, false, 1, true, 22},
-        {true, false, 1, false, 4}, {false, true, 0, false, 4}, {false, true, 1, false, 22},
+        {true, true, 0, false, 22},  {true, true, 1, false, 40}, {true, false, 1, true, 22},
+        {true, false, 1, false, 4},  {false, true, 0, false, 4}, {false, true, 1, false, 22},
         {false, false, 1, false, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(captionX(c.boxes, c.indent, c.level, c.group), c.x);
@@ -165,6 +173,7 @@ TEST(TamsinRules, DisplayListShowsTwoLevels)
 TEST(TamsinRules, Scrolling)
 {
     // 20 rows, 80 pixels: 5 rows a page.
+    // clang-format off
     struct Case { int top; ScrollCode code; int track; int expected; };
     const Case cases[] = {
         {0, ScrollCode::LineUp, 0, 0},       {0, ScrollCode::LineDown, 0, 1},
@@ -173,6 +182,7 @@ TEST(TamsinRules, Scrolling)
         {0, ScrollCode::ThumbTrack, 9, 9},   {0, ScrollCode::ThumbTrack, 40, 15},
         {4, ScrollCode::Other, 0, 4},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(scroll(c.top, 20, 80, c.code, c.track), c.expected) << c.top;
     EXPECT_EQ(scroll(3, 20, 10, ScrollCode::PageDown), 4);  // under one row high: one line
     EXPECT_EQ(clampTop(30, 20, 80), 15);
@@ -182,6 +192,7 @@ TEST(TamsinRules, Scrolling)
 TEST(TamsinRules, ClickZonesByKind)
 {
     // Column from 100 to 300: R - 18 = 282, R - 34 = 266.
+    // clang-format off
     struct Case { int kind; int x; CellAction action; };
     const Case cases[] = {
         {ckReadOnly, 150, CellAction::None},     {ckTrueFalse, 150, CellAction::None},
@@ -199,6 +210,7 @@ TEST(TamsinRules, ClickZonesByKind)
         {ckReadOnlyDialog, 265, CellAction::None}, {ckReadOnlyDialog, 266, CellAction::ClearValue},
         {ckReadOnlyDialog, 282, CellAction::Button},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(cellAction(c.kind, c.x, 100, 300), c.action) << "kind " << c.kind << " x " << c.x;
     EXPECT_EQ(buttonReserve(ckList), 16);
@@ -238,7 +250,7 @@ TEST(TamsinRules, KeyboardMoves)
     EXPECT_EQ(rowBelow(m, a), b);
     EXPECT_EQ(rowBelow(m, b), h);
     EXPECT_EQ(rowBelow(m, c), c);  // last row stays
-    EXPECT_EQ(rowAbove(m, h), b);   // last child of the expanded group above
+    EXPECT_EQ(rowAbove(m, h), b);  // last child of the expanded group above
     EXPECT_EQ(rowAbove(m, a), g);
     EXPECT_EQ(rowAbove(m, g), g);
     m.item(g)->expanded = false;
@@ -286,3 +298,5 @@ TEST(TamsinRules, TabsHeaderAndSplitter)
 }
 
 }  // namespace
+
+}  // namespace zv::properties::tamsin::test

@@ -12,7 +12,7 @@
 #include "properties/tamsin/extreelistctrl.h"
 #include "properties/tamsin/lookuplist.h"
 
-using namespace Tamsin;
+namespace zv::properties::tamsin::test {
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(TreeListTest, ExpandZoneFlipsGroupsAndStillActsOnLeaves)
     list.clickAt(5, y(group));
     list.clickAt(5, y(id));
     EXPECT_FALSE(list.model().item(id)->expanded);  // no children: nothing to see
-    EXPECT_TRUE(list.editorOpen());                   // the caption acts on the value cell
+    EXPECT_TRUE(list.editorOpen());                 // the caption acts on the value cell
 }
 
 TEST_F(TreeListTest, EditingCommitRejectAndCancel)
@@ -188,7 +188,7 @@ TEST_F(TreeListTest, DropDownLoadsChoosesAndReopensTheEditor)
     ASSERT_TRUE(list.dropDownOpen());
     LookupList* dd = list.dropDown();
     EXPECT_EQ(dd->entryCount(), 3);
-    EXPECT_EQ(dd->currentIndex(), 1);  // the entry whose value is the cell text
+    EXPECT_EQ(dd->currentIndex(), 1);            // the entry whose value is the cell text
     EXPECT_EQ(dd->geometry().top(), y(id) + 8);  // opens downwards under the row
 
     log.clear();
@@ -328,7 +328,11 @@ TEST_F(TreeListTest, ChecksButtonsAndClearing)
     list.doubleClickAt(10, y(check));
     EXPECT_EQ(list.GetItemValue(check), "Yes");
 
-    struct Case { int kind; int fromRight; std::vector<std::string> expected; };
+    struct Case {
+        int kind;
+        int fromRight;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {ckDialog, 18, {"buttonClick 1"}},
         {ckDialog, 19, {}},
@@ -488,3 +492,5 @@ TEST_F(LookupTest, FitWidthNeverPassesTheOwner)
 }
 
 }  // namespace
+
+}  // namespace zv::properties::tamsin::test

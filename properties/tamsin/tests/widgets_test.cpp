@@ -12,7 +12,7 @@
 #include "properties/tamsin/splitterbar.h"
 #include "properties/tamsin/tamsininfobar.h"
 
-using namespace Tamsin;
+namespace zv::properties::tamsin::test {
 
 namespace {
 
@@ -222,3 +222,5 @@ TEST(TamsinPane, ForwardsSelectionWithHelp)
 }
 
 }  // namespace
+
+}  // namespace zv::properties::tamsin::test

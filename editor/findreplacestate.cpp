@@ -1,4 +1,4 @@
-#include "findstate.h"
+#include "findreplacestate.h"
 
 #include <QDialog>
 

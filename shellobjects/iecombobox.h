@@ -15,13 +15,12 @@
 
 #include <QComboBox>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class WidgetWatcher;
 
-class CIEComboBox
-    : public ComObject<CIEComboBox, ListControlImpl<IIEComboBox, QComboBox>, ControlWindowImpl,
-                       ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEComboBox>> {
+class CIEComboBox : public ComObject<CIEComboBox, ListControlImpl<IIEComboBox, QComboBox>, ControlWindowImpl,
+                                     ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEComboBox>> {
 public:
     // IDispatch follows the interface, not the template that implements its shared members.
     using DispatchTarget = IIEComboBox;
@@ -60,4 +59,4 @@ private:
     QPointer<WidgetWatcher> watcher_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -11,7 +11,7 @@
 #include "platform/scriptbridge/eventtableinfo.h"
 #include "shellerror.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 class CIEListView : public ComObject<CIEListView, IIEListView, ControlWindowImpl, ConnectionPointContainerImpl,
                                      IEventTableInfo, ErrorInfoFor<IIEListView>> {
@@ -48,4 +48,4 @@ private:
     ComPtr<IDispatch> eventOK_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -18,7 +18,7 @@
 
 #include <QTreeWidget>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 // The control's tree, and its items by number: a node names its item by a
 // number, so that nothing points at an item once the window is gone.
@@ -41,20 +41,31 @@ public:
     CNode() : keys_(std::make_shared<KeyTable>()) {}
     CNode(std::shared_ptr<TreeLink> link, std::shared_ptr<KeyTable> keys)
         : link_(std::move(link)), keys_(std::move(keys))
-    {
-    }
+    {}
 
     HRESULT get_Child(INode**) override { return S_OK; }
     HRESULT get_Children(LONG*) override { return S_OK; }
     HRESULT get_Expanded(LONG*) override { return S_OK; }
     HRESULT get_Key(Bstr* pVal) override;
-    HRESULT put_Key(const Bstr& v) override { key_ = v; return S_OK; }
+    HRESULT put_Key(const Bstr& v) override
+    {
+        key_ = v;
+        return S_OK;
+    }
     HRESULT get_Index(LONG*) override { return S_OK; }
     HRESULT put_Index(LONG) override { return S_OK; }
     HRESULT get_Text(Bstr* pVal) override;
-    HRESULT put_Text(const Bstr& v) override { text_ = v; return S_OK; }
+    HRESULT put_Text(const Bstr& v) override
+    {
+        text_ = v;
+        return S_OK;
+    }
     HRESULT get_Image(Variant* pVal) override;
-    HRESULT put_Image(const Variant& v) override { image_ = v; return S_OK; }
+    HRESULT put_Image(const Variant& v) override
+    {
+        image_ = v;
+        return S_OK;
+    }
     HRESULT get_Next(INode**) override { return S_OK; }
     HRESULT get_Parent(INode**) override { return S_OK; }
     HRESULT get_Previous(INode**) override { return S_OK; }
@@ -124,4 +135,4 @@ private:
     ComPtr<IDispatch> eventOK_;
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -12,11 +12,10 @@
 
 #include <QListWidget>
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
-class CIEListBox
-    : public ComObject<CIEListBox, ListControlImpl<IIEListBox, QListWidget>, ControlWindowImpl,
-                       ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEListBox>> {
+class CIEListBox : public ComObject<CIEListBox, ListControlImpl<IIEListBox, QListWidget>, ControlWindowImpl,
+                                    ConnectionPointContainerImpl, IEventTableInfo, ErrorInfoFor<IIEListBox>> {
 public:
     // IDispatch follows the interface, not the template that implements its shared members.
     using DispatchTarget = IIEListBox;
@@ -48,4 +47,4 @@ private:
     void fire(DISPID id);
 };
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

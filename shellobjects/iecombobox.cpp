@@ -1,4 +1,4 @@
-#include "combobox.h"
+#include "iecombobox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 
@@ -49,10 +49,7 @@ private:
 
 }  // namespace
 
-CIEComboBox::CIEComboBox()
-{
-    addConnectionPoint(uuidof<_IIEComboBoxEvents>());
-}
+CIEComboBox::CIEComboBox() { addConnectionPoint(uuidof<_IIEComboBoxEvents>()); }
 
 void CIEComboBox::finalRelease()
 {
@@ -162,10 +159,7 @@ void CIEComboBox::picked(int index)
     fire(dispid::OnClick);
 }
 
-bool CIEComboBox::translateKey(const QKeyEvent& event)
-{
-    return handleControlKey(event, eventOK_.get());
-}
+bool CIEComboBox::translateKey(const QKeyEvent& event) { return handleControlKey(event, eventOK_.get()); }
 
 HRESULT CIEComboBox::Remove()
 {
@@ -207,4 +201,4 @@ HRESULT CIEComboBox::put_SelIndex(LONG newVal)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

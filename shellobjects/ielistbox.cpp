@@ -1,4 +1,4 @@
-#include "listbox.h"
+#include "ielistbox.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -7,16 +7,13 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 namespace {
 constexpr int kRowHeight = 16;
 }
 
-CIEListBox::CIEListBox()
-{
-    addConnectionPoint(uuidof<_IIEListBoxEvents>());
-}
+CIEListBox::CIEListBox() { addConnectionPoint(uuidof<_IIEListBoxEvents>()); }
 
 void CIEListBox::finalRelease()
 {
@@ -68,10 +65,7 @@ QWidget* CIEListBox::createControlWidget(QWidget* parent)
     return list;
 }
 
-bool CIEListBox::translateKey(const QKeyEvent& event)
-{
-    return handleControlKey(event, eventOK_.get());
-}
+bool CIEListBox::translateKey(const QKeyEvent& event) { return handleControlKey(event, eventOK_.get()); }
 
 HRESULT CIEListBox::Remove()
 {
@@ -152,7 +146,7 @@ HRESULT CIEListBox::put_Text(LONG Index, const Bstr& newVal)
     if (listWidget_) {
         items_.measure(newVal, measureWidth());
         if (QListWidgetItem* item = listWidget_->item(Index)) item->setText(toQ(newVal));
-        }
+    }
     items_.at(static_cast<size_t>(Index)).description = newVal;
     return S_OK;
 }
@@ -174,9 +168,9 @@ HRESULT CIEListBox::RemoveAt(const Variant& Index)
         delete listWidget_->takeItem(index);
         if (wasWidest) {
             items_.remeasure(useDescription_ != 0, measureWidth());
-                }
+        }
     }
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -1,4 +1,4 @@
-#include "listview.h"
+#include "ielistview.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -6,12 +6,10 @@
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 CIEListView::CIEListView()
-    : link_(std::make_shared<ListViewLink>()),
-      columns_(CColumnHeaders::create(link_)),
-      rows_(CListItems::create(link_))
+    : link_(std::make_shared<ListViewLink>()), columns_(CColumnHeaders::create(link_)), rows_(CListItems::create(link_))
 {
     addConnectionPoint(uuidof<_IIEListViewEvents>());
 }
@@ -56,8 +54,7 @@ QWidget* CIEListView::createControlWidget(QWidget* parent)
     for (const ComPtr<CListItem>& r : rows_->elements()) r->Update();
 
     QObject::connect(view, &QTreeWidget::itemDoubleClicked, view, [this] { fire(dispid::LvDblClick); });
-    QObject::connect(view, &QTreeWidget::itemSelectionChanged, view,
-                     [this] { fire(dispid::LvItemChanged); });
+    QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [this] { fire(dispid::LvItemChanged); });
     WidgetWatcher* watcher = WidgetWatcher::attach(view);
     watcher->keyPress = [this](const QKeyEvent& e) {
         if (e.key() == Qt::Key_Delete) fire(dispid::LvOnDelete);
@@ -70,15 +67,9 @@ QWidget* CIEListView::createControlWidget(QWidget* parent)
     return view;
 }
 
-bool CIEListView::translateKey(const QKeyEvent& event)
-{
-    return handleControlKey(event, eventOK_.get());
-}
+bool CIEListView::translateKey(const QKeyEvent& event) { return handleControlKey(event, eventOK_.get()); }
 
-HRESULT CIEListView::put_EventOK(const Variant& newVal)
-{
-    return storeEventOK(newVal, eventOK_);
-}
+HRESULT CIEListView::put_EventOK(const Variant& newVal) { return storeEventOK(newVal, eventOK_); }
 
 HRESULT CIEListView::get_ColumnHeaders(IColumnHeaders** pVal)
 {
@@ -142,4 +133,4 @@ HRESULT CIEListView::put_Enabled(LONG newVal)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects

@@ -1,11 +1,11 @@
-#include "treeview.h"
+#include "ietreeview.h"
 
 #include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "controlsupport.h"
 
-namespace zv::shell {
+namespace zv::shellobjects {
 
 QTreeWidgetItem* TreeLink::item(qint64 id) const
 {
@@ -47,10 +47,7 @@ HRESULT CNode::get_Image(Variant* pVal)
     return S_OK;
 }
 
-QTreeWidgetItem* CNode::treeItem() const
-{
-    return link_ ? link_->item(item_) : nullptr;
-}
+QTreeWidgetItem* CNode::treeItem() const { return link_ ? link_->item(item_) : nullptr; }
 
 HRESULT CNode::Update()
 {
@@ -64,8 +61,10 @@ HRESULT CNode::Update()
         }
     }
     auto* item = new QTreeWidgetItem(QStringList{toQ(text_)});
-    if (parent) parent->addChild(item);
-    else link_->view->addTopLevelItem(item);
+    if (parent)
+        parent->addChild(item);
+    else
+        link_->view->addTopLevelItem(item);
     item_ = ++link_->lastItem;
     link_->items[item_] = item;
     for (auto it = keys_->rbegin(); it != keys_->rend(); ++it) {
@@ -81,8 +80,10 @@ HRESULT CNode::Update()
 HRESULT CNode::get_Selected(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
-    if (link_ && link_->view) *pVal = treeItem() && treeItem()->isSelected() ? 1 : 0;
-    else *pVal = selected_;
+    if (link_ && link_->view)
+        *pVal = treeItem() && treeItem()->isSelected() ? 1 : 0;
+    else
+        *pVal = selected_;
     return S_OK;
 }
 
@@ -163,20 +164,11 @@ void CIETreeView::selectionChanged(QTreeWidgetItem* item)
     }
 }
 
-bool CIETreeView::translateKey(const QKeyEvent& event)
-{
-    return handleControlKey(event, eventOK_.get());
-}
+bool CIETreeView::translateKey(const QKeyEvent& event) { return handleControlKey(event, eventOK_.get()); }
 
-HRESULT CIETreeView::put_EventOK(const Variant& newVal)
-{
-    return storeEventOK(newVal, eventOK_);
-}
+HRESULT CIETreeView::put_EventOK(const Variant& newVal) { return storeEventOK(newVal, eventOK_); }
 
-HRESULT CIETreeView::get_SelectedItem(INode**)
-{
-    return S_OK;
-}
+HRESULT CIETreeView::get_SelectedItem(INode**) { return S_OK; }
 
 HRESULT CIETreeView::get_Nodes(INodes** pVal)
 {
@@ -200,4 +192,4 @@ HRESULT CIETreeView::put_Enabled(LONG newVal)
     return S_OK;
 }
 
-}  // namespace zv::shell
+}  // namespace zv::shellobjects
