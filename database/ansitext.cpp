@@ -58,8 +58,9 @@ int compareLocale(std::string_view a, std::string_view b)
     }
     if (!cache.collator) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = cache.collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                     icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    UCollationResult r =
+        cache.collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                    icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }

@@ -47,8 +47,7 @@ public:
 private:
     struct Field;
     const std::vector<Field>& fields() const;
-    HRESULT openOdbc(const CConnectionContext& context, const char* r1, const char* r2, const char* r3,
-                     const char* r4);
+    HRESULT openOdbc(const CConnectionContext& context, const char* r1, const char* r2, const char* r3, const char* r4);
     HRESULT openOleDb(const CConnectionContext& context, const char* r1, const char* r2, const char* r3,
                       const char* r4);
 

@@ -27,10 +27,10 @@ struct OdbcHandles {
 
 class CConnectionContext {
 public:
-    ComPtr<IUnknown> session;                // IOpenRowset (OLE DB)
+    ComPtr<IUnknown> session;  // IOpenRowset (OLE DB)
     int oledb = 0;
     int sortFlag = 0;
-    std::shared_ptr<OdbcHandles> odbc;       // ODBC
+    std::shared_ptr<OdbcHandles> odbc;  // ODBC
     HRESULT lastError = 0;
     std::string lastErrorText;
     ComPtr<IDispatch> objectModel;

@@ -16,8 +16,7 @@
 
 namespace zv::database {
 
-class CConnections
-    : public ComObject<CConnections, IConnections, ConnectionPointContainerImpl, ISupportErrorInfo> {
+class CConnections : public ComObject<CConnections, IConnections, ConnectionPointContainerImpl, ISupportErrorInfo> {
 public:
     CConnections();
     ~CConnections() override;

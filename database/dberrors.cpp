@@ -31,13 +31,25 @@ std::string progIdOf(REFCLSID clsid)
         const CLSID* clsid;
         const char* name;
     } kNames[] = {
-        {&CLSID_Connections, "Connections"}, {&CLSID_Connection, "Connection"}, {&CLSID_DBBrowser, "DBBrowser"},
-        {&CLSID_DefTables, "DefTables"},     {&CLSID_DefTable, "DefTable"},     {&CLSID_DefFields, "DefFields"},
-        {&CLSID_DefField, "DefField"},       {&CLSID_DefProcedures, "DefProcedures"},
-        {&CLSID_DefProcedure, "DefProcedure"}, {&CLSID_DefSQLs, "DefSQLs"}, {&CLSID_DefSQL, "DefSQL"},
-        {&CLSID_DBObject, "DBObject"},       {&CLSID_DefCatalogs, "DefCatalogs"}, {&CLSID_DefCatalog, "DefCatalog"},
-        {&CLSID_DefSchemas, "DefSchemas"},   {&CLSID_DefSchema, "DefSchema"},   {&CLSID_SQLCreator, "SQLCreator"},
-        {&CLSID_SQLParser, "SQLParser"},     {&CLSID_SQLModel, "SQLModel"},
+        {&CLSID_Connections, "Connections"},
+        {&CLSID_Connection, "Connection"},
+        {&CLSID_DBBrowser, "DBBrowser"},
+        {&CLSID_DefTables, "DefTables"},
+        {&CLSID_DefTable, "DefTable"},
+        {&CLSID_DefFields, "DefFields"},
+        {&CLSID_DefField, "DefField"},
+        {&CLSID_DefProcedures, "DefProcedures"},
+        {&CLSID_DefProcedure, "DefProcedure"},
+        {&CLSID_DefSQLs, "DefSQLs"},
+        {&CLSID_DefSQL, "DefSQL"},
+        {&CLSID_DBObject, "DBObject"},
+        {&CLSID_DefCatalogs, "DefCatalogs"},
+        {&CLSID_DefCatalog, "DefCatalog"},
+        {&CLSID_DefSchemas, "DefSchemas"},
+        {&CLSID_DefSchema, "DefSchema"},
+        {&CLSID_SQLCreator, "SQLCreator"},
+        {&CLSID_SQLParser, "SQLParser"},
+        {&CLSID_SQLModel, "SQLModel"},
     };
     for (const auto& k : kNames)
         if (*k.clsid == clsid) return std::string("ZVDB.") + k.name + ".1";

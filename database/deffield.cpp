@@ -10,6 +10,7 @@ using zv::copyOut;
 LONG oledbTypeOfOdbc(int32_t sqlType, ULONG* flags, ULONG* maxLength)
 {
     int16_t t = static_cast<int16_t>(sqlType);
+    // clang-format off
     switch (t) {
     case 0: return 0;
     case 1: case 12: return 129;
@@ -38,10 +39,12 @@ LONG oledbTypeOfOdbc(int32_t sqlType, ULONG* flags, ULONG* maxLength)
         if (t >= 101 && t <= 113) return 3;  // intervals
         return static_cast<uint16_t>(t);
     }
+    // clang-format on
 }
 
 ZVParameterTypes simpleTypeOf(LONG type, ULONG flags)
 {
+    // clang-format off
     switch (type) {
     case 2: case 3: case 16: case 17: case 18: case 19: case 20: case 21: return ZVInteger;
     case 4: case 5: case 6: case 14: case 64: case 131: case 136: case 139: return ZVFloat;
@@ -51,6 +54,7 @@ ZVParameterTypes simpleTypeOf(LONG type, ULONG flags)
     case 11: return ZVBoolean;
     default: return ZVText;
     }
+    // clang-format on
 }
 
 SHORT shortMaxLength(ULONG stored)

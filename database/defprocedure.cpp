@@ -146,8 +146,9 @@ HRESULT CDefProcedure::RunCall(CStatementCommand& command, bool wantColumns)
                 valueFailed = FAILED(stepHr);
                 if (valueFailed) {
                     const SPParameter& p = callParameters[failedAt];
-                    zv::oledb::postError(stepHr, "The value \"" + p.defaultValue + "\" cannot be converted to " +
-                                                     (p.typeName.empty() ? "the parameter's type" : p.typeName) + ".",
+                    zv::oledb::postError(stepHr,
+                                         "The value \"" + p.defaultValue + "\" cannot be converted to " +
+                                             (p.typeName.empty() ? "the parameter's type" : p.typeName) + ".",
                                          "ZVDB");
                 }
             }

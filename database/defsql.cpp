@@ -125,9 +125,12 @@ HRESULT CDefSQL::Expand(std::string* out)
         if (FAILED(hr)) return hr;
         if (!p) continue;
         std::string value, dataType, dbFormat, format, variable;
-        for (auto [name, field] : {std::pair{"defaultValue", &value}, {"dataType", &dataType}, {"DBFormat", &dbFormat},
-                                   {"format", &format},
-                                   {parameterType == SQLParameterFromSQL ? "variable" : "parameterSource", &variable}}) {
+        for (auto [name, field] :
+             {std::pair{"defaultValue", &value},
+              {"dataType", &dataType},
+              {"DBFormat", &dbFormat},
+              {"format", &format},
+              {parameterType == SQLParameterFromSQL ? "variable" : "parameterSource", &variable}}) {
             hr = attribute(p.get(), name, field);
             if (FAILED(hr)) return hr;
         }

@@ -47,8 +47,10 @@ namespace {
 HRESULT objectOf(const Variant& v, ComPtr<IZVObject>* out)
 {
     Variant d = v.isByRef() ? v.dereferenced() : v;
-    if (d.vt() == VT_DISPATCH && d.pdispVal()) *out = asModelObject(d.pdispVal());
-    else if (d.vt() == VT_UNKNOWN && d.punkVal()) d.punkVal()->QueryInterface(uuidof<IZVObject>(), out->putVoid());
+    if (d.vt() == VT_DISPATCH && d.pdispVal())
+        *out = asModelObject(d.pdispVal());
+    else if (d.vt() == VT_UNKNOWN && d.punkVal())
+        d.punkVal()->QueryInterface(uuidof<IZVObject>(), out->putVoid());
     return S_OK;
 }
 

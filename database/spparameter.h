@@ -39,8 +39,8 @@ struct OdbcParamTypes {
     SQLSMALLINT ioType;
     SQLSMALLINT cType;
     SQLSMALLINT sqlType;
-    size_t cSize;     // bytes of the C type (0: variable)
-    DBTYPE storage;   // how the value sits in its place
+    size_t cSize;    // bytes of the C type (0: variable)
+    DBTYPE storage;  // how the value sits in its place
 };
 OdbcParamTypes odbcParamTypes(const SPParameter& p);
 // How the value sits in its place over OLE DB.

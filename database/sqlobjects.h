@@ -53,10 +53,7 @@ public:
     HRESULT IncludeWhere(LONG* pVal) override;
     HRESULT GetSQL(IDispatch* pObjectModel, ISQLModel** pRet) override;
     HRESULT DelimIsRequired(IDispatch* pZVObject, const Bstr& svCheckWord, LONG* pRet) override;
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override
-    {
-        return riid == uuidof<ISQLCreator>() ? S_OK : S_FALSE;
-    }
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == uuidof<ISQLCreator>() ? S_OK : S_FALSE; }
 
 private:
     // One statement for the component, with the settings matched by "database"
@@ -83,10 +80,7 @@ public:
         sql = newValue.toUtf8();
         return S_OK;
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override
-    {
-        return riid == uuidof<ISQLParser>() ? S_OK : S_FALSE;
-    }
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == uuidof<ISQLParser>() ? S_OK : S_FALSE; }
     std::string sql;
 };
 

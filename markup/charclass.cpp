@@ -14,8 +14,7 @@ struct CharRange {
 
 #include "charclass_tables.inc"
 
-template <size_t N>
-bool inRanges(const CharRange (&ranges)[N], char16_t c)
+template <size_t N> bool inRanges(const CharRange (&ranges)[N], char16_t c)
 {
     auto it = std::upper_bound(std::begin(ranges), std::end(ranges), c,
                                [](char16_t v, const CharRange& r) { return v < r.lo; });

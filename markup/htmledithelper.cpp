@@ -14,8 +14,7 @@ namespace {
 // A start tag shorter than this ("<a b>") is not taken.
 constexpr size_t kMinStartTag = 5;
 
-template <class I>
-ComPtr<I> queryOf(IUnknown* p)
+template <class I> ComPtr<I> queryOf(IUnknown* p)
 {
     ComPtr<I> q;
     if (p) p->QueryInterface(uuidof<I>(), q.putVoid());
@@ -29,10 +28,7 @@ void reportCutFailure(int step)
 
 }  // namespace
 
-CHTMLEditHelper::CHTMLEditHelper() : tag_(CHTMLTag::create())
-{
-    addConnectionPoint(uuidof<_IHTMLHelperEvents>());
-}
+CHTMLEditHelper::CHTMLEditHelper() : tag_(CHTMLTag::create()) { addConnectionPoint(uuidof<_IHTMLHelperEvents>()); }
 
 HRESULT CHTMLEditHelper::Initialize(IDispatch* pElem, LONG lX, LONG lY)
 {

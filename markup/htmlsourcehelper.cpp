@@ -7,10 +7,7 @@
 
 namespace zv::markup {
 
-CHTMLSourceHelper::CHTMLSourceHelper() : tag_(CHTMLTag::create())
-{
-    addConnectionPoint(uuidof<_IHTMLHelperEvents>());
-}
+CHTMLSourceHelper::CHTMLSourceHelper() : tag_(CHTMLTag::create()) { addConnectionPoint(uuidof<_IHTMLHelperEvents>()); }
 
 std::u16string CHTMLSourceHelper::tagName() const
 {

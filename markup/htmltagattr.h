@@ -12,8 +12,7 @@ public:
     // An attribute read from a tag's text: clean, with its name and value.
     CHTMLTagAttr(std::u16string_view name, std::u16string_view value, LONG type)
         : name_(Bstr(name)), value_(Bstr(value)), type_(type)
-    {
-    }
+    {}
 
     HRESULT get_name(Bstr* pVal) override;
     HRESULT put_name(const Bstr& newVal) override;

@@ -15,8 +15,8 @@ inline constexpr size_t npos = std::u16string_view::npos;
 size_t findTagClose(std::u16string_view text, size_t from);
 
 struct FoundTag {
-    size_t start = 0;       // the "<"
-    size_t end = 0;         // just after the ">"
+    size_t start = 0;          // the "<"
+    size_t end = 0;            // just after the ">"
     std::u16string_view name;  // the letters after "<"
 };
 

@@ -5,10 +5,7 @@
 
 namespace zv::regexp {
 
-void CMatchCollection::add(Variant item)
-{
-    items_.push_back(Entry{std::move(item), Bstr(), 0, 0});
-}
+void CMatchCollection::add(Variant item) { items_.push_back(Entry{std::move(item), Bstr(), 0, 0}); }
 
 void CMatchCollection::addMatch(Bstr text, ULONG start, ULONG end)
 {

@@ -16,8 +16,8 @@ const zv::ClassInfo kClasses[] = {
      zv::kCreatableFromPages, LIBID_ZVRegExpLib},
     {CLSID_MatchCollection, "ZVRegExp", "MatchCollection", "MatchCollection Class",
      &zv::factoryFor<zv::regexp::CMatchCollection>, zv::kCreatableFromPages, LIBID_ZVRegExpLib},
-    {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<zv::regexp::CMatchObj>, zv::kCreatableFromPages,
-     LIBID_ZVRegExpLib},
+    {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<zv::regexp::CMatchObj>,
+     zv::kCreatableFromPages, LIBID_ZVRegExpLib},
 };
 
 const std::string kClassesKey = "Software\\Classes\\";

@@ -44,8 +44,7 @@ std::unique_ptr<Node> sequence(std::vector<std::unique_ptr<Node>> items)
     return n;
 }
 
-template <class... N>
-std::vector<std::unique_ptr<Node>> list(N... nodes)
+template <class... N> std::vector<std::unique_ptr<Node>> list(N... nodes)
 {
     std::vector<std::unique_ptr<Node>> v;
     (v.push_back(std::move(nodes)), ...);

@@ -47,8 +47,8 @@ struct Pattern {
     bool anchorStart = false;  // "^" first: the match starts at the start of the text
     bool anchorEnd = false;    // "$" last: the match ends at the end of the text
     int captureCount = 0;
-    std::unique_ptr<Node> body;          // a Sequence
-    std::vector<const Node*> captures;   // the match groups by number, inside body
+    std::unique_ptr<Node> body;         // a Sequence
+    std::vector<const Node*> captures;  // the match groups by number, inside body
 };
 
 // Parses a pattern; null (with the reason in *error) when it is invalid.

@@ -103,7 +103,8 @@ private:
         for (size_t i = 0; i < ranges.size();) {
             char16_t lo = ranges[i].lo;
             char16_t hi = ranges[i].hi;
-            for (++i; i < ranges.size() && uint32_t(ranges[i].lo) <= uint32_t(hi) + 1; ++i) hi = std::max(hi, ranges[i].hi);
+            for (++i; i < ranges.size() && uint32_t(ranges[i].lo) <= uint32_t(hi) + 1; ++i)
+                hi = std::max(hi, ranges[i].hi);
             appendChar(out_, lo);
             if (hi != lo) {
                 out_ += u'-';

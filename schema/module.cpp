@@ -18,10 +18,10 @@ constexpr unsigned kCreatable = zv::kCreatableFromPages | zv::kProgrammable;
 constexpr unsigned kMadeByTheServer = zv::kProgrammable;
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_SchemaComponent, "ZVSchema", "SchemaComponent", "SchemaComponent Class",
-     &zv::factoryFor<CSchemaComponent>, kCreatable, LIBID_ZVSCHEMALib},
-    {CLSID_SchemaAction, "ZVSchema", "SchemaAction", "SchemaAction Class", &zv::factoryFor<CSchemaAction>,
+    {CLSID_SchemaComponent, "ZVSchema", "SchemaComponent", "SchemaComponent Class", &zv::factoryFor<CSchemaComponent>,
      kCreatable, LIBID_ZVSCHEMALib},
+    {CLSID_SchemaAction, "ZVSchema", "SchemaAction", "SchemaAction Class", &zv::factoryFor<CSchemaAction>, kCreatable,
+     LIBID_ZVSCHEMALib},
     {CLSID_SchemaTemplate, "ZVSchema", "SchemaTemplate", "SchemaTemplate Class", &zv::factoryFor<CSchemaTemplate>,
      kCreatable, LIBID_ZVSCHEMALib},
     {CLSID_SchemaCollection, "ZVSchema", "SchemaCollection", "SchemaCollection Class", nullptr, kMadeByTheServer,
@@ -34,8 +34,7 @@ const zv::ClassInfo kClasses[] = {
      LIBID_ZVSCHEMALib},
     {CLSID_SchemaElement, "ZVSchema", "SchemaElement", "SchemaElement Class", nullptr, kMadeByTheServer,
      LIBID_ZVSCHEMALib},
-    {CLSID_SchemaEvent, "ZVSchema", "SchemaEvent", "SchemaEvent Class", nullptr, kMadeByTheServer,
-     LIBID_ZVSCHEMALib},
+    {CLSID_SchemaEvent, "ZVSchema", "SchemaEvent", "SchemaEvent Class", nullptr, kMadeByTheServer, LIBID_ZVSCHEMALib},
 };
 
 }  // namespace

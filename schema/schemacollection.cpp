@@ -6,9 +6,6 @@ namespace zv::schema {
 
 CSchemaCollection::CSchemaCollection() : object_(CSchemaCollectionObject::create()) {}
 
-HRESULT CSchemaCollection::get_Object(ISchemaCollectionObject** pVal)
-{
-    return zv::handOut(object_, pVal, S_FALSE);
-}
+HRESULT CSchemaCollection::get_Object(ISchemaCollectionObject** pVal) { return zv::handOut(object_, pVal, S_FALSE); }
 
 }  // namespace zv::schema

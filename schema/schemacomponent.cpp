@@ -59,8 +59,7 @@ CSchemaComponent::CSchemaComponent()
       actions_(CSchemaElements::create()),
       includes_(CSchemaElements::create()),
       compatibilityList_(CSchemaElements::create())
-{
-}
+{}
 
 HRESULT CSchemaComponent::Initialize(const Bstr& sName, const Bstr& sLang)
 {
@@ -74,8 +73,10 @@ HRESULT CSchemaComponent::initializeWith(const LoadSettings& settings, const std
     ctx.reuseBuilt = reuseBuilt;
 
     LoadResult definition;
-    if (isSafeName(name)) definition = ctx.load(name + ".xml", ctx.settings().debugMode);
-    else definition.reason = refusedNameReason(name);
+    if (isSafeName(name))
+        definition = ctx.load(name + ".xml", ctx.settings().debugMode);
+    else
+        definition.reason = refusedNameReason(name);
     if (!definition) {
         setName(Bstr::fromUtf8(definition.reason));
         return E_FAIL;
@@ -171,7 +172,10 @@ HRESULT CSchemaComponent::get_Type(ComponentType* pVal) { return zv::copyOut(typ
 
 HRESULT CSchemaComponent::get_actions(ISchemaElements** pVal) { return zv::handOut(actions_, pVal, S_FALSE); }
 
-HRESULT CSchemaComponent::get_compatibilityList(ISchemaElements** pVal) { return zv::handOut(compatibilityList_, pVal, S_FALSE); }
+HRESULT CSchemaComponent::get_compatibilityList(ISchemaElements** pVal)
+{
+    return zv::handOut(compatibilityList_, pVal, S_FALSE);
+}
 
 HRESULT CSchemaComponent::get_includes(ISchemaElements** pVal) { return zv::handOut(includes_, pVal, S_FALSE); }
 

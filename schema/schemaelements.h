@@ -36,8 +36,7 @@ private:
 };
 
 // Appends a schema object to a list as its IDispatch.
-template <class I>
-void addObject(CSchemaElements& list, I* object)
+template <class I> void addObject(CSchemaElements& list, I* object)
 {
     list.Add(Variant(static_cast<IDispatch*>(object)));
 }

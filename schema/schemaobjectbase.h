@@ -130,10 +130,7 @@ public:
     HRESULT get_Properties(ISchemaElements** pVal) override { return getProperties(pVal); }
     HRESULT get_Collections(ISchemaElements** pVal) override { return getCollections(pVal); }
     HRESULT get_Property(const Bstr& sName, ISchemaProperty** pVal) override { return getProperty(sName, pVal); }
-    HRESULT get_Collection(const Bstr& sName, ISchemaCollection** pVal) override
-    {
-        return getCollection(sName, pVal);
-    }
+    HRESULT get_Collection(const Bstr& sName, ISchemaCollection** pVal) override { return getCollection(sName, pVal); }
     HRESULT get_Name(Bstr* pVal) override { return getName(pVal); }
     HRESULT get_List(const Bstr& sName, ISchemaElements** pVal) override { return getList(sName, pVal); }
     HRESULT get_ServerEvent(const Bstr& sName, ISchemaEvent** pVal) override { return getServerEvent(sName, pVal); }

@@ -32,9 +32,12 @@ HRESULT CSchemaTemplate::initializeWith(const LoadSettings& settings, const std:
 {
     ReadContext ctx(settings);
     LoadResult r;
-    if (!isSafeName(name)) r.reason = refusedNameReason(name);
-    else if (!isSafeName(lang)) r.reason = refusedNameReason(lang);
-    else r = ctx.load("Templates\\" + lang + "\\" + name + lang + ".xml", ctx.settings().debugMode);
+    if (!isSafeName(name))
+        r.reason = refusedNameReason(name);
+    else if (!isSafeName(lang))
+        r.reason = refusedNameReason(lang);
+    else
+        r = ctx.load("Templates\\" + lang + "\\" + name + lang + ".xml", ctx.settings().debugMode);
     if (!r) {
         parseError_ = Bstr::fromUtf8(r.reason);
         return E_FAIL;

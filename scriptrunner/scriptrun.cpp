@@ -114,8 +114,9 @@ ScriptOutcome runScript(IUnknown* page, const QString& script, const ScriptRunOp
         describe(result, kRuntimeSource, &o);
         if (timedOut) {
             o.source = QString::fromLatin1(kRuntimeSource);
-            o.description = QStringLiteral("The script was stopped because it ran longer than its time limit of %1 seconds.")
-                                .arg(static_cast<double>(options.timeLimit.count()) / 1000.0);
+            o.description =
+                QStringLiteral("The script was stopped because it ran longer than its time limit of %1 seconds.")
+                    .arg(static_cast<double>(options.timeLimit.count()) / 1000.0);
         }
         showScriptError(o);
         return o;

@@ -37,10 +37,7 @@ HRESULT run(IUnknown* page, const QString& script, const QString& fileName, cons
     return failed(outcome.hr, outcome.code, outcome.description);
 }
 
-QString toQString(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 

@@ -4,8 +4,7 @@ namespace zv::scriptrunner {
 
 CScriptWatchdog::CScriptWatchdog(std::chrono::milliseconds limit, std::function<void()> expire)
     : limit_(limit), expire_(std::move(expire)), thread_([this] { watch(); })
-{
-}
+{}
 
 CScriptWatchdog::~CScriptWatchdog()
 {

@@ -212,7 +212,9 @@ TEST_F(ContainerTest, RegisteredAsAnInsertableControl)
     const std::string key = "Software\\Classes\\CLSID\\" + CLSID_CodeEditContainer.toString();
     for (const char* sub : {"Programmable", "Insertable", "Control"})
         EXPECT_TRUE(zv::reg::keyExists(HKEY_LOCAL_MACHINE, key + "\\" + sub)) << sub;
-    auto value = [&](const std::string& sub) { return zv::reg::getString(HKEY_LOCAL_MACHINE, key + sub, "").value_or("-"); };
+    auto value = [&](const std::string& sub) {
+        return zv::reg::getString(HKEY_LOCAL_MACHINE, key + sub, "").value_or("-");
+    };
     EXPECT_EQ(value("\\MiscStatus"), "0");
     EXPECT_EQ(value("\\MiscStatus\\1"), "131473");
     EXPECT_EQ(value("\\Version"), "1.0");

@@ -25,8 +25,7 @@ class Application;
 class Project;
 
 // Members of IZVObject and IZVComponent shared by components and the project.
-template <class Derived, class I>
-class ModelObject : public ComObject<Derived, zv::test::Stub<I>> {
+template <class Derived, class I> class ModelObject : public ComObject<Derived, zv::test::Stub<I>> {
 public:
     HRESULT get_Project(IZVProject** pVal) override;
     HRESULT get_Attribute(const Bstr& name, Bstr* pVal) override
@@ -42,10 +41,22 @@ public:
         attributes[name.toUtf8()] = v.toUtf8();
         return S_OK;
     }
-    HRESULT get_TypeName(Bstr* pVal) override { *pVal = Bstr(typeName); return S_OK; }
+    HRESULT get_TypeName(Bstr* pVal) override
+    {
+        *pVal = Bstr(typeName);
+        return S_OK;
+    }
     HRESULT get_Collection(const Bstr& name, IZVCollection** pVal) override;
-    HRESULT get_Name(Bstr* pVal) override { *pVal = Bstr(name); return S_OK; }
-    HRESULT put_Name(const Bstr& v) override { name = v.toUtf8(); return S_OK; }
+    HRESULT get_Name(Bstr* pVal) override
+    {
+        *pVal = Bstr(name);
+        return S_OK;
+    }
+    HRESULT put_Name(const Bstr& v) override
+    {
+        name = v.toUtf8();
+        return S_OK;
+    }
     HRESULT get_Application(IZVApplication** pVal) override;
     HRESULT get_Components(IZVCollection** pVal) override;
 
@@ -83,7 +94,11 @@ public:
         *pVal = static_cast<LONG>(items.size());
         return S_OK;
     }
-    HRESULT get_Name(Bstr* pVal) override { *pVal = Bstr(name); return S_OK; }
+    HRESULT get_Name(Bstr* pVal) override
+    {
+        *pVal = Bstr(name);
+        return S_OK;
+    }
 
     std::string name;
     std::vector<ComPtr<Component>> items;
@@ -107,7 +122,11 @@ public:
         *pVal = Variant(static_cast<IDispatch*>(items[static_cast<size_t>(i - 1)].get()));
         return S_OK;
     }
-    HRESULT get_Count(LONG* pVal) override { *pVal = static_cast<LONG>(items.size()); return S_OK; }
+    HRESULT get_Count(LONG* pVal) override
+    {
+        *pVal = static_cast<LONG>(items.size());
+        return S_OK;
+    }
     std::vector<ComPtr<Component>> items;
 };
 
@@ -179,24 +198,21 @@ struct Model {
     ComPtr<Application> app;
 };
 
-template <class Derived, class I>
-HRESULT ModelObject<Derived, I>::get_Project(IZVProject** pVal)
+template <class Derived, class I> HRESULT ModelObject<Derived, I>::get_Project(IZVProject** pVal)
 {
     *pVal = project.get();
     if (*pVal) (*pVal)->AddRef();
     return S_OK;
 }
 
-template <class Derived, class I>
-HRESULT ModelObject<Derived, I>::get_Application(IZVApplication** pVal)
+template <class Derived, class I> HRESULT ModelObject<Derived, I>::get_Application(IZVApplication** pVal)
 {
     *pVal = application.get();
     if (*pVal) (*pVal)->AddRef();
     return application ? S_OK : E_FAIL;
 }
 
-template <class Derived, class I>
-Collection& ModelObject<Derived, I>::collection(const std::string& n)
+template <class Derived, class I> Collection& ModelObject<Derived, I>::collection(const std::string& n)
 {
     auto& slot = collections[n];
     if (!slot) {
@@ -206,8 +222,7 @@ Collection& ModelObject<Derived, I>::collection(const std::string& n)
     return *slot;
 }
 
-template <class Derived, class I>
-HRESULT ModelObject<Derived, I>::get_Collection(const Bstr& n, IZVCollection** pVal)
+template <class Derived, class I> HRESULT ModelObject<Derived, I>::get_Collection(const Bstr& n, IZVCollection** pVal)
 {
     // The engine answers an empty collection for a name it has no items of.
     *pVal = &collection(n.toUtf8());
@@ -215,8 +230,7 @@ HRESULT ModelObject<Derived, I>::get_Collection(const Bstr& n, IZVCollection** p
     return S_OK;
 }
 
-template <class Derived, class I>
-HRESULT ModelObject<Derived, I>::get_Components(IZVCollection** pVal)
+template <class Derived, class I> HRESULT ModelObject<Derived, I>::get_Components(IZVCollection** pVal)
 {
     return get_Collection(Bstr("Components"), pVal);
 }

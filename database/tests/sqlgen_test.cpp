@@ -60,6 +60,7 @@ TEST(SqlGeneration, FromPartWithoutAndWithAnsiJoins)
 {
     Model model;
     CDatabaseSettings nested = settingsFor("ANSI"), simple = settingsFor("MySQL");
+    // clang-format off
     struct Case {
         const char* dataSource;
         std::vector<std::vector<std::string>> links;  // left, right, fieldLeft, fieldRight, joinType
@@ -106,6 +107,7 @@ TEST(SqlGeneration, FromPartWithoutAndWithAnsiJoins)
          " B INNER JOIN (A INNER JOIN C ON A.c = C.c) ON B.c = C.c2",
          " (C INNER JOIN A ON A.c = C.c) INNER JOIN B ON B.c = C.c2"},
     };
+    // clang-format on
     for (const auto& cs : cases) {
         auto c = model.component({{"dataSource", cs.dataSource}});
         for (const auto& l : cs.links) link(*c, l[0], l[1], l[2], l[3], l[4]);
@@ -139,8 +141,9 @@ TEST(SqlGeneration, WhereFormOfJoins)
     }
     auto c = model.component({{"dataSource", "ORDERS, CUSTOMERS"}});
     link(*c, "ORDERS", "CUSTOMERS", "ORDERS.CID", "CUSTOMERS.ID");
-    c->add("TableParameters", {{"field", "ORDERS.ID"}, {"searchConditionType", "Equal"}, {"parameterSource", "x"},
-                               {"dataType", "Integer"}});
+    c->add(
+        "TableParameters",
+        {{"field", "ORDERS.ID"}, {"searchConditionType", "Equal"}, {"parameterSource", "x"}, {"dataType", "Integer"}});
     EXPECT_EQ(select(c.get(), oracle),
               "SELECT * \r\nFROM ORDERS, CUSTOMERS\r\nWHERE ( (ORDERS.CID = CUSTOMERS.ID) ) AND ( ORDERS.ID = {x} )");
 }
@@ -149,6 +152,7 @@ TEST(SqlGeneration, WhereFromTableParameters)
 {
     Model model;
     using A = Attributes;
+    // clang-format off
     struct Case {
         const char* type;
         std::vector<A> items;
@@ -186,6 +190,7 @@ TEST(SqlGeneration, WhereFromTableParameters)
         {"ANSI", {{{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "-2"}, {"rightBrackets", "x"}}},
          "\r\nWHERE  a = '{x}'"},
     };
+    // clang-format on
     for (const auto& cs : cases) {
         auto c = model.component({{"dataSource", "t"}});
         for (const auto& it : cs.items) c->add("TableParameters", it);
@@ -197,8 +202,9 @@ TEST(SqlGeneration, BracketCountsAreClamped)
 {
     Model model;
     auto c = model.component({{"dataSource", "t"}});
-    c->add("TableParameters", {{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "2000000000"},
-                               {"rightBrackets", "99999999999"}});
+    c->add(
+        "TableParameters",
+        {{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "2000000000"}, {"rightBrackets", "99999999999"}});
     std::string sql = select(c.get(), settingsFor("ANSI"));
     EXPECT_EQ(sql, "SELECT * \r\nFROM t\r\nWHERE " + std::string(32, '(') + " a = '{x}' " + std::string(32, ')'));
 }
@@ -287,9 +293,11 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
 
     auto joined = model.component({{"dataSource", "orders o, customers c"}, {"orderBy", "o.id"}});
     link(*joined, "o", "c", "o.cid", "c.id", "left");
-    joined->add("TableParameters",
-                {{"field", "o.born"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "d"}, {"dataType", "Date"}});
+    joined->add(
+        "TableParameters",
+        {{"field", "o.born"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "d"}, {"dataType", "Date"}});
 
+    // clang-format off
     struct Case {
         const char* type;
         const char* odd;
@@ -309,6 +317,7 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
         {"Plain", "",
          "SELECT * \r\nFROM orders o LEFT JOIN customers c ON o.cid = c.id\r\nWHERE o.born > '{d}'\r\nORDER BY o.id"},
     };
+    // clang-format on
     for (const auto& cs : cases) {
         CDatabaseSettings s = settingsFor(cs.type);
         EXPECT_EQ(select(odd.get(), s), cs.odd) << cs.type;
@@ -325,8 +334,9 @@ TEST(SqlGeneration, GoldenStatementsOfTheShippedDefinitions)
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.Name"}, {"alias", "Shown"}});
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.limit"}});
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.top"}});
-    c->add("TableParameters", {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "n"},
-                               {"dataType", "Integer"}});
+    c->add(
+        "TableParameters",
+        {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "n"}, {"dataType", "Integer"}});
     struct Case {
         const char* type;
         const char* sql;
@@ -364,7 +374,8 @@ TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
             std::string from = fromOf(c.get(), settingsFor(type));
             for (int i = 0; i < n; ++i) {
                 std::regex table("(^|[ (,])T" + std::to_string(i) + "([ ),]|$)");
-                auto found = std::distance(std::sregex_iterator(from.begin(), from.end(), table), std::sregex_iterator());
+                auto found =
+                    std::distance(std::sregex_iterator(from.begin(), from.end(), table), std::sregex_iterator());
                 EXPECT_EQ(found, 1) << type << " T" << i << " in" << from;
             }
             EXPECT_EQ(std::count(from.begin(), from.end(), '('), std::count(from.begin(), from.end(), ')')) << from;
@@ -377,7 +388,9 @@ TEST(SqlCreator, MembersThroughTheEnginesComponent)
     Model model;
     model.addStandardDatabases();
     model.app->project->addConnection({{"name", "Main"}, {"database", "Brackets"}, {"serverDatabase", "Oracle"}});
-    auto c = model.component({{"connection", "Main"}, {"dataSource", "orders o, customers c"}, {"sourceType", "Table"},
+    auto c = model.component({{"connection", "Main"},
+                              {"dataSource", "orders o, customers c"},
+                              {"sourceType", "Table"},
                               {"orderBy", "o.id"}});
     c->add("Fields", {{"tableName", "o"}, {"fieldName", "id"}, {"alias", "OrderID"}});
     c->add("Fields", {{"tableName", "z"}, {"fieldName", "zz"}, {"alias", "Z"}});
@@ -388,7 +401,8 @@ TEST(SqlCreator, MembersThroughTheEnginesComponent)
     Bstr sql;
     EXPECT_EQ(creator->SQLSelectQuery(nullptr, 1, &sql), E_INVALIDARG);
     EXPECT_EQ(creator->SQLSelectQuery(c.get(), 1, &sql), S_OK);
-    EXPECT_EQ(sql.toUtf8(), "SELECT id AS OrderID \r\nFROM orders o INNER JOIN customers c ON o.cid = c.id\r\nORDER BY o.id");
+    EXPECT_EQ(sql.toUtf8(),
+              "SELECT id AS OrderID \r\nFROM orders o INNER JOIN customers c ON o.cid = c.id\r\nORDER BY o.id");
     LONG include = -1;
     creator->IncludeWhere(&include);
     EXPECT_EQ(include, 0);

@@ -82,8 +82,12 @@ inline void link(Component& c, const std::string& left, const std::string& right
                  const std::string& fieldRight, const std::string& joinType = "inner",
                  const std::string& conditionType = "Equal")
 {
-    c.add("JoinLinks", {{"tableLeft", left}, {"tableRight", right}, {"fieldLeft", fieldLeft},
-                        {"fieldRight", fieldRight}, {"joinType", joinType}, {"conditionType", conditionType}});
+    c.add("JoinLinks", {{"tableLeft", left},
+                        {"tableRight", right},
+                        {"fieldLeft", fieldLeft},
+                        {"fieldRight", fieldRight},
+                        {"joinType", joinType},
+                        {"conditionType", conditionType}});
 }
 
 }  // namespace zv::database::test

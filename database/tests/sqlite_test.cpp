@@ -22,24 +22,26 @@ protected:
     void SetUp() override
     {
         db_ = env_.dir() / "shop.db";
-        zv::test::runSql(zv::test::sqliteConnectionString(db_), {
-            "create table customers (id integer primary key, name varchar(40), city varchar(40), note text)",
-            "create table orders (id integer primary key, cid integer, qty integer)",
-            "create table \"order details\" (id integer, \"order\" integer)",
-            "create table t_1 (a integer)",
-            "create table tx1 (b integer)",
-            "create table \"x\"\"y\" (v integer)",
-            "create table \"semi;colon\" (v integer)",
-            "create table \"größe\" (v integer)",
-            "create view v_customers as select id, name from customers",
-            "insert into customers values (1, 'Ann', 'Oslo', 'first')",
-            "insert into customers values (2, 'O''Brien', null, '" + std::string(300, 'n') + "')",
-            "insert into customers values (3, 'Zoe', 'Rome', null)",
-            "insert into orders values (10, 1, 5)",
-            "insert into \"x\"\"y\" values (7)",
-            "insert into \"semi;colon\" values (8)",
-            "insert into \"größe\" values (9)",
-        });
+        zv::test::runSql(
+            zv::test::sqliteConnectionString(db_),
+            {
+                "create table customers (id integer primary key, name varchar(40), city varchar(40), note text)",
+                "create table orders (id integer primary key, cid integer, qty integer)",
+                "create table \"order details\" (id integer, \"order\" integer)",
+                "create table t_1 (a integer)",
+                "create table tx1 (b integer)",
+                "create table \"x\"\"y\" (v integer)",
+                "create table \"semi;colon\" (v integer)",
+                "create table \"größe\" (v integer)",
+                "create view v_customers as select id, name from customers",
+                "insert into customers values (1, 'Ann', 'Oslo', 'first')",
+                "insert into customers values (2, 'O''Brien', null, '" + std::string(300, 'n') + "')",
+                "insert into customers values (3, 'Zoe', 'Rome', null)",
+                "insert into orders values (10, 1, 5)",
+                "insert into \"x\"\"y\" values (7)",
+                "insert into \"semi;colon\" values (8)",
+                "insert into \"größe\" values (9)",
+            });
         env_.addSqliteDsn("zvshop", db_);
         model_.addStandardDatabases();
         bool odbc = GetParam() == Path::Odbc;
@@ -188,7 +190,8 @@ TEST_P(SqliteTest, JoinedSourcesPrefixOnlyWhatClashes)
     ASSERT_TRUE(joined);
     joined->OpenSchema();
     auto fields = fieldsOf(joined.get());
-    EXPECT_EQ(fieldNames(fields.get()), (std::vector<std::string>{"c.id", "name", "city", "note", "o.id", "cid", "qty"}));
+    EXPECT_EQ(fieldNames(fields.get()),
+              (std::vector<std::string>{"c.id", "name", "city", "note", "o.id", "cid", "qty"}));
     ComPtr<IDefField> qty;
     fields->get_Item(Variant("qty"), qty.put());
     LONG ordinal = 0;
@@ -320,9 +323,9 @@ TEST_P(SqliteTest, CloseAllTellsTheSinksAndDBObjectsFollowsTheComponent)
     auto c = open();
     auto sink = EventSink::create();
     DWORD cookie = 0;
-    ASSERT_EQ(zv::advise(static_cast<IConnections*>(connections_.get()), uuidof<_IConnectionsEvents>(), sink.get(),
-                         &cookie),
-              S_OK);
+    ASSERT_EQ(
+        zv::advise(static_cast<IConnections*>(connections_.get()), uuidof<_IConnectionsEvents>(), sink.get(), &cookie),
+        S_OK);
     ASSERT_EQ(connections_->CloseAll(), S_OK);
     EXPECT_EQ(sink->calls, std::vector<DISPID>{DISPID_OnCloseAll});
     LONG state = 1;

@@ -253,10 +253,7 @@ HRESULT CRange::item(LONG index, IZVHtmlElement** ppElement)
     return zv::handOut(controls[static_cast<size_t>(index)], ppElement, E_FAIL);
 }
 
-HRESULT CRange::commonParentElement(IZVHtmlElement** ppElement)
-{
-    return zv::handOut(commonParent, ppElement, E_FAIL);
-}
+HRESULT CRange::commonParentElement(IZVHtmlElement** ppElement) { return zv::handOut(commonParent, ppElement, E_FAIL); }
 
 HRESULT CRange::parentElement(IZVHtmlElement** ppElement) { return zv::handOut(parent, ppElement, E_FAIL); }
 

@@ -58,7 +58,7 @@ public:
     std::u16string inner;
     std::vector<Option> options;  // a select's options (its inner HTML is made from them)
     bool checked = false;
-    bool failOuterRead = false;   // get_outerHTML fails
+    bool failOuterRead = false;  // get_outerHTML fails
     // What was done to the element, one line per call ("setAttribute name=value", ...).
     std::vector<std::string> log;
 
@@ -100,8 +100,8 @@ public:
     HRESULT createBodyRange(IZVHtmlRange** ppRange) override;
 
     ComPtr<CRange> selection;
-    std::vector<CRange::At> elementsAt;        // handed to every body range
-    std::vector<ComPtr<CRange>> bodyRanges;     // the ranges made so far
+    std::vector<CRange::At> elementsAt;      // handed to every body range
+    std::vector<ComPtr<CRange>> bodyRanges;  // the ranges made so far
 };
 
 }  // namespace zv::markup::test

@@ -140,13 +140,14 @@ std::vector<regexp::GroupSpan> reference(pcre2_code* code, std::u16string_view t
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     size_t base = 0;
     while (base <= text.size()) {
-        int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data() + base), text.size() - base, 0, 0, md,
-                             nullptr);
+        int rc =
+            pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data() + base), text.size() - base, 0, 0, md, nullptr);
         if (rc < 0) break;
         PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
         for (uint32_t g = 1; g <= groups; ++g) {
             if (ov[2 * g] != PCRE2_UNSET && ov[2 * g + 1] > ov[2 * g])
-                out.push_back({g - 1, static_cast<uint32_t>(base + ov[2 * g]), static_cast<uint32_t>(base + ov[2 * g + 1])});
+                out.push_back(
+                    {g - 1, static_cast<uint32_t>(base + ov[2 * g]), static_cast<uint32_t>(base + ov[2 * g + 1])});
         }
         if (!global) break;
         base += ov[1] > ov[0] ? ov[1] : ov[1] + 1;
@@ -175,8 +176,8 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
         int code = 0;
         PCRE2_SIZE offset = 0;
         uint32_t options = PCRE2_DOTALL | (ignoreCase ? PCRE2_CASELESS : 0);
-        pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.pcre.data()), p.pcre.size(), options, &code,
-                                       &offset, nullptr);
+        pcre2_code* re =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.pcre.data()), p.pcre.size(), options, &code, &offset, nullptr);
         ASSERT_NE(re, nullptr) << "PCRE2 refused the reference " << u8(p.pcre);
         for (int t = 0; t < 6; ++t) {
             std::u16string text = gen.text();

@@ -48,9 +48,12 @@ TEST_F(RegExpObject, ProgIdsNameTheClasses)
     struct {
         const char* progid;
         CLSID clsid;
-    } classes[] = {{"ZVRegExp.ZVRegExpCtrl", CLSID_ZVRegExpCtrl},   {"ZVRegExp.ZVRegExpCtrl.1", CLSID_ZVRegExpCtrl},
-                   {"ZVRegExp.MatchCollection", CLSID_MatchCollection}, {"ZVRegExp.MatchCollection.1", CLSID_MatchCollection},
-                   {"ZVRegExp.MatchObj", CLSID_MatchObj},            {"ZVRegExp.MatchObj.1", CLSID_MatchObj}};
+    } classes[] = {{"ZVRegExp.ZVRegExpCtrl", CLSID_ZVRegExpCtrl},
+                   {"ZVRegExp.ZVRegExpCtrl.1", CLSID_ZVRegExpCtrl},
+                   {"ZVRegExp.MatchCollection", CLSID_MatchCollection},
+                   {"ZVRegExp.MatchCollection.1", CLSID_MatchCollection},
+                   {"ZVRegExp.MatchObj", CLSID_MatchObj},
+                   {"ZVRegExp.MatchObj.1", CLSID_MatchObj}};
     for (const auto& c : classes) {
         CLSID clsid{};
         EXPECT_EQ(CLSIDFromProgID(std::string_view(c.progid), &clsid), S_OK) << c.progid;

@@ -73,9 +73,10 @@ TEST_F(Languages, AnyDefinitionAnswersThem)
 {
     copyFixture("languages");
     write("Actions/Server/Common/A.xml", "<Action name=\"A\"/>");
-    write("Holder.xml", definition("name=\"Holder\"", "<Collections><Collection name=\"Inline\" object=\"I\">"
-                                                      "<Properties><Property name=\"p\"/></Properties>"
-                                                      "</Collection></Collections>"));
+    write("Holder.xml", definition("name=\"Holder\"",
+                                   "<Collections><Collection name=\"Inline\" object=\"I\">"
+                                   "<Properties><Property name=\"p\"/></Properties>"
+                                   "</Collection></Collections>"));
     auto a = action("A", "Common", "Server");
     EXPECT_EQ(countOf(list(a.get(), "Language").get()), 4);
     auto holder = component("Holder", "PHP");

@@ -93,6 +93,7 @@ TEST_F(Runner, ScriptsUseThePage)
 
 TEST_F(Runner, RunsThatSucceed)
 {
+    // clang-format off
     struct Case {
         const char* script;
         const char* result;  // page.Result afterwards
@@ -106,6 +107,7 @@ TEST_F(Runner, RunsThatSucceed)
          "-2147467259 Page failure"},
         {"zvPage.Result = typeof ActiveXObject + typeof Enumerator", "functionfunction"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         page->result = Variant(u"");
         EXPECT_EQ(run(c.script), S_OK) << c.script;
@@ -177,8 +179,8 @@ TEST_F(Runner, TimeInSlowNativeCallsCounts)
 {
     ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.2")), S_OK);
     // Forty calls of 50 ms: the limit falls within the fifth.
-    for (const char* script : {"while (true) zvPage.Pause(50)",
-                               "for (var i = 0; i < 40; ++i) { try { zvPage.Pause(50) } catch (e) {} }"}) {
+    for (const char* script :
+         {"while (true) zvPage.Pause(50)", "for (var i = 0; i < 40; ++i) { try { zvPage.Pause(50) } catch (e) {} }"}) {
         ui.clear();
         page->pauses = 0;
         EXPECT_EQ(run(script), E_FAIL) << script;
