@@ -12,6 +12,7 @@ struct IBenchCounter : IDispatch {
     virtual HRESULT Add(LONG amount, LONG* total) = 0;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IBenchCounter)
 {
     static const DispatchTable t(uuidof<IBenchCounter>(), "IBenchCounter", {
@@ -19,6 +20,7 @@ ZV_DISPATCH_TABLE(IBenchCounter)
     });
     return t;
 }
+// clang-format on
 
 namespace {
 

@@ -42,8 +42,8 @@ const fs::path& textFile(int megabytes)
     for (int n = 0; written < size; ++n) {
         std::string chunk;
         for (int i = 0; i < 36; ++i)
-            chunk += "    $value" + std::to_string(i) + " = compute($row['field" + std::to_string(n % 97) +
-                     "'], " + std::to_string(n * 36 + i) + "); // plain code\n";
+            chunk += "    $value" + std::to_string(i) + " = compute($row['field" + std::to_string(n % 97) + "'], " +
+                     std::to_string(n * 36 + i) + "); // plain code\n";
         const QString body = QStringLiteral("    $Grid%1->Initialize();\n    $Grid%1->Show();").arg(n);
         const QString crc = QStringLiteral("%1").arg(zv::editor::blockCrc(body), 8, 16, QLatin1Char('0')).toUpper();
         chunk += "//Grid" + std::to_string(n) + "_Show @" + std::to_string(n % 90 + 1) + "-" + crc.toStdString() +

@@ -153,9 +153,10 @@ void BM_BarePromptRoundTrip(benchmark::State& state)
     view.resize(300, 200);
     view.show();
     const int reads = static_cast<int>(state.range(0));
-    const QString html = QStringLiteral("<script>var t0 = performance.now(), v; for (var i = 0; i < %1; ++i) "
-                                        "v = prompt('x', 'y'); document.title = 'done ' + (performance.now() - t0);"
-                                        "</script>")
+    const QString html = QStringLiteral(
+                             "<script>var t0 = performance.now(), v; for (var i = 0; i < %1; ++i) "
+                             "v = prompt('x', 'y'); document.title = 'done ' + (performance.now() - t0);"
+                             "</script>")
                              .arg(reads);
     double total = 0;
     for (auto _ : state) {

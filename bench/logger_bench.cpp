@@ -62,8 +62,7 @@ public:
         if (fd >= 0) {
             ucred cred{};
             socklen_t len = sizeof cred;
-            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.pid > 0)
-                ::kill(cred.pid, SIGTERM);
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.pid > 0) ::kill(cred.pid, SIGTERM);
             ::close(fd);
         }
         std::error_code ec;
@@ -189,17 +188,11 @@ void traceCompared(benchmark::State& state, _TLevel level)
     state.counters["ratio"] = traceSeconds / bareSeconds;
 }
 
-void BM_TraceWrittenToFile(benchmark::State& state)
-{
-    traceCompared(state, TL_Error);
-}
+void BM_TraceWrittenToFile(benchmark::State& state) { traceCompared(state, TL_Error); }
 BENCHMARK(BM_TraceWrittenToFile)->Unit(benchmark::kMicrosecond);
 
 // Above the debug level: only the call itself.
-void BM_TraceFiltered(benchmark::State& state)
-{
-    traceCompared(state, TL_DebugL3);
-}
+void BM_TraceFiltered(benchmark::State& state) { traceCompared(state, TL_DebugL3); }
 BENCHMARK(BM_TraceFiltered)->Unit(benchmark::kMicrosecond);
 
 // What components do: create, trace, release.

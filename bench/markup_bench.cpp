@@ -67,8 +67,7 @@ const std::u16string& corpus16()
 }
 
 // Calls f(startTag, nameLength) for every start tag of the text.
-template <class F>
-void forEachStartTag(std::u16string_view text, F&& f)
+template <class F> void forEachStartTag(std::u16string_view text, F&& f)
 {
     size_t pos = 0;
     while ((pos = text.find(u'<', pos)) != std::u16string_view::npos) {
@@ -85,7 +84,10 @@ void forEachStartTag(std::u16string_view text, F&& f)
     }
 }
 
-void setBytes(benchmark::State& state) { state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus().size())); }
+void setBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus().size()));
+}
 
 void BM_MarkupKit_StartTags(benchmark::State& state)
 {
@@ -147,9 +149,9 @@ void BM_Libxml2_HtmlReadMemory(benchmark::State& state)
 {
     const std::string& bytes = corpus();
     for (auto _ : state) {
-        htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
-                                        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                            HTML_PARSE_NONET | HTML_PARSE_COMPACT);
+        htmlDocPtr doc = htmlReadMemory(
+            bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
+            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_COMPACT);
         benchmark::DoNotOptimize(doc);
         xmlFreeDoc(doc);
     }

@@ -57,7 +57,7 @@ void BM_StatOfUserHive(benchmark::State& state)
 {
     const std::string hive = (installation().dir / "user.reg").string();
     for (auto _ : state) {
-        struct stat st{};
+        struct stat st {};
         benchmark::DoNotOptimize(stat(hive.c_str(), &st));
     }
 }

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace zvbench {
+namespace zv::bench {
 
 inline pid_t spawnGroup(const std::string& path, const std::vector<std::string>& args,
                         const std::vector<std::string>& env)
@@ -52,4 +52,4 @@ inline void endGroup(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-}  // namespace zvbench
+}  // namespace zv::bench

@@ -21,8 +21,8 @@ namespace {
 // About 64 KB of words, numbers and a few addresses, with the last address near the end.
 std::u16string makeText(size_t size)
 {
-    static const char16_t* words[] = {u"lorem", u"Ipsum", u"dolor", u"sit", u"amet", u"12345", u"consectetur",
-                                      u"adipiscing", u"elit", u"sed", u"DO", u"eiusmod", u"tempor", u"2024"};
+    static const char16_t* words[] = {u"lorem",      u"Ipsum", u"dolor", u"sit", u"amet",    u"12345",  u"consectetur",
+                                      u"adipiscing", u"elit",  u"sed",   u"DO",  u"eiusmod", u"tempor", u"2024"};
     std::u16string s;
     size_t i = 0;
     while (s.size() < size) {
@@ -49,8 +49,8 @@ struct Case {
 
 const Case kCases[] = {
     {u"{\\w}@{\\w}\\.{\\w}", true, false},  // addresses, all of them
-    {u"{[0-9]+}", true, false},                // every number
-    {u"{admin}@", false, false},               // one match near the end
+    {u"{[0-9]+}", true, false},             // every number
+    {u"{admin}@", false, false},            // one match near the end
     {u"{\\w}@{\\w}\\.{\\w}", true, true},   // addresses, without case
 };
 
@@ -115,8 +115,8 @@ void BM_Pcre2_Direct(benchmark::State& state)
         found = 0;
         size_t base = 0;
         while (base <= subject.size()) {
-            int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data() + base), subject.size() - base, 0,
-                                 0, md, mc);
+            int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data() + base), subject.size() - base, 0, 0,
+                                 md, mc);
             if (rc < 0) break;
             PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
             found += static_cast<size_t>(rc) - 1;

@@ -45,8 +45,9 @@ struct Hives {
         }
         zv::reg::setString(HKEY_CURRENT_USER, kOptions, "internationalization", "english");
         // One transaction per class would take long: write the machine hive's text directly.
-        std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n\n"
-                           "[HKEY_LOCAL_MACHINE\\Software\\Classes]\n\n";
+        std::string text =
+            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Classes]\n\n";
         for (int i = 0; i < 300; ++i) {
             char clsid[64];
             std::snprintf(clsid, sizeof clsid, "{%08X-0000-4000-8000-%012X}", i * 7919, i);
@@ -98,7 +99,8 @@ BENCHMARK(BM_CachedQueryValueEx);
 void BM_CachedGetString(benchmark::State& state)
 {
     hives();
-    for (auto _ : state) benchmark::DoNotOptimize(zv::reg::getString(HKEY_CURRENT_USER, kOptions, "internationalization"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zv::reg::getString(HKEY_CURRENT_USER, kOptions, "internationalization"));
 }
 BENCHMARK(BM_CachedGetString);
 

@@ -29,8 +29,8 @@ constexpr int kObjects = 10;
 std::string property(int i, const std::string& extra)
 {
     return "    <Property name=\"prop" + std::to_string(i) + "\" caption=\"Property " + std::to_string(i) +
-           "\" description=\"What property " + std::to_string(i) + " of the component does, in a sentence.\" " +
-           extra + "/>\n";
+           "\" description=\"What property " + std::to_string(i) + " of the component does, in a sentence.\" " + extra +
+           "/>\n";
 }
 
 struct Folder {
@@ -65,13 +65,16 @@ struct Folder {
             const std::string name = "Comp" + std::to_string(n);
             std::string def = "<Component name=\"" + name + "\" type=\"Container\" caption=\"Component " +
                               std::to_string(n) + "\" templateType=\"block\" designType=\"zvid\">\n";
-            def += "  <Lists><List name=\"Local\"><Item name=\"One\" value=\"1\"/><Item name=\"Two\" value=\"2\"/>"
-                   "</List></Lists>\n  <Properties>\n";
+            def +=
+                "  <Lists><List name=\"Local\"><Item name=\"One\" value=\"1\"/><Item name=\"Two\" value=\"2\"/>"
+                "</List></Lists>\n  <Properties>\n";
             for (int i = 0; i < 20; ++i) {
                 std::string extra = "controlType=\"" + std::string(i % 3 ? "TextBox" : "ListBox") +
                                     "\" dataType=\"Text\" required=\"" + (i % 2 ? "true" : "false") + "\"";
-                if (i % 5 == 0) extra += " listSource=\"Shared" + std::to_string((n + i) % 20) + "\"";
-                else if (i % 7 == 0) extra += " listSource=\"Local\"";
+                if (i % 5 == 0)
+                    extra += " listSource=\"Shared" + std::to_string((n + i) % 20) + "\"";
+                else if (i % 7 == 0)
+                    extra += " listSource=\"Local\"";
                 def += property(i, extra);
             }
             def += "  </Properties>\n  <Collections>\n";
@@ -82,18 +85,21 @@ struct Folder {
             for (int e = 0; e < 6; ++e)
                 def += "    <Event name=\"Event" + std::to_string(e) + "\" caption=\"Event " + std::to_string(e) +
                        "\" description=\"When it runs.\"" + (e > 3 ? " type=\"Client\"" : "") + "/>\n";
-            def += "  </Events>\n  <Actions><Action name=\"Custom Code\" value=\"CustomCode\"/></Actions>\n"
-                   "  <Includes><Include url=\"Common.php\"/></Includes>\n</Component>\n";
+            def +=
+                "  </Events>\n  <Actions><Action name=\"Custom Code\" value=\"CustomCode\"/></Actions>\n"
+                "  <Includes><Include url=\"Common.php\"/></Includes>\n</Component>\n";
             write(c / (name + ".xml"), def);
 
             std::string part = "<CodeTemplate>\n  <Properties>\n";
             for (int i = 0; i < 3; ++i) part += property(i * 4, "controlType=\"TextBox\"");
-            part += "  </Properties>\n  <Includes><Include url=\"Classes/" + name + ".php\"/></Includes>\n"
+            part += "  </Properties>\n  <Includes><Include url=\"Classes/" + name +
+                    ".php\"/></Includes>\n"
                     "</CodeTemplate>\n";
             write(c / "CodeTemplates/PHP" / (name + "PHP.xml"), part);
 
             // The files one read of this component parses.
-            files.push_back({c / (name + ".xml"), c / "TypeLib.xml", c / ("Obj" + std::to_string(n % kObjects) + ".xml"),
+            files.push_back({c / (name + ".xml"), c / "TypeLib.xml",
+                             c / ("Obj" + std::to_string(n % kObjects) + ".xml"),
                              c / ("Obj" + std::to_string((n + 1) % kObjects) + ".xml"),
                              c / "CodeTemplates/PHP" / (name + "PHP.xml")});
         }

@@ -68,7 +68,6 @@ double cpuPercent(pid_t group, std::chrono::seconds span)
     return 100.0 * double(used) / double(sysconf(_SC_CLK_TCK)) / seconds;
 }
 
-
 // xdotool bounded in time: a window that never comes must not hold the run.
 bool xdo(std::vector<std::string> args, int seconds = 60)
 {
@@ -92,21 +91,24 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         bool replaced = false;
-        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=",
-                                 "XDG_RUNTIME_DIR=", "ZV_USER_HIVE=", "ZV_MACHINE_HIVE=", "QT_QPA_PLATFORM="})
+        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=",
+                                 "ZV_USER_HIVE=", "ZV_MACHINE_HIVE=", "QT_QPA_PLATFORM="})
             replaced = replaced || v.rfind(name, 0) == 0;
         if (!replaced) env.push_back(v);
     }
-    for (const auto& [name, sub] : {std::pair{"XDG_CONFIG_HOME=", "config"}, {"XDG_STATE_HOME=", "state"},
-                                    {"XDG_CACHE_HOME=", "cache"}, {"XDG_RUNTIME_DIR=", "run"}})
+    for (const auto& [name, sub] : {std::pair{"XDG_CONFIG_HOME=", "config"},
+                                    {"XDG_STATE_HOME=", "state"},
+                                    {"XDG_CACHE_HOME=", "cache"},
+                                    {"XDG_RUNTIME_DIR=", "run"}})
         env.push_back(name + (home / sub).string());
     env.push_back("HOME=" + home.string());
     env.push_back("QT_QPA_PLATFORM=xcb");
 
     for (auto _ : state) {
-        const pid_t pid = zvbench::spawnGroup(fs::path(ZV_ROOT) / "zvs", {(home / "Demo" / "Demo.zvs").string()}, env);
+        const pid_t pid =
+            zv::bench::spawnGroup(fs::path(ZV_ROOT) / "zvs", {(home / "Demo" / "Demo.zvs").string()}, env);
         if (pid < 0 || !xdo({"search", "--sync", "--onlyvisible", "--name", "ZorvaneStudio"})) {
-            if (pid > 0) zvbench::endGroup(pid);
+            if (pid > 0) zv::bench::endGroup(pid);
             state.SkipWithError("zvs showed no window");
             break;
         }
@@ -116,7 +118,8 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
         // Ctrl+O until the dialog comes (the frame may still be taking its first events).
         bool asked = false;
         for (int i = 0; i < 10 && !asked; ++i) {
-            xdo({"search", "--onlyvisible", "--name", "ZorvaneStudio", "windowactivate", "--sync", "key", "ctrl+o"}, 10);
+            xdo({"search", "--onlyvisible", "--name", "ZorvaneStudio", "windowactivate", "--sync", "key", "ctrl+o"},
+                10);
             asked = xdo({"search", "--sync", "--onlyvisible", "--name", "Open Page"}, 5);
         }
         // The path goes into the dialog's name box; tried again while the dialog stays (a
@@ -132,13 +135,13 @@ void IdleCpuWithAndWithoutAPage(benchmark::State& state)
             opened = !xdo({"search", "--onlyvisible", "--name", "Open Page"}, 5);
         }
         if (!opened) {
-            zvbench::endGroup(pid);
+            zv::bench::endGroup(pid);
             state.SkipWithError("the page did not open");
             break;
         }
         std::this_thread::sleep_for(8s);  // the Design sheet loads and settles
         const double page = cpuPercent(pid, 10s);
-        zvbench::endGroup(pid);
+        zv::bench::endGroup(pid);
         state.SetIterationTime(20);
         state.counters["cpu_no_page"] = noPage;
         state.counters["cpu_page"] = page;

@@ -103,9 +103,9 @@ std::vector<std::string> freshHome(const fs::path& home, bool sampleProject)
     for (const char* sub : {"config", "state", "cache", "run"}) fs::create_directories(home / sub);
     fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
     if (sampleProject) fs::copy(fs::path(ZV_ROOT) / "Examples" / "Demo", home / "Demo", fs::copy_options::recursive);
-    static const char* const kReplaced[] = {"HOME=",           "XDG_CONFIG_HOME=", "XDG_STATE_HOME=",
-                                            "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=", "ZV_USER_HIVE=",
-                                            "ZV_MACHINE_HIVE=", "QT_QPA_PLATFORM="};
+    static const char* const kReplaced[] = {
+        "HOME=",         "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=",
+        "ZV_USER_HIVE=", "ZV_MACHINE_HIVE=", "QT_QPA_PLATFORM="};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
@@ -121,7 +121,6 @@ std::vector<std::string> freshHome(const fs::path& home, bool sampleProject)
     env.push_back("QT_QPA_PLATFORM=xcb");
     return env;
 }
-
 
 void startToFirstWindow(benchmark::State& state, const Program& program)
 {
@@ -142,14 +141,14 @@ void startToFirstWindow(benchmark::State& state, const Program& program)
         if (program.sampleProject) args.push_back((home / "Demo" / "Demo.zvs").string());
         display.drain();
         const auto start = Clock::now();
-        const pid_t pid = zvbench::spawnGroup(program.path, args, env);
+        const pid_t pid = zv::bench::spawnGroup(program.path, args, env);
         if (pid < 0) {
             state.SkipWithError("the program could not be started");
             break;
         }
         const bool shown = display.waitForWindow(start + std::chrono::seconds(120));
         const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        zvbench::endGroup(pid);
+        zv::bench::endGroup(pid);
         if (!shown) {
             state.SkipWithError("no window within two minutes");
             break;

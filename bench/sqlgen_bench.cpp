@@ -24,13 +24,17 @@ struct Fixture {
         const char* tables[] = {"t0", "a", "t2", "c", "t4", "t 5"};
         for (int i = 0; i < 20; ++i) {
             std::string t = tables[i % 6];
-            component->add("Fields", {{"tableName", t}, {"fieldName", t + ".f" + std::to_string(i)},
+            component->add("Fields", {{"tableName", t},
+                                      {"fieldName", t + ".f" + std::to_string(i)},
                                       {"alias", i % 3 ? "" : "a" + std::to_string(i)}});
         }
         for (int i = 1; i < 6; ++i) {
             std::string l = tables[i - 1], r = tables[i];
-            component->add("JoinLinks", {{"tableLeft", l}, {"tableRight", r}, {"fieldLeft", l + ".id"},
-                                         {"fieldRight", r + ".pid"}, {"joinType", i % 2 ? "inner" : "left"},
+            component->add("JoinLinks", {{"tableLeft", l},
+                                         {"tableRight", r},
+                                         {"fieldLeft", l + ".id"},
+                                         {"fieldRight", r + ".pid"},
+                                         {"joinType", i % 2 ? "inner" : "left"},
                                          {"conditionType", "Equal"}});
         }
         for (int i = 0; i < 10; ++i)

@@ -93,7 +93,11 @@ public:
     }
     HRESULT StartTransaction() override { return E_NOTIMPL; }
     HRESULT Commit() override { return E_NOTIMPL; }
-    HRESULT get_InTransaction(VARIANT_BOOL* p) override { *p = VARIANT_FALSE; return S_OK; }
+    HRESULT get_InTransaction(VARIANT_BOOL* p) override
+    {
+        *p = VARIANT_FALSE;
+        return S_OK;
+    }
     HRESULT Abort() override { return E_NOTIMPL; }
     HRESULT get_item(const Bstr& s, const Bstr& n, Bstr* v) override
     {

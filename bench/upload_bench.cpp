@@ -50,8 +50,10 @@ Spawned spawn(const std::vector<std::string>& args, bool pipeOut)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    if (pipeOut) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (pipeOut)
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (auto& a : copy) argv.push_back(a.data());
@@ -89,8 +91,9 @@ public:
         zv::reg::setDword(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Zorvane Studio", "Close", 1);
 
         fs::path script = envPath("ZV_SOURCE_DIR", ZV_SOURCE_DIR_DEFAULT) / "scripts/testing/ftpserver.py";
-        server_ = spawn({"/usr/bin/python3", script.string(), "--root", (base_ / "served").string(),
-                         "--max-seconds", "3600"}, true);
+        server_ =
+            spawn({"/usr/bin/python3", script.string(), "--root", (base_ / "served").string(), "--max-seconds", "3600"},
+                  true);
         std::string line;
         while (line.find('\n') == std::string::npos) {
             pollfd p{server_.out, POLLIN, 0};
@@ -166,7 +169,8 @@ void BM_SiteUploader(benchmark::State& state)
     for (auto _ : state) {
         std::string remote = f.nextRemote();
         Spawned p = spawn({exe.string(), "/S:127.0.0.1", "/P:" + std::to_string(f.port()), "/L:rw", "/W:-",
-                           "/F:" + remote, "/D:" + f.tree().string(), "/V:yes", "/R:no"}, false);
+                           "/F:" + remote, "/D:" + f.tree().string(), "/V:yes", "/R:no"},
+                          false);
         const char pw[] = "rwpass\n";
         if (write(p.in, pw, sizeof pw - 1) < 0) state.SkipWithError("stdin");
         close(p.in);
@@ -180,10 +184,12 @@ void BM_LftpMirror(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         std::string remote = f.nextRemote();
-        std::string script = "set ftp:ssl-allow no; set ftp:passive-mode on; set net:max-retries 1; "
-                             "set cmd:fail-exit yes; mirror -R " + f.tree().string() + " " + remote + "; quit";
-        Spawned p = spawn({"/usr/bin/lftp", "-u", "rw,rwpass", "-p", std::to_string(f.port()), "-e", script,
-                           "127.0.0.1"}, false);
+        std::string script =
+            "set ftp:ssl-allow no; set ftp:passive-mode on; set net:max-retries 1; "
+            "set cmd:fail-exit yes; mirror -R " +
+            f.tree().string() + " " + remote + "; quit";
+        Spawned p = spawn(
+            {"/usr/bin/lftp", "-u", "rw,rwpass", "-p", std::to_string(f.port()), "-e", script, "127.0.0.1"}, false);
         close(p.in);
         if (waitExit(p.pid) != 0) state.SkipWithError("lftp failed");
         cleanRemote(state, remote);

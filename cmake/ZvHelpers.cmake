@@ -2,6 +2,7 @@
 
 set_property(GLOBAL PROPERTY ZV_MODULES "")
 set_property(GLOBAL PROPERTY ZV_LOCAL_SERVERS "")
+set_property(GLOBAL PROPERTY ZV_TEST_PROGRAMS "")
 
 # zv_add_module(<Name> SOURCES ... [LIBS ...] [QT])
 # An in-process server: lib<Name>.so in the installation root, registered after the build.
@@ -36,11 +37,14 @@ endfunction()
 # LABELS and TIMEOUT given for the sources that hold it; a program without
 # GoogleTest suites (Qt Test) is one test named after the program.
 # One program holds the tests of one deliverable and one kind of environment;
-# zv_test_sources() adds sources whose suites carry other labels.
+# zv_test_sources() adds sources whose suites carry other labels, also from
+# other folders (the platform's folders fill platform_tests). The check
+# zv_suites_registered_test fails when a suite of a program is no CTest test.
 function(zv_add_test name)
   cmake_parse_arguments(A "QT;QTMAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZV_TEST_BIN}")
+  set_property(GLOBAL APPEND PROPERTY ZV_TEST_PROGRAMS ${name})
   if(A_QTMAIN)
     set(A_QT ON)
     target_link_libraries(${name} PRIVATE zvtestmain_qt)
@@ -67,7 +71,21 @@ function(zv_add_test name)
     ZV_TEST_ENV "ZV_ROOT=${ZV_ROOT};ZV_TEST_LOGGER_MODULE=$<TARGET_FILE:ZVTestLogger>;ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_RUNTIME_DIR=${rundir};XDG_CACHE_HOME=${home}/cache;QT_QPA_PLATFORM=offscreen;${A_ENV}"
     ZV_TESTS "")
   file(MAKE_DIRECTORY "${home}")
-  _zv_add_suites(${name} "${A_SOURCES}" "${A_LABELS}" "${A_TIMEOUT}" TRUE)
+  _zv_add_suites(${name} "${A_SOURCES}" "${A_LABELS}" "${A_TIMEOUT}")
+  # Other folders may still add sources (zv_test_sources): whether the program
+  # has suites is known once the whole tree is configured.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _zv_add_whole_test [[${name}]] [[${A_LABELS}]] [[${A_TIMEOUT}]])")
+endfunction()
+
+# A test program whose sources define no GoogleTest suite (Qt Test) is one test.
+function(_zv_add_whole_test name labels timeout)
+  get_target_property(tests ${name} ZV_TESTS)
+  if(tests)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  _zv_test_properties(${name} "${name}" "${labels}" "${timeout}")
+  set_target_properties(${name} PROPERTIES ZV_TESTS "${name}")
 endfunction()
 
 # zv_test_sources(<program> SOURCES ... [LABELS ...] [TIMEOUT s]): more sources
@@ -76,16 +94,27 @@ endfunction()
 function(zv_test_sources name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LABELS" ${ARGN})
   target_sources(${name} PRIVATE ${A_SOURCES})
-  _zv_add_suites(${name} "${A_SOURCES}" "${A_LABELS}" "${A_TIMEOUT}" FALSE)
+  _zv_add_suites(${name} "${A_SOURCES}" "${A_LABELS}" "${A_TIMEOUT}")
 endfunction()
 
-# zv_test_env(<program> VAR=value ...): environment for every test of the program.
+# zv_test_env(<program> VAR=value ...): environment for every test of the program
+# (from any folder: the tests read the program's ZV_TEST_ENV when CTest's files
+# are written).
 function(zv_test_env name)
-  get_target_property(tests ${name} ZV_TESTS)
-  foreach(t IN LISTS tests)
-    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT ${ARGN})
-  endforeach()
   set_property(TARGET ${name} APPEND PROPERTY ZV_TEST_ENV ${ARGN})
+endfunction()
+
+# The labels (unit unless given), time limit (300 s unless given) and
+# environment (the program's, read when CTest's files are written) of tests of <program>.
+function(_zv_test_properties name tests labels timeout)
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  if(NOT timeout)
+    set(timeout 300)
+  endif()
+  set_tests_properties(${tests} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+                       ENVIRONMENT "$<GENEX_EVAL:$<TARGET_PROPERTY:${name},ZV_TEST_ENV>>")
 endfunction()
 
 # The suites a source defines, in the order they appear (TEST, TEST_F, TEST_P,
@@ -107,14 +136,7 @@ function(_zv_suites_of src out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-function(_zv_add_suites name sources labels timeout whole_if_none)
-  if(NOT labels)
-    set(labels unit)
-  endif()
-  if(NOT timeout)
-    set(timeout 300)
-  endif()
-  get_target_property(env ${name} ZV_TEST_ENV)
+function(_zv_add_suites name sources labels timeout)
   get_target_property(tests ${name} ZV_TESTS)
   set(suites "")
   foreach(src IN LISTS sources)
@@ -123,10 +145,6 @@ function(_zv_add_suites name sources labels timeout whole_if_none)
   endforeach()
   list(REMOVE_DUPLICATES suites)
   set(added "")
-  if(NOT suites AND whole_if_none)
-    add_test(NAME ${name} COMMAND ${name})
-    list(APPEND added ${name})
-  endif()
   foreach(suite IN LISTS suites)
     set(t "${name}.${suite}")
     if(t IN_LIST tests)
@@ -145,10 +163,59 @@ function(_zv_add_suites name sources labels timeout whole_if_none)
     endif()
   endif()
   if(added)
-    set_tests_properties(${added} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${env}")
+    _zv_test_properties(${name} "${added}" "${labels}" "${timeout}")
   endif()
+  # CTest may run two suites of one program side by side: each gets a home and a
+  # runtime folder of its own (local servers, hives and state never shared), as
+  # each program had when it ran whole.
+  list(LENGTH tests index)
+  string(MD5 _tree "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${_tree}" 0 8 _tree)
+  foreach(t IN LISTS added)
+    string(REPLACE "${name}." "" suite "${t}")
+    set(home "${CMAKE_BINARY_DIR}/test-home/${name}/${suite}")
+    # Unix socket paths are limited to 108 bytes: keep the runtime folder short.
+    set(rundir "/tmp/zvt-${_tree}-${name}-${index}")
+    math(EXPR index "${index} + 1")
+    file(MAKE_DIRECTORY "${home}")
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+                 "ZV_TEST_HOME=${home}" "HOME=${home}" "XDG_CONFIG_HOME=${home}/config"
+                 "XDG_STATE_HOME=${home}/state" "XDG_RUNTIME_DIR=${rundir}" "XDG_CACHE_HOME=${home}/cache")
+  endforeach()
   list(APPEND tests ${added})
   set_target_properties(${name} PROPERTIES ZV_TESTS "${tests}")
+endfunction()
+
+# zv_write_test_suites(<file>): writes, at generation, a CMake script that names
+# every test program of zv_add_test (ZV_TEST_PROGRAMS), and for each its file
+# (ZV_TEST_<program>_FILE), environment (_ENV) and the suites CTest runs
+# (_SUITES; _WHOLE when it has none and CTest runs it as one test), for the check that
+# no suite is left out (cmake/CheckSuites.cmake). Call it once every program exists.
+function(zv_write_test_suites file)
+  get_property(programs GLOBAL PROPERTY ZV_TEST_PROGRAMS)
+  set(text "set(ZV_TEST_PROGRAMS [==[${programs}]==])\n")
+  foreach(p IN LISTS programs)
+    get_target_property(tests ${p} ZV_TESTS)
+    get_target_property(env ${p} ZV_TEST_ENV)
+    set(suites "")
+    foreach(t IN LISTS tests)
+      if(NOT t STREQUAL p)
+        string(LENGTH "${p}." n)
+        string(SUBSTRING "${t}" ${n} -1 suite)
+        list(APPEND suites "${suite}")
+      endif()
+    endforeach()
+    # No suite: CTest runs the program whole (Qt Test).
+    set(whole OFF)
+    if(NOT suites)
+      set(whole ON)
+    endif()
+    string(APPEND text "set(ZV_TEST_${p}_FILE [==[$<TARGET_FILE:${p}>]==])\n"
+                       "set(ZV_TEST_${p}_ENV [==[${env}]==])\n"
+                       "set(ZV_TEST_${p}_SUITES [==[${suites}]==])\n"
+                       "set(ZV_TEST_${p}_WHOLE ${whole})\n")
+  endforeach()
+  file(GENERATE OUTPUT "${file}" CONTENT "${text}")
 endfunction()
 
 # Registers every module and local server into root/registry/machine.reg after they are built.
@@ -220,19 +287,17 @@ endfunction()
 # zv_test_paths(<target> NAME path [NAME path ...]): the target's code reads NAME
 # as a path (a C string) that the test's environment gives at run time, so that no
 # absolute path of this checkout is compiled in (the compiler cache then serves a
-# fresh clone elsewhere). When a test of the same name exists, its environment
-# gets the values; tests that link a library using this get them with ENV.
+# fresh clone elsewhere). When the target is a test program (zv_add_test), its
+# tests' environment gets the values; tests that link a library using this get
+# them with ENV.
 function(zv_test_paths target)
   set(args ${ARGN})
   while(args)
     list(POP_FRONT args name value)
     target_compile_definitions(${target} PRIVATE "${name}=::zv::test::envPath(\"${name}\")")
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-      get_target_property(tests ${target} ZV_TESTS)
-      if(tests)
-        zv_test_env(${target} "${name}=${value}")
-      endif()
+    get_target_property(env ${target} ZV_TEST_ENV)
+    if(env)
+      zv_test_env(${target} "${name}=${value}")
     endif()
   endwhile()
 endfunction()

@@ -20,6 +20,7 @@ protected:
     ~IBrowserScriptRunnerCtrl() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IBrowserScriptRunnerCtrl)
 {
     static const DispatchTable t(uuidof<IBrowserScriptRunnerCtrl>(), "IBrowserScriptRunnerCtrl", {
@@ -28,3 +29,4 @@ ZV_DISPATCH_TABLE(IBrowserScriptRunnerCtrl)
     });
     return t;
 }
+// clang-format on

@@ -26,6 +26,7 @@ protected:
     ~ILoggerCtrl() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(ILoggerCtrl)
 {
     static const DispatchTable t(uuidof<ILoggerCtrl>(), "ILoggerCtrl", {
@@ -35,3 +36,4 @@ ZV_DISPATCH_TABLE(ILoggerCtrl)
     });
     return t;
 }
+// clang-format on

@@ -126,6 +126,7 @@ struct _IHTMLHelperEvents : IDispatch {
 inline constexpr DISPID DISPID_HTMLHelper_ReplaceText = 1;
 inline constexpr DISPID DISPID_HTMLHelper_RefreshDHTMLView = 2;
 
+// clang-format off
 ZV_DISPATCH_TABLE(IHTMLTagAttr)
 {
     static const DispatchTable t(uuidof<IHTMLTagAttr>(), "IHTMLTagAttr", {
@@ -217,3 +218,4 @@ ZV_DISPATCH_TABLE(_IHTMLHelperEvents)
     });
     return t;
 }
+// clang-format on

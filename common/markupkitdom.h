@@ -40,8 +40,8 @@ struct IZVHtmlSelect : IDispatch {
     virtual HRESULT getOption(LONG index, Bstr* text, Bstr* value, VARIANT_BOOL* selected) = 0;
     virtual HRESULT removeAllOptions() = 0;
     // A new option (text, value, default selection, selection) at index.
-    virtual HRESULT addOption(const Bstr& text, const Bstr& value, VARIANT_BOOL defaultSelected,
-                              VARIANT_BOOL selected, LONG index) = 0;
+    virtual HRESULT addOption(const Bstr& text, const Bstr& value, VARIANT_BOOL defaultSelected, VARIANT_BOOL selected,
+                              LONG index) = 0;
     // A detached list whose options the page's own parser read from innerHTML
     // (the options of a select element); the page does not change.
     virtual HRESULT createScratchList(const Bstr& innerHTML, IZVHtmlSelect** ppList) = 0;
@@ -82,6 +82,7 @@ protected:
     ~IZVHtmlDocument() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IZVHtmlElement)
 {
     static const DispatchTable t(uuidof<IZVHtmlElement>(), "IZVHtmlElement", {
@@ -139,3 +140,4 @@ ZV_DISPATCH_TABLE(IZVHtmlDocument)
     });
     return t;
 }
+// clang-format on

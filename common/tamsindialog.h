@@ -86,6 +86,7 @@ protected:
     ~IWBHost() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(ITamsinDialogCtrl)
 {
     using I = ITamsinDialogCtrl;
@@ -150,3 +151,4 @@ ZV_DISPATCH_TABLE(IWBHost)
     });
     return t;
 }
+// clang-format on

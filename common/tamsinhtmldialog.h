@@ -37,6 +37,7 @@ protected:
     ~IObjectSafety() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(ITamsinHTMLDialog)
 {
     using I = ITamsinHTMLDialog;
@@ -46,3 +47,4 @@ ZV_DISPATCH_TABLE(ITamsinHTMLDialog)
     });
     return t;
 }
+// clang-format on

@@ -396,6 +396,7 @@ inline constexpr DISPID DISPID_OnCloseAll = 1;
 // ---------------------------------------------------------------------------
 // Dispatch tables.
 
+// clang-format off
 ZV_DISPATCH_TABLE(IDefField)
 {
     static const DispatchTable t(uuidof<IDefField>(), "IDefField", {
@@ -694,3 +695,4 @@ ZV_DISPATCH_TABLE(_IConnectionsEvents)
     });
     return t;
 }
+// clang-format on

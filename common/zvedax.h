@@ -48,6 +48,7 @@ enum : DISPID {
 };
 }  // namespace zv::edax::dispid
 
+// clang-format off
 ZV_DISPATCH_TABLE(ICodeEditContainer)
 {
     using I = ICodeEditContainer;
@@ -62,6 +63,7 @@ ZV_DISPATCH_TABLE(ICodeEditContainer)
     });
     return t;
 }
+// clang-format on
 
 ZV_DISPATCH_TABLE(_ICodeEditContainerEvents)
 {

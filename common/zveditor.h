@@ -90,6 +90,7 @@ enum : DISPID {
 };
 }  // namespace zv::editor::dispid
 
+// clang-format off
 ZV_DISPATCH_TABLE(_DZVEditor)
 {
     using I = _DZVEditor;
@@ -128,3 +129,4 @@ ZV_DISPATCH_TABLE(_DZVEditorEvents)
     });
     return t;
 }
+// clang-format on

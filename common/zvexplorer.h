@@ -36,6 +36,7 @@ enum : DISPID {
 };
 }  // namespace zv::explorer::dispid
 
+// clang-format off
 ZV_DISPATCH_TABLE(_DZVProjectExplorer)
 {
     using I = _DZVProjectExplorer;
@@ -45,6 +46,7 @@ ZV_DISPATCH_TABLE(_DZVProjectExplorer)
     });
     return t;
 }
+// clang-format on
 
 ZV_DISPATCH_TABLE(_DZVProjectExplorerEvents)
 {

@@ -39,7 +39,12 @@ protected:
 
 enum MsoControlType : LONG { msoControlButton = 1, msoControlPopup = 10 };
 enum MsoBarPosition : LONG {
-    msoBarLeft = 0, msoBarTop = 1, msoBarRight = 2, msoBarBottom = 3, msoBarFloating = 4, msoBarPopup = 5,
+    msoBarLeft = 0,
+    msoBarTop = 1,
+    msoBarRight = 2,
+    msoBarBottom = 3,
+    msoBarFloating = 4,
+    msoBarPopup = 5,
     msoBarMenuBar = 6
 };
 enum MsoBarType : LONG { msoBarTypeNormal = 0, msoBarTypeMenuBar = 1, msoBarTypePopup = 2 };
@@ -124,8 +129,8 @@ struct CommandBar : IDispatch {
     virtual HRESULT get_Controls(CommandBarControls** pVal) = 0;
     // The first control of this bar with type (0: any), id (0: any) and tag (empty:
     // any), searching popups too when recursive; S_FALSE and null when none.
-    virtual HRESULT FindControl(LONG type, LONG id, const Bstr& tag, VARIANT_BOOL visibleOnly,
-                                VARIANT_BOOL recursive, CommandBarControl** pVal) = 0;
+    virtual HRESULT FindControl(LONG type, LONG id, const Bstr& tag, VARIANT_BOOL visibleOnly, VARIANT_BOOL recursive,
+                                CommandBarControl** pVal) = 0;
     virtual HRESULT Delete() = 0;
 
 protected:
@@ -217,8 +222,15 @@ protected:
     ~IHostApplicationEvents() = default;
 };
 enum HostAppEvent : DISPID {
-    hostEvWebNew = 1, hostEvWebOpen = 2, hostEvWebClose = 3, hostEvPageNew = 6, hostEvPageOpen = 7,
-    hostEvPageClose = 8, hostEvBeforePageSave = 9, hostEvAfterPageSave = 10, hostEvWindowActivate = 11,
+    hostEvWebNew = 1,
+    hostEvWebOpen = 2,
+    hostEvWebClose = 3,
+    hostEvPageNew = 6,
+    hostEvPageOpen = 7,
+    hostEvPageClose = 8,
+    hostEvBeforePageSave = 9,
+    hostEvAfterPageSave = 10,
+    hostEvWindowActivate = 11,
     hostEvWindowDeactivate = 12
 };
 
@@ -350,7 +362,7 @@ struct IHostElement : IDispatch {
     virtual HRESULT get_OuterHtml(Bstr* pVal) = 0;
     virtual HRESULT get_ParentElement(IHostElement** pVal) = 0;  // null at the top
     virtual HRESULT get_ChildCount(LONG* pVal) = 0;
-    virtual HRESULT get_Child(LONG index, IHostElement** pVal) = 0;  // from 0
+    virtual HRESULT get_Child(LONG index, IHostElement** pVal) = 0;           // from 0
     virtual HRESULT Contains(IHostElement* element, VARIANT_BOOL* pVal) = 0;  // itself included
     // Whether the element's own text range equals the document's selection.
     virtual HRESULT get_CoversSelection(VARIANT_BOOL* pVal) = 0;

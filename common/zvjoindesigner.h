@@ -155,6 +155,7 @@ protected:
 
 // --- dispatch tables ----------------------------------------------------------
 
+// clang-format off
 ZV_DISPATCH_TABLE(_DJoinDesigner)
 {
     using I = _DJoinDesigner;
@@ -249,6 +250,7 @@ ZV_DISPATCH_TABLE(IWndLink)
     });
     return t;
 }
+// clang-format on
 
 ZV_DISPATCH_TABLE(ITable)
 {

@@ -36,6 +36,7 @@ protected:
     ~IZVTranslations() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(ILanguages)
 {
     static const DispatchTable t(uuidof<ILanguages>(), "ILanguages", {
@@ -61,3 +62,4 @@ ZV_DISPATCH_TABLE(IZVTranslations)
     });
     return t;
 }
+// clang-format on

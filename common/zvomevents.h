@@ -83,6 +83,7 @@ enum : DISPID {
 };
 }  // namespace zv::om::dispid
 
+// clang-format off
 ZV_DISPATCH_TABLE(_IApplicationEvents)
 {
     static const DispatchTable t(uuidof<_IApplicationEvents>(), "_IApplicationEvents", {
@@ -169,3 +170,4 @@ ZV_DISPATCH_TABLE(_IDocumentEvents)
     });
     return t;
 }
+// clang-format on

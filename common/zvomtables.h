@@ -7,6 +7,7 @@
 #include "common/zvominterfaces.h"
 #include "platform/com/dispatch.h"
 
+// clang-format off
 ZV_DISPATCH_TABLE(IZVObject)
 {
     using I = IZVObject;
@@ -308,8 +309,10 @@ ZV_DISPATCH_TABLE(IZVPropertiesWindow)
     });
     return t;
 }
+// clang-format on
 
 // Through IDispatch GetItem answers the icon handle and fills the three strings by reference.
+// clang-format off
 ZV_DISPATCH_TABLE(IZVToolBoxData)
 {
     using I = IZVToolBoxData;
@@ -374,3 +377,4 @@ ZV_DISPATCH_TABLE(IZVApplication)
     });
     return t;
 }
+// clang-format on

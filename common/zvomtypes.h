@@ -28,16 +28,16 @@ enum ZVPageMode : int32_t {
 
 // The change code of _IZorvaneEvents::ZVObjectChanged.
 enum ZVChange : int32_t {
-    zvChangeValues = 0,        // attribute values changed
-    zvChangeRenamed = 1,       // the object's name changed
-    zvChangeAdded = 2,         // the object was added under the parent
-    zvChangeDeleted = 3,       // the object was deleted
-    zvChangeEvents = 6,        // an event was added to or removed from the component
-    zvChangeActionRemoved = 7, // an action was removed from one of the component's events
-    zvChangeActionAdded = 8,   // an action was added (fired inside IZVActions::Add)
-    zvChangeActionsMoved = 10, // actions were reordered or copied
-    zvChangeRedefined = 12,    // the component's type changed
-    zvChangeCaption = 14,      // the object's caption changed
+    zvChangeValues = 0,         // attribute values changed
+    zvChangeRenamed = 1,        // the object's name changed
+    zvChangeAdded = 2,          // the object was added under the parent
+    zvChangeDeleted = 3,        // the object was deleted
+    zvChangeEvents = 6,         // an event was added to or removed from the component
+    zvChangeActionRemoved = 7,  // an action was removed from one of the component's events
+    zvChangeActionAdded = 8,    // an action was added (fired inside IZVActions::Add)
+    zvChangeActionsMoved = 10,  // actions were reordered or copied
+    zvChangeRedefined = 12,     // the component's type changed
+    zvChangeCaption = 14,       // the object's caption changed
 };
 
 // IZVApplication::Templates.

@@ -53,6 +53,7 @@ struct _IZVOptionEvents : IDispatch {
 };
 inline constexpr DISPID DISPID_OptionsChanged = 1;
 
+// clang-format off
 ZV_DISPATCH_TABLE(IOptionsTransaction)
 {
     static const DispatchTable t(uuidof<IOptionsTransaction>(), "IOptionsTransaction", {
@@ -83,3 +84,4 @@ ZV_DISPATCH_TABLE(_IZVOptionEvents)
     });
     return t;
 }
+// clang-format on

@@ -33,6 +33,7 @@ protected:
     ~IZVPropertiesCtrl() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IZVPropertiesCtrl)
 {
     using I = IZVPropertiesCtrl;
@@ -43,3 +44,4 @@ ZV_DISPATCH_TABLE(IZVPropertiesCtrl)
     });
     return t;
 }
+// clang-format on

@@ -54,6 +54,7 @@ protected:
     ~IMatchObj() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IZVRegExpCtrl)
 {
     static const DispatchTable t(uuidof<IZVRegExpCtrl>(), "IZVRegExpCtrl", {
@@ -90,3 +91,4 @@ ZV_DISPATCH_TABLE(IMatchObj)
     });
     return t;
 }
+// clang-format on

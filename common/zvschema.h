@@ -226,6 +226,7 @@ protected:
     ~ISchemaTemplate() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(ISchemaElements)
 {
     using I = ISchemaElements;
@@ -368,3 +369,4 @@ ZV_DISPATCH_TABLE(ISchemaTemplate)
     });
     return t;
 }
+// clang-format on

@@ -65,7 +65,7 @@ struct IFileManager : IDispatch {
     virtual HRESULT put_Color(LONG newVal) = 0;
     virtual HRESULT LoadXMLFile(const Bstr& FileName, Bstr* pVal) = 0;
     virtual HRESULT FormatDateTime(const Variant& Date, const Bstr& Format, Bstr* pResult) = 0;  // does nothing
-    virtual HRESULT ShowHelp(const Bstr& Path, LONG Topic) = 0;                                   // does nothing
+    virtual HRESULT ShowHelp(const Bstr& Path, LONG Topic) = 0;                                  // does nothing
     virtual HRESULT SaveXMLFile(const Bstr& FileName, const Bstr& pVal) = 0;
 
 protected:
@@ -79,8 +79,7 @@ struct IFileSysScript : IDispatch {
     ZV_IID("{D5F53AFA-84CB-4008-9324-59DF7E04F728}");
     ZV_BASE(IDispatch);
     virtual HRESULT CreateTextFile(const Bstr& FileName, LONG Overwrite, LONG Unicode, IDispatch** lVal) = 0;
-    virtual HRESULT OpenTextFile(const Bstr& FileName, IOMode Mode, LONG Create, Tristate Format,
-                                 IDispatch** lVal) = 0;
+    virtual HRESULT OpenTextFile(const Bstr& FileName, IOMode Mode, LONG Create, Tristate Format, IDispatch** lVal) = 0;
     virtual HRESULT BuildPath(const Bstr& Path, const Bstr& Name, Bstr* pbstrResult) = 0;
     virtual HRESULT GetDriveName(const Bstr& Path, Bstr* pbstrResult) = 0;
     virtual HRESULT GetParentFolderName(const Bstr& Path, Bstr* pbstrResult) = 0;
@@ -211,10 +210,9 @@ struct _IIEComboBoxEvents : IDispatch {
 
 namespace zv::shell::dispid {
 // _IIEListBoxEvents and _IIEComboBoxEvents
-inline constexpr DISPID OnKillFocus = 1, OnSetFocus = 2, OnDbClick = 3, OnCloseUp = 4, OnDropDown = 5,
-                        OnEditChange = 6, OnEditUpdate = 7, OnErrSpace = 8, OnSelChange = 9, OnSelCancel = 10,
-                        OnSelEndOk = 10, OnDelete = 11, OnSelEndCancel = 11, OnChange = 12, OnLoad = 13,
-                        OnDestroy = 14, OnClick = 15;
+inline constexpr DISPID OnKillFocus = 1, OnSetFocus = 2, OnDbClick = 3, OnCloseUp = 4, OnDropDown = 5, OnEditChange = 6,
+                        OnEditUpdate = 7, OnErrSpace = 8, OnSelChange = 9, OnSelCancel = 10, OnSelEndOk = 10,
+                        OnDelete = 11, OnSelEndCancel = 11, OnChange = 12, OnLoad = 13, OnDestroy = 14, OnClick = 15;
 // _IIEListViewEvents
 inline constexpr DISPID LvDblClick = 1, LvItemClick = 2, LvClick = 3, LvItemChanged = 4, LvOnDelete = 5;
 // _IIETreeViewEvents
@@ -398,6 +396,7 @@ struct _IIETreeViewEvents : IDispatch {
 
 // ---------------------------------------------------------------- dispatch tables
 
+// clang-format off
 ZV_DISPATCH_TABLE(IFileManager)
 {
     using I = IFileManager;
@@ -545,6 +544,7 @@ ZV_DISPATCH_TABLE(IIEListBox)
     }, &DispatchTableOf<IIBaseCtrl>::get(), &dispUpcast<IIEListBox, IIBaseCtrl>);
     return t;
 }
+// clang-format on
 
 ZV_DISPATCH_TABLE(IIEComboBox)
 {
@@ -553,6 +553,7 @@ ZV_DISPATCH_TABLE(IIEComboBox)
     return t;
 }
 
+// clang-format off
 ZV_DISPATCH_TABLE(_IIEListBoxEvents)
 {
     static const DispatchTable t(uuidof<_IIEListBoxEvents>(), "_IIEListBoxEvents", {
@@ -760,3 +761,4 @@ ZV_DISPATCH_TABLE(_IIETreeViewEvents)
     });
     return t;
 }
+// clang-format on

@@ -48,6 +48,7 @@ enum : DISPID {
 };
 }  // namespace zv::toolbox::dispid
 
+// clang-format off
 ZV_DISPATCH_TABLE(_DZVToolBox)
 {
     using I = _DZVToolBox;
@@ -64,6 +65,7 @@ ZV_DISPATCH_TABLE(_DZVToolBox)
     });
     return t;
 }
+// clang-format on
 
 ZV_DISPATCH_TABLE(_DZVToolBoxEvents)
 {

@@ -260,6 +260,7 @@ protected:
 
 // --- dispatch tables ----------------------------------------------------------
 
+// clang-format off
 ZV_DISPATCH_TABLE(IZVView)
 {
     using I = IZVView;
@@ -325,3 +326,4 @@ ZV_DISPATCH_TABLE(IDEGetBlockFmtNamesParam)
     });
     return t;
 }
+// clang-format on

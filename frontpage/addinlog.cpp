@@ -5,7 +5,7 @@
 
 #include "platform/paths/paths.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 CAddInLog::CAddInLog(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -59,4 +59,4 @@ void CAddInLog::CloseLog()
     stream_.close();
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

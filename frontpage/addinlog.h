@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class CAddInLog {
 public:
@@ -28,4 +28,4 @@ private:
     std::ofstream stream_;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

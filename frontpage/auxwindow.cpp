@@ -8,7 +8,7 @@
 #include "platform/paths/paths.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string CAuxWindow::handle(const std::string& line)
     return "0";
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -10,7 +10,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class IWorkspaceHost;
 
@@ -35,4 +35,4 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

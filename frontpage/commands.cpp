@@ -11,7 +11,7 @@
 #include "platform/ui/messagebox.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -112,8 +112,8 @@ HRESULT CFPAddIn3::RunCommand(const std::u16string& tag)
         return pw->Save(VARIANT_TRUE);
     }
     if (tag == u"zv_show_options" || tag == u"zv_show_themes") {
-        const char* page = tag == u"zv_show_options" ? "\\Dialogs\\Options\\Options.html"
-                                                     : "\\Dialogs\\Themes\\Themes.html";
+        const char* page =
+            tag == u"zv_show_options" ? "\\Dialogs\\Options\\Options.html" : "\\Dialogs\\Themes\\Themes.html";
         if (CWebWorkspace* w = ws()) return w->ShowDialog(page);
         HRESULT hr = EnsureStarted();
         if (FAILED(hr)) return hr;
@@ -195,8 +195,7 @@ void CFPAddIn3::OnLanguageClick(IDispatch* button)
         clicked->put_State(msoButtonDown);
     }
     std::u16string text = GetText("ZVS_RESTART", u"");
-    MessageBox(GetActiveWindow(), Bstr(text).toUtf8(), CWebWorkspace::kCaption,
-                       MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(GetActiveWindow(), Bstr(text).toUtf8(), CWebWorkspace::kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -13,15 +13,15 @@
 #include "regvalues.h"
 #include "platform/com/u16.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
 const char16_t* const kProjectTags[] = {
-    u"zv_close_project", u"zv_save_project", u"zv_save_page", u"zv_livedata_menu", u"zv_show_livedata",
-    u"zv_show_defbrowser", u"zv_show_settings", u"zv_sync_page", u"zv_publish", u"zv_publish_page", u"zv_open_page",
-    u"zv_new_page", u"zv_change_proj_theme", u"zv_code_window", u"zv_pex_window", u"zv_props_window",
-    u"zv_toolbox_window", u"zv_messages_window",
+    u"zv_close_project",   u"zv_save_project",   u"zv_save_page",         u"zv_livedata_menu", u"zv_show_livedata",
+    u"zv_show_defbrowser", u"zv_show_settings",  u"zv_sync_page",         u"zv_publish",       u"zv_publish_page",
+    u"zv_open_page",       u"zv_new_page",       u"zv_change_proj_theme", u"zv_code_window",   u"zv_pex_window",
+    u"zv_props_window",    u"zv_toolbox_window", u"zv_messages_window",
 };
 const char16_t* const kBrowserTags[] = {u"zv_browser_back", u"zv_browser_forward", u"zv_browser_refresh"};
 
@@ -386,4 +386,4 @@ HRESULT CFPAddIn3::BuildLanguageMenu()
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -11,7 +11,8 @@ constexpr std::array<uint16_t, 256> makeTable()
     std::array<uint16_t, 256> t{};
     for (unsigned i = 0; i < 256; ++i) {
         uint16_t c = static_cast<uint16_t>(i);
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<uint16_t>((c >> 1) ^ 0x8408) : static_cast<uint16_t>(c >> 1);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? static_cast<uint16_t>((c >> 1) ^ 0x8408) : static_cast<uint16_t>(c >> 1);
         t[i] = c;
     }
     return t;
@@ -29,4 +30,4 @@ uint16_t Crc16(uint16_t seed, const unsigned char* bytes, long length)
     return crc;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

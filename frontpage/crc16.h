@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 uint16_t Crc16(uint16_t seed, const unsigned char* bytes, long length);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

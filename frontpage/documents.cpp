@@ -10,7 +10,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 bool CWebWorkspace::IsPageDocument(IHostPageDocument* document) const
 {
@@ -117,8 +117,8 @@ bool CWebWorkspace::ActiveDocumentOfWeb(ComPtr<IHostPageWindow>* pw, ComPtr<IHos
     ComPtr<IHostWeb> web;
     Bstr url;
     return SUCCEEDED(frontPage_->get_ActivePageWindow(pw->put())) && *pw && SUCCEEDED((*pw)->get_Web(web.put())) &&
-           web && SUCCEEDED(web->get_Url(&url)) && url.str() == webUrl_ &&
-           SUCCEEDED((*pw)->get_Document(doc->put())) && *doc;
+           web && SUCCEEDED(web->get_Url(&url)) && url.str() == webUrl_ && SUCCEEDED((*pw)->get_Document(doc->put())) &&
+           *doc;
 }
 
 LONG CWebWorkspace::ViewMode() const
@@ -176,9 +176,8 @@ HRESULT CWebWorkspace::InsertContent(IUnknown* pageUnknown, const std::u16string
     document->get_Location(&location);
     if (project_) project_->get_Path(&projectPath);
     auto documentPath = DocumentKey(location.str(), webFolder_);
-    long depth = documentPath && location.str().rfind(u"file:", 0) == 0
-                     ? DocumentDepth(*documentPath, projectPath.str())
-                     : -1;
+    long depth =
+        documentPath && location.str().rfind(u"file:", 0) == 0 ? DocumentDepth(*documentPath, projectPath.str()) : -1;
     std::u16string components = componentsFolder();
     if (!components.empty()) {
         if (components.back() != u'/') components.push_back(u'/');
@@ -188,4 +187,4 @@ HRESULT CWebWorkspace::InsertContent(IUnknown* pageUnknown, const std::u16string
     return document->PasteAtCaret(Bstr(markup));
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -7,7 +7,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 HRESULT CWebWorkspace::OnPageEvent(DISPID id, std::vector<Variant>& args)
 {
@@ -85,11 +85,9 @@ HRESULT CWebWorkspace::OnPageEvent(DISPID id, std::vector<Variant>& args)
                 *static_cast<VARIANT_BOOL*>(args[2].byRefPtr()) = VARIANT_TRUE;
         }
         return S_OK;
-    default:
-        return S_OK;
+    default: return S_OK;
     }
 }
-
 
 HRESULT CWebWorkspace::OnProjectEvent(DISPID id, std::vector<Variant>& args)
 {
@@ -125,8 +123,7 @@ HRESULT CWebWorkspace::OnProjectEvent(DISPID id, std::vector<Variant>& args)
     case 8:  // CloseCommonFiles
         if (code && project_) code->RemovePage(project_.get());
         return S_OK;
-    default:
-        return S_OK;
+    default: return S_OK;
     }
 }
 
@@ -139,9 +136,9 @@ HRESULT CWebWorkspace::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
     }
     if (id == 2 && args.size() >= 3) {  // PageFileOperation(mode, page, file, handled)
         Variant file = args[2].isByRef() ? args[2].dereferenced() : args[2];
-        VARIANT_BOOL* handled =
-            args.size() >= 4 && args[3].vt() == (VT_BOOL | VT_BYREF) ? static_cast<VARIANT_BOOL*>(args[3].byRefPtr())
-                                                                     : nullptr;
+        VARIANT_BOOL* handled = args.size() >= 4 && args[3].vt() == (VT_BOOL | VT_BYREF)
+                                    ? static_cast<VARIANT_BOOL*>(args[3].byRefPtr())
+                                    : nullptr;
         PageFileOperation(args[0].toInt(), objectOf(args[1]),
                           file.vt() == VT_BSTR ? file.bstrVal().str() : std::u16string(), handled);
     }
@@ -164,4 +161,4 @@ HRESULT CWebWorkspace::OnPagesEvent(DISPID id, std::vector<Variant>& args)
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

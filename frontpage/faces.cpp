@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -24,4 +24,4 @@ Bstr IconFace(int id) { return faceOf(QStringLiteral(":/zv4fp3/%1.png").arg(id))
 
 Bstr PictureFace(const std::string& path) { return path.empty() ? Bstr() : faceOf(QString::fromStdString(path)); }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-
 #include "common/tamsinhtmldialog.h"
 #include "auxwindow.h"
 #include "hostwalk.h"
@@ -14,7 +13,7 @@
 #include "platform/xml/document.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -56,10 +55,7 @@ CFPAddIn3::~CFPAddIn3()
     log_.CloseLog();
 }
 
-HRESULT CFPAddIn3::InterfaceSupportsErrorInfo(REFIID riid)
-{
-    return riid == uuidof<IFPAddIn3>() ? S_OK : S_FALSE;
-}
+HRESULT CFPAddIn3::InterfaceSupportsErrorInfo(REFIID riid) { return riid == uuidof<IFPAddIn3>() ? S_OK : S_FALSE; }
 
 void CFPAddIn3::Log(const char* format, ...)
 {
@@ -84,11 +80,13 @@ HRESULT CFPAddIn3::OnConnection(IDispatch* application, LONG, IDispatch* addInIn
     Bstr version;
     app_->get_Version(&version);
     frontPageVersion_ = -1;
-    if (version == u"4.0") frontPageVersion_ = 0;
-    else if (version == u"5.0") frontPageVersion_ = 1;
+    if (version == u"4.0")
+        frontPageVersion_ = 0;
+    else if (version == u"5.0")
+        frontPageVersion_ = 1;
     if (frontPageVersion_ < 0) {
-        MessageBox(nullptr, "This version of Microsoft FrontPage is not supported",
-                           CWebWorkspace::kCaption, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(nullptr, "This version of Microsoft FrontPage is not supported", CWebWorkspace::kCaption,
+                   MB_OK | MB_ICONEXCLAMATION);
         app_ = nullptr;
         return E_FAIL;
     }
@@ -186,7 +184,7 @@ HRESULT CFPAddIn3::FindMainMenu(ComPtr<CommandBar>* bar)
     ComPtr<CommandBars> bars;
     HRESULT hr = app_ ? app_->get_CommandBars(bars.put()) : E_FAIL;
     if (FAILED(hr) || !bars) return FAILED(hr) ? hr : E_FAIL;
-    return fpaddin::FindMainMenu(bars.get(), menuBarName_, log_, bar);
+    return zv::frontpage::FindMainMenu(bars.get(), menuBarName_, log_, bar);
 }
 
 HRESULT CFPAddIn3::FindPopup(const char16_t* tag, ComPtr<CommandBarControl>* popup)
@@ -302,8 +300,10 @@ void CFPAddIn3::UnregisterPane(QWidget* toolWindow)
 
 void CFPAddIn3::SetActivePane(QWidget* toolWindow, bool active)
 {
-    if (active) activePane_ = toolWindow;
-    else if (activePane_ == toolWindow) activePane_ = nullptr;
+    if (active)
+        activePane_ = toolWindow;
+    else if (activePane_ == toolWindow)
+        activePane_ = nullptr;
 }
 
 void CFPAddIn3::ProjectLoaded(bool loaded)
@@ -371,8 +371,7 @@ HRESULT CFPAddIn3::DisconnectDocument(IUnknown* document)
 namespace {
 
 // Calls fn for the document of every page window of the web at webUrl.
-template <class Fn>
-HRESULT forEachDocumentOfWeb(IHostApplication* app, const std::u16string& webUrl, Fn fn)
+template <class Fn> HRESULT forEachDocumentOfWeb(IHostApplication* app, const std::u16string& webUrl, Fn fn)
 {
     if (!app) return E_FAIL;
     ComPtr<IHostWebWindow> window = WebWindowOfUrl(app, webUrl);
@@ -396,4 +395,4 @@ HRESULT CFPAddIn3::DisconnectWebDocuments(const std::u16string& webUrl)
     return forEachDocumentOfWeb(app_.get(), webUrl, [this](IHostPageDocument* doc) { DisconnectDocument(doc); });
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

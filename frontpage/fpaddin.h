@@ -23,18 +23,20 @@
 
 class QWidget;
 
-namespace zv::xml { class Document; }
+namespace zv::xml {
+class Document;
+}
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 struct GenerateContext;
 
 class CWebWorkspace;
 class CAuxWindow;
 
-class CFPAddIn3 : public ComObject<CFPAddIn3, ISupportErrorInfo, ConnectionPointContainerImpl, IFPAddIn3,
-                                   IDTExtensibility2>,
-                  public IWorkspaceHost {
+class CFPAddIn3
+    : public ComObject<CFPAddIn3, ISupportErrorInfo, ConnectionPointContainerImpl, IFPAddIn3, IDTExtensibility2>,
+      public IWorkspaceHost {
 public:
     CFPAddIn3();
     ~CFPAddIn3() override;
@@ -169,4 +171,4 @@ private:
     CAddInLog log_;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -4,7 +4,7 @@
 
 #include "platform/text/text.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -68,7 +68,8 @@ OptPath NormalizePath(std::u16string_view path, bool lowerCase, PathStyle style)
             s.erase(0, 1);
             n = 0;
         }
-        if (n >= 2) prefix = u"\\\\";
+        if (n >= 2)
+            prefix = u"\\\\";
         else if (s.size() >= 2 && s[1] == u':') {
             prefix = s.substr(0, 2);
             n = 2;
@@ -150,4 +151,4 @@ std::u16string WebFolderOfUrl(std::u16string_view url, PathStyle style)
     return u"/" + rest;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 enum class PathStyle { Windows, Posix };
 // The style of the paths on the machine the add-in runs on.
@@ -33,4 +33,4 @@ bool IsFileUrl(std::u16string_view url);
 // that text behind a "/" (host style). Empty for other URLs.
 std::u16string WebFolderOfUrl(std::u16string_view url, PathStyle style = kHostPathStyle);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -8,7 +8,7 @@
 #include "platform/ini/ini.h"
 #include "platform/text/text.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::u16string ProposedProjectName(const std::u16string& webUrl)
     return slash == std::u16string::npos ? std::u16string() : folder.substr(slash + 1);
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

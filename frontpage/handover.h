@@ -10,7 +10,7 @@
 
 #include "platform/com/types.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 struct Handover {
     std::u16string webUrl;
@@ -31,4 +31,4 @@ std::optional<Handover> FindHandover(const std::vector<std::u16string>& webUrls,
 // The proposed project name of a web: its folder's last part.
 std::u16string ProposedProjectName(const std::u16string& webUrl);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -9,7 +9,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/variant.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 using zv::u16;
 using zv::u8;
@@ -29,4 +29,4 @@ inline IUnknown* objectOf(const Variant& v)
     return (d.vt() == VT_DISPATCH || d.vt() == VT_UNKNOWN) ? d.punkVal() : nullptr;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

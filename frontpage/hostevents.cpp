@@ -4,12 +4,11 @@
 #include "fpaddin.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
-template <class I>
-ComPtr<I> objectArg(const std::vector<Variant>& args, size_t i)
+template <class I> ComPtr<I> objectArg(const std::vector<Variant>& args, size_t i)
 {
     ComPtr<I> p;
     if (i >= args.size()) return p;
@@ -119,8 +118,7 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
             for (auto& [url, other] : workspaces_)
                 if (other.get() != ws) other->ShowToolWindows(false);
             ws->ShowToolWindows(true);
-            if (ws->state() == CWebWorkspace::Failed ||
-                (ws->state() == CWebWorkspace::Created && ws->projectLoaded()))
+            if (ws->state() == CWebWorkspace::Failed || (ws->state() == CWebWorkspace::Created && ws->projectLoaded()))
                 RefreshProjectCommands(ws->projectLoaded());
             if (ws->state() == CWebWorkspace::Failed) DropFailedWorkspace(ws);
         } else {
@@ -130,8 +128,7 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
         busy_ = false;
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -143,8 +140,8 @@ void CFPAddIn3::OnDocumentEvent(DISPID id)
         ComPtr<IHostPageWindow> pw;
         ComPtr<IHostPageDocument> doc;
         LONG key = 0;
-        if (app_ && SUCCEEDED(app_->get_ActivePageWindow(pw.put())) && pw &&
-            SUCCEEDED(pw->get_Document(doc.put())) && doc)
+        if (app_ && SUCCEEDED(app_->get_ActivePageWindow(pw.put())) && pw && SUCCEEDED(pw->get_Document(doc.put())) &&
+            doc)
             doc->get_LastKeyCode(&key);
         if (key >= 37 && key <= 40) SelectionChanged();
     }
@@ -184,4 +181,4 @@ void CFPAddIn3::RefreshTick()
     busy_ = false;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

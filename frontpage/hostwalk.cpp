@@ -1,6 +1,6 @@
 #include "hostwalk.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -31,8 +31,8 @@ ComPtr<IHostWebWindow> WebWindowOfUrl(IHostApplication* host, const std::u16stri
         ComPtr<IHostWeb> web;
         ComPtr<IHostWebWindow> window;
         Bstr webUrl;
-        if (SUCCEEDED(webs->get_Item(i, web.put())) && web && SUCCEEDED(web->get_Url(&webUrl)) &&
-            webUrl.str() == url && SUCCEEDED(web->get_WebWindow(window.put())))
+        if (SUCCEEDED(webs->get_Item(i, web.put())) && web && SUCCEEDED(web->get_Url(&webUrl)) && webUrl.str() == url &&
+            SUCCEEDED(web->get_WebWindow(window.put())))
             return window;
     }
     return nullptr;
@@ -69,9 +69,11 @@ ComPtr<IHostPageWindow> PageWindowOfDocument(IHostApplication* host, IHostWebWin
         found = pw;
         return true;
     };
-    if (window) ForEachPageWindow(window, visit);
-    else ForEachPageWindow(host, visit);
+    if (window)
+        ForEachPageWindow(window, visit);
+    else
+        ForEachPageWindow(host, visit);
     return found;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -7,7 +7,7 @@
 #include "common/zvfphost.h"
 #include "platform/com/comptr.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 // The window the host gives for its web at url; null when it has no such web.
 ComPtr<IHostWebWindow> WebWindowOfUrl(IHostApplication* host, const std::u16string& url);
@@ -22,4 +22,4 @@ HRESULT ForEachPageWindow(IHostApplication* host, const std::function<bool(IHost
 // The page window that shows document, in window or (without window) anywhere in the host.
 ComPtr<IHostPageWindow> PageWindowOfDocument(IHostApplication* host, IHostWebWindow* window, IUnknown* document);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -8,7 +8,7 @@
 #include "regvalues.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -76,8 +76,10 @@ HRESULT CWebWorkspace::ShowToolWindow(const std::string& tag, bool show)
         DockMessagesWindow(show);
     } else if (CToolWindow* w = toolWindow(tag)) {
         w->SetVisibleInLayout(show);
-        if (show) showNoActivate(w);
-        else w->hide();
+        if (show)
+            showNoActivate(w);
+        else
+            w->hide();
     }
     return S_OK;
 }
@@ -104,8 +106,10 @@ HRESULT CWebWorkspace::ToggleToolWindow(const std::string& tag)
         DockMessagesWindow(show);
     } else if (CToolWindow* w = toolWindow(tag)) {
         w->SetVisibleInLayout(show);
-        if (show) showNoActivate(w);
-        else w->hide();
+        if (show)
+            showNoActivate(w);
+        else
+            w->hide();
     }
     return S_OK;
 }
@@ -202,12 +206,13 @@ HRESULT CWebWorkspace::SaveLayout(const std::string& key)
 {
     for (auto& [tag, w] : toolWindows_) {
         QRect g = w->frameGeometry();
-        WriteString(key, tag, formatPlacement(w->visibleInLayout(), {g.left(), g.top(), g.left() + g.width(),
-                                                                      g.top() + g.height()}));
+        WriteString(
+            key, tag,
+            formatPlacement(w->visibleInLayout(), {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}));
     }
     Rect a = windowRect(webWindow_);
     if (!a.empty() && !WriteString(key, "zv_app_window", formatPlacement(true, a))) return E_FAIL;
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

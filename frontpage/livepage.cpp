@@ -5,7 +5,7 @@
 #include "fppaths.h"
 #include "platform/text/text.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -99,4 +99,4 @@ long DocumentDepth(const std::u16string& documentPath, const std::u16string& pro
     return depth;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

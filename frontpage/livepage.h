@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 // "http://" in front of an address without a scheme; backslashes become slashes.
 // An address that already names a scheme ("https://", "http:") keeps it.
@@ -28,4 +28,4 @@ std::optional<std::u16string> MakeIconPathsRelative(const std::u16string& html, 
 // Folder levels of a document below its project file's folder; -1 when outside.
 long DocumentDepth(const std::u16string& documentPath, const std::u16string& projectPath);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

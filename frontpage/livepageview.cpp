@@ -9,7 +9,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -35,7 +35,6 @@ HRESULT CWebWorkspace::PublishActivePage()
     Bstr address;
     return engine_->PublishPage(page.get(), -1, &address);
 }
-
 
 HRESULT CWebWorkspace::NavigatePreview(int action)
 {
@@ -77,8 +76,9 @@ HRESULT CWebWorkspace::ShowLivePage(bool inPreview)
     }
     ComPtr<IZVPage> page = PageOfDocument(doc.get());
     if (!page) {
-        error = text("FP_E_LiveData_2",
-                     u"Unable to show Live Data. The current document is not a Zorvane page. Please select a Zorvane page");
+        error =
+            text("FP_E_LiveData_2",
+                 u"Unable to show Live Data. The current document is not a Zorvane page. Please select a Zorvane page");
         stage = 2;
         return report();
     }
@@ -98,8 +98,8 @@ HRESULT CWebWorkspace::ShowLivePage(bool inPreview)
     pw->put_ViewMode(hostViewNormal);
     LONG transaction = 0;
     if (FAILED(doc->BeginTransaction(u"zvshowlivedata", &transaction))) {
-        error = text("FP_E_LiveData_3",
-                     u"Unable to show Live Data. Unable to create a Microsoft FrontPage transaction.");
+        error =
+            text("FP_E_LiveData_3", u"Unable to show Live Data. Unable to create a Microsoft FrontPage transaction.");
         stage = 3;
         pw->put_ViewMode(mode);
         return report();
@@ -111,4 +111,4 @@ HRESULT CWebWorkspace::ShowLivePage(bool inPreview)
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -4,11 +4,12 @@
 
 #include "addinlog.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
-const char kMenuXml[] = R"(<menu caption='Zorvane' tag='zv_main_menu' enabled='true' tooltip='Zorvane Studio Add-In for Microsoft FrontPage' before='7'>
+const char kMenuXml[] =
+    R"(<menu caption='Zorvane' tag='zv_main_menu' enabled='true' tooltip='Zorvane Studio Add-In for Microsoft FrontPage' before='7'>
 	<menu caption='New' glob-id='FP_M_New' enabled='true'>
 		<button caption='Project...' tag='zv_new_project' glob-id='FP_M_New_Project' enabled='true'/>
 		<button caption='Page...' tag='zv_new_page' glob-id='FP_M_New_Page' enabled='false' face-id='18'/>
@@ -91,9 +92,12 @@ void applyCommon(CommandBarControl* c, const zv::xml::Node& e, GenerateContext& 
     if (auto v = e.attribute("enabled")) c->put_Enabled(isTrue(v) ? VARIANT_TRUE : VARIANT_FALSE);
     if (isButton) {
         if (auto v = e.attribute("state")) {
-            if (*v == "up") c->put_State(msoButtonUp);
-            else if (*v == "down") c->put_State(msoButtonDown);
-            else if (*v == "mixed") c->put_State(msoButtonMixed);
+            if (*v == "up")
+                c->put_State(msoButtonUp);
+            else if (*v == "down")
+                c->put_State(msoButtonDown);
+            else if (*v == "mixed")
+                c->put_State(msoButtonMixed);
         }
     }
     if (auto v = e.attribute("bgroup")) c->put_BeginGroup(isTrue(v) ? VARIANT_TRUE : VARIANT_FALSE);
@@ -264,11 +268,11 @@ HRESULT FindMainMenu(CommandBars* bars, std::u16string& menuBarName, CAddInLog& 
         LONG type = 0, controls = 0;
         VARIANT_BOOL builtIn = VARIANT_FALSE, enabled = VARIANT_FALSE, visible = VARIANT_FALSE;
         if (!facts(i, bar, name, type, builtIn, enabled, visible, controls) || name.isEmpty()) continue;
-        log.Log("info: toolbar name=%s, type=%d, en=%d, vis=%d, cnt=%d\n", name.toUtf8().c_str(), type,
-                enabled ? 1 : 0, visible ? 1 : 0, controls);
+        log.Log("info: toolbar name=%s, type=%d, en=%d, vis=%d, cnt=%d\n", name.toUtf8().c_str(), type, enabled ? 1 : 0,
+                visible ? 1 : 0, controls);
     }
     log.Log("error: _auxGetFPMainMenu() - main menu cannot be found!\n");
     return E_FAIL;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -9,7 +9,7 @@
 #include "platform/com/comptr.h"
 #include "platform/xml/node.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class CAddInLog;
 
@@ -42,4 +42,4 @@ HRESULT FindMainMenu(CommandBars* bars, std::u16string& menuBarName, CAddInLog& 
 // "true" exactly, as every boolean of the descriptions.
 inline bool isTrue(const std::optional<std::string>& v) { return v && *v == "true"; }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -8,7 +8,7 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_FPAddIn3, "ZV4FP3", "FPAddIn3", "FPAddIn3 Class", &zv::factoryFor<fpaddin::CFPAddIn3>,
+    {CLSID_FPAddIn3, "ZV4FP3", "FPAddIn3", "FPAddIn3 Class", &zv::factoryFor<zv::frontpage::CFPAddIn3>,
      zv::kProgrammable, LIBID_ZV4FP3Lib},
 };
 

@@ -3,7 +3,7 @@
 #include "helpers.h"
 #include "platform/com/connectionpoint.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 CMultiEventSink::CMultiEventSink(zv::SinkHandler handler) : handler_(std::move(handler)) {}
 
@@ -49,4 +49,4 @@ void CMultiEventSink::DisconnectAll(const IID& iid)
     }
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

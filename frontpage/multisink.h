@@ -7,7 +7,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/sink.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 inline constexpr HRESULT S_ALREADY_CONNECTED = 0x00040001;
 
@@ -26,4 +26,4 @@ private:
     std::map<IUnknown*, DWORD> cookies_;  // identity -> cookie; one reference held per source
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

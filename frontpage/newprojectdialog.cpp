@@ -13,7 +13,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -56,7 +56,8 @@ CNewProjectDialog::CNewProjectDialog(QWidget* owner) : QDialog(owner)
     form->addRow("Project name:", nameEdit_);
     form->addRow("Language:", languageCombo_);
     form->addRow("Project location path:", locationEdit_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { tryAccept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -116,4 +117,4 @@ bool CNewProjectDialog::tryAccept()
     return true;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

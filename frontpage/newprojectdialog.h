@@ -10,7 +10,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 // The project's file name: the typed name with ".zvs" unless it already ends so.
 std::u16string ProjectFileName(const std::u16string& typed);
@@ -44,4 +44,4 @@ private:
     QLineEdit* locationEdit_;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

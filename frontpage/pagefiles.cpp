@@ -5,7 +5,7 @@
 
 #include "platform/com/bstr.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 int RemoveFilesNotInUse(const std::vector<std::u16string>& doomed, const std::vector<std::u16string>& inUse)
 {
@@ -23,4 +23,4 @@ int RemoveFilesNotInUse(const std::vector<std::u16string>& doomed, const std::ve
     return removed;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 // Deletes every file of doomed that is not also in use: the same path, or a path
 // the file system takes for the same file (a name differing only in case on a
@@ -12,4 +12,4 @@ namespace fpaddin {
 // files went.
 int RemoveFilesNotInUse(const std::vector<std::u16string>& doomed, const std::vector<std::u16string>& inUse);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -16,7 +16,7 @@
 #include "workspace.h"
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 std::vector<std::u16string> CWebWorkspace::pageFiles(IZVPage* page, const std::u16string& base,
                                                      const std::u16string& extension) const
@@ -98,7 +98,6 @@ HRESULT CWebWorkspace::PageFileOperation(LONG mode, IUnknown* pageUnknown, const
     return S_OK;
 }
 
-
 ComPtr<ICodeEditContainer> CWebWorkspace::codeContainer() const
 {
     zv::ControlHost* code = paneHost("zv_code_window");
@@ -112,7 +111,6 @@ ComPtr<IHostPageWindow> CWebWorkspace::FindPageWindow(IUnknown* document) const
     ComPtr<IHostWebWindow> window = WebWindowOf();
     return window ? PageWindowOfDocument(frontPage_.get(), window.get(), document) : nullptr;
 }
-
 
 HRESULT CWebWorkspace::OnPageOpen(IZVPage* page)
 {
@@ -252,7 +250,6 @@ HRESULT CWebWorkspace::SyncActivePage()
     return page ? page->Sync() : S_OK;
 }
 
-
 HRESULT CWebWorkspace::RunToolboxScript(const std::u16string& script)
 {
     if (!projectLoaded_) return E_FAIL;
@@ -284,4 +281,4 @@ HRESULT CWebWorkspace::CodeWindowShown()
     return container ? container->SelectPage(page.get()) : S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

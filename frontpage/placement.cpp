@@ -4,20 +4,18 @@
 #include <charconv>
 #include <cstdio>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 Rect unionOf(const Rect& a, const Rect& b)
 {
     if (a.empty()) return b;
     if (b.empty()) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 Rect intersectionOf(const Rect& a, const Rect& b)
 {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (r.empty()) return {};
     return r;
 }
@@ -138,10 +136,12 @@ bool RefreshTicker::tick()
 
 bool RefreshTicker::countdown(bool someWorkspaceUnready, bool projectCommandsEnabled)
 {
-    if (someWorkspaceUnready) countdown_ = 3;
-    else if (projectCommandsEnabled && countdown_ == 0) countdown_ = 2;
+    if (someWorkspaceUnready)
+        countdown_ = 3;
+    else if (projectCommandsEnabled && countdown_ == 0)
+        countdown_ = 2;
     if (countdown_ != 0) --countdown_;
     return countdown_ < 1;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

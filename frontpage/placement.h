@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -86,4 +86,4 @@ private:
     int countdown_ = 0;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

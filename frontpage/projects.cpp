@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -163,7 +163,8 @@ HRESULT CFPAddIn3::OpenRecentProject(const std::u16string& path)
     CWebWorkspace* ws = WorkspaceOfUrl(url.str());
     try {
         HRESULT hr = S_OK;
-        if (!ws) hr = OpenProjectForWeb(url.str(), pendingProjectFile_);
+        if (!ws)
+            hr = OpenProjectForWeb(url.str(), pendingProjectFile_);
         else if (ws->state() != CWebWorkspace::Failed && !ws->GetProjectPath().empty() &&
                  !zv::text::equalsNoCase(ws->GetProjectPath(), pendingProjectFile_))
             hr = OpenProjectForWeb(url.str(), pendingProjectFile_);
@@ -257,8 +258,8 @@ HRESULT CFPAddIn3::NewProjectCommand()
     Bstr url;
     web->get_Url(&url);
     CWebWorkspace* ws = WorkspaceOfUrl(url.str());
-    if (!ws || (ws->state() != CWebWorkspace::Failed &&
-                !zv::text::equalsNoCase(ws->GetProjectPath(), pendingProjectFile_))) {
+    if (!ws ||
+        (ws->state() != CWebWorkspace::Failed && !zv::text::equalsNoCase(ws->GetProjectPath(), pendingProjectFile_))) {
         if (FAILED(OpenProjectForWeb(url.str(), pendingProjectFile_))) return done(E_FAIL);
     }
     web->Activate();
@@ -338,4 +339,4 @@ LONG CFPAddIn3::OnWizardHandover(uint16_t crc)
     return 1;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

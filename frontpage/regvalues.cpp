@@ -2,7 +2,7 @@
 
 #include "platform/registry/registry.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -45,8 +45,7 @@ KeyOpen ReadValues(const std::string& key, DWORD nameChars, DWORD dataBytes, std
     std::vector<BYTE> data(dataBytes);
     for (DWORD i = 0;; ++i) {
         DWORD nameSize = nameChars, dataSize = dataBytes, type = 0;
-        if (RegEnumValue(h, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS)
-            break;
+        if (RegEnumValue(h, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS) break;
         values->push_back(valueOf(std::string(name.data(), nameSize), type, data, dataSize));
     }
     RegCloseKey(h);
@@ -70,8 +69,8 @@ KeyOpen ReadValue(const std::string& key, const std::string& name, DWORD dataByt
 bool WriteString(const std::string& key, const std::string& name, const std::string& value)
 {
     HKEY h = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &h,
-                       nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &h, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     LONG rc = RegSetValueEx(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>(value.size() + 1));
@@ -79,4 +78,4 @@ bool WriteString(const std::string& key, const std::string& name, const std::str
     return rc == ERROR_SUCCESS;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -7,7 +7,7 @@
 
 #include "platform/com/types.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 struct RegValue {
     std::string name;
@@ -26,4 +26,4 @@ KeyOpen ReadValues(const std::string& key, DWORD nameChars, DWORD dataBytes, std
 KeyOpen ReadValue(const std::string& key, const std::string& name, DWORD dataBytes, std::optional<RegValue>* value);
 bool WriteString(const std::string& key, const std::string& name, const std::string& value);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

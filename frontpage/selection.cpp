@@ -2,7 +2,7 @@
 
 #include "platform/text/text.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -10,7 +10,8 @@ bool blank(char16_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
 
 bool startsNoCase(const std::u16string& s, size_t at, std::u16string_view word)
 {
-    return at <= s.size() && s.size() - at >= word.size() && zv::text::equalsNoCase(std::u16string_view(s).substr(at, word.size()), word);
+    return at <= s.size() && s.size() - at >= word.size() &&
+           zv::text::equalsNoCase(std::u16string_view(s).substr(at, word.size()), word);
 }
 
 // A comment's text (after "<!--" and blanks or tabs) that marks a generated block.
@@ -103,4 +104,4 @@ ComPtr<IHostElement> SelectedElement(IHostElement* parent, IHostElement* active,
     return selected;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

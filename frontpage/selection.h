@@ -7,7 +7,7 @@
 #include "common/zvfphost.h"
 #include "platform/com/comptr.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 inline constexpr char16_t kCaretMarker[] = u"7B4ECA3E578D";
 
@@ -26,4 +26,4 @@ bool TrimSelectionMarkers(const std::u16string& html, long* leading, long* trail
 // HTML has no "<" (text only) gives way to its parent. Null without a parent.
 ComPtr<IHostElement> SelectedElement(IHostElement* parent, IHostElement* active, bool outerStep);
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

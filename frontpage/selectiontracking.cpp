@@ -4,7 +4,7 @@
 #include "selection.h"
 #include "workspace.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 bool CWebWorkspace::TextAndCaret(IHostPageDocument* document, std::u16string* text, long* position, bool outerStep)
 {
@@ -62,4 +62,4 @@ HRESULT CWebWorkspace::TrackSelection()
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -4,7 +4,7 @@
 
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 CSourceViewWindow::CSourceViewWindow(IHostApplication* root, IUnknown* document, LONG version, IWorkspaceHost* host)
     : root_(root), version_(version), host_(host)
@@ -89,4 +89,4 @@ bool CSourceViewWindow::ReadTextAndCaret(std::u16string* text, long* position)
     return true;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

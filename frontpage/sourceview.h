@@ -10,7 +10,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/sink.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class IWorkspaceHost;
 
@@ -49,4 +49,4 @@ private:
     bool attached_ = false;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

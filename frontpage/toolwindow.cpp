@@ -5,12 +5,11 @@
 
 #include "workspacehost.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 CToolWindow::CToolWindow(std::string tag, IWorkspaceHost* host, IToolWindowOwner* owner)
     : QWidget(nullptr), tag_(std::move(tag)), host_(host), owner_(owner)
-{
-}
+{}
 
 QWidget* CToolWindow::Create(QWidget* parent)
 {
@@ -78,4 +77,4 @@ void CToolWindow::changeEvent(QEvent* e)
     }
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class IWorkspaceHost;
 class CToolWindow;
@@ -55,4 +55,4 @@ private:
     QPointer<QWidget> content_;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -19,7 +19,7 @@
 #include "workspacehost.h"
 #include "platform/com/u16.h"
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 namespace {
 
@@ -54,8 +54,7 @@ Rect geometryOf(const QWidget* w)
 
 CWebWorkspace::CWebWorkspace(IHostApplication* frontPage, std::u16string webUrl, IWorkspaceHost* host)
     : frontPage_(frontPage), webUrl_(std::move(webUrl)), host_(host)
-{
-}
+{}
 
 CWebWorkspace::~CWebWorkspace() { Teardown(); }
 
@@ -135,14 +134,16 @@ HRESULT CWebWorkspace::Create()
     };
     auto onProperties = [this](DISPID id, std::vector<Variant>& args) {
         CToolWindow* w = toolWindow("zv_props_window");
-        if (id == 2 && !args.empty() && args[0].toBool() && w && !w->isVisible()) ShowToolWindow("zv_props_window", true);
+        if (id == 2 && !args.empty() && args[0].toBool() && w && !w->isVisible())
+            ShowToolWindow("zv_props_window", true);
         return S_OK;
     };
     if (FAILED(hr = projectEvents_.connect(project_.get(), uuidof<_IZorvaneEvents>(), onProject)) ||
         (pages && FAILED(hr = pagesEvents_.connect(pages.get(), uuidof<_IPagesEvents>(), onPages))) ||
         FAILED(hr = applicationEvents_.connect(engine_.get(), uuidof<_IApplicationEvents>(), onApplication)) ||
         FAILED(hr = messagesEvents_.connect(messagesWindow_.get(), uuidof<_IMessagesWindowEvents>(), onMessages)) ||
-        FAILED(hr = propertiesEvents_.connect(propertiesWindow_.get(), uuidof<_IPropertiesWindowEvents>(), onProperties)))
+        FAILED(
+            hr = propertiesEvents_.connect(propertiesWindow_.get(), uuidof<_IPropertiesWindowEvents>(), onProperties)))
         return fail(hr);
     engine_->put_StatusText(Bstr::empty());
     state_ = Created;
@@ -326,8 +327,7 @@ HRESULT CWebWorkspace::SaveAllPages()
     for (LONG reason : {3, 1}) {
         for (LONG i = 1; i <= count; ++i) {
             ComPtr<IZVPage> page;
-            if (SUCCEEDED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) && page)
-                page->Update(reason);
+            if (SUCCEEDED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) && page) page->Update(reason);
         }
         project_->Update(reason);
     }
@@ -340,7 +340,6 @@ HRESULT CWebWorkspace::ShowDialog(const std::string& relativePath)
     Variant arg(static_cast<IDispatch*>(project_.get()));
     return host_->ShowHTMLDialog(relativePath, &arg);
 }
-
 
 void CWebWorkspace::Teardown()
 {
@@ -371,8 +370,7 @@ void CWebWorkspace::Teardown()
 HRESULT CWebWorkspace::LoadPendingProject()
 {
     if (state_ != Created) return E_FAIL;
-    if (createMode_ ? (projectPath_.empty() || createLanguage_.empty() || createScript_.empty())
-                    : projectPath_.empty())
+    if (createMode_ ? (projectPath_.empty() || createLanguage_.empty() || createScript_.empty()) : projectPath_.empty())
         return E_INVALIDARG;
     OptPath folder = NormalizePath(webFolder_ + u"/", false);
     if (!folder || folder->empty()) return E_INVALIDARG;
@@ -408,4 +406,4 @@ HRESULT CWebWorkspace::LoadPendingProject()
     return S_OK;
 }
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -14,9 +14,11 @@
 #include "platform/com/sink.h"
 #include "toolwindow.h"
 
-namespace zv { class ControlHost; }
+namespace zv {
+class ControlHost;
+}
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class IWorkspaceHost;
 
@@ -31,8 +33,7 @@ public:
     void ShowToolWindows(bool show);
     HRESULT EnsureProjectLoaded();
     HRESULT OpenProject(const std::u16string& path);
-    HRESULT CreateNewProject(const std::u16string& name, const std::u16string& language,
-                             const std::u16string& script);
+    HRESULT CreateNewProject(const std::u16string& name, const std::u16string& language, const std::u16string& script);
     HRESULT CloseProject(VARIANT_BOOL* cancel);
     HRESULT SaveAllPages();
     HRESULT ShowDialog(const std::string& relativePath);
@@ -165,4 +166,4 @@ private:
     zv::EventConnection projectEvents_, pagesEvents_, applicationEvents_, messagesEvents_, propertiesEvents_;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace fpaddin {
+namespace zv::frontpage {
 
 class IWorkspaceHost {
 public:
@@ -32,4 +32,4 @@ protected:
     ~IWorkspaceHost() = default;
 };
 
-}  // namespace fpaddin
+}  // namespace zv::frontpage

@@ -16,7 +16,8 @@ ZV_FUZZ_TARGET(editor)
     zv::editor::readLanguageFile(config, file.string());
 
     const QString code = QString::fromUtf8(parts[1].data(), qsizetype(parts[1].size()));
-    const QString token = parts[2].empty() ? QStringLiteral("//") : QString::fromUtf8(parts[2].data(), qsizetype(parts[2].size()));
+    const QString token =
+        parts[2].empty() ? QStringLiteral("//") : QString::fromUtf8(parts[2].data(), qsizetype(parts[2].size()));
     for (int pos = 0; pos < code.size() && pos < 256; pos += 7) (void)config.spanAt(code, pos);
     const zv::editor::StringLines lines(code);
     zv::editor::BlockScanner scanner(lines, token);

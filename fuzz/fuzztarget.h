@@ -21,15 +21,11 @@ namespace zv::fuzz {
 using Entry = int (*)(const uint8_t* data, size_t size);
 bool registerTarget(const char* name, Entry entry);
 
-inline std::string_view bytes(const uint8_t* data, size_t size)
-{
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view bytes(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // Splits an input into the parts a target reads ("\n--\n" between parts);
 // missing parts are empty.
-template <size_t N>
-void split(std::string_view input, std::string_view (&parts)[N])
+template <size_t N> void split(std::string_view input, std::string_view (&parts)[N])
 {
     for (size_t i = 0; i < N; ++i) {
         if (i + 1 == N) {
@@ -70,9 +66,9 @@ bool checkOn(std::string_view name);
 #ifdef ZV_FUZZ_LIBFUZZER
 #define ZV_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #else
-#define ZV_FUZZ_TARGET(name)                                                                      \
-    static int zvFuzzTarget_##name(const uint8_t* data, size_t size);                            \
-    [[maybe_unused]] static const bool zvFuzzRegistered_##name =                                  \
-        ::zv::fuzz::registerTarget(#name, zvFuzzTarget_##name);                                   \
+#define ZV_FUZZ_TARGET(name)                                          \
+    static int zvFuzzTarget_##name(const uint8_t* data, size_t size); \
+    [[maybe_unused]] static const bool zvFuzzRegistered_##name =      \
+        ::zv::fuzz::registerTarget(#name, zvFuzzTarget_##name);       \
     static int zvFuzzTarget_##name(const uint8_t* data, size_t size)
 #endif

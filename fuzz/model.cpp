@@ -6,12 +6,12 @@
 ZV_FUZZ_TARGET(model)
 {
     std::string error;
-    auto doc = zv::om::parseModelText(std::string(zv::fuzz::bytes(data, size)), &error);
+    auto doc = zv::engine::parseModelText(std::string(zv::fuzz::bytes(data, size)), &error);
     if (!doc) return 0;
     zv::xml::Node root = doc->documentElement();
     if (root.isNull()) return 0;
-    zv::om::ProjectCheck project;
-    (void)zv::om::checkProject(root, "/nonexistent/zvfuzz-project", &project, &error);
-    (void)zv::om::checkPage(root, &error);
+    zv::engine::ProjectCheck project;
+    (void)zv::engine::checkProject(root, "/nonexistent/zvfuzz-project", &project, &error);
+    (void)zv::engine::checkPage(root, &error);
     return 0;
 }

@@ -13,8 +13,7 @@ ZV_FUZZ_TARGET(sql)
 {
     std::string_view parts[5];
     zv::fuzz::split(zv::fuzz::bytes(data, size), parts);
-    const std::string statement(parts[0]), dataType(parts[1]), value(parts[2]), dbFormat(parts[3]),
-        format(parts[4]);
+    const std::string statement(parts[0]), dataType(parts[1]), value(parts[2]), dbFormat(parts[3]), format(parts[4]);
 
     (void)zv::database::isSelectStatement(statement);
     (void)zv::database::escapeSqlText(statement, true);

@@ -4,8 +4,8 @@
 // value.
 //
 // The rebuild of a start tag as the helpers cut it from a page ("<", a name,
-// and the first ">" outside double quotes last) is checked: unedited, it comes back byte for byte; after the edit the other
-// attributes keep their names and values, and the tag ends as it ended.
+// and the first ">" outside double quotes last) is checked: unedited, it comes back byte for byte; after the edit the
+// other attributes keep their names and values, and the tag ends as it ended.
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "dialogrunner.h"
 #include "platform/scriptbridge/webtransport.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 HRESULT CTamsinDialogCtrl::ShowHTMLDialog(const Bstr& sPath, Variant* pvarArgIn1, Variant* pvarArgIn2,
                                           Variant* pvarArgIn3, Variant* pvarArgOut)
@@ -36,8 +36,7 @@ HRESULT CTamsinDialogCtrl::put_customData(const Variant& newVal)
     return S_OK;
 }
 
-HRESULT CTamsinDialogCtrl::show(DialogKind kind, const Bstr& path, Variant* a1, Variant* a2, Variant* a3,
-                                Variant* out)
+HRESULT CTamsinDialogCtrl::show(DialogKind kind, const Bstr& path, Variant* a1, Variant* a2, Variant* a3, Variant* out)
 {
     DialogRequest request;
     request.kind = kind;
@@ -53,4 +52,4 @@ HRESULT CTamsinDialogCtrl::show(DialogKind kind, const Bstr& path, Variant* a1, 
     return hr;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -6,7 +6,7 @@
 #include "dialoglink.h"
 #include "platform/com/comobject.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CTamsinDialogCtrl : public ComObject<CTamsinDialogCtrl, ITamsinDialogCtrl> {
 public:
@@ -25,4 +25,4 @@ private:
     Variant customData_;
 };
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

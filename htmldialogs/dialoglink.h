@@ -5,14 +5,14 @@
 #include "platform/com/comptr.h"
 #include "platform/com/unknown.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 enum class DialogKind { Fixed, Resizable };
 
 struct DialogRequest {
     DialogKind kind = DialogKind::Fixed;
-    Bstr path;           // as the caller wrote it
-    Variant args[3];     // the page's dialogArguments, 2 and 3 (empty for null pointers)
+    Bstr path;        // as the caller wrote it
+    Variant args[3];  // the page's dialogArguments, 2 and 3 (empty for null pointers)
     Variant customData;
     ComPtr<IDispatch> customObject;
 };
@@ -42,4 +42,4 @@ protected:
 inline constexpr const char* kDialogCtrlSource = "TamsinDialog.TamsinDialogCtrl.1";
 inline constexpr const char* kExternalSource = "TamsinDialog.TamsinExternal.1";
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -6,7 +6,7 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -57,9 +57,6 @@ bool CDialogPage::allowNavigation(const QUrl&, NavigationType type, bool)
     return type != NavigationTypeReload && type != NavigationTypeBackForward;
 }
 
-QWebEnginePage* CDialogPage::createWindow(WebWindowType)
-{
-    return nullptr;
-}
+QWebEnginePage* CDialogPage::createWindow(WebWindowType) { return nullptr; }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

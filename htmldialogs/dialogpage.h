@@ -6,7 +6,7 @@
 
 #include "platform/scriptbridge/webtransport.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CDialogPage : public zv::WebScriptPage {
     Q_OBJECT
@@ -17,8 +17,7 @@ public:
 protected:
     void javaScriptAlert(const QUrl& origin, const QString& message) override;
     bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
-    bool pagePrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
-                    QString* result) override;
+    bool pagePrompt(const QUrl& origin, const QString& message, const QString& defaultValue, QString* result) override;
     bool allowNavigation(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
 
@@ -26,4 +25,4 @@ private:
     void* owner() const;
 };
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

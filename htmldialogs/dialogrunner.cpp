@@ -11,17 +11,14 @@
 #include "platform/scriptbridge/webtransport.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
 int g_openDialogs = 0;
 QPointer<CHTMLDialog> g_current;
 
-HRESULT failed(HRESULT hr, const std::string& text)
-{
-    return reportError(hr, Bstr(kDialogCtrlSource), Bstr(text));
-}
+HRESULT failed(HRESULT hr, const std::string& text) { return reportError(hr, Bstr(kDialogCtrlSource), Bstr(text)); }
 
 }  // namespace
 
@@ -87,4 +84,4 @@ HRESULT runDialog(const DialogRequest& request, QWidget* owner, Variant* result)
     return S_OK;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

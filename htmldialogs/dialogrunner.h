@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CHTMLDialog;
 
@@ -21,4 +21,4 @@ HRESULT runDialog(const DialogRequest& request, QWidget* owner, Variant* result)
 CHTMLDialog* currentDialog();
 void setCurrentDialog(CHTMLDialog* dialog);
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -6,7 +6,7 @@
 
 #include "hostrules.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 void CDialogView::contextMenuEvent(QContextMenuEvent* event)
 {
@@ -25,4 +25,4 @@ void CDialogView::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -4,7 +4,7 @@
 
 #include <QWebEngineView>
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CDialogView : public QWebEngineView {
     Q_OBJECT
@@ -16,4 +16,4 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -4,17 +4,11 @@
 #include "pagepaths.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
-CTamsinExternal::CTamsinExternal() : returnValue_(u"none")
-{
-    addConnectionPoint(uuidof<_ITamsinExternalEvents>());
-}
+CTamsinExternal::CTamsinExternal() : returnValue_(u"none") { addConnectionPoint(uuidof<_ITamsinExternalEvents>()); }
 
-void CTamsinExternal::finalRelease()
-{
-    disconnectAll();
-}
+void CTamsinExternal::finalRelease() { disconnectAll(); }
 
 HRESULT CTamsinExternal::store(Variant& to, const Variant& from)
 {
@@ -35,10 +29,7 @@ HRESULT CTamsinExternal::Cancel()
     return S_OK;
 }
 
-HRESULT CTamsinExternal::Ok()
-{
-    return static_cast<ITamsinExternal*>(this)->Close();
-}
+HRESULT CTamsinExternal::Ok() { return static_cast<ITamsinExternal*>(this)->Close(); }
 
 HRESULT CTamsinExternal::Resize(LONG cx, LONG cy)
 {
@@ -118,4 +109,4 @@ HRESULT CTamsinExternal::QueryUnload()
                            nullptr);
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

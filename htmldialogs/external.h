@@ -10,7 +10,7 @@
 #include "platform/com/connectionpoint.h"
 #include "platform/com/outparam.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CTamsinExternal : public ComObject<CTamsinExternal, ITamsinExternal, ConnectionPointContainerImpl> {
 public:
@@ -57,4 +57,4 @@ private:
     ComPtr<IDispatch> customObject_;
 };
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -1,6 +1,6 @@
 #include "hostrules.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 ContextMenuKind contextMenuKindOf(const ContextMenuHit& hit)
 {
@@ -11,9 +11,6 @@ ContextMenuKind contextMenuKindOf(const ContextMenuHit& hit)
     return kMenuDefault;
 }
 
-bool browserShowsMenu(int kind, bool inputButton)
-{
-    return kind == kMenuControl && !inputButton;
-}
+bool browserShowsMenu(int kind, bool inputButton) { return kind == kMenuControl && !inputButton; }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -2,13 +2,13 @@
 // The browser host's rules that need no browser: which right-clicks get the
 // browser's own menu.
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 // What a right-click hit, as the menu kinds of the browser are numbered.
 enum ContextMenuKind : int {
-    kMenuDefault = 0,     // the page background
+    kMenuDefault = 0,  // the page background
     kMenuImage = 1,
-    kMenuControl = 2,     // a form control
+    kMenuControl = 2,  // a form control
     kMenuTable = 3,
     kMenuTextSelect = 4,
     kMenuAnchor = 5,
@@ -17,7 +17,7 @@ enum ContextMenuKind : int {
 
 // What the browser tells about the place of a right-click.
 struct ContextMenuHit {
-    bool editable = false;     // a text field, a text area, editable content
+    bool editable = false;  // a text field, a text area, editable content
     bool image = false;
     bool link = false;
     bool selection = false;    // selected text outside a text field
@@ -30,4 +30,4 @@ ContextMenuKind contextMenuKindOf(const ContextMenuHit& hit);
 // browser's menu (for cutting and pasting); elsewhere no menu appears.
 bool browserShowsMenu(int kind, bool inputButton);
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

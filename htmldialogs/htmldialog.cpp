@@ -21,7 +21,7 @@
 #include "resizegeometry.h"
 #include "wbhost.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -38,10 +38,7 @@ int revealDelayMs()
 }
 
 // The dialog's own size (its template's, 188 x 94 or 186 x 95 dialog units).
-QSize ownSize(DialogKind kind)
-{
-    return kind == DialogKind::Fixed ? QSize(282, 153) : QSize(279, 154);
-}
+QSize ownSize(DialogKind kind) { return kind == DialogKind::Fixed ? QSize(282, 153) : QSize(279, 154); }
 
 // The small caption icon: a page under a title bar.
 QIcon captionIcon()
@@ -88,7 +85,7 @@ int CHTMLDialog::run(const std::string& file, const std::string& components, int
 
     host_ = CWBHost::create();
     host_->createWindow(this, kind_ == DialogKind::Fixed ? QStringLiteral("Tamsin::HTMLDialog")
-                                                        : QStringLiteral("Tamsin::ResizableHTMLDialog"));
+                                                         : QStringLiteral("Tamsin::ResizableHTMLDialog"));
     host_->setLevel(level);
     host_->setTrustedFolder(QString::fromStdString(components));
     host_->setExternal(external_.get());
@@ -254,8 +251,7 @@ void CHTMLDialog::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         event->accept();  // Enter never closes the dialog
         return;
-    default:
-        QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
     }
 }
 
@@ -265,4 +261,4 @@ void CHTMLDialog::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

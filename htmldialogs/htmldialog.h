@@ -16,7 +16,7 @@
 
 class QWebEngineLoadingInfo;
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CTamsinExternal;
 class CWBHost;
@@ -71,4 +71,4 @@ private:
     std::string failureText_;
 };
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -7,19 +7,17 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
 constexpr const char* kSource = "TamsinHTMLDialog.HTMLDialog2.1";
 
 // The argument's object as I when it is a plain (not by-reference) dispatch value that has I.
-template <class I>
-ComPtr<I> answering(const Variant* arg)
+template <class I> ComPtr<I> answering(const Variant* arg)
 {
     ComPtr<I> out;
-    if (arg && arg->vt() == VT_DISPATCH && arg->pdispVal())
-        arg->pdispVal()->QueryInterface(uuidof<I>(), out.putVoid());
+    if (arg && arg->vt() == VT_DISPATCH && arg->pdispVal()) arg->pdispVal()->QueryInterface(uuidof<I>(), out.putVoid());
     return out;
 }
 
@@ -67,8 +65,8 @@ ComPtr<IDispatch> translationsOf(const Variant* a1, const Variant* a2, const Var
     return found;
 }
 
-HRESULT CHTMLDialog2::ShowHTMLDialog(const Bstr& sPath, Variant* pvarArgIn1, Variant* pvarArgIn2,
-                                     Variant* pvarArgIn3, Variant* pvarArgOut)
+HRESULT CHTMLDialog2::ShowHTMLDialog(const Bstr& sPath, Variant* pvarArgIn1, Variant* pvarArgIn2, Variant* pvarArgIn3,
+                                     Variant* pvarArgOut)
 {
     // Omitted script arguments are null pointers here.
     auto given = [](Variant* p) { return p && !p->isMissing() ? p : nullptr; };
@@ -119,4 +117,4 @@ HRESULT CHTMLDialog2::SetInterfaceSafetyOptions(REFIID riid, DWORD dwOptionSetMa
     return S_OK;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

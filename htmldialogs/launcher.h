@@ -6,7 +6,7 @@
 #include "common/tamsinhtmldialog.h"
 #include "platform/com/comobject.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CHTMLDialog2 : public ComObject<CHTMLDialog2, ITamsinHTMLDialog, IObjectSafety> {
 public:
@@ -26,4 +26,4 @@ private:
 // 3, 1, 2 gives its own, which wins. Only plain dispatch arguments count.
 ComPtr<IDispatch> translationsOf(const Variant* a1, const Variant* a2, const Variant* a3);
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -7,7 +7,7 @@ namespace {
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_HTMLDialog2, "TamsinHTMLDialog", "HTMLDialog2", "HTMLDialog2 Class",
-     &zv::factoryFor<zv::dialogs::CHTMLDialog2>, zv::kCreatableFromPages | zv::kProgrammable,
+     &zv::factoryFor<zv::htmldialogs::CHTMLDialog2>, zv::kCreatableFromPages | zv::kProgrammable,
      LIBID_TAMSINHTMLDIALOGLib},
 };
 

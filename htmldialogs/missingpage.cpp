@@ -5,7 +5,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -38,4 +38,4 @@ HRESULT pageNotAFile(const Bstr& path, const char* source)
     return reportError(E_INVALIDARG, Bstr(source), Bstr("The dialog page " + path.toUtf8() + " is not a file."));
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

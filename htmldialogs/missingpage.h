@@ -4,7 +4,7 @@
 
 #include "platform/com/unknown.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 // Shows the translated "TAMSIN_HTML_NOFILE" text under the "OM_ERROR_TITLE"
 // caption, taken from customObject when it is the translation service; without
@@ -14,4 +14,4 @@ void showMissingPageBox(IDispatch* customObject, const Bstr& path);
 // E_INVALIDARG with error info naming the path, from source (a versioned ProgID).
 HRESULT pageNotAFile(const Bstr& path, const char* source);
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -10,11 +10,10 @@ using zv::ClassInfo;
 
 const ClassInfo kClasses[] = {
     {CLSID_TamsinDialogCtrl, "TamsinDialog", "TamsinDialogCtrl", "TamsinDialogCtrl Class",
-     &zv::factoryFor<zv::dialogs::CTamsinDialogCtrl>, zv::kProgrammable, LIBID_TAMSINDIALOGLib},
+     &zv::factoryFor<zv::htmldialogs::CTamsinDialogCtrl>, zv::kProgrammable, LIBID_TAMSINDIALOGLib},
     {CLSID_TamsinExternal, "TamsinDialog", "TamsinExternal", "TamsinExternal Class", nullptr, zv::kProgrammable,
      LIBID_TAMSINDIALOGLib},
-    {CLSID_WBHost, "TamsinDialog", "WBHost", "WBHost Class", nullptr, zv::kProgrammable,
-     LIBID_TAMSINDIALOGLib},
+    {CLSID_WBHost, "TamsinDialog", "WBHost", "WBHost Class", nullptr, zv::kProgrammable, LIBID_TAMSINDIALOGLib},
 };
 
 }  // namespace

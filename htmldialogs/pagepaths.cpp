@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -74,4 +74,4 @@ PageFile findPage(const Bstr& path, const std::string& components)
     return {};
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -7,7 +7,7 @@
 
 #include "platform/com/bstr.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 // The components folder the options store names; the installation's own
 // Components folder when there is no store. Empty when neither exists.
@@ -25,4 +25,4 @@ struct PageFile {
 // use native objects is not decided here.
 PageFile findPage(const Bstr& path, const std::string& components);
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

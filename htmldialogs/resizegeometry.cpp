@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -14,8 +14,10 @@ constexpr int64_t kMaxSize = 16777215;
 int64_t placeAxis(int64_t size, int64_t desktopStart, int64_t desktopSize, int64_t areaStart, int64_t areaSize)
 {
     int64_t start = desktopStart + desktopSize / 2 - size / 2;
-    if (start < areaStart) start = areaStart;
-    else if (start + size > areaStart + areaSize) start = areaStart + areaSize - size;
+    if (start < areaStart)
+        start = areaStart;
+    else if (start + size > areaStart + areaSize)
+        start = areaStart + areaSize - size;
     return start;
 }
 
@@ -34,4 +36,4 @@ QRect resizedFrame(const QRect& oldFrame, LONG cx, LONG cy, const QRect& desktop
     return frame;
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

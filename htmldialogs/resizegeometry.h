@@ -7,8 +7,8 @@
 
 #include "platform/com/types.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 QRect resizedFrame(const QRect& oldFrame, LONG cx, LONG cy, const QRect& desktop, const QRect& workArea);
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -6,7 +6,7 @@
 #include "dialogpage.h"
 #include "dialogview.h"
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 namespace {
 
@@ -71,4 +71,4 @@ void CWBHost::finalRelease()
     external_.reset();
 }
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

@@ -12,7 +12,7 @@
 
 class QWebEngineView;
 
-namespace zv::dialogs {
+namespace zv::htmldialogs {
 
 class CDialogPage;
 
@@ -48,4 +48,4 @@ private:
     int level_ = 0;
 };
 
-}  // namespace zv::dialogs
+}  // namespace zv::htmldialogs

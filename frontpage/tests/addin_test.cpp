@@ -20,14 +20,14 @@
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 
-using namespace fphost;
+using namespace zv::fphost;
 
+namespace zv::frontpage::test {
 namespace {
 
 std::string logText() { return zv::test::readFile(fs::path(std::getenv("XDG_STATE_HOME")) / "zorvane" / "zv4fp.log"); }
 
 }  // namespace
-
 TEST_F(AddInTest, ConnectsAndBuildsTheMenu)
 {
     ASSERT_EQ(startHost(), 1);
@@ -366,8 +366,10 @@ TEST_F(AddInTest, LivePageInTheDefaultBrowserOpensOnlyWebPages)
         const char* publishUrl;
         bool opened;
     } cases[] = {
-        {"http://localhost:8080/demo", true}, {"https://shop.example/demo", true},
-        {"ftp://shop.example/demo", false},  {"javascript:alert(1)//", false},
+        {"http://localhost:8080/demo", true},
+        {"https://shop.example/demo", true},
+        {"ftp://shop.example/demo", false},
+        {"javascript:alert(1)//", false},
         {"", false},  // the published file itself: a script, not a page a browser shows
     };
     for (const Case& c : cases) {
@@ -496,12 +498,14 @@ TEST_F(AddInTest, LanguageMenuMarksAndSwitchesTheLanguage)
     const auto items = popup->popupBar()->controls();
     if (items.size() < 2) GTEST_SKIP() << "fewer than two interface languages installed";
     EXPECT_TRUE(popup->enabled());
-    fphost::CCommandBarControlImpl* current = nullptr;
-    fphost::CCommandBarControlImpl* other = nullptr;
+    zv::fphost::CCommandBarControlImpl* current = nullptr;
+    zv::fphost::CCommandBarControlImpl* other = nullptr;
     for (const auto& item : items) {
         EXPECT_EQ(Bstr(item->caption()).toUtf8().find(". "), 1u);
-        if (item->state() == msoButtonDown) current = item.get();
-        else if (!other) other = item.get();
+        if (item->state() == msoButtonDown)
+            current = item.get();
+        else if (!other)
+            other = item.get();
     }
     ASSERT_TRUE(current);
     ASSERT_TRUE(other);
@@ -673,3 +677,5 @@ TEST_F(AddInTest, WizardHandsANewWebOverThroughTheHelperSocket)
     EXPECT_FALSE(fs::exists(temp.path() / "shop" / "shop"));
     EXPECT_EQ(visibleToolWindows("Project Explorer"), 1);
 }
+
+}  // namespace zv::frontpage::test

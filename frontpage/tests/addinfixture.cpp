@@ -12,6 +12,7 @@
 #include "platform/testsupport/process.h"
 #include "platform/registry/registry.h"
 
+namespace zv::frontpage::test {
 namespace {
 
 void* openModule(const std::string& name)
@@ -72,8 +73,8 @@ AddInTest::AddInTest()
         EXPECT_EQ(zv::paths::writeFileAtomically(hives.machineHive().string(), registered, 0644), 0);
     }
     // The user's add-in key, as installing writes it.
-    auto installed = zv::test::runProgram({(zv::test::buildRoot() / "zvregsvr").string(), "-i",
-                                           (zv::test::buildRoot() / "libzv4fp3.so").string()});
+    auto installed = zv::test::runProgram(
+        {(zv::test::buildRoot() / "zvregsvr").string(), "-i", (zv::test::buildRoot() / "libzv4fp3.so").string()});
     EXPECT_EQ(installed.exitCode, 0) << installed.output;
     uiScope = std::make_unique<zv::ui::ScopedInstall>(&ui);
     demo = temp.path() / "Demo";
@@ -88,8 +89,8 @@ AddInTest::~AddInTest()
 
 int AddInTest::startHost(const char16_t* version)
 {
-    app = fphost::CHostApp::create(version);
-    addins = std::make_unique<fphost::AddInManager>(app.get());
+    app = zv::fphost::CHostApp::create(version);
+    addins = std::make_unique<zv::fphost::AddInManager>(app.get());
     return addins->loadRegistered();
 }
 
@@ -99,7 +100,7 @@ void AddInTest::stopHost()
     app = nullptr;
 }
 
-fphost::CCommandBarControlImpl* AddInTest::button(const std::u16string& tag, LONG type) const
+zv::fphost::CCommandBarControlImpl* AddInTest::button(const std::u16string& tag, LONG type) const
 {
     for (auto* c : app->commandBars()->withTag(tag))
         if (c->type() == type) return c;
@@ -122,7 +123,7 @@ bool AddInTest::enabled(const std::u16string& tag) const
     return true;
 }
 
-fphost::CHostPageWindow* AddInTest::openEnginePage(fphost::CHostWeb* web, const std::string& file)
+zv::fphost::CHostPageWindow* AddInTest::openEnginePage(zv::fphost::CHostWeb* web, const std::string& file)
 {
     ui.pushPath((demo / file).string());
     click(u"zv_open_page");
@@ -148,3 +149,5 @@ bool AddInTest::clickWhenEnabled(const std::u16string& tag)
 }
 
 void AddInTest::processEvents() { QCoreApplication::processEvents(); }
+
+}  // namespace zv::frontpage::test

@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::frontpage::test {
+
 // Records what the desktop was asked to open instead of starting a browser.
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -50,12 +52,12 @@ protected:
     // Starts the host with version, which loads the registered add-ins.
     int startHost(const char16_t* version = u"5.0");
     void stopHost();
-    fphost::CCommandBarControlImpl* button(const std::u16string& tag, LONG type = msoControlButton) const;
+    zv::fphost::CCommandBarControlImpl* button(const std::u16string& tag, LONG type = msoControlButton) const;
     // A user's click on the first button of a tag.
     void click(const std::u16string& tag);
     bool enabled(const std::u16string& tag) const;
     // The engine opens a page of the Demo in web, as the "Open Page" command does; its window.
-    fphost::CHostPageWindow* openEnginePage(fphost::CHostWeb* web, const std::string& file);
+    zv::fphost::CHostPageWindow* openEnginePage(zv::fphost::CHostWeb* web, const std::string& file);
     // The visible tool windows titled title.
     static int visibleToolWindows(const QString& title);
     // Clicks tag once it is enabled (the periodic refresh may enable it); false when it never was.
@@ -68,6 +70,8 @@ protected:
     std::unique_ptr<zv::ui::ScopedInstall> uiScope;
     zv::test::TempDir temp;
     fs::path demo;
-    ComPtr<fphost::CHostApp> app;
-    std::unique_ptr<fphost::AddInManager> addins;
+    ComPtr<zv::fphost::CHostApp> app;
+    std::unique_ptr<zv::fphost::AddInManager> addins;
 };
+
+}  // namespace zv::frontpage::test

@@ -9,8 +9,7 @@
 #include "auxwindow.h"
 #include "workspacehost.h"
 
-using namespace fpaddin;
-
+namespace zv::frontpage::test {
 namespace {
 
 struct Host : IWorkspaceHost {
@@ -35,14 +34,16 @@ struct Host : IWorkspaceHost {
 };
 
 }  // namespace
-
 TEST(AuxWindow, RequestLines)
 {
     Host host;
     CAuxWindow aux(100, &host);
-    struct Case { const char* line; const char* answer; } cases[] = {
-        {"29 4711", "1"}, {"29 12", "0"}, {"31 1", "0"}, {"29 70000", "0"}, {"29 -1", "0"},
-        {"29 4711 x", "0"}, {"29", "0"}, {"", "0"}, {"12 5", "0"},
+    struct Case {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"29 4711", "1"},   {"29 12", "0"}, {"31 1", "0"}, {"29 70000", "0"}, {"29 -1", "0"},
+        {"29 4711 x", "0"}, {"29", "0"},    {"", "0"},     {"12 5", "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(aux.handle(c.line), c.answer) << c.line;
     EXPECT_EQ(host.handovers, (std::vector<int>{4711, 12}));
@@ -69,3 +70,5 @@ TEST(AuxWindow, AnswersOverItsSocketAndTicks)
     while (host.ticks < 2 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_GE(host.ticks, 2);
 }
+
+}  // namespace zv::frontpage::test

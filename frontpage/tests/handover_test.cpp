@@ -13,8 +13,7 @@
 #include "platform/ui/scriptedui.h"
 #include "platform/com/u16.h"
 
-using namespace fpaddin;
-
+namespace zv::frontpage::test {
 namespace {
 
 using zv::u16;
@@ -22,7 +21,6 @@ using zv::u16;
 std::u16string urlOf(const std::filesystem::path& folder) { return u16("file:///" + folder.string().substr(1)); }
 
 }  // namespace
-
 TEST(WizardHandover, FindsTheFirstMatchingWeb)
 {
     zv::test::TempDir temp;
@@ -34,7 +32,10 @@ TEST(WizardHandover, FindsTheFirstMatchingWeb)
     std::string upper = Bstr(url).toUtf8();
     for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
 
-    struct Case { std::string ini; bool found; } cases[] = {
+    struct Case {
+        std::string ini;
+        bool found;
+    } cases[] = {
         {"[projinfo]\nWebUrl=" + upper + "\nAppWindowHandle=7\nScript=new.js\n", true},
         {"[projinfo]\nWebUrl=file:///elsewhere\nAppWindowHandle=7\nScript=new.js\n", false},
         {"[projinfo]\nWebUrl=" + upper + "\nAppWindowHandle=8\nScript=new.js\n", false},
@@ -58,7 +59,11 @@ TEST(WizardHandover, FindsTheFirstMatchingWeb)
 
 TEST(NewProjectDialog, Rules)
 {
-    struct Case { const char16_t* typed; const char16_t* file; const char16_t* preview; } cases[] = {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* file;
+        const char16_t* preview;
+    } cases[] = {
         {u"shop", u"shop.zvs", u"/w/shop/shop.zvs"},
         {u"shop.ZVS", u"shop.ZVS", u"/w/shop/shop.ZVS"},
         {u"my.project", u"my.project.zvs", u"/w/shop/my.project.zvs"},
@@ -103,3 +108,5 @@ TEST(NewProjectDialog, ChecksInOrder)
     EXPECT_EQ(dialog.projectName, u"shop.zvs");
     EXPECT_EQ(dialog.selectedLanguage, u"PHP");
 }
+
+}  // namespace zv::frontpage::test

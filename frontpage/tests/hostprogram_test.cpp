@@ -15,8 +15,9 @@
 #include "addinfixture.h"
 #include "hostwindows.h"
 
-using namespace fphost;
+using namespace zv::fphost;
 
+namespace zv::frontpage::test {
 namespace {
 
 QAction* actionOf(QWidget* in, const QString& text)
@@ -45,7 +46,6 @@ QMenu* menuOf(QMainWindow* window, const QString& title)
 }
 
 }  // namespace
-
 class HostProgramTest : public AddInTest {
 protected:
     ~HostProgramTest() override
@@ -110,8 +110,10 @@ TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
     const QString typed = QString::fromUtf8("<p>typed \u00e4\u00f6 & more</p>");
     for (QChar c : typed) {
         // Characters beyond ASCII come as text, as an input method gives them.
-        if (c.unicode() < 128) QTest::keyClick(source, c.toLatin1());
-        else QTest::sendKeyEvent(QTest::Click, source, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 128)
+            QTest::keyClick(source, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, source, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     EXPECT_TRUE(source->toPlainText().contains(typed));
     screenshot("zvfphost-source.png");
@@ -127,3 +129,5 @@ TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
     EXPECT_EQ(pageHtml(demo / "About.zvp"), expected);
     EXPECT_EQ(zv::test::readFile(demo / "About.html"), expected);
 }
+
+}  // namespace zv::frontpage::test

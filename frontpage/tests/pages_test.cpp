@@ -9,8 +9,9 @@
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 
-using namespace fphost;
+using namespace zv::fphost;
 
+namespace zv::frontpage::test {
 namespace {
 
 std::u16string u16(const fs::path& p) { return Bstr(p.string()).str(); }
@@ -37,12 +38,13 @@ protected:
         const std::string sheet = "<Sheet name=\"Forms\" key=\"TB_Sheet_Forms\">";
         size_t at = text.find(sheet);
         ASSERT_NE(at, std::string::npos);
-        text.insert(at + sheet.size(), "\n    <Item caption=\"Test Step\" tooltip=\"A step of a test\" type=\"Label\" "
-                                       "script=\"Scripts/TestStep.js\" icon=\"Icons/Label.png\"/>");
+        text.insert(at + sheet.size(),
+                    "\n    <Item caption=\"Test Step\" tooltip=\"A step of a test\" type=\"Label\" "
+                    "script=\"Scripts/TestStep.js\" icon=\"Icons/Label.png\"/>");
         ASSERT_EQ(zv::paths::writeFileAtomically(xml.string(), text, 0644), 0);
-        ASSERT_EQ(zv::paths::writeFileAtomically((components / "ToolBox" / "Scripts" / "TestStep.js").string(),
-                                                 script, 0644),
-                  0);
+        ASSERT_EQ(
+            zv::paths::writeFileAtomically((components / "ToolBox" / "Scripts" / "TestStep.js").string(), script, 0644),
+            0);
         ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths",
                                      "components", components.string()),
                   ERROR_SUCCESS);
@@ -56,7 +58,7 @@ protected:
         return app->webs().size() == 1 ? app->webs()[0].get() : nullptr;
     }
 
-    fphost::CCommandBarControlImpl* toolboxItem(const std::u16string& caption) const
+    zv::fphost::CCommandBarControlImpl* toolboxItem(const std::u16string& caption) const
     {
         for (int n = 1; n < 500; ++n)
             if (auto* b = button(u"zvtbx_" + Bstr(std::to_string(n)).str()); b && b->caption() == caption) return b;
@@ -80,7 +82,6 @@ std::string jsString(const std::string& text)
 }
 
 }  // namespace
-
 TEST_F(PageFlowTest, SavingAndSynchronizingAPageWithoutItsDocumentLosesNothing)
 {
     CHostWeb* web = openDemo();
@@ -174,7 +175,7 @@ TEST_F(PageFlowTest, APageRenamedByTheEngineTakesItsHostWindowAlong)
     ASSERT_TRUE(web);
     CHostPageWindow* pw = openEnginePage(web, "About.zvp");
     ASSERT_TRUE(pw);
-        int refreshes = web->refreshes;
+    int refreshes = web->refreshes;
 
     runToolboxItem(u"Test Step");
     // The window follows its file; the page file follows the page; nothing of the old name stays.
@@ -225,8 +226,9 @@ TEST_F(PageFlowTest, APageSavedUnderANewNameFollowsItsFile)
 
 TEST_F(PageFlowTest, TheEngineFindsTheComponentAtTheHostsCaret)
 {
-    addToolboxStep("var c = zvPage.SelectedComponent;\n"
-                   "zvPage.InsertHTML(\"<b>picked \" + (c ? c.Name : \"none\") + \"</b>\");\n");
+    addToolboxStep(
+        "var c = zvPage.SelectedComponent;\n"
+        "zvPage.InsertHTML(\"<b>picked \" + (c ? c.Name : \"none\") + \"</b>\");\n");
     if (!registerOptionalModule("BrowserScriptRunner")) GTEST_SKIP() << "no script runner in this build";
     CHostWeb* web = openDemo();
     ASSERT_TRUE(web);
@@ -234,7 +236,11 @@ TEST_F(PageFlowTest, TheEngineFindsTheComponentAtTheHostsCaret)
     ASSERT_TRUE(pw);
     // The document shows the page's own text.
     ASSERT_EQ(Bstr(pw->document()->html()).toUtf8(), pageHtml(demo / "Default.zvp"));
-    struct Case { const char16_t* at; const char16_t* tag; const char16_t* expect; } cases[] = {
+    struct Case {
+        const char16_t* at;
+        const char16_t* tag;
+        const char16_t* expect;
+    } cases[] = {
         {u"Customers</a>", u"a", u"picked CustomersLink"},
         {u"small shop", u"span", u"picked Intro"},
         {u"About</a>", u"a", u"picked none"},
@@ -289,8 +295,9 @@ TEST_F(PageFlowTest, SelectionTrackingNarrowsASelectionOfAGeneratedBlock)
     while (pw->document()->selection().first == start && clock.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     auto [from, to] = pw->document()->selection();
-    EXPECT_EQ(html.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
-              u"<span zvid=\"3\">text</span>");
+    EXPECT_EQ(html.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), u"<span zvid=\"3\">text</span>");
     // Only the selection moved; the text is as it was.
     EXPECT_EQ(pw->document()->html(), html);
 }
+
+}  // namespace zv::frontpage::test

@@ -20,8 +20,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/xml/document.h"
 
-using namespace fpaddin;
-
+namespace zv::frontpage::test {
 namespace {
 
 std::string show(const OptPath& p) { return p ? Bstr(*p).toUtf8() : std::string("<null>"); }
@@ -31,7 +30,11 @@ std::string show(const OptPath& p) { return p ? Bstr(*p).toUtf8() : std::string(
 TEST(AddInPaths, WindowsStyle)
 {
     const PathStyle W = PathStyle::Windows;
-    struct Case { const char16_t* in; bool lower; const char* expect; } cases[] = {
+    struct Case {
+        const char16_t* in;
+        bool lower;
+        const char* expect;
+    } cases[] = {
         {u"C:/Webs//Site/./a/../page.htm", false, "C:\\Webs\\Site\\page.htm"},
         {u"C:/Webs//Site/./a/../page.htm", true, "c:\\webs\\site\\page.htm"},
         {u"\\\\\\\\server\\share\\x", false, "\\\\server\\share\\x"},
@@ -58,7 +61,12 @@ TEST(AddInPaths, WindowsStyle)
 
 TEST(AddInPaths, HostStyle)
 {
-    struct Case { const char16_t* in; const char* normal; const char* folder; const char* name; } cases[] = {
+    struct Case {
+        const char16_t* in;
+        const char* normal;
+        const char* folder;
+        const char* name;
+    } cases[] = {
         {u"/home/u//Site/./a/../page.htm", "/home/u/Site/page.htm", "/home/u/Site/", "page.htm"},
         {u"\\home\\u\\Site\\", "/home/u/Site/", "/home/u/Site/", "Site"},
         {u"relative/page.htm", "<null>", "<null>", "<null>"},
@@ -115,6 +123,7 @@ TEST(AddInLog, AppendsOnlyWhenSomethingIsLogged)
 
 TEST(AddInPlacement, ToolbarRecords)
 {
+    // clang-format off
     struct Case { const char* text; bool visible; int position, row, left, top; } cases[] = {
         // -2 stands for "not changed".
         {"0,1,2,10,-5", false, 1, 2, 10, -2},
@@ -123,6 +132,7 @@ TEST(AddInPlacement, ToolbarRecords)
         {"", false, -2, -1, -2, -2},
         {"junk", false, -2, -1, -2, -2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ToolbarChanges t = toolbarChangesOf(c.text);
         EXPECT_EQ(t.visible, c.visible) << c.text;
@@ -137,6 +147,7 @@ TEST(AddInPlacement, ToolbarRecords)
 TEST(AddInPlacement, ParseAndClamp)
 {
     const Rect screen{0, 0, 1024, 768};
+    // clang-format off
     struct Case { const char* text; Rect expect; } cases[] = {
         {"1,0,0,230,361", {0, 0, 230, 361}},
         {"1,5000,10,200,300", {924, 10, 1124, 310}},
@@ -144,6 +155,7 @@ TEST(AddInPlacement, ParseAndClamp)
         {"1,-50,-50,2000,2000", {0, 0, 1024, 768}},
         {"1,10,900,100,100", {10, 668, 110, 768}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto p = parsePlacement(c.text);
         ASSERT_TRUE(p) << c.text;
@@ -162,7 +174,9 @@ TEST(AddInPlacement, DefaultLayoutAndDocking)
     EXPECT_EQ(d.code, (Rect{250, 175, 750, 525}));
     EXPECT_EQ(d.messages, (Rect{200, 600, 999, 700}));
 
-    struct Show { Rect host, messages, newHost, newMessages; } shows[] = {
+    struct Show {
+        Rect host, messages, newHost, newMessages;
+    } shows[] = {
         {{0, 0, 800, 600}, {0, 0, 300, 150}, {0, 0, 800, 450}, {0, 450, 800, 600}},
         {{0, 0, 800, 600}, {0, 0, 300, 500}, {0, 0, 800, 300}, {0, 300, 800, 600}},
     };
@@ -212,8 +226,8 @@ TEST(AddInTicks, RefreshPeriodAndCountdown)
 
 TEST(AddInMenus, GeneratorRules)
 {
-    auto app = fphost::CHostApp::create();
-    fphost::CCommandBarsImpl* bars = app->commandBars();
+    auto app = zv::fphost::CHostApp::create();
+    zv::fphost::CCommandBarsImpl* bars = app->commandBars();
     std::vector<std::u16string> connected;
     GenerateContext ctx;
     ctx.translate = [](const std::string& key) -> std::u16string { return key == "K" ? u"Translated" : u""; };
@@ -255,14 +269,14 @@ TEST(AddInMenus, FindsTheHostMenuBar)
 {
     zv::test::TempDir temp;
     CAddInLog log(temp.path());
-    auto app = fphost::CHostApp::create();
+    auto app = zv::fphost::CHostApp::create();
     std::u16string remembered;
     ComPtr<CommandBar> bar;
     ASSERT_EQ(FindMainMenu(app->commandBars(), remembered, log, &bar), S_OK);
     EXPECT_EQ(remembered, u"Menu Bar");
 
     // Another name for a menu bar with more than five controls is taken too.
-    auto other = fphost::CHostApp::create();
+    auto other = zv::fphost::CHostApp::create();
     other->commandBars()->bar(u"Menu Bar")->markDeleted();
     other->commandBars()->remove(other->commandBars()->bar(u"Menu Bar"));
     auto* renamed = other->commandBars()->addBuiltIn(u"Hauptmenü", msoBarTypeMenuBar, true);
@@ -274,7 +288,7 @@ TEST(AddInMenus, FindsTheHostMenuBar)
     ASSERT_EQ(FindMainMenu(other->commandBars(), remembered, log, &bar), S_OK);
     EXPECT_EQ(remembered, u"Hauptmenü");
 
-    auto none = fphost::CHostApp::create();
+    auto none = zv::fphost::CHostApp::create();
     none->commandBars()->bar(u"Menu Bar")->setVisible(false);
     remembered.clear();
     EXPECT_EQ(FindMainMenu(none->commandBars(), remembered, log, &bar), E_FAIL);
@@ -286,7 +300,10 @@ TEST(AddInMenus, FindsTheHostMenuBar)
 
 TEST(AddInLivePage, AddressesAndRedirect)
 {
-    struct Case { const char16_t* in; const char16_t* out; } cases[] = {
+    struct Case {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
         {u"HTTP://host/a", u"HTTP://host/a"},
         {u"http:host/a", u"http:host/a"},
         {u"host\\site\\page.php", u"http://host/site/page.php"},
@@ -304,19 +321,27 @@ TEST(AddInLivePage, AddressesAndRedirect)
 
 TEST(AddInLivePage, DocumentKeys)
 {
-    struct Case { const char16_t* location; const char* key; } cases[] = {
+    struct Case {
+        const char16_t* location;
+        const char* key;
+    } cases[] = {
         {u"file:///w/site/page.zvp", "/w/site/page.zvp"},
         {u"unsaved:///new_page_1.htm", "/w/site/new_page_1.htm"},
         {u"http://server/page.htm", "<null>"},
         {u"unsaved:", "<null>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(show(DocumentKey(c.location, u"/w/site")), c.key) << Bstr(c.location).toUtf8();
+    for (const Case& c : cases)
+        EXPECT_EQ(show(DocumentKey(c.location, u"/w/site")), c.key) << Bstr(c.location).toUtf8();
 }
 
 TEST(AddInDocuments, IconPathsAndDepth)
 {
     const std::u16string icons = u"/opt/zv/Components/Icons";
-    struct Case { const char16_t* html; long depth; const char* out; } cases[] = {
+    struct Case {
+        const char16_t* html;
+        long depth;
+        const char* out;
+    } cases[] = {
         {u"<img src=\"/opt/zv/Components/Icons/BlockBegin.gif\">", 0, "<img src=\"_zv_img/BlockBegin.gif\">"},
         {u"<img src=\"/opt/zv/Components/Icons/a.gif\"><img src=\"/opt/zv/Components/Icons/b.gif\">", 2,
          "<img src=\"../../_zv_img/a.gif\"><img src=\"../../_zv_img/b.gif\">"},
@@ -333,7 +358,11 @@ TEST(AddInDocuments, IconPathsAndDepth)
 
 TEST(AddInSelection, TrimsGeneratedBlockComments)
 {
-    struct Case { const char16_t* html; bool block; long leading, trailing; } cases[] = {
+    struct Case {
+        const char16_t* html;
+        bool block;
+        long leading, trailing;
+    } cases[] = {
         {u"&nbsp;<!-- BEGIN Grid1 -->text<!--END Grid1-->", true, 2, 1},
         {u"&nbsp;plain text&nbsp;", false, 1, 1},
         {u"<!-- other -->abc<!--\tend x -->", true, 1, 1},
@@ -353,7 +382,11 @@ TEST(AddInSelection, TrimsGeneratedBlockComments)
 
 TEST(AddInSelection, CaretPositionFromTheMarker)
 {
-    struct Case { const char16_t* html; const char16_t* tag; long position; } cases[] = {
+    struct Case {
+        const char16_t* html;
+        const char16_t* tag;
+        long position;
+    } cases[] = {
         {u"<p>ab7B4ECA3E578Dcd</p>", u"p", 5},
         {u"<form>7B4ECA3E578D<input name=a></form>", u"input", 9},
         {u"<form>7B4ECA3E578D<INPUT name=a></form>", u"INPUT", 6},
@@ -365,7 +398,7 @@ TEST(AddInSelection, CaretPositionFromTheMarker)
 
 TEST(AddInSelection, SelectedElement)
 {
-    using fphost::CHostElement;
+    using zv::fphost::CHostElement;
     // <form> with a label text, a drop-down list and an input.
     auto build = [](bool listCovers, const char16_t* listTag) {
         auto form = CHostElement::create(u"form", u"<form>...</form>");
@@ -420,14 +453,13 @@ public:
 };
 
 }  // namespace
-
 TEST(AddInSourceView, CaretTextAndReattachment)
 {
     zv::test::TempDir temp;
-    auto app = fphost::CHostApp::create();
-    fphost::CHostWeb* web = app->openWeb(temp.path().string());
+    auto app = zv::fphost::CHostApp::create();
+    zv::fphost::CHostWeb* web = app->openWeb(temp.path().string());
     temp.write("a.html", "");
-    fphost::CHostPageWindow* pw = app->openPage(web->window(), (temp.path() / "a.html").string());
+    zv::fphost::CHostPageWindow* pw = app->openPage(web->window(), (temp.path() / "a.html").string());
     ASSERT_TRUE(pw);
     pw->document()->put_Html(u"\r\n\r\n<p>\u00e4\u20ac</p>");
     SelectionCounter host;
@@ -504,3 +536,5 @@ TEST(AddInPageFiles, LeftoversGoButNothingStillInUse)
              {oldDoc, true}, {oldPage, false}, {oldCode, false}, {newPage, true}, {newDoc, true}})
         EXPECT_EQ(fs::exists(Bstr(path).toUtf8()), stays) << Bstr(path).toUtf8();
 }
+
+}  // namespace zv::frontpage::test

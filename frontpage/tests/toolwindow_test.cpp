@@ -8,8 +8,7 @@
 
 #include "toolwindow.h"
 
-using namespace fpaddin;
-
+namespace zv::frontpage::test {
 namespace {
 
 struct Owner : IToolWindowOwner {
@@ -24,7 +23,6 @@ struct Owner : IToolWindowOwner {
 };
 
 }  // namespace
-
 TEST(ToolWindow, AdoptsItsContentAndOnlyHidesOnClose)
 {
     Owner owner;
@@ -48,3 +46,5 @@ TEST(ToolWindow, AdoptsItsContentAndOnlyHidesOnClose)
     EXPECT_EQ(owner.shows, (std::vector<bool>{true, false}));
     EXPECT_EQ(frame.content(), pane);  // still there, only hidden
 }
+
+}  // namespace zv::frontpage::test

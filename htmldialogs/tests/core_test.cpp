@@ -22,9 +22,9 @@
 #include "platform/ui/uiservices.h"
 #include "resizegeometry.h"
 
-using namespace zv::dialogs;
 namespace fs = std::filesystem;
 
+namespace zv::htmldialogs::test {
 namespace {
 
 // ---------------------------------------------------------------- Resize
@@ -76,6 +76,7 @@ TEST(ContextMenu, OnlyControlsThatAreNotButtonsKeepTheBrowsersMenu)
         ContextMenuHit hit;
         bool menu;
     };
+    // clang-format off
     const Case cases[] = {
         {{.editable = true}, true},                    // a text field
         {{.editable = true, .selection = true}, true}, // a selection inside a text field
@@ -86,6 +87,7 @@ TEST(ContextMenu, OnlyControlsThatAreNotButtonsKeepTheBrowsersMenu)
         {{.selection = true}, false},
         {{}, false},                                   // the background
     };
+    // clang-format on
     for (const Case& c : cases) {
         const ContextMenuKind kind = contextMenuKindOf(c.hit);
         EXPECT_EQ(browserShowsMenu(kind, c.hit.inputButton), c.menu) << "kind " << kind;
@@ -156,8 +158,8 @@ protected:
 
 TEST_F(Boxes, MissingPageTextsComeFromTheTranslationService)
 {
-    auto tr = fake::Translations::create(std::map<std::u16string, std::u16string>{
-        {u"TAMSIN_HTML_NOFILE", u"Seite %s fehlt"}, {u"OM_ERROR_TITLE", u"Fehler"}});
+    auto tr = Translations::create(std::map<std::u16string, std::u16string>{{u"TAMSIN_HTML_NOFILE", u"Seite %s fehlt"},
+                                                                            {u"OM_ERROR_TITLE", u"Fehler"}});
     showMissingPageBox(tr.get(), Bstr("/c/x.html"));
     ASSERT_EQ(ui.calls().size(), 1u);
     EXPECT_EQ(ui.calls()[0].text, "Seite /c/x.html fehlt");
@@ -173,8 +175,8 @@ TEST_F(Boxes, MissingPageTextsComeFromTheTranslationService)
 
 TEST_F(Boxes, WithoutTextsTheBoxStillNamesThePage)
 {
-    auto empty = fake::Translations::create();  // answers every key with the key
-    auto plain = fake::Application::create(nullptr);  // no translation service at all
+    auto empty = Translations::create();        // answers every key with the key
+    auto plain = Application::create(nullptr);  // no translation service at all
     IDispatch* objects[] = {nullptr, empty.get(), plain.get()};
     for (IDispatch* o : objects) {
         ui.clear();
@@ -234,7 +236,7 @@ TEST_F(External, StartsEmptyWithNoneAsItsReturnValue)
 
 TEST_F(External, CustomObjectPutTellsWhetherOneIsStored)
 {
-    auto tr = fake::Translations::create();
+    auto tr = Translations::create();
     EXPECT_EQ(ext->put_customObject(tr.get()), S_OK);
     ComPtr<IDispatch> got;
     EXPECT_EQ(ext->get_customObject(got.put()), S_OK);
@@ -268,10 +270,16 @@ TEST_F(External, QueryUnloadFiresTheEventThenCallsTheHandler)
     std::vector<std::string> log;
     zv::EventConnection first, second;
     ASSERT_EQ(first.connect(ext->identity(), uuidof<_ITamsinExternalEvents>(),
-                            [&](DISPID id, std::vector<Variant>&) { log.push_back("sink1:" + std::to_string(id)); return E_FAIL; }),
+                            [&](DISPID id, std::vector<Variant>&) {
+                                log.push_back("sink1:" + std::to_string(id));
+                                return E_FAIL;
+                            }),
               S_OK);
     ASSERT_EQ(second.connect(ext->identity(), uuidof<_ITamsinExternalEvents>(),
-                             [&](DISPID id, std::vector<Variant>&) { log.push_back("sink2:" + std::to_string(id)); return S_OK; }),
+                             [&](DISPID id, std::vector<Variant>&) {
+                                 log.push_back("sink2:" + std::to_string(id));
+                                 return S_OK;
+                             }),
               S_OK);
     EXPECT_EQ(ext->QueryUnload(), S_FALSE);  // no handler: the dialog may close
     EXPECT_EQ(log, (std::vector<std::string>{"sink1:1", "sink2:1"}));
@@ -299,7 +307,7 @@ TEST_F(External, NestedDialogsInheritCustomDataAndObject)
 {
     zv::test::TempDir dir;
     const std::string page = dir.write("nested.html", "<html></html>").string();
-    auto tr = fake::Translations::create();
+    auto tr = Translations::create();
     ext->put_customObject(tr.get());
     ext->put_customData(Variant(u"data"));
 
@@ -332,8 +340,7 @@ TEST_F(External, NestedPagesThatAreNoFiles)
 
     // A folder: a failure with error info, and no dialog.
     zv::clearErrorInfo();
-    EXPECT_EQ(ext->ShowHTMLDialog(Bstr((dir / "folder.html").string()), nullptr, nullptr, nullptr, &out),
-              E_INVALIDARG);
+    EXPECT_EQ(ext->ShowHTMLDialog(Bstr((dir / "folder.html").string()), nullptr, nullptr, nullptr, &out), E_INVALIDARG);
     ComPtr<IErrorInfo> info;
     ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
     Bstr source;
@@ -351,13 +358,14 @@ TEST_F(External, ScriptsReachEveryMemberByItsDispid)
         const char16_t* name;
         DISPID id;
     };
-    for (const Case c : {Case{u"dialogArguments", 1}, Case{u"returnValue", 2}, Case{u"Close", 3}, Case{u"Cancel", 4},
-                         Case{u"Ok", 5}, Case{u"Resize", 6}, Case{u"customObject", 7}, Case{u"customData", 8},
-                         Case{u"ShowHTMLDialog", 9}, Case{u"caption", 12}, Case{u"dialogArguments2", 13},
-                         Case{u"DIALOGARGUMENTS3", 14}, Case{u"ShowResizableHTMLDialog", 15},
-                         Case{u"QueryUnload", 16}, Case{u"OnQueryUnload", 17}}) {
+    for (const Case c :
+         {Case{u"dialogArguments", 1}, Case{u"returnValue", 2}, Case{u"Close", 3}, Case{u"Cancel", 4}, Case{u"Ok", 5},
+          Case{u"Resize", 6}, Case{u"customObject", 7}, Case{u"customData", 8}, Case{u"ShowHTMLDialog", 9},
+          Case{u"caption", 12}, Case{u"dialogArguments2", 13}, Case{u"DIALOGARGUMENTS3", 14},
+          Case{u"ShowResizableHTMLDialog", 15}, Case{u"QueryUnload", 16}, Case{u"OnQueryUnload", 17}}) {
         DISPID id = 0;
-        EXPECT_EQ(t.idOfName(c.name, &id), S_OK) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+        EXPECT_EQ(t.idOfName(c.name, &id), S_OK)
+            << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
         EXPECT_EQ(id, c.id);
     }
 
@@ -388,3 +396,4 @@ TEST(DialogHost, WithoutAUserInterfaceTheCallFails)
 }
 
 }  // namespace
+}  // namespace zv::htmldialogs::test

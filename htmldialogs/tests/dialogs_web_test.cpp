@@ -27,8 +27,8 @@
 #include "webtest.h"
 
 namespace fs = std::filesystem;
-using namespace webtest;
 
+namespace zv::htmldialogs::test {
 namespace {
 
 class Dialogs : public ::testing::Test {
@@ -68,7 +68,10 @@ public:
 // How long native code waits for a page that does not answer, while one test waits for such a page.
 class ScriptWait {
 public:
-    explicit ScriptWait(int ms) : old_(zv::WebScriptPage::scriptWaitLimit()) { zv::WebScriptPage::setScriptWaitLimit(ms); }
+    explicit ScriptWait(int ms) : old_(zv::WebScriptPage::scriptWaitLimit())
+    {
+        zv::WebScriptPage::setScriptWaitLimit(ms);
+    }
     ~ScriptWait() { zv::WebScriptPage::setScriptWaitLimit(old_); }
 
 private:
@@ -88,14 +91,15 @@ TEST_F(Dialogs, APageReadsItsArgumentsNestsCreatesHostsAndAnswers)
 
 TEST_F(Dialogs, TheLauncherGivesThePageTheEnginesTranslations)
 {
-    auto tr = fake::Translations::create(std::map<std::u16string, std::u16string>{{u"Greeting", u"Hallo"}});
-    auto app = fake::Application::create(tr.get());
+    auto tr = Translations::create(std::map<std::u16string, std::u16string>{{u"Greeting", u"Hallo"}});
+    auto app = Application::create(tr.get());
     ComPtr<ITamsinHTMLDialog> launcher;
     ASSERT_EQ(zv::createInstance("TamsinHTMLDialog.HTMLDialog2", &launcher), S_OK);
     ComPtr<IDispatch> appDispatch;
     app->QueryInterface(IID_IDispatch, appDispatch.putVoid());
-    Variant a1(appDispatch.get()), a3(u"external.returnValue = external.customObject.resourceString('Greeting'); "
-                                      u"external.Close();"),
+    Variant a1(appDispatch.get()),
+        a3(u"external.returnValue = external.customObject.resourceString('Greeting'); "
+           u"external.Close();"),
         out;
     ASSERT_EQ(launcher->ShowHTMLDialog(Bstr(site->page("script.html")), &a1, nullptr, &a3, &out), S_OK);
     EXPECT_EQ(out, Variant(u"Hallo"));
@@ -144,7 +148,7 @@ TEST_F(Dialogs, ResultRules)
 
 TEST_F(Dialogs, CustomDataAndObjectReachThePageAndNestedPages)
 {
-    auto tr = fake::Translations::create();
+    auto tr = Translations::create();
     ComPtr<IDispatch> object;
     tr->QueryInterface(IID_IDispatch, object.putVoid());
     ASSERT_EQ(host->put_customObject(object.get()), S_OK);
@@ -181,9 +185,10 @@ TEST_F(Dialogs, DialogsNestThreeDeep)
 TEST_F(Dialogs, ANestedPageThatIsMissingShowsTheBox)
 {
     Variant out;
-    ASSERT_EQ(runScript("external.returnValue = typeof external.ShowHTMLDialog('/no/such/page.html'); external.Close();",
-                        &out),
-              S_OK);
+    ASSERT_EQ(
+        runScript("external.returnValue = typeof external.ShowHTMLDialog('/no/such/page.html'); external.Close();",
+                  &out),
+        S_OK);
     EXPECT_EQ(out, Variant(u"undefined"));
     ASSERT_EQ(ui.calls().size(), 1u);
     EXPECT_EQ(ui.calls()[0].text, "The dialog page /no/such/page.html cannot be found.");
@@ -324,7 +329,7 @@ TEST_F(Dialogs, EnterNeverClosesEscapeAsksThePage)
         QTest::keyClick(d, Qt::Key_Enter);
         QTest::keyClick(d, Qt::Key_Escape);  // the handler runs; the dialog stays
         EXPECT_TRUE(d->isVisible());
-        d->close();                          // the close box asks the same
+        d->close();  // the close box asks the same
     });
     Variant out;
     EXPECT_EQ(runScript(code, &out), S_OK);
@@ -348,9 +353,10 @@ TEST_F(Dialogs, EscapeInsideThePageReachesTheDialog)
 TEST_F(Dialogs, AFailingHandlerLetsTheDialogClose)
 {
     ScriptWait wait(500);
-    for (const char* code : {"external.OnQueryUnload = function () { throw new Error('no'); }; external.Resize(200, 100);",
-                             // A page that never answers: the handler cannot run, so the user is not held.
-                             "external.OnQueryUnload = function () {}; external.Resize(200, 100); for (;;) {}"}) {
+    for (const char* code :
+         {"external.OnQueryUnload = function () { throw new Error('no'); }; external.Resize(200, 100);",
+          // A page that never answers: the handler cannot run, so the user is not held.
+          "external.OnQueryUnload = function () {}; external.Resize(200, 100); for (;;) {}"}) {
         whenOpen([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
         Variant out(u"before");
         EXPECT_EQ(runScript(code, &out), S_FALSE) << code;
@@ -429,8 +435,7 @@ TEST_F(Dialogs, NativeControlsFollowTheirElementsAndFireEvents)
         EXPECT_TRUE(waitFor([&] { return control->geometry() == QRect(20, 30, 120, 28); })) << control->geometry().y();
 
         runInPage(d, "window.scrollTo(0, 50)");
-        EXPECT_TRUE(waitFor([&] { return control->geometry() == QRect(20, -20, 120, 28); }))
-            << control->geometry().y();
+        EXPECT_TRUE(waitFor([&] { return control->geometry() == QRect(20, -20, 120, 28); })) << control->geometry().y();
         runInPage(d, "window.scrollTo(0, 0)");
         EXPECT_TRUE(waitFor([&] { return control->geometry().y() == 30; }));
 
@@ -535,8 +540,8 @@ TEST_F(Dialogs, TheColourDialogAnswersTheChosenColour)
 
 TEST_F(Dialogs, TheColourDialogSpeaksTheUsersLanguage)
 {
-    auto tr = fake::Translations::create(std::map<std::u16string, std::u16string>{
-        {u"Dialog_Color_Title", u"Farbe"}, {u"Dialog_OK", u"Übernehmen"}});
+    auto tr = Translations::create(
+        std::map<std::u16string, std::u16string>{{u"Dialog_Color_Title", u"Farbe"}, {u"Dialog_OK", u"Übernehmen"}});
     ComPtr<IDispatch> object;
     tr->QueryInterface(IID_IDispatch, object.putVoid());
     ASSERT_EQ(host->put_customObject(object.get()), S_OK);
@@ -592,8 +597,8 @@ TEST_F(Dialogs, BadInputGivesScriptErrorsNotCrashes)
     ASSERT_EQ(runScript("external.returnValue = function () { return 1; }; external.Close();", &out), S_OK);
     ASSERT_EQ(out.vt(), VT_DISPATCH);
     DISPPARAMS none;
-    EXPECT_TRUE(FAILED(out.pdispVal()->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
-                                              nullptr)));
+    EXPECT_TRUE(
+        FAILED(out.pdispVal()->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr)));
 
     // A huge argument reaches the page.
     Variant big(std::u16string(4 * 1024 * 1024, u'y'));
@@ -603,3 +608,4 @@ TEST_F(Dialogs, BadInputGivesScriptErrorsNotCrashes)
 }
 
 }  // namespace
+}  // namespace zv::htmldialogs::test

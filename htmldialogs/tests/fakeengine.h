@@ -2,6 +2,7 @@
 // The engine objects the dialog runtime looks for among a caller's arguments,
 // made small: an object with an application, an application with a translation
 // service, an object reference, and a translation service with set texts.
+// Every member a test does not script answers E_NOTIMPL (the test kit's stubs).
 
 #include <map>
 #include <string>
@@ -10,13 +11,11 @@
 #include "common/zvlang.h"
 #include "common/zvom.h"
 #include "platform/com/comobject.h"
+#include "platform/testsupport/enginestubs.h"
 
-namespace fake {
+namespace zv::htmldialogs::test {
 
-#define ZV_FAKE_NOTIMPL(...) \
-    HRESULT __VA_ARGS__ override { return E_NOTIMPL; }
-
-class Translations : public ComObject<Translations, IZVTranslations> {
+class Translations : public ComObject<Translations, zv::test::Stub<IZVTranslations>> {
 public:
     explicit Translations(std::map<std::u16string, std::u16string> texts = {}) : texts_(std::move(texts)) {}
 
@@ -44,13 +43,6 @@ public:
         *pVal = Bstr(text);
         return S_OK;
     }
-    ZV_FAKE_NOTIMPL(get_language(Bstr*))
-    ZV_FAKE_NOTIMPL(put_language(const Bstr&))
-    ZV_FAKE_NOTIMPL(get_languages(ILanguages**))
-    ZV_FAKE_NOTIMPL(cleanUp())
-    ZV_FAKE_NOTIMPL(get_returnEmpty(VARIANT_BOOL*))
-    ZV_FAKE_NOTIMPL(put_returnEmpty(VARIANT_BOOL))
-    ZV_FAKE_NOTIMPL(Initialize(IDispatch*))
 
     std::vector<std::string> keys;
     Variant lastArgs;
@@ -59,7 +51,7 @@ private:
     std::map<std::u16string, std::u16string> texts_;
 };
 
-class Application : public ComObject<Application, IZVApplication> {
+class Application : public ComObject<Application, zv::test::Stub<IZVApplication>> {
 public:
     explicit Application(IDispatch* translations) : translations_(translations) {}
     HRESULT get_Translations(IDispatch** pVal) override
@@ -68,53 +60,12 @@ public:
         if (*pVal) (*pVal)->AddRef();
         return S_OK;
     }
-    ZV_FAKE_NOTIMPL(get_Project(IZVProject**))
-    ZV_FAKE_NOTIMPL(get_ToolBoxData(IZVToolBoxData**))
-    ZV_FAKE_NOTIMPL(get_StatusBar(IZVStatusBar**))
-    ZV_FAKE_NOTIMPL(get_MessagesWindow(IZVMessagesWindow**))
-    ZV_FAKE_NOTIMPL(get_PropertiesWindow(IZVPropertiesWindow**))
-    ZV_FAKE_NOTIMPL(get_Options(IDispatch**))
-    ZV_FAKE_NOTIMPL(Initialize(LONG, LONG))
-    ZV_FAKE_NOTIMPL(get_StatusText(Bstr*))
-    ZV_FAKE_NOTIMPL(put_StatusText(const Bstr&))
-    ZV_FAKE_NOTIMPL(get_LastError(Bstr*))
-    ZV_FAKE_NOTIMPL(Quit())
-    ZV_FAKE_NOTIMPL(OpenProjectFile(const Bstr&))
-    ZV_FAKE_NOTIMPL(OpenProject(LONG))
-    ZV_FAKE_NOTIMPL(NewProject())
-    ZV_FAKE_NOTIMPL(CreateProject(const Bstr&, const Bstr&, const Bstr&, const Bstr&))
-    ZV_FAKE_NOTIMPL(NewPage(const Bstr&, IZVPage**))
-    ZV_FAKE_NOTIMPL(OpenPage())
-    ZV_FAKE_NOTIMPL(SaveAll(LONG))
-    ZV_FAKE_NOTIMPL(SavePageAs())
-    ZV_FAKE_NOTIMPL(RenameProject())
-    ZV_FAKE_NOTIMPL(PublishProject(Bstr*))
-    ZV_FAKE_NOTIMPL(PublishPage(IZVPage*, LONG, Bstr*))
-    ZV_FAKE_NOTIMPL(PublishCommonFiles(Bstr*))
-    ZV_FAKE_NOTIMPL(GenerateProject())
-    ZV_FAKE_NOTIMPL(ShowAbout(LONG))
-    ZV_FAKE_NOTIMPL(ShowError(LONG, IDispatch*))
-    ZV_FAKE_NOTIMPL(ShowPage(IZVPage*, LONG))
-    ZV_FAKE_NOTIMPL(QueryClosePage(IZVPage*, LONG))
-    ZV_FAKE_NOTIMPL(CreateFolder(const Bstr&, const Bstr&, Bstr*))
-    ZV_FAKE_NOTIMPL(RenameFolder(const Bstr&, const Bstr&))
-    ZV_FAKE_NOTIMPL(DeleteFolder(const Bstr&))
-    ZV_FAKE_NOTIMPL(EditComponent(IZVComponent*))
-    ZV_FAKE_NOTIMPL(Templates(LONG, IZVList**))
-    ZV_FAKE_NOTIMPL(get_Databases(IZVList**))
-    ZV_FAKE_NOTIMPL(get_ProjectList(IZVProjectList**))
-    ZV_FAKE_NOTIMPL(SetHostMode(LONG))
-    ZV_FAKE_NOTIMPL(SetHostWindow(LONG))
-    ZV_FAKE_NOTIMPL(get_IconFile(LONG, Bstr*))
-    ZV_FAKE_NOTIMPL(get_Version(Bstr*))
-    ZV_FAKE_NOTIMPL(get_HostMode(LONG*))
-    ZV_FAKE_NOTIMPL(ObjectRef(IDispatch*, IZVObjectRef**))
 
 private:
     ComPtr<IDispatch> translations_;
 };
 
-class Object : public ComObject<Object, IZVObject> {
+class Object : public ComObject<Object, zv::test::Stub<IZVObject>> {
 public:
     explicit Object(IZVApplication* app) : app_(app) {}
     HRESULT get_Application(IZVApplication** pVal) override
@@ -123,24 +74,12 @@ public:
         if (*pVal) (*pVal)->AddRef();
         return app_ ? S_OK : E_FAIL;
     }
-    ZV_FAKE_NOTIMPL(get_Project(IZVProject**))
-    ZV_FAKE_NOTIMPL(get_Attribute(const Bstr&, Bstr*))
-    ZV_FAKE_NOTIMPL(put_Attribute(const Bstr&, const Bstr&))
-    ZV_FAKE_NOTIMPL(get_TypeName(Bstr*))
-    ZV_FAKE_NOTIMPL(get_Collection(const Bstr&, IZVCollection**))
-    ZV_FAKE_NOTIMPL(get_Name(Bstr*))
-    ZV_FAKE_NOTIMPL(put_Name(const Bstr&))
-    ZV_FAKE_NOTIMPL(get_Schema(IDispatch**))
-    ZV_FAKE_NOTIMPL(get_Parent(IDispatch**))
-    ZV_FAKE_NOTIMPL(Delete())
-    ZV_FAKE_NOTIMPL(get_XMLNode(IDispatch**))
-    ZV_FAKE_NOTIMPL(get_ID(Bstr*))
 
 private:
     ComPtr<IZVApplication> app_;
 };
 
-class ObjectRef : public ComObject<ObjectRef, IZVObjectRef> {
+class ObjectRef : public ComObject<ObjectRef, zv::test::Stub<IZVObjectRef>> {
 public:
     explicit ObjectRef(IDispatch* object) : object_(object) {}
     HRESULT get_Object(IDispatch** pVal) override
@@ -154,6 +93,4 @@ private:
     ComPtr<IDispatch> object_;
 };
 
-#undef ZV_FAKE_NOTIMPL
-
-}  // namespace fake
+}  // namespace zv::htmldialogs::test

@@ -8,6 +8,8 @@
 #include "platform/com/comptr.h"
 #include "platform/com/unknown.h"
 
+namespace zv::htmldialogs::test {
+
 struct FakeHostCall {
     Bstr path;
     ComPtr<IDispatch> customObject;
@@ -25,3 +27,5 @@ struct FakeHostLog {
 
 // Exported by the module as "zvFakeHostLog".
 using FakeHostLogFn = FakeHostLog* (*)();
+
+}  // namespace zv::htmldialogs::test

@@ -2,6 +2,7 @@
 #include "fakehost.h"
 #include "platform/com/module.h"
 
+namespace zv::htmldialogs::test {
 namespace {
 
 FakeHostLog& log()
@@ -51,7 +52,8 @@ const zv::ClassInfo kClasses[] = {
 };
 
 }  // namespace
+}  // namespace zv::htmldialogs::test
 
-ZV_MODULE(kClasses)
+ZV_MODULE(zv::htmldialogs::test::kClasses)
 
-ZV_EXPORT FakeHostLog* zvFakeHostLog() { return &log(); }
+ZV_EXPORT zv::htmldialogs::test::FakeHostLog* zvFakeHostLog() { return &zv::htmldialogs::test::log(); }

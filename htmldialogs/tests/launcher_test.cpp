@@ -21,6 +21,7 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::htmldialogs::test {
 namespace {
 
 class Launcher : public ::testing::Test {
@@ -57,16 +58,16 @@ Variant dispatchOf(IUnknown* object)
 
 TEST_F(Launcher, FindsTheTranslationsThroughTheArguments)
 {
-    auto trA = fake::Translations::create();  // the first application's
-    auto trB = fake::Translations::create();  // the second application's
-    auto appA = fake::Application::create(trA.get());
-    auto appB = fake::Application::create(trB.get());
-    auto objA = fake::Object::create(appA.get());
-    auto objB = fake::Object::create(appB.get());
-    auto orphan = fake::Object::create(nullptr);       // an object without application
-    auto refA = fake::ObjectRef::create(dispatchOf(objA->identity()).pdispVal());
-    auto emptyRef = fake::ObjectRef::create(nullptr);
-    auto other = fake::Translations::create();         // a dispatch object of no engine interface
+    auto trA = Translations::create();  // the first application's
+    auto trB = Translations::create();  // the second application's
+    auto appA = Application::create(trA.get());
+    auto appB = Application::create(trB.get());
+    auto objA = Object::create(appA.get());
+    auto objB = Object::create(appB.get());
+    auto orphan = Object::create(nullptr);  // an object without application
+    auto refA = ObjectRef::create(dispatchOf(objA->identity()).pdispVal());
+    auto emptyRef = ObjectRef::create(nullptr);
+    auto other = Translations::create();  // a dispatch object of no engine interface
 
     const Variant none;
     IUnknown* const noObject = nullptr;
@@ -144,9 +145,9 @@ TEST_F(Launcher, HandsTheCallOnUnchanged)
 
 TEST_F(Launcher, AMissingPageShowsTheTranslatedBoxAndNoDialog)
 {
-    auto tr = fake::Translations::create(std::map<std::u16string, std::u16string>{
-        {u"TAMSIN_HTML_NOFILE", u"Missing: %s"}, {u"OM_ERROR_TITLE", u"Oops"}});
-    auto app = fake::Application::create(tr.get());
+    auto tr = Translations::create(std::map<std::u16string, std::u16string>{{u"TAMSIN_HTML_NOFILE", u"Missing: %s"},
+                                                                            {u"OM_ERROR_TITLE", u"Oops"}});
+    auto app = Application::create(tr.get());
     const std::string gone = (dir / "gone.html").string();
 
     Variant a1 = dispatchOf(app->identity()), out(u"untouched");
@@ -246,3 +247,4 @@ TEST_F(Launcher, RegistrationOfBothServers)
 }
 
 }  // namespace
+}  // namespace zv::htmldialogs::test

@@ -41,28 +41,34 @@ struct _ITestButtonEvents : IDispatch {
 
 ZV_DISPATCH_TABLE(ITestCounter)
 {
+    // clang-format off
     static const DispatchTable t(uuidof<ITestCounter>(), "ITestCounter", {
         dispMethod<&ITestCounter::Add>(1, "Add", {"n"}),
         dispGet<&ITestCounter::get_Name>(2, "Name"),
         dispPut<&ITestCounter::put_Name>(2, "Name", {"newVal"}),
     });
+    // clang-format on
     return t;
 }
 
 ZV_DISPATCH_TABLE(ITestButton)
 {
+    // clang-format off
     static const DispatchTable t(uuidof<ITestButton>(), "ITestButton", {
         dispGet<&ITestButton::get_Caption>(1, "Caption"),
         dispPut<&ITestButton::put_Caption>(1, "Caption", {"newVal"}),
         dispMethod<&ITestButton::Click>(2, "Click"),
     });
+    // clang-format on
     return t;
 }
 
 ZV_DISPATCH_TABLE(_ITestButtonEvents)
 {
+    // clang-format off
     static const DispatchTable t(uuidof<_ITestButtonEvents>(), "_ITestButtonEvents", {
         dispEvent(1, "Clicked", {{"caption", VT_BSTR}}),
     });
+    // clang-format on
     return t;
 }

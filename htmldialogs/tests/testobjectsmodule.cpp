@@ -7,6 +7,7 @@
 #include "platform/scriptbridge/eventtableinfo.h"
 #include "testobjects.h"
 
+namespace zv::htmldialogs::test {
 namespace {
 
 class CTestCounter : public ComObject<CTestCounter, ITestCounter> {
@@ -84,5 +85,6 @@ const zv::ClassInfo kClasses[] = {
 };
 
 }  // namespace
+}  // namespace zv::htmldialogs::test
 
-ZV_MODULE(kClasses)
+ZV_MODULE(zv::htmldialogs::test::kClasses)

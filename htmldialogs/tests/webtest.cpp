@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace webtest {
+namespace zv::htmldialogs::test {
 
 namespace {
 
@@ -34,8 +34,8 @@ Site::Site()
     fs::create_directories(c / "CodeTemplates");
     fs::create_directories(c / "Dialogs/Test");
     for (const auto& entry : fs::directory_iterator(source / "htmldialogs/tests/pages")) {
-        const fs::path target = entry.path().filename() == "outside.html" ? dir_.path() / "Outside"
-                                                                           : c / "Dialogs/Test";
+        const fs::path target =
+            entry.path().filename() == "outside.html" ? dir_.path() / "Outside" : c / "Dialogs/Test";
         fs::create_directories(target);
         fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing);
     }
@@ -53,10 +53,7 @@ std::string Site::page(const std::string& name) const
     return (dir_.path() / "Components/Dialogs/Test" / name).string();
 }
 
-std::string Site::outside(const std::string& name) const
-{
-    return (dir_.path() / "Outside" / name).string();
-}
+std::string Site::outside(const std::string& name) const { return (dir_.path() / "Outside" / name).string(); }
 
 QDialog* openDialog() { return zv::test::openDialogPage(); }
 QWebEngineView* viewOf(QDialog* dialog) { return zv::test::dialogPageView(dialog); }
@@ -67,23 +64,20 @@ void whenOpen(std::function<void(QDialog*)> action, bool shownByPage)
     zv::test::whenDialogPageOpen(std::move(action), shownByPage, nullptr, kDeadlineMs);
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    return QTest::qWaitFor(done, kDeadlineMs);
-}
+bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kDeadlineMs); }
 
 QVariant runInPage(QDialog* dialog, const QString& script)
 {
     return zv::test::runInDialogPage(dialog, script, kDeadlineMs);
 }
 
-}  // namespace webtest
+}  // namespace zv::htmldialogs::test
 
-namespace webtest {
+namespace zv::htmldialogs::test {
 
 void startInPage(QDialog* dialog, const QString& script)
 {
     if (QWebEngineView* view = viewOf(dialog)) view->page()->runJavaScript(script);
 }
 
-}  // namespace webtest
+}  // namespace zv::htmldialogs::test

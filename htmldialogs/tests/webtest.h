@@ -12,7 +12,7 @@
 #include "platform/com/comptr.h"
 #include "platform/testsupport/testenv.h"
 
-namespace webtest {
+namespace zv::htmldialogs::test {
 
 // A private registry whose options name a components folder holding the test
 // pages (Dialogs\Test\...), with the tests' own classes registered; and a
@@ -44,4 +44,4 @@ QVariant runInPage(QDialog* dialog, const QString& script);
 // Starts script in the page without waiting for it (it may end the dialog).
 void startInPage(QDialog* dialog, const QString& script);
 
-}  // namespace webtest
+}  // namespace zv::htmldialogs::test

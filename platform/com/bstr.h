@@ -15,9 +15,15 @@ public:
     Bstr() = default;  // the null BSTR
     Bstr(std::u16string s) : s_(std::move(s)), null_(false) {}
     Bstr(std::u16string_view s) : s_(s), null_(false) {}
-    Bstr(const char16_t* s) : null_(s == nullptr) { if (s) s_ = s; }
+    Bstr(const char16_t* s) : null_(s == nullptr)
+    {
+        if (s) s_ = s;
+    }
     // UTF-8 text; invalid sequences become U+FFFD.
-    Bstr(const char* utf8) : null_(utf8 == nullptr) { if (utf8) s_ = fromUtf8(utf8).s_; }
+    Bstr(const char* utf8) : null_(utf8 == nullptr)
+    {
+        if (utf8) s_ = fromUtf8(utf8).s_;
+    }
     Bstr(const std::string& utf8) : Bstr(fromUtf8(utf8)) {}
 
     static Bstr fromUtf8(std::string_view utf8);
@@ -31,8 +37,17 @@ public:
     std::u16string_view view() const { return s_; }
     std::string toUtf8() const;
 
-    void clear() { s_.clear(); null_ = true; }
-    Bstr& append(std::u16string_view s) { s_.append(s); null_ = false; return *this; }
+    void clear()
+    {
+        s_.clear();
+        null_ = true;
+    }
+    Bstr& append(std::u16string_view s)
+    {
+        s_.append(s);
+        null_ = false;
+        return *this;
+    }
 
     // Compares content: null equals "" as COM's string comparisons treat them.
     friend bool operator==(const Bstr& a, const Bstr& b) { return a.s_ == b.s_; }

@@ -21,19 +21,32 @@ constexpr int kMaxValueDepth = 8;
 bool isScalarType(VARTYPE t)
 {
     switch (t) {
-    case VT_EMPTY: case VT_NULL: case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
-    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT: case VT_R4: case VT_R8:
-    case VT_CY: case VT_DATE: case VT_BSTR: case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_UNKNOWN:
-        return true;
-    default:
-        return false;
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_UNKNOWN: return true;
+    default: return false;
     }
 }
 
-bool isValidArrayElement(VARTYPE t)
-{
-    return t == VT_VARIANT || (isScalarType(t) && t != VT_EMPTY && t != VT_NULL);
-}
+bool isValidArrayElement(VARTYPE t) { return t == VT_VARIANT || (isScalarType(t) && t != VT_EMPTY && t != VT_NULL); }
 
 // A type a value can have (by reference or not).
 bool isValidValueType(VARTYPE t)
@@ -51,38 +64,28 @@ bool isValidTarget(VARTYPE t)
     return isScalarType(t) || t == VT_VARIANT;
 }
 
-bool isSignedType(VARTYPE t)
-{
-    return t == VT_I1 || t == VT_I2 || t == VT_I4 || t == VT_INT || t == VT_I8;
-}
+bool isSignedType(VARTYPE t) { return t == VT_I1 || t == VT_I2 || t == VT_I4 || t == VT_INT || t == VT_I8; }
 
-bool isUnsignedType(VARTYPE t)
-{
-    return t == VT_UI1 || t == VT_UI2 || t == VT_UI4 || t == VT_UINT || t == VT_UI8;
-}
+bool isUnsignedType(VARTYPE t) { return t == VT_UI1 || t == VT_UI2 || t == VT_UI4 || t == VT_UINT || t == VT_UI8; }
 
 int bitsOf(VARTYPE t)
 {
     switch (t) {
-    case VT_I1: case VT_UI1: return 8;
-    case VT_I2: case VT_UI2: return 16;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: return 32;
+    case VT_I1:
+    case VT_UI1: return 8;
+    case VT_I2:
+    case VT_UI2: return 16;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT: return 32;
     default: return 64;
     }
 }
 
-uint64_t unsignedMax(int bits)
-{
-    return bits == 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t(1) << bits) - 1;
-}
-int64_t signedMax(int bits)
-{
-    return int64_t(unsignedMax(bits) >> 1);
-}
-int64_t signedMin(int bits)
-{
-    return -signedMax(bits) - 1;
-}
+uint64_t unsignedMax(int bits) { return bits == 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t(1) << bits) - 1; }
+int64_t signedMax(int bits) { return int64_t(unsignedMax(bits) >> 1); }
+int64_t signedMin(int bits) { return -signedMax(bits) - 1; }
 
 // Round half to even, independent of the floating-point environment.
 double roundHalfEven(double x)
@@ -115,18 +118,35 @@ struct Number {
 bool numberOf(const Variant& s, Number* n)
 {
     VARTYPE t = s.vt();
-    if (t == VT_EMPTY) { n->kind = Number::Signed; n->i = 0; return true; }
-    if (isSignedType(t) || t == VT_BOOL) { n->kind = Number::Signed; n->i = s.intValue(); return true; }
-    if (isUnsignedType(t)) { n->kind = Number::Unsigned; n->u = s.uintValue(); return true; }
-    if (t == VT_R4 || t == VT_R8 || t == VT_DATE) { n->kind = Number::Real; n->d = s.realValue(); return true; }
-    if (t == VT_CY) { n->kind = Number::Currency; n->i = s.cyVal().int64; return true; }
+    if (t == VT_EMPTY) {
+        n->kind = Number::Signed;
+        n->i = 0;
+        return true;
+    }
+    if (isSignedType(t) || t == VT_BOOL) {
+        n->kind = Number::Signed;
+        n->i = s.intValue();
+        return true;
+    }
+    if (isUnsignedType(t)) {
+        n->kind = Number::Unsigned;
+        n->u = s.uintValue();
+        return true;
+    }
+    if (t == VT_R4 || t == VT_R8 || t == VT_DATE) {
+        n->kind = Number::Real;
+        n->d = s.realValue();
+        return true;
+    }
+    if (t == VT_CY) {
+        n->kind = Number::Currency;
+        n->i = s.cyVal().int64;
+        return true;
+    }
     return false;
 }
 
-HRESULT parsedText(const Variant& s, ParsedNumber* p)
-{
-    return parseNumber(s.bstrVal().view(), p);
-}
+HRESULT parsedText(const Variant& s, ParsedNumber* p) { return parseNumber(s.bstrVal().view(), p); }
 
 // Applies a sign to a magnitude within [lo, hi].
 bool signedFromMagnitude(bool negative, uint64_t mag, int64_t lo, int64_t hi, int64_t* out)
@@ -272,9 +292,7 @@ HRESULT toCurrency(const Variant& s, int64_t* out)
         Number n;
         if (!numberOf(s, &n)) return DISP_E_TYPEMISMATCH;
         switch (n.kind) {
-        case Number::Currency:
-            *out = n.i;
-            return S_OK;
+        case Number::Currency: *out = n.i; return S_OK;
         case Number::Signed:
             if (__builtin_mul_overflow(n.i, int64_t(10000), out)) return DISP_E_OVERFLOW;
             return S_OK;
@@ -311,8 +329,14 @@ HRESULT toBoolean(const Variant& s, bool* out)
 {
     if (s.vt() == VT_BSTR) {
         std::u16string_view text = trimmed(s.bstrVal().view());
-        if (equalsNoCase(text, u"true")) { *out = true; return S_OK; }
-        if (equalsNoCase(text, u"false")) { *out = false; return S_OK; }
+        if (equalsNoCase(text, u"true")) {
+            *out = true;
+            return S_OK;
+        }
+        if (equalsNoCase(text, u"false")) {
+            *out = false;
+            return S_OK;
+        }
         ParsedNumber p;
         HRESULT hr = parseNumber(text, &p);
         if (FAILED(hr)) return hr;
@@ -352,8 +376,10 @@ HRESULT toText(const Variant& s, USHORT flags, Bstr* out)
         return S_OK;
     } else if (t == VT_BOOL) {
         bool b = s.intValue() != 0;
-        if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)) text = b ? u"True" : u"False";
-        else text = b ? u"-1" : u"0";
+        if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL))
+            text = b ? u"True" : u"False";
+        else
+            text = b ? u"-1" : u"0";
     } else if (isSignedType(t)) {
         text = formatInteger(s.intValue());
     } else if (isUnsignedType(t)) {
@@ -390,8 +416,8 @@ HRESULT convertObject(const Variant& src, USHORT flags, VARTYPE type, Variant* o
     Variant value;
     EXCEPINFO excep;
     UINT argErr = 0;
-    HRESULT hr = disp->Invoke(DISPID_VALUE, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value,
-                              &excep, &argErr);
+    HRESULT hr = disp->Invoke(DISPID_VALUE, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value, &excep,
+                              &argErr);
     if (hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME || hr == DISP_E_BADPARAMCOUNT ||
         hr == DISP_E_PARAMNOTOPTIONAL || hr == E_NOTIMPL)
         return DISP_E_TYPEMISMATCH;  // the object has no value to give
@@ -404,8 +430,8 @@ HRESULT toInterface(const Variant& src, VARTYPE type, Variant* out)
     VARTYPE from = src.vt();
     if (from == VT_EMPTY) {
         // Nothing converts to a null object.
-        *out = type == VT_DISPATCH ? Variant(static_cast<IDispatch*>(nullptr))
-                                   : Variant(static_cast<IUnknown*>(nullptr));
+        *out =
+            type == VT_DISPATCH ? Variant(static_cast<IDispatch*>(nullptr)) : Variant(static_cast<IUnknown*>(nullptr));
         return S_OK;
     }
     if (from != VT_DISPATCH && from != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
@@ -494,8 +520,7 @@ HRESULT convertScalar(const Variant& s, USHORT flags, VARTYPE type, Variant* out
         *out = Variant(std::move(text));
         return S_OK;
     }
-    default:
-        return DISP_E_TYPEMISMATCH;
+    default: return DISP_E_TYPEMISMATCH;
     }
 }
 

@@ -20,10 +20,7 @@ thread_local int t_initCount = 0;
 
 using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
-std::string clsidKey(REFCLSID clsid)
-{
-    return "CLSID\\" + clsid.toString();
-}
+std::string clsidKey(REFCLSID clsid) { return "CLSID\\" + clsid.toString(); }
 
 // Where a class is served from, as HKEY_CLASSES_ROOT says.
 struct Servers {
@@ -99,15 +96,9 @@ HRESULT inprocClassObject(REFCLSID clsid, const std::string& module, REFIID riid
     return hr;
 }
 
-bool wantsInproc(DWORD clsctx, const Servers& s)
-{
-    return (clsctx & CLSCTX_INPROC_SERVER) && s.inproc;
-}
+bool wantsInproc(DWORD clsctx, const Servers& s) { return (clsctx & CLSCTX_INPROC_SERVER) && s.inproc; }
 
-bool wantsLocal(DWORD clsctx, const Servers& s)
-{
-    return (clsctx & CLSCTX_LOCAL_SERVER) && s.local;
-}
+bool wantsLocal(DWORD clsctx, const Servers& s) { return (clsctx & CLSCTX_LOCAL_SERVER) && s.local; }
 
 // A ProgID is one key name: no separators that would walk elsewhere in the hive.
 bool plausibleProgId(std::string_view progid)
@@ -125,15 +116,9 @@ std::optional<CLSID> clsidOfKey(const std::string& progid)
 
 }  // namespace
 
-HRESULT CoInitialize(void* reserved)
-{
-    return CoInitializeEx(reserved, 0);
-}
+HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, 0); }
 
-HRESULT CoInitializeEx(void*, DWORD)
-{
-    return t_initCount++ == 0 ? S_OK : S_FALSE;
-}
+HRESULT CoInitializeEx(void*, DWORD) { return t_initCount++ == 0 ? S_OK : S_FALSE; }
 
 void CoUninitialize()
 {
@@ -192,10 +177,7 @@ HRESULT CLSIDFromProgID(std::string_view progid, CLSID* out)
     return S_OK;
 }
 
-HRESULT CLSIDFromProgID(std::u16string_view progid, CLSID* out)
-{
-    return CLSIDFromProgID(Bstr(progid).toUtf8(), out);
-}
+HRESULT CLSIDFromProgID(std::u16string_view progid, CLSID* out) { return CLSIDFromProgID(Bstr(progid).toUtf8(), out); }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, Bstr* out)
 {
@@ -209,10 +191,7 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, Bstr* out)
 
 namespace zv {
 
-bool isControlClass(REFCLSID clsid)
-{
-    return reg::keyExists(HKEY_CLASSES_ROOT, clsidKey(clsid) + "\\Control");
-}
+bool isControlClass(REFCLSID clsid) { return reg::keyExists(HKEY_CLASSES_ROOT, clsidKey(clsid) + "\\Control"); }
 
 bool isCreatableFromPages(REFCLSID clsid)
 {

@@ -21,13 +21,11 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, Bstr* out);
 
 namespace zv {
 
-template <class T>
-HRESULT createInstance(REFCLSID clsid, ComPtr<T>* out, DWORD clsctx = CLSCTX_ALL)
+template <class T> HRESULT createInstance(REFCLSID clsid, ComPtr<T>* out, DWORD clsctx = CLSCTX_ALL)
 {
     return CoCreateInstance(clsid, nullptr, clsctx, uuidof<T>(), out->putVoid());
 }
-template <class T>
-HRESULT createInstance(std::string_view progidOrClsid, ComPtr<T>* out, DWORD clsctx = CLSCTX_ALL)
+template <class T> HRESULT createInstance(std::string_view progidOrClsid, ComPtr<T>* out, DWORD clsctx = CLSCTX_ALL)
 {
     CLSID clsid;
     HRESULT hr = CLSIDFromProgID(progidOrClsid, &clsid);
@@ -36,7 +34,7 @@ HRESULT createInstance(std::string_view progidOrClsid, ComPtr<T>* out, DWORD cls
 }
 
 // Class facts read from the registry: the flags that hosts and pages check.
-bool isControlClass(REFCLSID clsid);          // registered with the Control key
-bool isCreatableFromPages(REFCLSID clsid);    // registered in the safe-for-scripting category
+bool isControlClass(REFCLSID clsid);        // registered with the Control key
+bool isCreatableFromPages(REFCLSID clsid);  // registered in the safe-for-scripting category
 
 }  // namespace zv

@@ -10,8 +10,10 @@ ComError::ComError(HRESULT hr, Bstr description, Bstr source)
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr_));
     what_ = std::string("COM error ") + code;
-    if (!description_.isEmpty()) what_ += ": " + description_.toUtf8();
-    else what_ += " (" + zv::hresultText(hr_) + ")";
+    if (!description_.isEmpty())
+        what_ += ": " + description_.toUtf8();
+    else
+        what_ += " (" + zv::hresultText(hr_) + ")";
 }
 
 namespace zv {

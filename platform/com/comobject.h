@@ -35,44 +35,38 @@ protected:
     ~IAggregationHook() = default;
 };
 
-void moduleObjectCreated();    // counts live objects for DllCanUnloadNow
+void moduleObjectCreated();  // counts live objects for DllCanUnloadNow
 void moduleObjectDestroyed();
 // A tear-off that answers IDispatchTableInfo for owner (QueryInterface goes back to owner).
 HRESULT dispatchTableTearOff(IUnknown* owner, const DispatchTable* table, void** ppv);
 
-template <class... I>
-struct FirstDispatch {
+template <class... I> struct FirstDispatch {
     using type = void;
 };
-template <class H, class... R>
-struct FirstDispatch<H, R...> {
+template <class H, class... R> struct FirstDispatch<H, R...> {
     using type = std::conditional_t<std::is_base_of_v<IDispatch, H> && HasDispatchTable<H>, H,
                                     typename FirstDispatch<R...>::type>;
 };
 
-template <class... I>
-struct FirstIDispatch {
+template <class... I> struct FirstIDispatch {
     using type = void;
 };
-template <class H, class... R>
-struct FirstIDispatch<H, R...> {
+template <class H, class... R> struct FirstIDispatch<H, R...> {
     using type = std::conditional_t<std::is_base_of_v<IDispatch, H>, H, typename FirstIDispatch<R...>::type>;
 };
 
-template <class Derived, class Fallback>
-struct DispatchTargetOf {
+template <class Derived, class Fallback> struct DispatchTargetOf {
     using type = Fallback;
 };
 template <class Derived, class Fallback>
-    requires requires { typename Derived::DispatchTarget; }
+requires requires { typename Derived::DispatchTarget; }
 struct DispatchTargetOf<Derived, Fallback> {
     using type = typename Derived::DispatchTarget;
 };
 
 }  // namespace zv::com_detail
 
-template <class Derived, bool Dispatch, class... Interfaces>
-class ComObjectLayer : public Interfaces... {};
+template <class Derived, bool Dispatch, class... Interfaces> class ComObjectLayer : public Interfaces... {};
 
 template <class Derived, class... Interfaces>
 class ComObjectLayer<Derived, true, Interfaces...> : public Interfaces... {
@@ -101,11 +95,9 @@ public:
 };
 
 template <class Derived, class... Interfaces>
-class ComObject
-    : public ComObjectLayer<Derived, (std::is_base_of_v<IDispatch, Interfaces> || ...), Interfaces...> {
+class ComObject : public ComObjectLayer<Derived, (std::is_base_of_v<IDispatch, Interfaces> || ...), Interfaces...> {
 public:
-    template <class... A>
-    static ComPtr<Derived> create(A&&... args)
+    template <class... A> static ComPtr<Derived> create(A&&... args)
     {
         return ComPtr<Derived>(new Derived(std::forward<A>(args)...));
     }
@@ -242,8 +234,7 @@ protected:
     ComObject& operator=(const ComObject&) = delete;
 
 private:
-    template <class H, class... R>
-    struct FirstOf {
+    template <class H, class... R> struct FirstOf {
         using type = H;
     };
     using First = typename FirstOf<Interfaces...>::type;

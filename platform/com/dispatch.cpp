@@ -13,8 +13,7 @@ bool isGetLike(DispKind k) { return k == DispKind::Method || k == DispKind::Get;
 DispatchTable::DispatchTable(const IID& iid, const char* name, std::vector<DispMember> members,
                              const DispatchTable* base, Upcast upcast)
     : iid_(iid), name_(name), members_(std::move(members)), base_(base), upcast_(upcast)
-{
-}
+{}
 
 HRESULT DispatchTable::idOfName(std::u16string_view name, DISPID* id) const
 {
@@ -40,11 +39,17 @@ HRESULT DispatchTable::idsOfNames(const char16_t* const* names, UINT count, DISP
     const DispMember* m = SUCCEEDED(hr) ? findAny(ids[0]) : nullptr;
     for (UINT i = 1; i < count; ++i) {
         ids[i] = DISPID_UNKNOWN;
-        if (!m || !names[i]) { hr = DISP_E_UNKNOWNNAME; continue; }
+        if (!m || !names[i]) {
+            hr = DISP_E_UNKNOWNNAME;
+            continue;
+        }
         std::string pn = zv::text::utf16ToUtf8(names[i]);
         bool found = false;
         for (size_t k = 0; k < m->params.size(); ++k) {
-            if (zv::text::equalsNoCase(m->params[k].name, pn)) { ids[i] = static_cast<DISPID>(k); found = true; }
+            if (zv::text::equalsNoCase(m->params[k].name, pn)) {
+                ids[i] = static_cast<DISPID>(k);
+                found = true;
+            }
         }
         if (!found) hr = DISP_E_UNKNOWNNAME;
     }
@@ -99,8 +104,8 @@ const DispMember* DispatchTable::findByName(std::u16string_view name, DispKind k
     return nullptr;
 }
 
-HRESULT DispatchTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* params, Variant* result,
-                              EXCEPINFO* excep, UINT* argErr) const
+HRESULT DispatchTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO* excep,
+                              UINT* argErr) const
 {
     if (!self) return E_POINTER;
     // Find the member and the self pointer of the table that holds it.
@@ -124,8 +129,10 @@ HRESULT DispatchTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* par
     if (named > params->cArgs) return E_INVALIDARG;
     for (UINT i = 0; i < named; ++i) {
         if (!params->rgdispidNamedArgs) return E_INVALIDARG;
-        if (isPut && params->rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) putValue = &params->rgvarg[i];
-        else return DISP_E_NONAMEDARGS;
+        if (isPut && params->rgdispidNamedArgs[i] == DISPID_PROPERTYPUT)
+            putValue = &params->rgvarg[i];
+        else
+            return DISP_E_NONAMEDARGS;
     }
     UINT firstPositional = named;
     if (isPut && !putValue) {
@@ -224,18 +231,15 @@ HRESULT toInterface(const Variant& in, const IID& iid, void** out)
     *out = nullptr;
     switch (in.vt()) {
     case VT_EMPTY:
-    case VT_NULL:
-        return S_OK;
-    case VT_ERROR:
-        return in.isMissing() ? S_OK : DISP_E_TYPEMISMATCH;
+    case VT_NULL: return S_OK;
+    case VT_ERROR: return in.isMissing() ? S_OK : DISP_E_TYPEMISMATCH;
     case VT_DISPATCH:
     case VT_UNKNOWN: {
         IUnknown* p = in.vt() == VT_DISPATCH ? static_cast<IUnknown*>(in.pdispVal()) : in.punkVal();
         if (!p) return S_OK;
         return SUCCEEDED(p->QueryInterface(iid, out)) ? S_OK : DISP_E_TYPEMISMATCH;
     }
-    default:
-        return DISP_E_TYPEMISMATCH;
+    default: return DISP_E_TYPEMISMATCH;
     }
 }
 

@@ -38,17 +38,43 @@ enum class ParamDir { Auto, In, Out, InOut, Retval, NoRetval };
 struct ParamSpec {
     ParamSpec(const char* n) : name(n) {}
     ParamSpec(const char* n, Variant def) : name(n), optional(true), defaultValue(std::move(def)) {}
-    static ParamSpec opt(const char* n) { ParamSpec p(n); p.optional = true; p.defaultValue = Variant::missing(); return p; }
-    static ParamSpec typed(const char* n, VARTYPE vt) { ParamSpec p(n); p.vt = vt; return p; }
-    static ParamSpec out(const char* n) { ParamSpec p(n); p.dir = ParamDir::Out; return p; }
-    static ParamSpec inOut(const char* n) { ParamSpec p(n); p.dir = ParamDir::InOut; return p; }
+    static ParamSpec opt(const char* n)
+    {
+        ParamSpec p(n);
+        p.optional = true;
+        p.defaultValue = Variant::missing();
+        return p;
+    }
+    static ParamSpec typed(const char* n, VARTYPE vt)
+    {
+        ParamSpec p(n);
+        p.vt = vt;
+        return p;
+    }
+    static ParamSpec out(const char* n)
+    {
+        ParamSpec p(n);
+        p.dir = ParamDir::Out;
+        return p;
+    }
+    static ParamSpec inOut(const char* n)
+    {
+        ParamSpec p(n);
+        p.dir = ParamDir::InOut;
+        return p;
+    }
     // A method whose last pointer parameter is an [in] pointer, not a result.
-    static ParamSpec noRetval() { ParamSpec p(""); p.dir = ParamDir::NoRetval; return p; }
+    static ParamSpec noRetval()
+    {
+        ParamSpec p("");
+        p.dir = ParamDir::NoRetval;
+        return p;
+    }
 
     std::string name;
     bool optional = false;
-    Variant defaultValue;  // VT_ERROR/DISP_E_PARAMNOTFOUND: passed on as "missing"
-    VARTYPE vt = VT_EMPTY; // VT_EMPTY: from the C++ type
+    Variant defaultValue;   // VT_ERROR/DISP_E_PARAMNOTFOUND: passed on as "missing"
+    VARTYPE vt = VT_EMPTY;  // VT_EMPTY: from the C++ type
     ParamDir dir = ParamDir::Auto;
 };
 
@@ -71,8 +97,8 @@ struct DispMember {
     std::string name;
     DispKind kind = DispKind::Method;
     std::vector<DispParamInfo> params;  // without the retval
-    VARTYPE retvt = VT_EMPTY;            // VT_EMPTY: no result
-    DispThunk thunk = nullptr;           // null for event (sink-side) tables
+    VARTYPE retvt = VT_EMPTY;           // VT_EMPTY: no result
+    DispThunk thunk = nullptr;          // null for event (sink-side) tables
 };
 
 class DispatchTable {
@@ -123,21 +149,21 @@ protected:
     ~IDispatchTableInfo() = default;
 };
 
-template <class T>
-struct DispatchTableOf;  // specialised by ZV_DISPATCH_TABLE
+template <class T> struct DispatchTableOf;  // specialised by ZV_DISPATCH_TABLE
 
-#define ZV_DISPATCH_TABLE(T)                     \
-    template <>                                  \
-    struct DispatchTableOf<T> {                  \
-        static const DispatchTable& get();       \
-    };                                           \
+#define ZV_DISPATCH_TABLE(T)                \
+    template <> struct DispatchTableOf<T> { \
+        static const DispatchTable& get();  \
+    };                                      \
     inline const DispatchTable& DispatchTableOf<T>::get()
 
 template <class T>
-concept HasDispatchTable = requires { DispatchTableOf<T>::get(); };
+concept HasDispatchTable = requires
+{
+    DispatchTableOf<T>::get();
+};
 
-template <class Derived, class Base>
-void* dispUpcast(void* p)
+template <class Derived, class Base> void* dispUpcast(void* p)
 {
     return static_cast<void*>(static_cast<Base*>(static_cast<Derived*>(p)));
 }
@@ -147,24 +173,26 @@ void* dispUpcast(void* p)
 
 namespace zv::disp_detail {
 
-HRESULT toType(const Variant& in, VARTYPE vt, Variant* out);  // ChangeType with the dispatch rules
+HRESULT toType(const Variant& in, VARTYPE vt, Variant* out);         // ChangeType with the dispatch rules
 HRESULT toInterface(const Variant& in, const IID& iid, void** out);  // null and empty give null
-void writeBack(const Variant& arg, const Variant& value);  // stores through a by-reference argument
+void writeBack(const Variant& arg, const Variant& value);            // stores through a by-reference argument
 
-template <class T>
-struct InArg;  // how an [in] parameter of C++ type T is made from a Variant
+template <class T> struct InArg;  // how an [in] parameter of C++ type T is made from a Variant
 
-template <VARTYPE VT, class Store>
-struct NumericIn {
+template <VARTYPE VT, class Store> struct NumericIn {
     static constexpr VARTYPE vt = VT;
     using Storage = Store;
     static HRESULT from(const Variant& v, Store& s)
     {
         if (v.vt() == VT) {  // the common case: the caller passed the exact type
-            if constexpr (VT == VT_R8 || VT == VT_R4 || VT == VT_DATE) s = static_cast<Store>(v.realValue());
-            else if constexpr (VT == VT_UI1 || VT == VT_UI2 || VT == VT_UI4 || VT == VT_UI8) s = static_cast<Store>(v.uintValue());
-            else if constexpr (VT == VT_CY) s = v.cyVal();
-            else s = static_cast<Store>(v.intValue());
+            if constexpr (VT == VT_R8 || VT == VT_R4 || VT == VT_DATE)
+                s = static_cast<Store>(v.realValue());
+            else if constexpr (VT == VT_UI1 || VT == VT_UI2 || VT == VT_UI4 || VT == VT_UI8)
+                s = static_cast<Store>(v.uintValue());
+            else if constexpr (VT == VT_CY)
+                s = v.cyVal();
+            else
+                s = static_cast<Store>(v.intValue());
             return S_OK;
         }
         Variant c;
@@ -195,8 +223,7 @@ template <> struct InArg<double> : NumericIn<VT_R8, double> {};
 template <> struct InArg<float> : NumericIn<VT_R4, float> {};
 template <> struct InArg<CY> : NumericIn<VT_CY, CY> {};
 
-template <>
-struct InArg<VARIANT_BOOL> {
+template <> struct InArg<VARIANT_BOOL> {
     static constexpr VARTYPE vt = VT_BOOL;
     using Storage = VARIANT_BOOL;
     static HRESULT from(const Variant& v, VARIANT_BOOL& s)
@@ -209,14 +236,19 @@ struct InArg<VARIANT_BOOL> {
     static VARIANT_BOOL pass(VARIANT_BOOL& s) { return s; }
 };
 
-template <>
-struct InArg<const Bstr&> {
+template <> struct InArg<const Bstr&> {
     static constexpr VARTYPE vt = VT_BSTR;
     using Storage = Bstr;
     static HRESULT from(const Variant& v, Bstr& s)
     {
-        if (v.vt() == VT_BSTR) { s = v.bstrVal(); return S_OK; }
-        if (v.isMissing()) { s = Bstr(); return S_OK; }
+        if (v.vt() == VT_BSTR) {
+            s = v.bstrVal();
+            return S_OK;
+        }
+        if (v.isMissing()) {
+            s = Bstr();
+            return S_OK;
+        }
         Variant c;
         HRESULT hr = toType(v, VT_BSTR, &c);
         if (SUCCEEDED(hr)) s = c.bstrVal();
@@ -226,18 +258,21 @@ struct InArg<const Bstr&> {
 };
 template <> struct InArg<Bstr> : InArg<const Bstr&> {};
 
-template <>
-struct InArg<const Variant&> {
+template <> struct InArg<const Variant&> {
     static constexpr VARTYPE vt = VT_VARIANT;
     using Storage = Variant;
-    static HRESULT from(const Variant& v, Variant& s) { s = v.isByRef() ? v.dereferenced() : v; return S_OK; }
+    static HRESULT from(const Variant& v, Variant& s)
+    {
+        s = v.isByRef() ? v.dereferenced() : v;
+        return S_OK;
+    }
     static const Variant& pass(Variant& s) { return s; }
 };
 template <> struct InArg<Variant> : InArg<const Variant&> {};
 
 // Enumerations of the type libraries travel as VT_I4.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct InArg<E> {
     static constexpr VARTYPE vt = VT_I4;
     using Storage = E;
@@ -252,16 +287,19 @@ struct InArg<E> {
 };
 
 // [in] VARIANT*: the callee sees the caller's value (and may write through a by-reference one).
-template <>
-struct InArg<Variant*> {
+template <> struct InArg<Variant*> {
     static constexpr VARTYPE vt = VT_VARIANT;
     using Storage = Variant;
-    static HRESULT from(const Variant& v, Variant& s) { s = v.isByRef() ? v.dereferenced() : v; return S_OK; }
+    static HRESULT from(const Variant& v, Variant& s)
+    {
+        s = v.isByRef() ? v.dereferenced() : v;
+        return S_OK;
+    }
     static Variant* pass(Variant& s) { return &s; }
 };
 
 template <class I>
-    requires std::is_base_of_v<IUnknown, I>
+requires std::is_base_of_v<IUnknown, I>
 struct InArg<I*> {
     static constexpr VARTYPE vt = std::is_base_of_v<IDispatch, I> ? VT_DISPATCH : VT_UNKNOWN;
     using Storage = ComPtr<I>;
@@ -273,29 +311,41 @@ struct InArg<I*> {
 };
 
 // [out] / [out, retval] parameters.
-template <class T>
-struct OutArg;
+template <class T> struct OutArg;
 
-template <class T, VARTYPE VT>
-struct ScalarOut {
+template <class T, VARTYPE VT> struct ScalarOut {
     static constexpr VARTYPE vt = VT;
     using Storage = T;
     static Variant toVariant(const T& s)
     {
-        if constexpr (VT == VT_I4) return Variant(static_cast<int32_t>(s));
-        else if constexpr (VT == VT_I2) return Variant::fromI2(s);
-        else if constexpr (VT == VT_I1) return Variant::fromI1(s);
-        else if constexpr (VT == VT_I8) return Variant::fromI8(s);
-        else if constexpr (VT == VT_UI1) return Variant::fromUI1(s);
-        else if constexpr (VT == VT_UI2) return Variant::fromUI2(s);
-        else if constexpr (VT == VT_UI4) return Variant::fromUI4(s);
-        else if constexpr (VT == VT_UI8) return Variant::fromUI8(s);
-        else if constexpr (VT == VT_R8) return Variant(static_cast<double>(s));
-        else if constexpr (VT == VT_R4) return Variant::fromR4(s);
-        else if constexpr (VT == VT_CY) return Variant::fromCy(s);
-        else if constexpr (VT == VT_BOOL) return Variant(static_cast<VARIANT_BOOL>(s));
-        else if constexpr (VT == VT_BSTR) return Variant(s);
-        else return Variant(s);
+        if constexpr (VT == VT_I4)
+            return Variant(static_cast<int32_t>(s));
+        else if constexpr (VT == VT_I2)
+            return Variant::fromI2(s);
+        else if constexpr (VT == VT_I1)
+            return Variant::fromI1(s);
+        else if constexpr (VT == VT_I8)
+            return Variant::fromI8(s);
+        else if constexpr (VT == VT_UI1)
+            return Variant::fromUI1(s);
+        else if constexpr (VT == VT_UI2)
+            return Variant::fromUI2(s);
+        else if constexpr (VT == VT_UI4)
+            return Variant::fromUI4(s);
+        else if constexpr (VT == VT_UI8)
+            return Variant::fromUI8(s);
+        else if constexpr (VT == VT_R8)
+            return Variant(static_cast<double>(s));
+        else if constexpr (VT == VT_R4)
+            return Variant::fromR4(s);
+        else if constexpr (VT == VT_CY)
+            return Variant::fromCy(s);
+        else if constexpr (VT == VT_BOOL)
+            return Variant(static_cast<VARIANT_BOOL>(s));
+        else if constexpr (VT == VT_BSTR)
+            return Variant(s);
+        else
+            return Variant(s);
     }
 };
 template <> struct OutArg<LONG*> : ScalarOut<LONG, VT_I4> {};
@@ -312,20 +362,19 @@ template <> struct OutArg<CY*> : ScalarOut<CY, VT_CY> {};
 template <> struct OutArg<VARIANT_BOOL*> : ScalarOut<VARIANT_BOOL, VT_BOOL> {};
 template <> struct OutArg<Bstr*> : ScalarOut<Bstr, VT_BSTR> {};
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct OutArg<E*> {
     static constexpr VARTYPE vt = VT_I4;
     using Storage = E;
     static Variant toVariant(E s) { return Variant(static_cast<int32_t>(s)); }
 };
-template <>
-struct OutArg<Variant*> {
+template <> struct OutArg<Variant*> {
     static constexpr VARTYPE vt = VT_VARIANT;
     using Storage = Variant;
     static Variant toVariant(const Variant& s) { return s; }
 };
 template <class I>
-    requires std::is_base_of_v<IUnknown, I>
+requires std::is_base_of_v<IUnknown, I>
 struct OutArg<I**> {
     static constexpr VARTYPE vt = std::is_base_of_v<IDispatch, I> ? VT_DISPATCH : VT_UNKNOWN;
     using Storage = I*;
@@ -342,14 +391,18 @@ struct OutArg<I**> {
 };
 
 template <class T>
-concept IsOutType = requires { OutArg<T>::vt; };
+concept IsOutType = requires
+{
+    OutArg<T>::vt;
+};
 template <class T>
-concept IsInType = requires { InArg<T>::vt; };
+concept IsInType = requires
+{
+    InArg<T>::vt;
+};
 
-template <class M>
-struct MemberTraits;
-template <class C, class... A>
-struct MemberTraits<HRESULT (C::*)(A...)> {
+template <class M> struct MemberTraits;
+template <class C, class... A> struct MemberTraits<HRESULT (C::*)(A...)> {
     using Class = C;
     using Args = std::tuple<A...>;
     static constexpr size_t arity = sizeof...(A);
@@ -358,28 +411,29 @@ struct MemberTraits<HRESULT (C::*)(A...)> {
 // Role of each C++ parameter, decided once when the table is built.
 enum class Role : uint8_t { In, Out, Retval };
 
-template <class T>
-constexpr VARTYPE vtOf(Role r)
+template <class T> constexpr VARTYPE vtOf(Role r)
 {
     if (r == Role::In) {
-        if constexpr (IsInType<T>) return InArg<T>::vt;
-        else return VT_EMPTY;
+        if constexpr (IsInType<T>)
+            return InArg<T>::vt;
+        else
+            return VT_EMPTY;
     } else {
-        if constexpr (IsOutType<T>) return OutArg<T>::vt;
-        else return VT_EMPTY;
+        if constexpr (IsOutType<T>)
+            return OutArg<T>::vt;
+        else
+            return VT_EMPTY;
     }
 }
 
-template <class T>
-struct Slot {
+template <class T> struct Slot {
     // Storage for one parameter, in or out.
     using InS = typename std::conditional_t<IsInType<T>, InArg<T>, std::type_identity<int>>;
 };
 
 template <auto M, size_t... I>
 HRESULT callThunk(void* self, [[maybe_unused]] const Variant* const* args, [[maybe_unused]] Variant* result,
-                  [[maybe_unused]] UINT* argErr, [[maybe_unused]] const Role* roles,
-                  std::index_sequence<I...>)
+                  [[maybe_unused]] UINT* argErr, [[maybe_unused]] const Role* roles, std::index_sequence<I...>)
 {
     using Tr = MemberTraits<decltype(M)>;
     using C = typename Tr::Class;
@@ -449,8 +503,7 @@ HRESULT callThunk(void* self, [[maybe_unused]] const Variant* const* args, [[may
 
 // Builds a member's parameter list and its thunk. Roles are stored in a static
 // array per member function (one instantiation per member).
-template <auto M>
-struct MemberBuilder {
+template <auto M> struct MemberBuilder {
     using Tr = MemberTraits<decltype(M)>;
     using Args = typename Tr::Args;
     static constexpr size_t N = Tr::arity;
@@ -461,8 +514,7 @@ struct MemberBuilder {
         return callThunk<M>(self, args, result, argErr, roles, std::make_index_sequence<N>{});
     }
 
-    template <size_t K>
-    static constexpr bool isPointerParam()
+    template <size_t K> static constexpr bool isPointerParam()
     {
         using T = std::tuple_element_t<K, Args>;
         return IsOutType<T>;
@@ -477,7 +529,10 @@ struct MemberBuilder {
         m.thunk = &thunk;
         bool noRetval = false;
         std::erase_if(specs, [&](const ParamSpec& s) {
-            if (s.dir == ParamDir::NoRetval) { noRetval = true; return true; }
+            if (s.dir == ParamDir::NoRetval) {
+                noRetval = true;
+                return true;
+            }
             return false;
         });
         // The last parameter is the retval when it can only be an [out], or when
@@ -498,11 +553,14 @@ struct MemberBuilder {
                 r = (K + 1 == N && m.kind != DispKind::Put && m.kind != DispKind::PutRef) ? Role::Retval : Role::Out;
             } else if constexpr (IsOutType<T>) {
                 // Variant* and other pointers that may be either.
-                if (spec && (spec->dir == ParamDir::Out || spec->dir == ParamDir::InOut)) r = Role::Out;
-                else if (spec && spec->dir == ParamDir::In) r = Role::In;
+                if (spec && (spec->dir == ParamDir::Out || spec->dir == ParamDir::InOut))
+                    r = Role::Out;
+                else if (spec && spec->dir == ParamDir::In)
+                    r = Role::In;
                 else if (K + 1 == N && !noRetval && m.kind != DispKind::Put && m.kind != DispKind::PutRef)
                     r = Role::Retval;
-                else r = Role::In;
+                else
+                    r = Role::In;
             }
             if (spec && spec->dir == ParamDir::Retval) r = Role::Retval;
             if (spec && r == Role::Out && spec->dir == ParamDir::Out && !IsInType<T>) r = Role::Out;
@@ -529,23 +587,19 @@ struct MemberBuilder {
 
 }  // namespace zv::disp_detail
 
-template <auto M>
-DispMember dispMethod(DISPID id, const char* name, std::vector<ParamSpec> params = {})
+template <auto M> DispMember dispMethod(DISPID id, const char* name, std::vector<ParamSpec> params = {})
 {
     return zv::disp_detail::MemberBuilder<M>::build(id, name, DispKind::Method, std::move(params));
 }
-template <auto M>
-DispMember dispGet(DISPID id, const char* name, std::vector<ParamSpec> params = {})
+template <auto M> DispMember dispGet(DISPID id, const char* name, std::vector<ParamSpec> params = {})
 {
     return zv::disp_detail::MemberBuilder<M>::build(id, name, DispKind::Get, std::move(params));
 }
-template <auto M>
-DispMember dispPut(DISPID id, const char* name, std::vector<ParamSpec> params = {})
+template <auto M> DispMember dispPut(DISPID id, const char* name, std::vector<ParamSpec> params = {})
 {
     return zv::disp_detail::MemberBuilder<M>::build(id, name, DispKind::Put, std::move(params));
 }
-template <auto M>
-DispMember dispPutRef(DISPID id, const char* name, std::vector<ParamSpec> params = {})
+template <auto M> DispMember dispPutRef(DISPID id, const char* name, std::vector<ParamSpec> params = {})
 {
     return zv::disp_detail::MemberBuilder<M>::build(id, name, DispKind::PutRef, std::move(params));
 }

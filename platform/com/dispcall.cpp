@@ -18,8 +18,7 @@ DISPID idOf(IDispatch* obj, std::u16string_view name)
     return id;
 }
 
-HRESULT tryInvoke(IDispatch* obj, DISPID id, WORD flags, std::vector<Variant> args, Variant* result,
-                  EXCEPINFO* excep)
+HRESULT tryInvoke(IDispatch* obj, DISPID id, WORD flags, std::vector<Variant> args, Variant* result, EXCEPINFO* excep)
 {
     if (!obj) return E_POINTER;
     // COM wants the arguments last first.

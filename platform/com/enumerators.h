@@ -27,10 +27,8 @@ namespace zv {
 
 namespace com_detail {
 
-template <class Method>
-struct EnumSlot;
-template <class I, class Out>
-struct EnumSlot<HRESULT (I::*)(ULONG, Out*, ULONG*)> {
+template <class Method> struct EnumSlot;
+template <class I, class Out> struct EnumSlot<HRESULT (I::*)(ULONG, Out*, ULONG*)> {
     using type = Out;
 };
 
@@ -38,17 +36,12 @@ struct EnumSlot<HRESULT (I::*)(ULONG, Out*, ULONG*)> {
 
 // Writes a copy of the item (values: Variant, Bstr).
 struct CopyItem {
-    template <class Item, class Out>
-    void operator()(const Item& item, Out* out) const
-    {
-        *out = item;
-    }
+    template <class Item, class Out> void operator()(const Item& item, Out* out) const { *out = item; }
 };
 
 // Writes the item's interface pointer with a reference of its own (items held in ComPtr).
 struct HandOutItem {
-    template <class Item, class Out>
-    void operator()(const Item& item, Out* out) const
+    template <class Item, class Out> void operator()(const Item& item, Out* out) const
     {
         *out = item.get();
         if (*out) (*out)->AddRef();
@@ -56,12 +49,11 @@ struct HandOutItem {
 };
 
 // The items as they were when the enumerator was made, shared by its clones.
-template <class Item>
-class SnapshotItems {
+template <class Item> class SnapshotItems {
 public:
-    explicit SnapshotItems(std::vector<Item> items) : items_(std::make_shared<const std::vector<Item>>(std::move(items)))
-    {
-    }
+    explicit SnapshotItems(std::vector<Item> items)
+        : items_(std::make_shared<const std::vector<Item>>(std::move(items)))
+    {}
     size_t size() const { return items_->size(); }
     const Item& at(size_t i) const { return (*items_)[i]; }
 
@@ -71,8 +63,7 @@ private:
 
 // A list as it stands at each call (no copy), kept alive by the enumerator and
 // its clones; List has size() and at(i).
-template <class List>
-class LiveItems {
+template <class List> class LiveItems {
 public:
     explicit LiveItems(ComPtr<List> list) : list_(std::move(list)) {}
     size_t size() const { return list_->size(); }

@@ -8,13 +8,37 @@ class CErrorInfo : public ComObject<CErrorInfo, IErrorInfo> {
 public:
     CErrorInfo(Bstr source, Bstr description, const GUID& iid)
         : source_(std::move(source)), description_(std::move(description)), iid_(iid)
+    {}
+    HRESULT GetGUID(GUID* p) override
     {
+        if (!p) return E_POINTER;
+        *p = iid_;
+        return S_OK;
     }
-    HRESULT GetGUID(GUID* p) override { if (!p) return E_POINTER; *p = iid_; return S_OK; }
-    HRESULT GetSource(Bstr* p) override { if (!p) return E_POINTER; *p = source_; return S_OK; }
-    HRESULT GetDescription(Bstr* p) override { if (!p) return E_POINTER; *p = description_; return S_OK; }
-    HRESULT GetHelpFile(Bstr* p) override { if (!p) return E_POINTER; *p = Bstr(); return S_OK; }
-    HRESULT GetHelpContext(DWORD* p) override { if (!p) return E_POINTER; *p = 0; return S_OK; }
+    HRESULT GetSource(Bstr* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = source_;
+        return S_OK;
+    }
+    HRESULT GetDescription(Bstr* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = description_;
+        return S_OK;
+    }
+    HRESULT GetHelpFile(Bstr* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = Bstr();
+        return S_OK;
+    }
+    HRESULT GetHelpContext(DWORD* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = 0;
+        return S_OK;
+    }
 
 private:
     Bstr source_;

@@ -24,17 +24,8 @@ HRESULT fromString(std::string_view text, GUID* out, HRESULT malformed)
 
 }  // namespace
 
-HRESULT IIDFromString(std::string_view text, IID* out)
-{
-    return fromString(text, out, E_INVALIDARG);
-}
+HRESULT IIDFromString(std::string_view text, IID* out) { return fromString(text, out, E_INVALIDARG); }
 
-HRESULT CLSIDFromString(std::string_view text, CLSID* out)
-{
-    return fromString(text, out, CO_E_CLASSSTRING);
-}
+HRESULT CLSIDFromString(std::string_view text, CLSID* out) { return fromString(text, out, CO_E_CLASSSTRING); }
 
-std::string StringFromGUID(const GUID& g)
-{
-    return g.toString();
-}
+std::string StringFromGUID(const GUID& g) { return g.toString(); }

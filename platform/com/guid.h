@@ -22,7 +22,8 @@ struct GUID {
     // Parses the registry form with braces; nullopt for anything else.
     static constexpr std::optional<GUID> parse(std::string_view s)
     {
-        if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-')
+        if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' ||
+            s[24] != '-')
             return std::nullopt;
         auto hex = [](char c) -> int {
             if (c >= '0' && c <= '9') return c - '0';
@@ -80,8 +81,7 @@ inline constexpr GUID GUID_NULL{};
 // Declares a GUID constant: ZV_GUID(CLSID_Foo, "{...}");
 #define ZV_GUID(name, text) inline constexpr GUID name = GUID::fromLiteral(text)
 
-template <>
-struct std::hash<GUID> {
+template <> struct std::hash<GUID> {
     size_t operator()(const GUID& g) const noexcept
     {
         uint64_t a = (uint64_t(g.Data1) << 32) | (uint64_t(g.Data2) << 16) | g.Data3;

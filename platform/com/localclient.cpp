@@ -39,10 +39,7 @@ std::string bareGuid(REFCLSID clsid)
     return s.size() == 38 ? s.substr(1, 36) : s;
 }
 
-bool fitsSocketAddress(const fs::path& p)
-{
-    return p.native().size() < sizeof(sockaddr_un::sun_path);
-}
+bool fitsSocketAddress(const fs::path& p) { return p.native().size() < sizeof(sockaddr_un::sun_path); }
 
 bool sendAll(int fd, const std::string& data)
 {
@@ -109,8 +106,7 @@ public:
         return result;
     }
 
-    HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO* excep,
-                   UINT* argErr) override
+    HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO* excep, UINT* argErr) override
     {
         if (excep) *excep = EXCEPINFO{};
         if (result) result->clear();
@@ -134,8 +130,7 @@ public:
             if (index < cArgs && params->rgvarg[index].isByRef())
                 zv::disp_detail::writeBack(params->rgvarg[index], value);
         }
-        if (argErr && (reply.hr == DISP_E_TYPEMISMATCH || reply.hr == DISP_E_PARAMNOTFOUND))
-            *argErr = reply.argErr;
+        if (argErr && (reply.hr == DISP_E_TYPEMISMATCH || reply.hr == DISP_E_PARAMNOTFOUND)) *argErr = reply.argErr;
         if (reply.hasException) {
             if (excep) {
                 *excep = std::move(reply.excep);
@@ -144,8 +139,7 @@ public:
                 SetErrorInfo(0, makeErrorInfo(reply.excep.bstrSource, reply.excep.bstrDescription).get());
             }
         }
-        if (reply.hasErrorInfo)
-            SetErrorInfo(0, makeErrorInfo(reply.errorSource, reply.errorDescription).get());
+        if (reply.hasErrorInfo) SetErrorInfo(0, makeErrorInfo(reply.errorSource, reply.errorDescription).get());
         return reply.hr;
     }
 
@@ -219,8 +213,7 @@ void reapLater(pid_t pid)
     try {
         std::thread([pid] {
             int status;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (const std::system_error&) {
         // Without a thread the zombie stays until the client exits: harmless.
@@ -345,15 +338,9 @@ private:
 
 }  // namespace
 
-fs::path socketPath(REFCLSID clsid)
-{
-    return zv::paths::runtimeDir() / (bareGuid(clsid) + ".sock");
-}
+fs::path socketPath(REFCLSID clsid) { return zv::paths::runtimeDir() / (bareGuid(clsid) + ".sock"); }
 
-fs::path lockPath(REFCLSID clsid)
-{
-    return zv::paths::runtimeDir() / (bareGuid(clsid) + ".lock");
-}
+fs::path lockPath(REFCLSID clsid) { return zv::paths::runtimeDir() / (bareGuid(clsid) + ".lock"); }
 
 StartLock::StartLock(const fs::path& path, std::chrono::milliseconds timeout)
 {
@@ -373,10 +360,7 @@ StartLock::StartLock(const fs::path& path, std::chrono::milliseconds timeout)
     }
 }
 
-StartLock::~StartLock()
-{
-    release();
-}
+StartLock::~StartLock() { release(); }
 
 void StartLock::release()
 {

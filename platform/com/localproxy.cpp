@@ -50,8 +50,8 @@ HRESULT ProxyCore::callChannel(const IID& iid, DISPID id, WORD flags, DISPPARAMS
     return hr;
 }
 
-HRESULT proxyModuleGetClassObject(REFCLSID moduleClsid, std::span<const ProxyInfo> proxies, REFCLSID clsid,
-                                  REFIID riid, void** ppv)
+HRESULT proxyModuleGetClassObject(REFCLSID moduleClsid, std::span<const ProxyInfo> proxies, REFCLSID clsid, REFIID riid,
+                                  void** ppv)
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;

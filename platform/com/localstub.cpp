@@ -135,8 +135,8 @@ std::string Stub::idsOfNames(wire::Reader& r, bool* close)
     if (!object_) return wire::encodeIdsReply(CO_E_OBJNOTCONNECTED, ids);
     std::vector<const char16_t*> raw;
     for (const Bstr& n : names) raw.push_back(n.data());
-    HRESULT hr = object_->GetIDsOfNames(GUID_NULL, raw.data(), static_cast<UINT>(raw.size()), LOCALE_USER_DEFAULT,
-                                        ids.data());
+    HRESULT hr =
+        object_->GetIDsOfNames(GUID_NULL, raw.data(), static_cast<UINT>(raw.size()), LOCALE_USER_DEFAULT, ids.data());
     return wire::encodeIdsReply(hr, ids);
 }
 

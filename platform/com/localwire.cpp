@@ -14,12 +14,24 @@ namespace {
 bool isScalarType(VARTYPE vt)
 {
     switch (vt) {
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
-    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-    case VT_R4: case VT_R8: case VT_DATE: case VT_CY: case VT_BOOL: case VT_ERROR: case VT_BSTR:
-        return true;
-    default:
-        return false;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+    case VT_CY:
+    case VT_BOOL:
+    case VT_ERROR:
+    case VT_BSTR: return true;
+    default: return false;
     }
 }
 
@@ -125,25 +137,30 @@ HRESULT Writer::value(const Variant& v, VARTYPE vt, int depth)
         return S_OK;
     }
     switch (vt) {
-    case VT_EMPTY: case VT_NULL:
-        return S_OK;
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL: case VT_ERROR: case VT_CY:
-        i64(v.intValue());
-        return S_OK;
-    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-        u64(v.uintValue());
-        return S_OK;
-    case VT_R4: case VT_R8: case VT_DATE:
-        f64(v.realValue());
-        return S_OK;
-    case VT_BSTR:
-        bstr(v.bstrVal());
-        return S_OK;
-    case VT_DISPATCH: case VT_UNKNOWN:
+    case VT_EMPTY:
+    case VT_NULL: return S_OK;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_BOOL:
+    case VT_ERROR:
+    case VT_CY: i64(v.intValue()); return S_OK;
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT: u64(v.uintValue()); return S_OK;
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE: f64(v.realValue()); return S_OK;
+    case VT_BSTR: bstr(v.bstrVal()); return S_OK;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
         // Objects stay in their process; only "Nothing" crosses.
         return v.punkVal() ? DISP_E_TYPEMISMATCH : S_OK;
-    default:
-        return DISP_E_BADVARTYPE;
+    default: return DISP_E_BADVARTYPE;
     }
 }
 
@@ -305,22 +322,70 @@ bool Reader::value(VARTYPE vt, Variant* v, int depth)
     switch (vt) {
     case VT_EMPTY: *v = Variant(); return true;
     case VT_NULL: *v = Variant::null(); return true;
-    case VT_I1: if (!i64(&i)) return false; *v = Variant::fromI1(static_cast<int8_t>(i)); return true;
-    case VT_I2: if (!i64(&i)) return false; *v = Variant::fromI2(static_cast<int16_t>(i)); return true;
-    case VT_I4: if (!i64(&i)) return false; *v = Variant(static_cast<int32_t>(i)); return true;
-    case VT_I8: if (!i64(&i)) return false; *v = Variant::fromI8(i); return true;
-    case VT_INT: if (!i64(&i)) return false; *v = Variant::fromInt(static_cast<int32_t>(i)); return true;
-    case VT_BOOL: if (!i64(&i)) return false; *v = Variant(i != 0); return true;
-    case VT_ERROR: if (!i64(&i)) return false; *v = Variant::error(static_cast<SCODE>(i)); return true;
-    case VT_CY: if (!i64(&i)) return false; *v = Variant::fromCy(CY{i}); return true;
-    case VT_UI1: if (!u64(&u)) return false; *v = Variant::fromUI1(static_cast<uint8_t>(u)); return true;
-    case VT_UI2: if (!u64(&u)) return false; *v = Variant::fromUI2(static_cast<uint16_t>(u)); return true;
-    case VT_UI4: if (!u64(&u)) return false; *v = Variant::fromUI4(static_cast<uint32_t>(u)); return true;
-    case VT_UI8: if (!u64(&u)) return false; *v = Variant::fromUI8(u); return true;
-    case VT_UINT: if (!u64(&u)) return false; *v = Variant::fromUInt(static_cast<uint32_t>(u)); return true;
-    case VT_R4: if (!f64(&d)) return false; *v = Variant::fromR4(static_cast<float>(d)); return true;
-    case VT_R8: if (!f64(&d)) return false; *v = Variant(d); return true;
-    case VT_DATE: if (!f64(&d)) return false; *v = Variant::fromDate(d); return true;
+    case VT_I1:
+        if (!i64(&i)) return false;
+        *v = Variant::fromI1(static_cast<int8_t>(i));
+        return true;
+    case VT_I2:
+        if (!i64(&i)) return false;
+        *v = Variant::fromI2(static_cast<int16_t>(i));
+        return true;
+    case VT_I4:
+        if (!i64(&i)) return false;
+        *v = Variant(static_cast<int32_t>(i));
+        return true;
+    case VT_I8:
+        if (!i64(&i)) return false;
+        *v = Variant::fromI8(i);
+        return true;
+    case VT_INT:
+        if (!i64(&i)) return false;
+        *v = Variant::fromInt(static_cast<int32_t>(i));
+        return true;
+    case VT_BOOL:
+        if (!i64(&i)) return false;
+        *v = Variant(i != 0);
+        return true;
+    case VT_ERROR:
+        if (!i64(&i)) return false;
+        *v = Variant::error(static_cast<SCODE>(i));
+        return true;
+    case VT_CY:
+        if (!i64(&i)) return false;
+        *v = Variant::fromCy(CY{i});
+        return true;
+    case VT_UI1:
+        if (!u64(&u)) return false;
+        *v = Variant::fromUI1(static_cast<uint8_t>(u));
+        return true;
+    case VT_UI2:
+        if (!u64(&u)) return false;
+        *v = Variant::fromUI2(static_cast<uint16_t>(u));
+        return true;
+    case VT_UI4:
+        if (!u64(&u)) return false;
+        *v = Variant::fromUI4(static_cast<uint32_t>(u));
+        return true;
+    case VT_UI8:
+        if (!u64(&u)) return false;
+        *v = Variant::fromUI8(u);
+        return true;
+    case VT_UINT:
+        if (!u64(&u)) return false;
+        *v = Variant::fromUInt(static_cast<uint32_t>(u));
+        return true;
+    case VT_R4:
+        if (!f64(&d)) return false;
+        *v = Variant::fromR4(static_cast<float>(d));
+        return true;
+    case VT_R8:
+        if (!f64(&d)) return false;
+        *v = Variant(d);
+        return true;
+    case VT_DATE:
+        if (!f64(&d)) return false;
+        *v = Variant::fromDate(d);
+        return true;
     case VT_BSTR: {
         Bstr s;
         if (!bstr(&s)) return false;
@@ -361,10 +426,7 @@ std::string encodeCreateInstance(REFCLSID clsid, REFIID iid)
     return w.frame();
 }
 
-bool decodeCreateInstance(Reader& r, CLSID* clsid, IID* iid)
-{
-    return r.guid(clsid) && r.guid(iid) && r.atEnd();
-}
+bool decodeCreateInstance(Reader& r, CLSID* clsid, IID* iid) { return r.guid(clsid) && r.guid(iid) && r.atEnd(); }
 
 std::string encodeRelease()
 {
@@ -418,13 +480,9 @@ std::string encodeHresult(HRESULT hr)
     return w.frame();
 }
 
-bool decodeHresult(Reader& r, HRESULT* hr)
-{
-    return r.i32(hr) && r.atEnd();
-}
+bool decodeHresult(Reader& r, HRESULT* hr) { return r.i32(hr) && r.atEnd(); }
 
-HRESULT encodeInvoke(DISPID id, WORD flags, const DISPPARAMS* params, bool wantResult, std::string* out,
-                     UINT* argErr)
+HRESULT encodeInvoke(DISPID id, WORD flags, const DISPPARAMS* params, bool wantResult, std::string* out, UINT* argErr)
 {
     UINT cArgs = params ? params->cArgs : 0;
     UINT cNamed = params ? params->cNamedArgs : 0;
@@ -466,8 +524,7 @@ bool decodeInvoke(Reader& r, InvokeRequest* req)
 {
     uint8_t want;
     uint32_t cNamed, cArgs;
-    if (!r.i32(&req->id) || !r.u16(&req->flags) || !r.u8(&want) || want > 1 || !r.u32(&cNamed) ||
-        cNamed > kMaxArgs)
+    if (!r.i32(&req->id) || !r.u16(&req->flags) || !r.u8(&want) || want > 1 || !r.u32(&cNamed) || cNamed > kMaxArgs)
         return false;
     req->wantResult = want != 0;
     req->named.resize(cNamed);

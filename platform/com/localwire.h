@@ -113,12 +113,11 @@ struct InvokeRequest {
     WORD flags = 0;
     bool wantResult = false;
     std::vector<DISPID> named;
-    std::vector<Variant> args;     // COM order, values (by-reference ones dereferenced)
-    std::vector<VARTYPE> byRef;    // per argument: 0, or the type a by-reference argument points at
+    std::vector<Variant> args;   // COM order, values (by-reference ones dereferenced)
+    std::vector<VARTYPE> byRef;  // per argument: 0, or the type a by-reference argument points at
 };
 // Fails with *argErr set (COM order index) for an argument that cannot cross.
-HRESULT encodeInvoke(DISPID id, WORD flags, const DISPPARAMS* params, bool wantResult, std::string* out,
-                     UINT* argErr);
+HRESULT encodeInvoke(DISPID id, WORD flags, const DISPPARAMS* params, bool wantResult, std::string* out, UINT* argErr);
 bool decodeInvoke(Reader& r, InvokeRequest* req);
 
 struct InvokeReply {
@@ -128,7 +127,7 @@ struct InvokeReply {
     EXCEPINFO excep;
     UINT argErr = 0;
     std::vector<std::pair<uint32_t, Variant>> byRefValues;  // (COM order index, value)
-    bool hasErrorInfo = false;                               // a failure's thread error info
+    bool hasErrorInfo = false;                              // a failure's thread error info
     Bstr errorSource;
     Bstr errorDescription;
 };

@@ -98,8 +98,8 @@ public:
     void key(const std::string& key)
     {
         HKEY k = nullptr;
-        LONG rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                                 &k, nullptr);
+        LONG rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &k,
+                                 nullptr);
         if (rc == ERROR_SUCCESS) RegCloseKey(k);
         check(rc);
     }
@@ -144,10 +144,7 @@ HRESULT moduleGetClassObject(std::span<const ClassInfo> classes, REFCLSID clsid,
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT moduleCanUnloadNow()
-{
-    return S_FALSE;
-}
+HRESULT moduleCanUnloadNow() { return S_FALSE; }
 
 HRESULT moduleRegister(std::span<const ClassInfo> classes, const void* anyAddressInModule)
 {

@@ -46,8 +46,7 @@ struct ClassInfo {
     GUID typeLib = GUID_NULL;
 };
 
-template <class T>
-HRESULT factoryFor(REFIID riid, void** ppv)
+template <class T> HRESULT factoryFor(REFIID riid, void** ppv)
 {
     ComPtr<T> obj = T::create();
     if (!obj) return E_OUTOFMEMORY;
@@ -71,14 +70,14 @@ HRESULT unregisterInterface(REFIID iid);
 
 #define ZV_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define ZV_MODULE(classes)                                                                        \
-    ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)                  \
-    {                                                                                             \
-        return ::zv::moduleGetClassObject(classes, clsid, riid, ppv);                             \
-    }                                                                                             \
+#define ZV_MODULE(classes)                                                                       \
+    ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)                 \
+    {                                                                                            \
+        return ::zv::moduleGetClassObject(classes, clsid, riid, ppv);                            \
+    }                                                                                            \
     ZV_EXPORT HRESULT DllCanUnloadNow() { return ::zv::moduleCanUnloadNow(); }                   \
-    ZV_EXPORT HRESULT DllRegisterServer()                                                         \
-    {                                                                                             \
-        return ::zv::moduleRegister(classes, reinterpret_cast<const void*>(&DllGetClassObject));  \
-    }                                                                                             \
+    ZV_EXPORT HRESULT DllRegisterServer()                                                        \
+    {                                                                                            \
+        return ::zv::moduleRegister(classes, reinterpret_cast<const void*>(&DllGetClassObject)); \
+    }                                                                                            \
     ZV_EXPORT HRESULT DllUnregisterServer() { return ::zv::moduleUnregister(classes); }

@@ -13,8 +13,7 @@
 namespace zv {
 
 // A copy of value, converted to the slot's type (UTF-8 text becomes a Bstr, numbers are cast).
-template <class T, class V>
-HRESULT copyOut(const V& value, T* out)
+template <class T, class V> HRESULT copyOut(const V& value, T* out)
 {
     if (!out) return E_POINTER;
     *out = static_cast<T>(value);
@@ -32,8 +31,7 @@ inline HRESULT copyTextOut(const Bstr& value, Bstr* out)
 // The object's interface pointer with a reference of its own. A null object
 // writes null and answers whenNull (S_OK, or S_FALSE or E_FAIL where the
 // interface says so).
-template <class I, class C>
-HRESULT handOut(C* object, I** out, HRESULT whenNull = S_OK)
+template <class I, class C> HRESULT handOut(C* object, I** out, HRESULT whenNull = S_OK)
 {
     if (!out) return E_POINTER;
     *out = object;
@@ -42,8 +40,7 @@ HRESULT handOut(C* object, I** out, HRESULT whenNull = S_OK)
     return S_OK;
 }
 
-template <class I, class C>
-HRESULT handOut(const ComPtr<C>& object, I** out, HRESULT whenNull = S_OK)
+template <class I, class C> HRESULT handOut(const ComPtr<C>& object, I** out, HRESULT whenNull = S_OK)
 {
     return handOut(object.get(), out, whenNull);
 }

@@ -71,26 +71,20 @@ namespace zv {
 
 // An [out] or [in, out] argument of a proxied call: passed by reference, and
 // *target receives what the server wrote.
-template <class T>
-struct ByRefArg {
+template <class T> struct ByRefArg {
     T* target;
     bool in;
 };
-template <class T>
-ByRefArg<T> outArg(T* target) { return {target, false}; }
-template <class T>
-ByRefArg<T> inOutArg(T* target) { return {target, true}; }
+template <class T> ByRefArg<T> outArg(T* target) { return {target, false}; }
+template <class T> ByRefArg<T> inOutArg(T* target) { return {target, true}; }
 
 namespace proxy_detail {
 
-template <class T>
-struct IsByRef : std::false_type {};
-template <class T>
-struct IsByRef<ByRefArg<T>> : std::true_type {};
+template <class T> struct IsByRef : std::false_type {};
+template <class T> struct IsByRef<ByRefArg<T>> : std::true_type {};
 
 // A C++ argument as the Variant that crosses.
-template <class T>
-Variant toVariant(const T& v)
+template <class T> Variant toVariant(const T& v)
 {
     using D = std::decay_t<T>;
     if constexpr (std::is_pointer_v<D> && std::is_base_of_v<IUnknown, std::remove_pointer_t<D>>) {
@@ -108,8 +102,7 @@ Variant toVariant(const T& v)
 }
 
 // A Variant that came back as the C++ value, with the dispatch conversion rules.
-template <class T>
-HRESULT fromVariant(const Variant& v, T* out)
+template <class T> HRESULT fromVariant(const Variant& v, T* out)
 {
     if constexpr (std::is_pointer_v<T> && std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>) {
         // Only null interfaces cross.
@@ -125,8 +118,7 @@ HRESULT fromVariant(const Variant& v, T* out)
     }
 }
 
-template <class T>
-void prepare(const T& arg, Variant& slot, Variant& wire)
+template <class T> void prepare(const T& arg, Variant& slot, Variant& wire)
 {
     if constexpr (IsByRef<T>::value) {
         slot = arg.in && arg.target ? toVariant(*arg.target) : Variant();
@@ -136,8 +128,7 @@ void prepare(const T& arg, Variant& slot, Variant& wire)
     }
 }
 
-template <class T>
-HRESULT finish(const T& arg, const Variant& slot)
+template <class T> HRESULT finish(const T& arg, const Variant& slot)
 {
     if constexpr (IsByRef<T>::value) {
         if (arg.target) return fromVariant(slot, arg.target);
@@ -162,8 +153,7 @@ protected:
     HRESULT callChannel(const IID& iid, DISPID id, WORD flags, DISPPARAMS* params, Variant* result);
 
     // Arguments in declared order, as values or outArg/inOutArg.
-    template <class... A>
-    HRESULT invokeArgs(const IID& iid, DISPID id, WORD flags, Variant* result, const A&... args)
+    template <class... A> HRESULT invokeArgs(const IID& iid, DISPID id, WORD flags, Variant* result, const A&... args)
     {
         constexpr size_t n = sizeof...(A);
         std::array<Variant, n == 0 ? 1 : n> slots;
@@ -184,15 +174,13 @@ protected:
     ComPtr<IRpcChannel> channel_;
 };
 
-template <class I, bool Dual = std::is_base_of_v<IDispatch, I>>
-class ProxyLayer : public I, protected ProxyCore {
+template <class I, bool Dual = std::is_base_of_v<IDispatch, I>> class ProxyLayer : public I, protected ProxyCore {
 protected:
     explicit ProxyLayer(IRpcChannel* channel) : ProxyCore(channel) {}
 };
 
 // A dual interface's own IDispatch goes straight to the server's.
-template <class I>
-class ProxyLayer<I, true> : public I, protected ProxyCore {
+template <class I> class ProxyLayer<I, true> : public I, protected ProxyCore {
 public:
     HRESULT GetTypeInfoCount(UINT* count) override
     {
@@ -222,8 +210,7 @@ protected:
 // The base of a typed proxy: reference count, QueryInterface for I's chain (and
 // IDispatch for a dual interface), and the one-line call helpers. The last
 // Release drops the channel, which closes the connection.
-template <class I>
-class ProxyOf : public ProxyLayer<I> {
+template <class I> class ProxyOf : public ProxyLayer<I> {
 public:
     explicit ProxyOf(IRpcChannel* channel) : ProxyLayer<I>(channel) {}
     virtual ~ProxyOf() = default;
@@ -232,8 +219,10 @@ public:
     {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
-        if (riid == IID_IUnknown) *ppv = identity();
-        else if (interfaceChainHas<I>(riid)) *ppv = static_cast<I*>(this);
+        if (riid == IID_IUnknown)
+            *ppv = identity();
+        else if (interfaceChainHas<I>(riid))
+            *ppv = static_cast<I*>(this);
         else if constexpr (std::is_base_of_v<IDispatch, I>) {
             if (riid == IID_IDispatch) *ppv = static_cast<IDispatch*>(static_cast<I*>(this));
         }
@@ -252,32 +241,26 @@ public:
 
 protected:
     // A method without a result.
-    template <class... A>
-    HRESULT call(DISPID id, const A&... args)
+    template <class... A> HRESULT call(DISPID id, const A&... args)
     {
         return this->invokeArgs(uuidof<I>(), id, DISPATCH_METHOD, nullptr, args...);
     }
     // A method with an [out, retval].
-    template <class R, class... A>
-    HRESULT callRet(DISPID id, R* result, const A&... args)
+    template <class R, class... A> HRESULT callRet(DISPID id, R* result, const A&... args)
     {
         return withResult(id, DISPATCH_METHOD, result, args...);
     }
     // A property get (with index arguments for a parameterised property).
-    template <class R, class... A>
-    HRESULT get(DISPID id, R* result, const A&... indexArgs)
+    template <class R, class... A> HRESULT get(DISPID id, R* result, const A&... indexArgs)
     {
         return withResult(id, DISPATCH_PROPERTYGET, result, indexArgs...);
     }
     // A property put: the value travels as the named argument DISPID_PROPERTYPUT.
-    template <class T>
-    HRESULT put(DISPID id, const T& value) { return putWith(id, DISPATCH_PROPERTYPUT, value); }
-    template <class T>
-    HRESULT putRef(DISPID id, const T& value) { return putWith(id, DISPATCH_PROPERTYPUTREF, value); }
+    template <class T> HRESULT put(DISPID id, const T& value) { return putWith(id, DISPATCH_PROPERTYPUT, value); }
+    template <class T> HRESULT putRef(DISPID id, const T& value) { return putWith(id, DISPATCH_PROPERTYPUTREF, value); }
 
 private:
-    template <class R, class... A>
-    HRESULT withResult(DISPID id, WORD flags, R* result, const A&... args)
+    template <class R, class... A> HRESULT withResult(DISPID id, WORD flags, R* result, const A&... args)
     {
         if (!result) return E_POINTER;
         *result = R{};
@@ -287,8 +270,7 @@ private:
         HRESULT conv = proxy_detail::fromVariant(r, result);
         return FAILED(conv) ? conv : hr;
     }
-    template <class T>
-    HRESULT putWith(DISPID id, WORD flags, const T& value)
+    template <class T> HRESULT putWith(DISPID id, WORD flags, const T& value)
     {
         Variant arg = proxy_detail::toVariant(value);
         DISPID named = DISPID_PROPERTYPUT;
@@ -312,8 +294,7 @@ struct ProxyInfo {
     ProxyCreateFn create;
 };
 
-template <class P>
-HRESULT proxyFor(IRpcChannel* channel, IUnknown** proxy)
+template <class P> HRESULT proxyFor(IRpcChannel* channel, IUnknown** proxy)
 {
     if (!proxy) return E_POINTER;
     *proxy = nullptr;
@@ -325,8 +306,8 @@ HRESULT proxyFor(IRpcChannel* channel, IUnknown** proxy)
 }
 
 // Implementations behind a proxy/stub module's exports.
-HRESULT proxyModuleGetClassObject(REFCLSID moduleClsid, std::span<const ProxyInfo> proxies, REFCLSID clsid,
-                                  REFIID riid, void** ppv);
+HRESULT proxyModuleGetClassObject(REFCLSID moduleClsid, std::span<const ProxyInfo> proxies, REFCLSID clsid, REFIID riid,
+                                  void** ppv);
 HRESULT proxyModuleRegister(REFCLSID moduleClsid, const char* description, std::span<const ProxyInfo> proxies,
                             const void* anyAddressInModule);
 HRESULT proxyModuleUnregister(REFCLSID moduleClsid, std::span<const ProxyInfo> proxies);
@@ -340,15 +321,15 @@ HRESULT findProxyFactory(REFIID iid, ComPtr<IProxyFactory>* factory);
 
 }  // namespace zv
 
-#define ZV_PROXY_MODULE(moduleClsid, description, proxies)                                                   \
-    ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)                             \
-    {                                                                                                        \
-        return ::zv::proxyModuleGetClassObject(moduleClsid, proxies, clsid, riid, ppv);                      \
-    }                                                                                                        \
-    ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }                                                  \
-    ZV_EXPORT HRESULT DllRegisterServer()                                                                    \
-    {                                                                                                        \
-        return ::zv::proxyModuleRegister(moduleClsid, description, proxies,                                  \
-                                         reinterpret_cast<const void*>(&DllGetClassObject));                 \
-    }                                                                                                        \
+#define ZV_PROXY_MODULE(moduleClsid, description, proxies)                                   \
+    ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)             \
+    {                                                                                        \
+        return ::zv::proxyModuleGetClassObject(moduleClsid, proxies, clsid, riid, ppv);      \
+    }                                                                                        \
+    ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }                                  \
+    ZV_EXPORT HRESULT DllRegisterServer()                                                    \
+    {                                                                                        \
+        return ::zv::proxyModuleRegister(moduleClsid, description, proxies,                  \
+                                         reinterpret_cast<const void*>(&DllGetClassObject)); \
+    }                                                                                        \
     ZV_EXPORT HRESULT DllUnregisterServer() { return ::zv::proxyModuleUnregister(moduleClsid, proxies); }

@@ -50,8 +50,7 @@ size_t elementCount(const std::vector<SAFEARRAYBOUND>& bounds)
 
 SafeArray::SafeArray(VARTYPE elementType, ULONG count, LONG lowerBound)
     : SafeArray(elementType, std::vector<SAFEARRAYBOUND>{{count, lowerBound}})
-{
-}
+{}
 
 SafeArray::SafeArray(VARTYPE elementType, std::vector<SAFEARRAYBOUND> bounds)
     : vt_(elementType), bounds_(std::move(bounds))

@@ -7,14 +7,20 @@ namespace {
 
 class CDispatchSink : public ComObject<CDispatchSink, IDispatch> {
 public:
-    CDispatchSink(const IID& events, zv::SinkResultHandler handler) : events_(events), handler_(std::move(handler))
-    {
-    }
+    CDispatchSink(const IID& events, zv::SinkResultHandler handler) : events_(events), handler_(std::move(handler)) {}
 
     void* queryExtra(REFIID riid) { return riid == events_ ? static_cast<IDispatch*>(this) : nullptr; }
 
-    HRESULT GetTypeInfoCount(UINT* n) override { if (n) *n = 0; return S_OK; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** pp) override { if (pp) *pp = nullptr; return E_NOTIMPL; }
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** pp) override
+    {
+        if (pp) *pp = nullptr;
+        return E_NOTIMPL;
+    }
     HRESULT GetIDsOfNames(REFIID, const char16_t* const*, UINT count, LCID, DISPID* ids) override
     {
         for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
@@ -53,7 +59,7 @@ ComPtr<IDispatch> makeDispatchSink(const IID& events, SinkHandler handler)
 {
     if (!handler) return makeAnsweringSink(events, SinkResultHandler());
     return makeAnsweringSink(events, SinkResultHandler([h = std::move(handler)](DISPID id, std::vector<Variant>& args,
-                                                                                  Variant&) { return h(id, args); }));
+                                                                                Variant&) { return h(id, args); }));
 }
 
 HRESULT EventConnection::connect(IUnknown* source, const IID& events, SinkHandler handler)

@@ -14,8 +14,7 @@
 #define ZV_IID(text) static constexpr GUID kIID = GUID::fromLiteral(text)
 #define ZV_BASE(base) using BaseInterface = base
 
-template <class T>
-constexpr const IID& uuidof() { return T::kIID; }
+template <class T> constexpr const IID& uuidof() { return T::kIID; }
 #define IID_OF(T) (uuidof<T>())
 
 struct IUnknown {
@@ -184,8 +183,7 @@ protected:
 inline constexpr IID IID_IConnectionPointContainer = IConnectionPointContainer::kIID;
 
 // Walks T, T::BaseInterface, ... and answers whether riid names one of them.
-template <class T>
-constexpr bool interfaceChainHas(REFIID riid)
+template <class T> constexpr bool interfaceChainHas(REFIID riid)
 {
     if (riid == T::kIID) return true;
     if constexpr (requires { typename T::BaseInterface; })

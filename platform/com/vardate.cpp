@@ -38,10 +38,7 @@ void civilFromDays(int64_t z, int64_t* year, unsigned* month, unsigned* day)
     *year = yoe + era * 400 + (*month <= 2);
 }
 
-bool isLeap(int64_t y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 unsigned daysInMonth(int64_t y, unsigned m)
 {
@@ -166,8 +163,10 @@ bool readTime(Cursor& c, double* seconds)
     c.spaces();
     int meridiem = 0;  // 1 AM, 2 PM
     size_t mark = c.pos();
-    if (c.takeNoCase('a')) meridiem = 1;
-    else if (c.takeNoCase('p')) meridiem = 2;
+    if (c.takeNoCase('a'))
+        meridiem = 1;
+    else if (c.takeNoCase('p'))
+        meridiem = 2;
     if (meridiem && !c.takeNoCase('m')) {
         c.rewind(mark);
         return false;
@@ -187,10 +186,7 @@ bool readTime(Cursor& c, double* seconds)
 
 }  // namespace
 
-bool dateInRange(double d)
-{
-    return d > kFirstDay - 1 && d < kEndDay;
-}
+bool dateInRange(double d) { return d > kFirstDay - 1 && d < kEndDay; }
 
 HRESULT formatDate(DATE d, std::u16string* out)
 {

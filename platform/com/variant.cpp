@@ -8,10 +8,7 @@
 
 namespace {
 
-bool holdsInterface(VARTYPE vt)
-{
-    return vt == VT_DISPATCH || vt == VT_UNKNOWN;
-}
+bool holdsInterface(VARTYPE vt) { return vt == VT_DISPATCH || vt == VT_UNKNOWN; }
 
 // The IUnknown of an interface pointer stored under vt, cast from the type it was stored as.
 IUnknown* asUnknown(VARTYPE vt, void* p)
@@ -20,22 +17,14 @@ IUnknown* asUnknown(VARTYPE vt, void* p)
     return static_cast<IUnknown*>(p);
 }
 
-template <class T>
-const T& target(void* p)
-{
-    return *static_cast<const T*>(p);
-}
+template <class T> const T& target(void* p) { return *static_cast<const T*>(p); }
 
 }  // namespace
 
-Variant::Variant(const Variant& o)
-{
-    copyFrom(o);
-}
+Variant::Variant(const Variant& o) { copyFrom(o); }
 
 Variant::Variant(Variant&& o) noexcept
-    : vt_(std::exchange(o.vt_, VT_EMPTY)), u_(std::exchange(o.u_, {})), s_(std::move(o.s_)),
-      arr_(std::move(o.arr_))
+    : vt_(std::exchange(o.vt_, VT_EMPTY)), u_(std::exchange(o.u_, {})), s_(std::move(o.s_)), arr_(std::move(o.arr_))
 {
     o.s_.clear();
 }
@@ -88,12 +77,9 @@ Variant::Variant(IUnknown* p) : vt_(VT_UNKNOWN)
 
 Variant::Variant(SafeArray&& a)
     : vt_(VARTYPE(VT_ARRAY | a.elementType())), arr_(std::make_unique<SafeArray>(std::move(a)))
-{
-}
+{}
 
-Variant::Variant(const SafeArray& a) : vt_(VARTYPE(VT_ARRAY | a.elementType())), arr_(std::make_unique<SafeArray>(a))
-{
-}
+Variant::Variant(const SafeArray& a) : vt_(VARTYPE(VT_ARRAY | a.elementType())), arr_(std::make_unique<SafeArray>(a)) {}
 
 void Variant::clear()
 {

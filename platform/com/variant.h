@@ -75,29 +75,118 @@ public:
     explicit Variant(SafeArray&& a);
     explicit Variant(const SafeArray& a);
 
-    static Variant null() { Variant v; v.vt_ = VT_NULL; return v; }
-    static Variant error(SCODE code) { Variant v; v.vt_ = VT_ERROR; v.u_.i = code; return v; }
+    static Variant null()
+    {
+        Variant v;
+        v.vt_ = VT_NULL;
+        return v;
+    }
+    static Variant error(SCODE code)
+    {
+        Variant v;
+        v.vt_ = VT_ERROR;
+        v.u_.i = code;
+        return v;
+    }
     static Variant missing() { return error(DISP_E_PARAMNOTFOUND); }
-    static Variant fromI1(int8_t x) { Variant v; v.vt_ = VT_I1; v.u_.i = x; return v; }
-    static Variant fromI2(int16_t x) { Variant v; v.vt_ = VT_I2; v.u_.i = x; return v; }
+    static Variant fromI1(int8_t x)
+    {
+        Variant v;
+        v.vt_ = VT_I1;
+        v.u_.i = x;
+        return v;
+    }
+    static Variant fromI2(int16_t x)
+    {
+        Variant v;
+        v.vt_ = VT_I2;
+        v.u_.i = x;
+        return v;
+    }
     static Variant fromI4(int32_t x) { return Variant(x); }
-    static Variant fromI8(int64_t x) { Variant v; v.vt_ = VT_I8; v.u_.i = x; return v; }
-    static Variant fromUI1(uint8_t x) { Variant v; v.vt_ = VT_UI1; v.u_.u = x; return v; }
-    static Variant fromUI2(uint16_t x) { Variant v; v.vt_ = VT_UI2; v.u_.u = x; return v; }
-    static Variant fromUI4(uint32_t x) { Variant v; v.vt_ = VT_UI4; v.u_.u = x; return v; }
-    static Variant fromUI8(uint64_t x) { Variant v; v.vt_ = VT_UI8; v.u_.u = x; return v; }
-    static Variant fromInt(int32_t x) { Variant v; v.vt_ = VT_INT; v.u_.i = x; return v; }
-    static Variant fromUInt(uint32_t x) { Variant v; v.vt_ = VT_UINT; v.u_.u = x; return v; }
-    static Variant fromR4(float x) { Variant v; v.vt_ = VT_R4; v.u_.d = x; return v; }
+    static Variant fromI8(int64_t x)
+    {
+        Variant v;
+        v.vt_ = VT_I8;
+        v.u_.i = x;
+        return v;
+    }
+    static Variant fromUI1(uint8_t x)
+    {
+        Variant v;
+        v.vt_ = VT_UI1;
+        v.u_.u = x;
+        return v;
+    }
+    static Variant fromUI2(uint16_t x)
+    {
+        Variant v;
+        v.vt_ = VT_UI2;
+        v.u_.u = x;
+        return v;
+    }
+    static Variant fromUI4(uint32_t x)
+    {
+        Variant v;
+        v.vt_ = VT_UI4;
+        v.u_.u = x;
+        return v;
+    }
+    static Variant fromUI8(uint64_t x)
+    {
+        Variant v;
+        v.vt_ = VT_UI8;
+        v.u_.u = x;
+        return v;
+    }
+    static Variant fromInt(int32_t x)
+    {
+        Variant v;
+        v.vt_ = VT_INT;
+        v.u_.i = x;
+        return v;
+    }
+    static Variant fromUInt(uint32_t x)
+    {
+        Variant v;
+        v.vt_ = VT_UINT;
+        v.u_.u = x;
+        return v;
+    }
+    static Variant fromR4(float x)
+    {
+        Variant v;
+        v.vt_ = VT_R4;
+        v.u_.d = x;
+        return v;
+    }
     static Variant fromR8(double x) { return Variant(x); }
-    static Variant fromDate(DATE x) { Variant v; v.vt_ = VT_DATE; v.u_.d = x; return v; }
-    static Variant fromCy(CY x) { Variant v; v.vt_ = VT_CY; v.u_.i = x.int64; return v; }
+    static Variant fromDate(DATE x)
+    {
+        Variant v;
+        v.vt_ = VT_DATE;
+        v.u_.d = x;
+        return v;
+    }
+    static Variant fromCy(CY x)
+    {
+        Variant v;
+        v.vt_ = VT_CY;
+        v.u_.i = x.int64;
+        return v;
+    }
     static Variant fromBool(bool x) { return Variant(x); }
     static Variant fromVariantBool(VARIANT_BOOL x) { return Variant(x != VARIANT_FALSE); }
     // A reference to storage owned by the caller: VT_BYREF|VT_VARIANT, VT_BYREF|VT_I4, ...
     // target points at the C type of the value (Variant*, LONG*, VARIANT_BOOL*, Bstr*,
     // IDispatch**, ...; a SafeArray* for VT_BYREF|VT_ARRAY|x).
-    static Variant byRef(VARTYPE type, void* target) { Variant v; v.vt_ = VARTYPE(VT_BYREF | type); v.u_.p = target; return v; }
+    static Variant byRef(VARTYPE type, void* target)
+    {
+        Variant v;
+        v.vt_ = VARTYPE(VT_BYREF | type);
+        v.u_.p = target;
+        return v;
+    }
 
     VARTYPE vt() const { return vt_; }
     bool isEmpty() const { return vt_ == VT_EMPTY; }
@@ -107,9 +196,9 @@ public:
     bool isArray() const { return (vt_ & VT_ARRAY) != 0; }
 
     // Raw accessors for the stored type (no conversion; the caller checks vt()).
-    int64_t intValue() const { return u_.i; }     // I1, I2, I4, I8, INT, BOOL (-1/0), ERROR, CY (scaled)
-    uint64_t uintValue() const { return u_.u; }   // UI1, UI2, UI4, UI8, UINT
-    double realValue() const { return u_.d; }     // R4, R8, DATE
+    int64_t intValue() const { return u_.i; }    // I1, I2, I4, I8, INT, BOOL (-1/0), ERROR, CY (scaled)
+    uint64_t uintValue() const { return u_.u; }  // UI1, UI2, UI4, UI8, UINT
+    double realValue() const { return u_.d; }    // R4, R8, DATE
     LONG lVal() const { return static_cast<LONG>(u_.i); }
     VARIANT_BOOL boolVal() const { return u_.i ? VARIANT_TRUE : VARIANT_FALSE; }
     double dblVal() const { return u_.d; }
@@ -161,7 +250,11 @@ private:
 // Free helpers named as COM names them, for code that reads as the original.
 HRESULT VariantChangeType(Variant* dst, const Variant* src, USHORT flags, VARTYPE type);
 inline void VariantClear(Variant* v) { v->clear(); }
-inline HRESULT VariantCopy(Variant* dst, const Variant* src) { *dst = *src; return S_OK; }
+inline HRESULT VariantCopy(Variant* dst, const Variant* src)
+{
+    *dst = *src;
+    return S_OK;
+}
 
 // Variant owns its array through unique_ptr: SafeArray must be complete wherever a Variant is destroyed.
 #include "platform/com/safearray.h"

@@ -17,17 +17,17 @@ bool isSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u00A0';
 }
 
-bool isDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 int radixDigit(char16_t c, int base)
 {
     int v = -1;
-    if (c >= u'0' && c <= u'9') v = c - u'0';
-    else if (c >= u'a' && c <= u'f') v = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') v = c - u'A' + 10;
+    if (c >= u'0' && c <= u'9')
+        v = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+        v = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        v = c - u'A' + 10;
     return v < base ? v : -1;
 }
 
@@ -52,10 +52,7 @@ HRESULT parseRadix(std::u16string_view s, int base, ParsedNumber* out)
 // Saturates: exponents beyond this range already mean overflow or zero for every type.
 constexpr int64_t kExponentLimit = 1'000'000;
 
-std::u16string ascii(std::string_view s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
 }  // namespace
 
@@ -129,9 +126,7 @@ bool scaledMagnitude(const ParsedNumber& n, int scale, uint64_t* out)
     const int64_t intLen = std::max<int64_t>(0, std::min(size, size + e));
     if (size + e > 20) return false;
     uint64_t v = 0;
-    auto push = [&](unsigned d) {
-        return !__builtin_mul_overflow(v, 10u, &v) && !__builtin_add_overflow(v, d, &v);
-    };
+    auto push = [&](unsigned d) { return !__builtin_mul_overflow(v, 10u, &v) && !__builtin_add_overflow(v, d, &v); };
     for (int64_t k = 0; k < intLen; ++k)
         if (!push(unsigned(n.digits[k] - '0'))) return false;
     for (int64_t k = 0; k < e; ++k)
@@ -235,14 +230,8 @@ std::u16string formatCurrency(int64_t scaled)
     return ascii(negative ? "-" + s : s);
 }
 
-std::u16string formatInteger(int64_t v)
-{
-    return ascii(std::to_string(v));
-}
+std::u16string formatInteger(int64_t v) { return ascii(std::to_string(v)); }
 
-std::u16string formatUnsigned(uint64_t v)
-{
-    return ascii(std::to_string(v));
-}
+std::u16string formatUnsigned(uint64_t v) { return ascii(std::to_string(v)); }
 
 }  // namespace zv::varconv

@@ -15,10 +15,7 @@ ControlHost::ControlHost(QWidget* parent) : QWidget(parent), layout_(new QVBoxLa
     layout_->setSpacing(0);
 }
 
-ControlHost::~ControlHost()
-{
-    destroyControl();
-}
+ControlHost::~ControlHost() { destroyControl(); }
 
 bool ControlHost::createControl(const QString& clsidOrProgId)
 {
@@ -132,9 +129,8 @@ bool ControlHost::eventFilter(QObject* watched, QEvent* event)
         pending_.reset();
         last_ = Decision{event, type, key->key(), key->modifiers(), watched, used};
     } else {
-        QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(),
-                        key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
-                        key->count());
+        QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
         QPointer<ControlHost> self(this);
         used = offerKey(press);
         if (!self) {

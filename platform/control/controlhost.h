@@ -37,8 +37,7 @@ public:
     void destroyControl();
 
     ComPtr<IUnknown> control() const { return control_; }
-    template <class T>
-    ComPtr<T> queryControl() const { return control_.as<T>(); }
+    template <class T> ComPtr<T> queryControl() const { return control_.as<T>(); }
     QWidget* controlWidget() const { return widget_; }
     // S_OK after a successful creation, else why the last one failed.
     HRESULT lastError() const { return lastError_; }

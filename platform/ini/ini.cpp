@@ -63,7 +63,10 @@ std::vector<std::string_view> keyNames(const Section* section)
         if (!e.hasValue) continue;
         bool seen = false;
         for (std::string_view n : names) {
-            if (zv::text::equalsNoCase(n, e.key)) { seen = true; break; }
+            if (zv::text::equalsNoCase(n, e.key)) {
+                seen = true;
+                break;
+            }
         }
         if (!seen) names.push_back(e.key);
     }
@@ -102,7 +105,8 @@ void setValue(std::vector<Line>& lines, const char* section, const char* key, co
     // The first entry a reader would find is the one replaced.
     bool inSection = false;
     for (Line& line : lines) {
-        if (line.kind == LineKind::Section) inSection = isSection(line, section);
+        if (line.kind == LineKind::Section)
+            inSection = isSection(line, section);
         else if (inSection && line.kind == LineKind::Entry && zv::text::equalsNoCase(line.name, zv::text::trim(key))) {
             line.text = line.name + "=" + value;
             return;
@@ -135,8 +139,8 @@ void deleteLines(std::vector<Line>& lines, const char* section, const char* key)
     bool inSection = false;
     for (Line& line : lines) {
         if (line.kind == LineKind::Section) inSection = isSection(line, section);
-        bool drop = inSection && (!key || (line.kind == LineKind::Entry &&
-                                           zv::text::equalsNoCase(line.name, zv::text::trim(key))));
+        bool drop = inSection &&
+                    (!key || (line.kind == LineKind::Entry && zv::text::equalsNoCase(line.name, zv::text::trim(key))));
         if (!drop) kept.push_back(std::move(line));
     }
     lines = std::move(kept);
@@ -146,8 +150,8 @@ std::mutex g_writeMutex;
 
 }  // namespace
 
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                              DWORD size, const std::string& file)
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size,
+                              const std::string& file)
 {
     if (!buffer || size == 0) return 0;
     auto parsed = load(file);
@@ -214,8 +218,10 @@ BOOL WritePrivateProfileString(const char* sectionIn, const char* keyIn, const c
     size_t firstEnd = content.find('\n');
     const char* eol = (firstEnd != std::string::npos && firstEnd > 0 && content[firstEnd - 1] == '\r') ? "\r\n" : "\n";
     std::vector<Line> lines = parseLines(content);
-    if (key && value) setValue(lines, section, key, value);
-    else deleteLines(lines, section, key);
+    if (key && value)
+        setValue(lines, section, key, value);
+    else
+        deleteLines(lines, section, key);
 
     std::string out = bom ? "\xEF\xBB\xBF" : "";
     for (const Line& line : lines) {

@@ -17,8 +17,8 @@
 // character boundaries; the bytes after the cut are NULs.
 // Sections of the same name count as one (in file order); the first key found wins;
 // lines starting with ";" are comments; a UTF-8 BOM, CR LF and lines of any length are read.
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                              DWORD size, const std::string& file);
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size,
+                              const std::string& file);
 // The value's leading decimal digits with an optional sign; a missing or empty value
 // gives defaultValue, a value without digits 0 (as Windows).
 UINT GetPrivateProfileInt(const char* section, const char* key, INT defaultValue, const std::string& file);

@@ -101,8 +101,7 @@ File buildFile(const std::vector<Line>& lines)
             if (current) current->entries.push_back(Entry{{}, {}, std::string(text::trim(line.text)), false});
             break;
         case LineKind::Blank:
-        case LineKind::Comment:
-            break;
+        case LineKind::Comment: break;
         }
     }
     return file;

@@ -12,9 +12,9 @@ enum class LineKind { Blank, Comment, Section, Entry, Other };
 
 struct Line {
     LineKind kind = LineKind::Blank;
-    std::string text;  // as in the file, without the line end
-    std::string name;  // Section: the section name; Entry: the key (trimmed)
-    std::string value; // Entry: the value, trimmed, quotes kept
+    std::string text;   // as in the file, without the line end
+    std::string name;   // Section: the section name; Entry: the key (trimmed)
+    std::string value;  // Entry: the value, trimmed, quotes kept
 };
 
 // Splits text into classified lines: CR LF or LF ends, a UTF-8 BOM dropped.

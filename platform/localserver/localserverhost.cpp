@@ -44,8 +44,7 @@ std::string ownProgram()
     return ec ? std::string() : p.string();
 }
 
-HRESULT createThroughFactory(std::span<const ClassInfo> classes, REFCLSID served, REFCLSID asked,
-                             IUnknown** object)
+HRESULT createThroughFactory(std::span<const ClassInfo> classes, REFCLSID served, REFCLSID asked, IUnknown** object)
 {
     *object = nullptr;
     // A socket serves one class.
@@ -82,8 +81,8 @@ ssize_t sendSome(int fd, const char* data, size_t size)
 
 QString systemError(const QString& what, const fs::path& path)
 {
-    return QStringLiteral("%1 %2: %3").arg(what, QString::fromStdString(path.string()),
-                                           QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(what, QString::fromStdString(path.string()), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 }  // namespace
@@ -251,8 +250,7 @@ bool LocalServerHost::listen(bool embedding)
         // Only a holder of the start lock may take a left-over socket's place.
         // A client that started us holds it while it waits; without one, take it.
         std::optional<local::StartLock> lock;
-        lock.emplace(local::lockPath(info.clsid),
-                     embedding ? std::chrono::milliseconds(0) : local::kStartTimeout);
+        lock.emplace(local::lockPath(info.clsid), embedding ? std::chrono::milliseconds(0) : local::kStartTimeout);
         auto fail = [&](QString why) {
             d->error = std::move(why);
             lock.reset();
@@ -327,20 +325,11 @@ int LocalServerHost::retire()
     return clientCount();
 }
 
-bool LocalServerHost::isListening() const
-{
-    return !d->listeners.empty();
-}
+bool LocalServerHost::isListening() const { return !d->listeners.empty(); }
 
-int LocalServerHost::clientCount() const
-{
-    return static_cast<int>(d->connections.size());
-}
+int LocalServerHost::clientCount() const { return static_cast<int>(d->connections.size()); }
 
-QString LocalServerHost::errorString() const
-{
-    return d->error;
-}
+QString LocalServerHost::errorString() const { return d->error; }
 
 void LocalServerHost::accept(int listenFd, const CLSID& served)
 {

@@ -34,7 +34,7 @@ struct InterfaceRegistration {
 };
 
 struct LocalServerRegistration {
-    std::string serverPath;                              // empty: this program
+    std::string serverPath;                             // empty: this program
     std::span<const InterfaceRegistration> interfaces;  // written by RegServer, removed by UnregServer
 };
 

@@ -16,8 +16,10 @@ Bstr threadErrorText()
 
 void showErrorOrTrace(const Bstr& text, const std::function<void()>& trace)
 {
-    if (!text.isEmpty()) MessageBox(GetActiveWindow(), text.toUtf8(), "Error", MB_OK | MB_ICONERROR);
-    else if (trace) trace();
+    if (!text.isEmpty())
+        MessageBox(GetActiveWindow(), text.toUtf8(), "Error", MB_OK | MB_ICONERROR);
+    else if (trace)
+        trace();
 }
 
 }  // namespace zv

@@ -11,8 +11,7 @@ namespace {
 
 // Runs one call on a fresh logger object, keeping the thread's error info as
 // the caller left it (traces are made on error paths that are about to report).
-template <class Call>
-void withLogger(Call call) noexcept
+template <class Call> void withLogger(Call call) noexcept
 {
     try {
         ComPtr<IErrorInfo> saved;

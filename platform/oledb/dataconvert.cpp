@@ -37,11 +37,15 @@ constexpr DBLENGTH kToTerminator = ~DBLENGTH(0);
 bool isIntegerType(DBTYPE t)
 {
     switch (t) {
-    case DBTYPE_I1: case DBTYPE_I2: case DBTYPE_I4: case DBTYPE_I8:
-    case DBTYPE_UI1: case DBTYPE_UI2: case DBTYPE_UI4: case DBTYPE_UI8:
-        return true;
-    default:
-        return false;
+    case DBTYPE_I1:
+    case DBTYPE_I2:
+    case DBTYPE_I4:
+    case DBTYPE_I8:
+    case DBTYPE_UI1:
+    case DBTYPE_UI2:
+    case DBTYPE_UI4:
+    case DBTYPE_UI8: return true;
+    default: return false;
     }
 }
 
@@ -115,9 +119,13 @@ bool oleDateToTimestamp(double date, DBTIMESTAMP* ts)
     int64_t y;
     unsigned m, d;
     civilFromDays(dayNum + kOleEpochDays, &y, &m, &d);
-    *ts = DBTIMESTAMP{static_cast<int16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d),
-                      static_cast<uint16_t>(secs / 3600), static_cast<uint16_t>(secs / 60 % 60),
-                      static_cast<uint16_t>(secs % 60), 0};
+    *ts = DBTIMESTAMP{static_cast<int16_t>(y),
+                      static_cast<uint16_t>(m),
+                      static_cast<uint16_t>(d),
+                      static_cast<uint16_t>(secs / 3600),
+                      static_cast<uint16_t>(secs / 60 % 60),
+                      static_cast<uint16_t>(secs % 60),
+                      0};
     return true;
 }
 
@@ -288,8 +296,8 @@ std::string formatScaled(unsigned __int128 mag, unsigned scale, bool negative)
         mag /= 10;
     } while (mag);
     while (digits.size() <= scale) digits.insert(digits.begin(), '0');
-    std::string out = scale ? digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale)
-                            : digits;
+    std::string out =
+        scale ? digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale) : digits;
     if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(out.begin(), '-');
     return out;
 }
@@ -310,11 +318,9 @@ NumResult toDouble(const Value& v, double* out)
         if (!parseNumberText(v.text, &n)) return NumResult::CantConvert;
         return toDouble(n, out);
     }
-    case Value::Kind::Date: case Value::Kind::Timestamp:
-        *out = timestampToOleDate(v.ts);
-        return NumResult::Ok;
-    default:
-        return NumResult::CantConvert;
+    case Value::Kind::Date:
+    case Value::Kind::Timestamp: *out = timestampToOleDate(v.ts); return NumResult::Ok;
+    default: return NumResult::CantConvert;
     }
 }
 
@@ -340,8 +346,7 @@ NumResult toInteger(const Value& v, __int128* out)
         if (!parseNumberText(v.text, &n)) return NumResult::CantConvert;
         return toInteger(n, out);
     }
-    default:
-        return NumResult::CantConvert;
+    default: return NumResult::CantConvert;
     }
 }
 
@@ -353,29 +358,26 @@ DBSTATUS statusOf(NumResult r)
 bool toTimestamp(const Value& v, DBTYPE type, DBTIMESTAMP* ts)
 {
     switch (v.kind) {
-    case Value::Kind::Timestamp: case Value::Kind::Date: case Value::Kind::Time:
-        *ts = v.ts;
-        return true;
+    case Value::Kind::Timestamp:
+    case Value::Kind::Date:
+    case Value::Kind::Time: *ts = v.ts; return true;
     case Value::Kind::Text: {
         Value parsed;
         if (!parseDateText(v.text, &parsed)) return false;
         return toTimestamp(parsed, type, ts);
     }
-    case Value::Kind::Real: case Value::Kind::Int: case Value::Kind::UInt: {
+    case Value::Kind::Real:
+    case Value::Kind::Int:
+    case Value::Kind::UInt: {
         double d = 0;
         toDouble(v, &d);
         return oleDateToTimestamp(d, ts);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
-template <class T>
-void store(void* dst, T v)
-{
-    std::memcpy(dst, &v, sizeof v);
-}
+template <class T> void store(void* dst, T v) { std::memcpy(dst, &v, sizeof v); }
 
 DBSTATUS writeInteger(const Value& v, DBTYPE type, void* dst)
 {
@@ -509,13 +511,25 @@ bool isTextType(DBTYPE t) { return t == DBTYPE_STR || t == DBTYPE_WSTR || t == D
 DBLENGTH fixedSize(DBTYPE t)
 {
     switch (t) {
-    case DBTYPE_I1: case DBTYPE_UI1: return 1;
-    case DBTYPE_I2: case DBTYPE_UI2: case DBTYPE_BOOL: return 2;
-    case DBTYPE_I4: case DBTYPE_UI4: case DBTYPE_R4: return 4;
-    case DBTYPE_I8: case DBTYPE_UI8: case DBTYPE_R8: case DBTYPE_CY: case DBTYPE_DATE: case DBTYPE_FILETIME:
-        return 8;
-    case DBTYPE_DBDATE: case DBTYPE_DBTIME: return 6;
-    case DBTYPE_DBTIMESTAMP: case DBTYPE_GUID: case DBTYPE_DECIMAL: return 16;
+    case DBTYPE_I1:
+    case DBTYPE_UI1: return 1;
+    case DBTYPE_I2:
+    case DBTYPE_UI2:
+    case DBTYPE_BOOL: return 2;
+    case DBTYPE_I4:
+    case DBTYPE_UI4:
+    case DBTYPE_R4: return 4;
+    case DBTYPE_I8:
+    case DBTYPE_UI8:
+    case DBTYPE_R8:
+    case DBTYPE_CY:
+    case DBTYPE_DATE:
+    case DBTYPE_FILETIME: return 8;
+    case DBTYPE_DBDATE:
+    case DBTYPE_DBTIME: return 6;
+    case DBTYPE_DBTIMESTAMP:
+    case DBTYPE_GUID:
+    case DBTYPE_DECIMAL: return 16;
     case DBTYPE_NUMERIC: return sizeof(DbNumeric);
     default: return 0;
     }
@@ -555,7 +569,10 @@ HRESULT readValue(DBTYPE type, const void* src, DBLENGTH srcLength, Value* out)
     case DBTYPE_R4: *out = Value::ofReal(load(float())); break;
     case DBTYPE_R8: *out = Value::ofReal(load(double())); break;
     case DBTYPE_BOOL: *out = Value::ofBool(load(int16_t()) != 0); break;
-    case DBTYPE_CY: out->kind = Value::Kind::Currency; out->i = load(int64_t()); break;
+    case DBTYPE_CY:
+        out->kind = Value::Kind::Currency;
+        out->i = load(int64_t());
+        break;
     case DBTYPE_DATE:
         if (!oleDateToTimestamp(load(double()), &out->ts)) return DB_E_CANTCONVERTVALUE;
         out->kind = Value::Kind::Timestamp;
@@ -572,7 +589,10 @@ HRESULT readValue(DBTYPE type, const void* src, DBLENGTH srcLength, Value* out)
         out->ts = DBTIMESTAMP{0, 0, 0, t.hour, t.minute, t.second, 0};
         break;
     }
-    case DBTYPE_DBTIMESTAMP: out->kind = Value::Kind::Timestamp; out->ts = load(DBTIMESTAMP()); break;
+    case DBTYPE_DBTIMESTAMP:
+        out->kind = Value::Kind::Timestamp;
+        out->ts = load(DBTIMESTAMP());
+        break;
     case DBTYPE_FILETIME: {
         uint64_t ft = load(uint64_t());
         int64_t secs = static_cast<int64_t>(ft / 10000000u);
@@ -581,19 +601,27 @@ HRESULT readValue(DBTYPE type, const void* src, DBLENGTH srcLength, Value* out)
         civilFromDays(secs / 86400 + kFileTimeEpochDays, &y, &m, &d);
         int64_t rem = secs % 86400;
         out->kind = Value::Kind::Timestamp;
-        out->ts = DBTIMESTAMP{static_cast<int16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d),
-                              static_cast<uint16_t>(rem / 3600), static_cast<uint16_t>(rem / 60 % 60),
-                              static_cast<uint16_t>(rem % 60), static_cast<uint32_t>(ft % 10000000u * 100)};
+        out->ts = DBTIMESTAMP{static_cast<int16_t>(y),
+                              static_cast<uint16_t>(m),
+                              static_cast<uint16_t>(d),
+                              static_cast<uint16_t>(rem / 3600),
+                              static_cast<uint16_t>(rem / 60 % 60),
+                              static_cast<uint16_t>(rem % 60),
+                              static_cast<uint32_t>(ft % 10000000u * 100)};
         break;
     }
-    case DBTYPE_GUID: out->kind = Value::Kind::Guid; out->guid = load(GUID()); break;
+    case DBTYPE_GUID:
+        out->kind = Value::Kind::Guid;
+        out->guid = load(GUID());
+        break;
     case DBTYPE_STR: {
         const char* p = static_cast<const char*>(src);
         size_t n = srcLength == kToTerminator ? std::strlen(p) : static_cast<size_t>(srcLength);
         *out = Value::ofText(std::string(p, n));
         break;
     }
-    case DBTYPE_WSTR: case DBTYPE_BSTR: {
+    case DBTYPE_WSTR:
+    case DBTYPE_BSTR: {
         const char16_t* p = static_cast<const char16_t*>(src);
         size_t n = 0;
         if (srcLength == kToTerminator) {
@@ -620,8 +648,7 @@ HRESULT readValue(DBTYPE type, const void* src, DBLENGTH srcLength, Value* out)
         *out = Value::ofText(formatScaled(mag, dec.scale, (dec.sign & 0x80) != 0));
         break;
     }
-    default:
-        return DB_E_UNSUPPORTEDCONVERSION;
+    default: return DB_E_UNSUPPORTEDCONVERSION;
     }
     return S_OK;
 }
@@ -666,8 +693,12 @@ bool textToValue(std::string_view text, DBTYPE type, Value* out)
         if (t.size() % 2) return false;
         std::string bytes;
         for (size_t i = 0; i < t.size(); i += 2) {
-            auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+            auto hex = [](char c) {
+                return c >= '0' && c <= '9'   ? c - '0'
+                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
+            };
             int hi = hex(t[i]), lo = hex(t[i + 1]);
             if (hi < 0 || lo < 0) return false;
             bytes += static_cast<char>(hi * 16 + lo);
@@ -690,7 +721,8 @@ DBSTATUS writeValue(const Value& v, DBTYPE type, void* dst, DBLENGTH dstMax, DBL
     if (length) *length = fixedSize(type);
     if (isIntegerType(type)) return writeInteger(v, type, dst);
     switch (type) {
-    case DBTYPE_R4: case DBTYPE_R8: {
+    case DBTYPE_R4:
+    case DBTYPE_R8: {
         double d = 0;
         NumResult r = toDouble(v, &d);
         if (r != NumResult::Ok) return statusOf(r);
@@ -716,7 +748,7 @@ DBSTATUS writeValue(const Value& v, DBTYPE type, void* dst, DBLENGTH dstMax, DBL
         if (v.kind == Value::Kind::Bool) {
             b = v.b;
         } else if (v.kind == Value::Kind::Text && (zv::text::equalsNoCase(trimmed(v.text), "true") ||
-                                                    zv::text::equalsNoCase(trimmed(v.text), "false"))) {
+                                                   zv::text::equalsNoCase(trimmed(v.text), "false"))) {
             b = zv::text::equalsNoCase(trimmed(v.text), "true");
         } else {
             double d = 0;
@@ -739,7 +771,11 @@ DBSTATUS writeValue(const Value& v, DBTYPE type, void* dst, DBLENGTH dstMax, DBL
         store(dst, n);
         return DBSTATUS_S_OK;
     }
-    case DBTYPE_DATE: case DBTYPE_DBDATE: case DBTYPE_DBTIME: case DBTYPE_DBTIMESTAMP: case DBTYPE_FILETIME: {
+    case DBTYPE_DATE:
+    case DBTYPE_DBDATE:
+    case DBTYPE_DBTIME:
+    case DBTYPE_DBTIMESTAMP:
+    case DBTYPE_FILETIME: {
         DBTIMESTAMP ts;
         if (!toTimestamp(v, type, &ts)) return DBSTATUS_E_CANTCONVERTVALUE;
         bool timeOnly = v.kind == Value::Kind::Time ||
@@ -791,8 +827,7 @@ DBSTATUS writeValue(const Value& v, DBTYPE type, void* dst, DBLENGTH dstMax, DBL
         if (length) *length = bytes.text.size();
         return n < bytes.text.size() ? DBSTATUS_S_TRUNCATED : DBSTATUS_S_OK;
     }
-    default:
-        return DBSTATUS_E_CANTCONVERTVALUE;
+    default: return DBSTATUS_E_CANTCONVERTVALUE;
     }
 }
 
@@ -825,7 +860,9 @@ public:
         DBLENGTH max = fixedSize(dstType) ? fixedSize(dstType) : dstMaxLength;
         *dstStatus = writeValue(v, dstType, dst, max, dstLength, precision, scale);
         switch (*dstStatus) {
-        case DBSTATUS_S_OK: case DBSTATUS_S_TRUNCATED: case DBSTATUS_S_ISNULL: return S_OK;
+        case DBSTATUS_S_OK:
+        case DBSTATUS_S_TRUNCATED:
+        case DBSTATUS_S_ISNULL: return S_OK;
         case DBSTATUS_E_DATAOVERFLOW: return DB_E_DATAOVERFLOW;
         default: return DB_E_CANTCONVERTVALUE;
         }
@@ -856,9 +893,12 @@ public:
         HRESULT hr = readValue(srcType, src, srcLength ? *srcLength : ~DBLENGTH(0), &v);
         if (FAILED(hr)) return hr;
         std::string text = valueToText(v);
-        if (dstType == DBTYPE_STR) *dstLength = text.size() + 1;
-        else if (dstType == DBTYPE_BYTES) *dstLength = v.kind == Value::Kind::Bytes ? v.text.size() : text.size() / 2;
-        else *dstLength = zv::text::utf8ToUtf16(text).size() * 2 + 2;
+        if (dstType == DBTYPE_STR)
+            *dstLength = text.size() + 1;
+        else if (dstType == DBTYPE_BYTES)
+            *dstLength = v.kind == Value::Kind::Bytes ? v.text.size() : text.size() / 2;
+        else
+            *dstLength = zv::text::utf8ToUtf16(text).size() * 2 + 2;
         return S_OK;
     }
 };

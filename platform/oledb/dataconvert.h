@@ -14,21 +14,57 @@ namespace zv::oledb {
 struct Value {
     enum class Kind { Null, Int, UInt, Real, Bool, Text, Bytes, Currency, Date, Time, Timestamp, Guid };
     Kind kind = Kind::Null;
-    int64_t i = 0;      // Int, Currency (value times 10,000)
-    uint64_t u = 0;     // UInt
-    double d = 0;       // Real
-    bool b = false;     // Bool
-    std::string text;   // Text (UTF-8), Bytes (raw)
-    DBTIMESTAMP ts;     // Date (date part), Time (time part), Timestamp
+    int64_t i = 0;     // Int, Currency (value times 10,000)
+    uint64_t u = 0;    // UInt
+    double d = 0;      // Real
+    bool b = false;    // Bool
+    std::string text;  // Text (UTF-8), Bytes (raw)
+    DBTIMESTAMP ts;    // Date (date part), Time (time part), Timestamp
     GUID guid;
 
     static Value null() { return {}; }
-    static Value ofInt(int64_t v) { Value x; x.kind = Kind::Int; x.i = v; return x; }
-    static Value ofUInt(uint64_t v) { Value x; x.kind = Kind::UInt; x.u = v; return x; }
-    static Value ofReal(double v) { Value x; x.kind = Kind::Real; x.d = v; return x; }
-    static Value ofBool(bool v) { Value x; x.kind = Kind::Bool; x.b = v; return x; }
-    static Value ofText(std::string v) { Value x; x.kind = Kind::Text; x.text = std::move(v); return x; }
-    static Value ofBytes(std::string v) { Value x; x.kind = Kind::Bytes; x.text = std::move(v); return x; }
+    static Value ofInt(int64_t v)
+    {
+        Value x;
+        x.kind = Kind::Int;
+        x.i = v;
+        return x;
+    }
+    static Value ofUInt(uint64_t v)
+    {
+        Value x;
+        x.kind = Kind::UInt;
+        x.u = v;
+        return x;
+    }
+    static Value ofReal(double v)
+    {
+        Value x;
+        x.kind = Kind::Real;
+        x.d = v;
+        return x;
+    }
+    static Value ofBool(bool v)
+    {
+        Value x;
+        x.kind = Kind::Bool;
+        x.b = v;
+        return x;
+    }
+    static Value ofText(std::string v)
+    {
+        Value x;
+        x.kind = Kind::Text;
+        x.text = std::move(v);
+        return x;
+    }
+    static Value ofBytes(std::string v)
+    {
+        Value x;
+        x.kind = Kind::Bytes;
+        x.text = std::move(v);
+        return x;
+    }
     bool isNull() const { return kind == Kind::Null; }
 };
 

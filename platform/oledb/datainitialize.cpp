@@ -122,8 +122,7 @@ DataLinkSettings DataLinkModel::fromDataSource(IUnknown* dataSource)
     std::string name = providerNameOf(dataSource);
     if (!name.empty()) s.provider = name;
     ComPtr<IDBProperties> props;
-    if (!dataSource || FAILED(dataSource->QueryInterface(uuidof<IDBProperties>(), props.putVoid())) || !props)
-        return s;
+    if (!dataSource || FAILED(dataSource->QueryInterface(uuidof<IDBProperties>(), props.putVoid())) || !props) return s;
     std::vector<DBPROPSET> sets;
     if (FAILED(props->GetProperties({}, &sets))) return s;
     for (const auto& set : sets) {
@@ -153,8 +152,8 @@ DataLinkSettings DataLinkModel::fromInitString(const std::string& initString)
     ComPtr<IDataInitialize> init;
     CreateInstance(CLSID_MSDAINITIALIZE, nullptr, CLSCTX_INPROC_SERVER, uuidof<IDataInitialize>(), init.putVoid());
     ComPtr<IUnknown> ds;
-    if (init && SUCCEEDED(init->GetDataSource(nullptr, CLSCTX_INPROC_SERVER, Bstr(initString), uuidof<IUnknown>(),
-                                              ds.put())))
+    if (init &&
+        SUCCEEDED(init->GetDataSource(nullptr, CLSCTX_INPROC_SERVER, Bstr(initString), uuidof<IUnknown>(), ds.put())))
         return fromDataSource(ds.get());
     zv::clearErrorInfo();
     return DataLinkSettings();
@@ -179,8 +178,8 @@ HRESULT DataLinkModel::createDataSource(const DataLinkSettings& settings, IUnkno
     if (!dataSource) return E_POINTER;
     *dataSource = nullptr;
     ComPtr<IDataInitialize> init;
-    HRESULT hr = CreateInstance(CLSID_MSDAINITIALIZE, nullptr, CLSCTX_INPROC_SERVER, uuidof<IDataInitialize>(),
-                                init.putVoid());
+    HRESULT hr =
+        CreateInstance(CLSID_MSDAINITIALIZE, nullptr, CLSCTX_INPROC_SERVER, uuidof<IDataInitialize>(), init.putVoid());
     if (FAILED(hr)) return hr;
     std::string text = initializationString(settings, true);
     hr = init->GetDataSource(nullptr, CLSCTX_INPROC_SERVER, Bstr(text), uuidof<IUnknown>(), dataSource);

@@ -39,8 +39,10 @@ DataLinkSettings DataLinkForm::result() const
 {
     DataLinkSettings s = settings_;
     if (!providers_.empty()) s.provider = providers_[static_cast<size_t>(providerIndex_)].progId + ".1";
-    if (useConnectionString_) s.dataSource.clear();
-    else s.providerString.clear();
+    if (useConnectionString_)
+        s.dataSource.clear();
+    else
+        s.providerString.clear();
     if (s.blankPassword) s.password.clear();
     return s;
 }

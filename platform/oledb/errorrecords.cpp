@@ -9,7 +9,12 @@ namespace {
 
 class CErrorObject : public ComObject<CErrorObject, IErrorInfo, IErrorRecords> {
 public:
-    HRESULT GetGUID(GUID* p) override { if (!p) return E_POINTER; *p = GUID_NULL; return S_OK; }
+    HRESULT GetGUID(GUID* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = GUID_NULL;
+        return S_OK;
+    }
     HRESULT GetSource(Bstr* p) override
     {
         if (!p) return E_POINTER;
@@ -22,8 +27,18 @@ public:
         *p = records_.empty() ? Bstr::empty() : Bstr(records_.front().description);
         return S_OK;
     }
-    HRESULT GetHelpFile(Bstr* p) override { if (!p) return E_POINTER; *p = Bstr(); return S_OK; }
-    HRESULT GetHelpContext(DWORD* p) override { if (!p) return E_POINTER; *p = 0; return S_OK; }
+    HRESULT GetHelpFile(Bstr* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = Bstr();
+        return S_OK;
+    }
+    HRESULT GetHelpContext(DWORD* p) override
+    {
+        if (!p) return E_POINTER;
+        *p = 0;
+        return S_OK;
+    }
 
     HRESULT AddErrorRecord(HRESULT code, const Bstr& description, const Bstr& source, const Bstr& sqlState,
                            LONG nativeError) override

@@ -75,8 +75,10 @@ std::vector<KeyValue> InitProperties::pairs(bool includePassword) const
         auto it = values_.find(k.id);
         if (it == values_.end()) continue;
         std::string v;
-        if (k.vt == VT_BOOL) v = it->second.boolVal() ? "True" : "False";
-        else v = it->second.toUtf8();
+        if (k.vt == VT_BOOL)
+            v = it->second.boolVal() ? "True" : "False";
+        else
+            v = it->second.toUtf8();
         out.push_back({k.keyword, v});
     }
     return out;
@@ -128,8 +130,12 @@ HRESULT InitProperties::getProperties(const std::vector<DBPROPIDSET>& sets, std:
         for (DBPROPID id : req.rgPropertyIDs) {
             auto it = values_.find(id);
             DBPROP p{id, DBPROPOPTIONS_REQUIRED, DBPROPSTATUS_OK, Variant()};
-            if (it != values_.end()) p.vValue = it->second;
-            else if (!findInitKeyword(id)) { p.dwStatus = DBPROPSTATUS_NOTSUPPORTED; missing = true; }
+            if (it != values_.end())
+                p.vValue = it->second;
+            else if (!findInitKeyword(id)) {
+                p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+                missing = true;
+            }
             s.rgProperties.push_back(std::move(p));
         }
         out->push_back(std::move(s));
@@ -141,13 +147,25 @@ HRESULT InitProperties::setProperties(const std::vector<DBPROPSET>& sets)
 {
     bool bad = false;
     for (const auto& s : sets) {
-        if (s.guidPropertySet != DBPROPSET_DBINIT) { bad = true; continue; }
+        if (s.guidPropertySet != DBPROPSET_DBINIT) {
+            bad = true;
+            continue;
+        }
         for (const auto& p : s.rgProperties) {
             const InitKeyword* k = findInitKeyword(p.dwPropertyID);
-            if (!k) { bad = true; continue; }
-            if (p.vValue.isEmpty()) { values_.erase(p.dwPropertyID); continue; }
+            if (!k) {
+                bad = true;
+                continue;
+            }
+            if (p.vValue.isEmpty()) {
+                values_.erase(p.dwPropertyID);
+                continue;
+            }
             Variant v;
-            if (FAILED(Variant::ChangeType(&v, p.vValue, 0, k->vt))) { bad = true; continue; }
+            if (FAILED(Variant::ChangeType(&v, p.vValue, 0, k->vt))) {
+                bad = true;
+                continue;
+            }
             values_[p.dwPropertyID] = std::move(v);
         }
     }

@@ -18,15 +18,20 @@ DBTYPE typeOfName(const char16_t* name)
         const char* name;
         DBTYPE type;
     } kNames[] = {
-        {"DBTYPE_I1", DBTYPE_I1}, {"DBTYPE_I2", DBTYPE_I2}, {"DBTYPE_I4", DBTYPE_I4}, {"DBTYPE_I8", DBTYPE_I8},
-        {"DBTYPE_UI1", DBTYPE_UI1}, {"DBTYPE_UI2", DBTYPE_UI2}, {"DBTYPE_UI4", DBTYPE_UI4},
-        {"DBTYPE_UI8", DBTYPE_UI8}, {"DBTYPE_R4", DBTYPE_R4}, {"DBTYPE_R8", DBTYPE_R8}, {"DBTYPE_CY", DBTYPE_CY},
-        {"DBTYPE_DATE", DBTYPE_DATE}, {"DBTYPE_BSTR", DBTYPE_BSTR}, {"DBTYPE_BOOL", DBTYPE_BOOL},
-        {"DBTYPE_VARIANT", DBTYPE_VARIANT}, {"DBTYPE_FILETIME", DBTYPE_FILETIME}, {"DBTYPE_GUID", DBTYPE_GUID},
-        {"DBTYPE_BINARY", DBTYPE_BYTES}, {"DBTYPE_VARBINARY", DBTYPE_BYTES}, {"DBTYPE_CHAR", DBTYPE_STR},
-        {"DBTYPE_VARCHAR", DBTYPE_STR}, {"DBTYPE_WCHAR", DBTYPE_WSTR}, {"DBTYPE_WVARCHAR", DBTYPE_WSTR},
-        {"DBTYPE_NUMERIC", DBTYPE_NUMERIC}, {"DBTYPE_DECIMAL", DBTYPE_DECIMAL}, {"DBTYPE_DBDATE", DBTYPE_DBDATE},
-        {"DBTYPE_DBTIME", DBTYPE_DBTIME}, {"DBTYPE_DBTIMESTAMP", DBTYPE_DBTIMESTAMP},
+        {"DBTYPE_I1", DBTYPE_I1},           {"DBTYPE_I2", DBTYPE_I2},
+        {"DBTYPE_I4", DBTYPE_I4},           {"DBTYPE_I8", DBTYPE_I8},
+        {"DBTYPE_UI1", DBTYPE_UI1},         {"DBTYPE_UI2", DBTYPE_UI2},
+        {"DBTYPE_UI4", DBTYPE_UI4},         {"DBTYPE_UI8", DBTYPE_UI8},
+        {"DBTYPE_R4", DBTYPE_R4},           {"DBTYPE_R8", DBTYPE_R8},
+        {"DBTYPE_CY", DBTYPE_CY},           {"DBTYPE_DATE", DBTYPE_DATE},
+        {"DBTYPE_BSTR", DBTYPE_BSTR},       {"DBTYPE_BOOL", DBTYPE_BOOL},
+        {"DBTYPE_VARIANT", DBTYPE_VARIANT}, {"DBTYPE_FILETIME", DBTYPE_FILETIME},
+        {"DBTYPE_GUID", DBTYPE_GUID},       {"DBTYPE_BINARY", DBTYPE_BYTES},
+        {"DBTYPE_VARBINARY", DBTYPE_BYTES}, {"DBTYPE_CHAR", DBTYPE_STR},
+        {"DBTYPE_VARCHAR", DBTYPE_STR},     {"DBTYPE_WCHAR", DBTYPE_WSTR},
+        {"DBTYPE_WVARCHAR", DBTYPE_WSTR},   {"DBTYPE_NUMERIC", DBTYPE_NUMERIC},
+        {"DBTYPE_DECIMAL", DBTYPE_DECIMAL}, {"DBTYPE_DBDATE", DBTYPE_DBDATE},
+        {"DBTYPE_DBTIME", DBTYPE_DBTIME},   {"DBTYPE_DBTIMESTAMP", DBTYPE_DBTIMESTAMP},
     };
     std::string n = Bstr(name).toUtf8();
     for (const auto& k : kNames)
@@ -54,12 +59,15 @@ OdbcParamType odbcTypeOf(DBTYPE t)
     case DBTYPE_R4: return {SQL_C_FLOAT, SQL_REAL, DBTYPE_R4};
     case DBTYPE_R8: return {SQL_C_DOUBLE, SQL_DOUBLE, DBTYPE_R8};
     case DBTYPE_BOOL: return {SQL_C_BIT, SQL_BIT, DBTYPE_BOOL};
-    case DBTYPE_DATE: case DBTYPE_DBTIMESTAMP: case DBTYPE_FILETIME:
-        return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, DBTYPE_DBTIMESTAMP};
+    case DBTYPE_DATE:
+    case DBTYPE_DBTIMESTAMP:
+    case DBTYPE_FILETIME: return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, DBTYPE_DBTIMESTAMP};
     case DBTYPE_DBDATE: return {SQL_C_TYPE_DATE, SQL_TYPE_DATE, DBTYPE_DBDATE};
     case DBTYPE_DBTIME: return {SQL_C_TYPE_TIME, SQL_TYPE_TIME, DBTYPE_DBTIME};
-    case DBTYPE_CY: case DBTYPE_NUMERIC: case DBTYPE_DECIMAL: case DBTYPE_VARNUMERIC:
-        return {SQL_C_CHAR, SQL_NUMERIC, DBTYPE_EMPTY};
+    case DBTYPE_CY:
+    case DBTYPE_NUMERIC:
+    case DBTYPE_DECIMAL:
+    case DBTYPE_VARNUMERIC: return {SQL_C_CHAR, SQL_NUMERIC, DBTYPE_EMPTY};
     case DBTYPE_BYTES: return {SQL_C_BINARY, SQL_VARBINARY, DBTYPE_BYTES};
     default: return {SQL_C_CHAR, SQL_VARCHAR, DBTYPE_EMPTY};
     }
@@ -94,16 +102,17 @@ HRESULT COdbcCommand::SetParameterInfo(DB_UPARAMS count, const DB_UPARAMS* ordin
     if (!ordinals || !info) return E_INVALIDARG;
     for (DB_UPARAMS i = 0; i < count; ++i) {
         if (ordinals[i] == 0) return E_INVALIDARG;
-        ParamInfo p{ordinals[i], typeOfName(info[i].pwszDataSourceType), info[i].ulParamSize, info[i].dwFlags,
-                    info[i].bPrecision, info[i].bScale};
+        ParamInfo p{ordinals[i],         typeOfName(info[i].pwszDataSourceType),
+                    info[i].ulParamSize, info[i].dwFlags,
+                    info[i].bPrecision,  info[i].bScale};
         std::erase_if(params_, [&](const ParamInfo& q) { return q.ordinal == p.ordinal; });
         params_.push_back(p);
     }
     return S_OK;
 }
 
-HRESULT COdbcCommand::CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING* bindings,
-                                     DBLENGTH, HACCESSOR* accessor, DBBINDSTATUS* status)
+HRESULT COdbcCommand::CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING* bindings, DBLENGTH,
+                                     HACCESSOR* accessor, DBBINDSTATUS* status)
 {
     if (!(flags & DBACCESSOR_PARAMETERDATA)) return DB_E_BADBINDINFO;
     return accessors_.create(flags, count, bindings, nullptr, accessor, status);
@@ -159,8 +168,9 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
                 HRESULT hr = readBound(b, params->pData, &v);
                 if (FAILED(hr)) {
                     freeStmt();
-                    return postError(DB_E_ERRORSOCCURRED, "The value of parameter " + std::to_string(b.iOrdinal) +
-                                                              " could not be read.", kOdbcProviderSource);
+                    return postError(DB_E_ERRORSOCCURRED,
+                                     "The value of parameter " + std::to_string(b.iOrdinal) + " could not be read.",
+                                     kOdbcProviderSource);
                 }
             }
             size_t slot = bound->buffers.size();
@@ -169,13 +179,13 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
             SQLULEN columnSize = 0;
             SQLSMALLINT digits = 0;
             if (ot.storage == DBTYPE_EMPTY || ot.storage == DBTYPE_BYTES) {
-                std::string data = v.isNull() ? std::string()
+                std::string data = v.isNull()                                                   ? std::string()
                                    : ot.storage == DBTYPE_BYTES && v.kind == Value::Kind::Bytes ? v.text
                                                                                                 : valueToText(v);
                 size_t room = data.size() + 1;
                 if (io & DBPARAMIO_OUTPUT)
-                    room = std::max<size_t>({room, info ? static_cast<size_t>(info->size) + 1 : 0,
-                                             static_cast<size_t>(b.cbMaxLen), 256});
+                    room = std::max<size_t>(
+                        {room, info ? static_cast<size_t>(info->size) + 1 : 0, static_cast<size_t>(b.cbMaxLen), 256});
                 buf.assign(room, '\0');
                 std::memcpy(buf.data(), data.data(), data.size());
                 ind = v.isNull() ? SQL_NULL_DATA : static_cast<SQLLEN>(data.size());
@@ -192,8 +202,10 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
                     DBSTATUS st = writeValue(v, ot.storage, buf.data(), buf.size(), nullptr, 0, 0);
                     if (st != DBSTATUS_S_OK) {
                         freeStmt();
-                        return postError(DB_E_ERRORSOCCURRED, "The value of parameter " + std::to_string(b.iOrdinal) +
-                                                                  " does not fit its type.", kOdbcProviderSource);
+                        return postError(
+                            DB_E_ERRORSOCCURRED,
+                            "The value of parameter " + std::to_string(b.iOrdinal) + " does not fit its type.",
+                            kOdbcProviderSource);
                     }
                     if (ot.storage == DBTYPE_BOOL) {  // SQL_C_BIT is one byte, 0 or 1
                         int16_t b16 = 0;
@@ -204,19 +216,21 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
                 } else {
                     ind = SQL_NULL_DATA;
                 }
-                columnSize = ot.storage == DBTYPE_DBTIMESTAMP ? 29 : ot.storage == DBTYPE_DBDATE ? 10
-                             : ot.storage == DBTYPE_DBTIME ? 8 : 0;
+                columnSize = ot.storage == DBTYPE_DBTIMESTAMP ? 29
+                             : ot.storage == DBTYPE_DBDATE    ? 10
+                             : ot.storage == DBTYPE_DBTIME    ? 8
+                                                              : 0;
                 if (ot.storage == DBTYPE_DBTIMESTAMP) digits = 9;
             }
             SQLSMALLINT ioType = (io & DBPARAMIO_INPUT) && (io & DBPARAMIO_OUTPUT) ? SQL_PARAM_INPUT_OUTPUT
-                                 : (io & DBPARAMIO_OUTPUT)                      ? SQL_PARAM_OUTPUT
-                                                                                : SQL_PARAM_INPUT;
+                                 : (io & DBPARAMIO_OUTPUT)                         ? SQL_PARAM_OUTPUT
+                                                                                   : SQL_PARAM_INPUT;
             SQLRETURN rc = SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(b.iOrdinal), ioType, ot.cType, ot.sqlType,
                                             columnSize, digits, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
             if (!SQL_SUCCEEDED(rc)) {
-                HRESULT hr = postErrors(DB_E_ERRORSOCCURRED,
-                                        zv::odbc::errorRecords(SQL_HANDLE_STMT, stmt, DB_E_ERRORSOCCURRED,
-                                                               kOdbcProviderSource));
+                HRESULT hr =
+                    postErrors(DB_E_ERRORSOCCURRED,
+                               zv::odbc::errorRecords(SQL_HANDLE_STMT, stmt, DB_E_ERRORSOCCURRED, kOdbcProviderSource));
                 freeStmt();
                 return hr;
             }

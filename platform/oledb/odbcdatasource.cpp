@@ -118,10 +118,14 @@ HRESULT COdbcDataSource::GetProperties(const std::vector<DBPROPIDSET>& sets, std
         if (ids.empty()) ids = {DBPROP_DBMSNAME, DBPROP_DBMSVER};
         for (DBPROPID id : ids) {
             DBPROP p{id, DBPROPOPTIONS_REQUIRED, DBPROPSTATUS_OK, Variant()};
-            if (!conn_) p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
-            else if (id == DBPROP_DBMSNAME) p.vValue = Variant(dbmsName_);
-            else if (id == DBPROP_DBMSVER) p.vValue = Variant(dbmsVersion_);
-            else p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+            if (!conn_)
+                p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+            else if (id == DBPROP_DBMSNAME)
+                p.vValue = Variant(dbmsName_);
+            else if (id == DBPROP_DBMSVER)
+                p.vValue = Variant(dbmsVersion_);
+            else
+                p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
             if (p.dwStatus != DBPROPSTATUS_OK) hr = DB_S_ERRORSOCCURRED;
             s.rgProperties.push_back(std::move(p));
         }

@@ -25,7 +25,10 @@ std::atomic<InstallerDialogs*> g_dialogs{nullptr};
 std::mutex g_modeMutex;
 class ConfigMode {
 public:
-    explicit ConfigMode(bool system) : lock_(g_modeMutex) { SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN); }
+    explicit ConfigMode(bool system) : lock_(g_modeMutex)
+    {
+        SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
+    }
     ~ConfigMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
 
 private:
@@ -57,7 +60,8 @@ std::vector<std::string> splitList(const char* buf, size_t size)
 std::string profileValue(const std::string& section, const std::string& key, const char* file)
 {
     std::vector<char> buf(4096);
-    int n = SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", buf.data(), static_cast<int>(buf.size()), file);
+    int n =
+        SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", buf.data(), static_cast<int>(buf.size()), file);
     if (n <= 0) return "";
     return std::string(buf.data(), strnlen(buf.data(), buf.size()));
 }
@@ -90,7 +94,8 @@ std::vector<DataSourceEntry> listDataSources()
         {
             ConfigMode mode(system);
             std::vector<char> buf(16384);
-            int n = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), static_cast<int>(buf.size()), kOdbcIni);
+            int n =
+                SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), static_cast<int>(buf.size()), kOdbcIni);
             if (n > 0) names = splitList(buf.data(), buf.size());
         }
         for (const auto& name : names) {
@@ -112,9 +117,12 @@ std::optional<DataSourceEntry> readDataSource(const std::string& name, bool syst
     entry.system = system;
     for (const auto& key : splitList(buf.data(), buf.size())) {
         std::string value = profileValue(name, key, kOdbcIni);
-        if (zv::text::equalsNoCase(key, "Driver")) entry.driver = value;
-        else if (zv::text::equalsNoCase(key, "Description")) entry.description = value;
-        else entry.attributes.push_back({key, value});
+        if (zv::text::equalsNoCase(key, "Driver"))
+            entry.driver = value;
+        else if (zv::text::equalsNoCase(key, "Description"))
+            entry.description = value;
+        else
+            entry.attributes.push_back({key, value});
     }
     return entry;
 }
@@ -131,8 +139,7 @@ std::string checkDataSource(const DataSourceEntry& entry)
     if (std::none_of(drivers.begin(), drivers.end(),
                      [&](const DriverInfo& d) { return zv::text::equalsNoCase(d.name, entry.driver); }))
         return "The driver \"" + entry.driver + "\" is not installed.";
-    if (entry.description.find_first_of("\r\n") != std::string::npos)
-        return "The description must be a single line.";
+    if (entry.description.find_first_of("\r\n") != std::string::npos) return "The description must be a single line.";
     for (const auto& kv : entry.attributes) {
         std::string key(zv::text::trim(kv.key));
         if (key.empty()) return "Every attribute needs a name.";

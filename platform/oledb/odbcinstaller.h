@@ -22,7 +22,7 @@ struct DataSourceEntry {
     std::string name;
     std::string driver;
     std::string description;
-    bool system = false;  // in the system's odbc.ini rather than the user's
+    bool system = false;                          // in the system's odbc.ini rather than the user's
     std::vector<zv::oledb::KeyValue> attributes;  // every other key, in file order
 };
 

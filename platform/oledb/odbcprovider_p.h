@@ -134,8 +134,7 @@ class CMemoryRowset : public ComObject<CMemoryRowset, IRowset, IColumnsInfo, IAc
 public:
     CMemoryRowset(std::vector<DBCOLUMNINFO> columns, std::vector<Row> rows)
         : columns_(std::move(columns)), rows_(std::move(rows))
-    {
-    }
+    {}
     HRESULT GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT rows, DBCOUNTITEM* obtained,
                         HROW* rowHandles) override;
     HRESULT GetData(HROW row, HACCESSOR accessor, void* data) override;

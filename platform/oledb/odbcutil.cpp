@@ -13,9 +13,9 @@ std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
         std::string message(1024, '\0');
-        SQLRETURN rc = SQLGetDiagRec(handleType, handle, rec, state, &native,
-                                     reinterpret_cast<SQLCHAR*>(message.data()),
-                                     static_cast<SQLSMALLINT>(message.size()), &length);
+        SQLRETURN rc =
+            SQLGetDiagRec(handleType, handle, rec, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
+                          static_cast<SQLSMALLINT>(message.size()), &length);
         if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
             message.assign(static_cast<size_t>(length) + 1, '\0');
             rc = SQLGetDiagRec(handleType, handle, rec, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
@@ -38,8 +38,7 @@ std::vector<zv::oledb::ErrorRecord> errorRecords(SQLSMALLINT handleType, SQLHAND
                                                  const std::string& source)
 {
     std::vector<zv::oledb::ErrorRecord> out;
-    for (auto& d : diagnostics(handleType, handle))
-        out.push_back({code, d.message, source, d.sqlState, d.nativeError});
+    for (auto& d : diagnostics(handleType, handle)) out.push_back({code, d.message, source, d.sqlState, d.nativeError});
     return out;
 }
 
@@ -76,33 +75,46 @@ std::string infoText(SQLHDBC dbc, SQLUSMALLINT infoType)
 bool isCharacterSqlType(SQLSMALLINT t)
 {
     switch (t) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR: case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
-        return true;
-    default:
-        return false;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return true;
+    default: return false;
     }
 }
 
 bool isNumericSqlType(SQLSMALLINT t)
 {
     switch (t) {
-    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_INTEGER: case SQL_SMALLINT: case SQL_FLOAT: case SQL_REAL:
-    case SQL_DOUBLE: case SQL_TINYINT: case SQL_BIGINT: case SQL_BIT:
-        return true;
-    default:
-        return false;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_DOUBLE:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
+    case SQL_BIT: return true;
+    default: return false;
     }
 }
 
 bool isDateTimeSqlType(SQLSMALLINT t)
 {
     switch (t) {
-    case SQL_DATE: case SQL_TIME: case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME:
-    case SQL_TYPE_TIMESTAMP:
-        return true;
-    default:
-        return false;
+    case SQL_DATE:
+    case SQL_TIME:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP: return true;
+    default: return false;
     }
 }
 
@@ -111,23 +123,40 @@ DBTYPE dbTypeOfSqlType(SQLSMALLINT t, DBCOLUMNFLAGS* flags)
     DBCOLUMNFLAGS f = 0;
     DBTYPE type;
     switch (t) {
-    case SQL_CHAR: case SQL_VARCHAR: type = DBTYPE_STR; break;
-    case SQL_LONGVARCHAR: type = DBTYPE_STR; f |= DBCOLUMNFLAGS_ISLONG; break;
-    case SQL_WCHAR: case SQL_WVARCHAR: type = DBTYPE_WSTR; break;
-    case SQL_WLONGVARCHAR: type = DBTYPE_WSTR; f |= DBCOLUMNFLAGS_ISLONG; break;
-    case SQL_NUMERIC: case SQL_DECIMAL: type = DBTYPE_NUMERIC; break;
+    case SQL_CHAR:
+    case SQL_VARCHAR: type = DBTYPE_STR; break;
+    case SQL_LONGVARCHAR:
+        type = DBTYPE_STR;
+        f |= DBCOLUMNFLAGS_ISLONG;
+        break;
+    case SQL_WCHAR:
+    case SQL_WVARCHAR: type = DBTYPE_WSTR; break;
+    case SQL_WLONGVARCHAR:
+        type = DBTYPE_WSTR;
+        f |= DBCOLUMNFLAGS_ISLONG;
+        break;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: type = DBTYPE_NUMERIC; break;
     case SQL_INTEGER: type = DBTYPE_I4; break;
     case SQL_SMALLINT: type = DBTYPE_I2; break;
-    case SQL_FLOAT: case SQL_DOUBLE: type = DBTYPE_R8; break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: type = DBTYPE_R8; break;
     case SQL_REAL: type = DBTYPE_R4; break;
-    case SQL_DATE: case SQL_TIMESTAMP: case SQL_TYPE_TIMESTAMP: type = DBTYPE_DBTIMESTAMP; break;
-    case SQL_TIME: case SQL_TYPE_TIME: type = DBTYPE_DBTIME; break;
+    case SQL_DATE:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP: type = DBTYPE_DBTIMESTAMP; break;
+    case SQL_TIME:
+    case SQL_TYPE_TIME: type = DBTYPE_DBTIME; break;
     case SQL_TYPE_DATE: type = DBTYPE_DBDATE; break;
     case SQL_BIT: type = DBTYPE_BOOL; break;
     case SQL_TINYINT: type = DBTYPE_I1; break;
     case SQL_BIGINT: type = DBTYPE_I8; break;
-    case SQL_BINARY: case SQL_VARBINARY: type = DBTYPE_BYTES; break;
-    case SQL_LONGVARBINARY: type = DBTYPE_BYTES; f |= DBCOLUMNFLAGS_ISLONG; break;
+    case SQL_BINARY:
+    case SQL_VARBINARY: type = DBTYPE_BYTES; break;
+    case SQL_LONGVARBINARY:
+        type = DBTYPE_BYTES;
+        f |= DBCOLUMNFLAGS_ISLONG;
+        break;
     case SQL_GUID: type = DBTYPE_GUID; break;
     default:  // intervals and driver-specific types are read as text
         type = DBTYPE_STR;

@@ -76,8 +76,8 @@ struct IDBSchemaRowset : IUnknown {
     ZV_IID("{531B1AE8-DA55-487E-A177-C63A99D751DB}");
     ZV_BASE(IUnknown);
     // Restrictions in the schema's order; VT_EMPTY (or a shorter list) restricts nothing.
-    virtual HRESULT GetRowset(IUnknown* outer, REFGUID schema, const std::vector<Variant>& restrictions,
-                              REFIID riid, IUnknown** rowset) = 0;
+    virtual HRESULT GetRowset(IUnknown* outer, REFGUID schema, const std::vector<Variant>& restrictions, REFIID riid,
+                              IUnknown** rowset) = 0;
 
 protected:
     ~IDBSchemaRowset() = default;
@@ -162,8 +162,8 @@ protected:
 struct IErrorRecords : IUnknown {
     ZV_IID("{8ED595D4-0CA1-46E0-812D-4675F74ED5C9}");
     ZV_BASE(IUnknown);
-    virtual HRESULT AddErrorRecord(HRESULT code, const Bstr& description, const Bstr& source,
-                                   const Bstr& sqlState, LONG nativeError) = 0;
+    virtual HRESULT AddErrorRecord(HRESULT code, const Bstr& description, const Bstr& source, const Bstr& sqlState,
+                                   LONG nativeError) = 0;
     virtual HRESULT GetRecordCount(ULONG* count) = 0;
     virtual HRESULT GetErrorInfo(ULONG record, LCID locale, IErrorInfo** info) = 0;
     virtual HRESULT GetBasicErrorInfo(ULONG record, HRESULT* code, Bstr* sqlState, LONG* nativeError) = 0;
@@ -183,8 +183,8 @@ struct IDataConvert : IUnknown {
                                 DBSTATUS* dstStatus, BYTE precision, BYTE scale, DBDATACONVERT flags) = 0;
     virtual HRESULT CanConvert(DBTYPE srcType, DBTYPE dstType) = 0;
     // The bytes a converted value needs (text: with its terminator).
-    virtual HRESULT GetConversionSize(DBTYPE srcType, DBTYPE dstType, const DBLENGTH* srcLength,
-                                      DBLENGTH* dstLength, const void* src) = 0;
+    virtual HRESULT GetConversionSize(DBTYPE srcType, DBTYPE dstType, const DBLENGTH* srcLength, DBLENGTH* dstLength,
+                                      const void* src) = 0;
 
 protected:
     ~IDataConvert() = default;
@@ -221,8 +221,7 @@ namespace zv::oledb {
 // CLSID_OLEDB_CONVERSIONLIBRARY (IDataConvert); REGDB_E_CLASSNOTREG otherwise.
 HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv);
 
-template <class T>
-HRESULT createInstance(REFCLSID clsid, ComPtr<T>* out)
+template <class T> HRESULT createInstance(REFCLSID clsid, ComPtr<T>* out)
 {
     return CreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, uuidof<T>(), out->putVoid());
 }

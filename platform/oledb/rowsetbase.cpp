@@ -6,14 +6,12 @@ namespace zv::oledb {
 
 namespace {
 
-template <class T>
-void put(void* data, DBBYTEOFFSET offset, T v)
+template <class T> void put(void* data, DBBYTEOFFSET offset, T v)
 {
     std::memcpy(static_cast<char*>(data) + offset, &v, sizeof v);
 }
 
-template <class T>
-T get(const void* data, DBBYTEOFFSET offset)
+template <class T> T get(const void* data, DBBYTEOFFSET offset)
 {
     T v{};
     std::memcpy(&v, static_cast<const char*>(data) + offset, sizeof v);
@@ -34,8 +32,10 @@ HRESULT AccessorTable::create(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DB
         const DBBINDING& b = bindings[i];
         DBBINDSTATUS s = DBBINDSTATUS_OK;
         if (columns) {
-            if (b.iOrdinal < 1 || b.iOrdinal > columns->size()) s = DBBINDSTATUS_BADORDINAL;
-            else if (!canConvert((*columns)[b.iOrdinal - 1].wType, b.wType)) s = DBBINDSTATUS_UNSUPPORTEDCONVERSION;
+            if (b.iOrdinal < 1 || b.iOrdinal > columns->size())
+                s = DBBINDSTATUS_BADORDINAL;
+            else if (!canConvert((*columns)[b.iOrdinal - 1].wType, b.wType))
+                s = DBBINDSTATUS_UNSUPPORTEDCONVERSION;
         } else if (b.iOrdinal < 1 || !(fixedSize(b.wType) || isTextType(b.wType) || b.wType == DBTYPE_BYTES)) {
             s = DBBINDSTATUS_BADORDINAL;
         }
@@ -72,8 +72,7 @@ HRESULT fillRow(const Row& row, const std::vector<DBCOLUMNINFO>& columns, const 
             const Value& v = row[b.iOrdinal - 1];
             if (b.dwPart & DBPART_VALUE) {
                 DBLENGTH max = fixedSize(b.wType) ? fixedSize(b.wType) : b.cbMaxLen;
-                st = writeValue(v, b.wType, static_cast<char*>(data) + b.obValue, max, &length, b.bPrecision,
-                                b.bScale);
+                st = writeValue(v, b.wType, static_cast<char*>(data) + b.obValue, max, &length, b.bPrecision, b.bScale);
             } else {
                 st = v.isNull() ? DBSTATUS_S_ISNULL : DBSTATUS_S_OK;
             }
@@ -95,9 +94,12 @@ HRESULT readBound(const DBBINDING& b, const void* data, Value* out)
     }
     if (!(b.dwPart & DBPART_VALUE)) return S_OK;
     DBLENGTH length = ~DBLENGTH(0);
-    if (b.dwPart & DBPART_LENGTH) length = get<DBLENGTH>(data, b.obLength);
-    else if (fixedSize(b.wType)) length = fixedSize(b.wType);
-    else if (b.wType == DBTYPE_BYTES) length = b.cbMaxLen;
+    if (b.dwPart & DBPART_LENGTH)
+        length = get<DBLENGTH>(data, b.obLength);
+    else if (fixedSize(b.wType))
+        length = fixedSize(b.wType);
+    else if (b.wType == DBTYPE_BYTES)
+        length = b.cbMaxLen;
     const char* p = static_cast<const char*>(data) + b.obValue;
     if (isTextType(b.wType) && length != ~DBLENGTH(0)) {
         // Never read past the binding's own place.

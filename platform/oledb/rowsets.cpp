@@ -19,11 +19,15 @@ Value readOdbcColumn(SQLHSTMT stmt, SQLUSMALLINT col, DBTYPE type)
     SQLLEN ind = 0;
     auto ok = [&](SQLRETURN rc) { return SQL_SUCCEEDED(rc) && ind != SQL_NULL_DATA; };
     switch (type) {
-    case DBTYPE_I1: case DBTYPE_I2: case DBTYPE_I4: case DBTYPE_I8: {
+    case DBTYPE_I1:
+    case DBTYPE_I2:
+    case DBTYPE_I4:
+    case DBTYPE_I8: {
         SQLBIGINT v = 0;
         return ok(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind)) ? Value::ofInt(v) : Value();
     }
-    case DBTYPE_R4: case DBTYPE_R8: {
+    case DBTYPE_R4:
+    case DBTYPE_R8: {
         double v = 0;
         return ok(SQLGetData(stmt, col, SQL_C_DOUBLE, &v, sizeof v, &ind)) ? Value::ofReal(v) : Value();
     }
@@ -62,8 +66,8 @@ Value readOdbcColumn(SQLHSTMT stmt, SQLUSMALLINT col, DBTYPE type)
             SQLRETURN rc = SQLGetData(stmt, col, SQL_C_BINARY, buf, sizeof buf, &ind);
             if (rc == SQL_NO_DATA) break;
             if (!SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA) return out.empty() ? Value() : Value::ofBytes(out);
-            size_t got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof buf)) ? sizeof buf
-                                                                                         : static_cast<size_t>(ind);
+            size_t got =
+                (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof buf)) ? sizeof buf : static_cast<size_t>(ind);
             if (out.size() < kMaxValueBytes) out.append(buf, std::min(got, kMaxValueBytes - out.size()));
             if (rc == SQL_SUCCESS) break;
         }
@@ -92,8 +96,7 @@ Value readOdbcColumn(SQLHSTMT stmt, SQLUSMALLINT col, DBTYPE type)
 COdbcRowset::COdbcRowset(std::shared_ptr<OdbcConnection> conn, SQLHSTMT stmt, std::string text,
                          std::shared_ptr<BoundParameters> params)
     : conn_(std::move(conn)), stmt_(stmt), text_(std::move(text)), params_(std::move(params))
-{
-}
+{}
 
 COdbcRowset::~COdbcRowset()
 {
@@ -111,8 +114,8 @@ HRESULT COdbcRowset::describe()
         SQLCHAR name[512] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
         SQLULEN size = 0;
-        if (!SQL_SUCCEEDED(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength,
-                                          &sqlType, &size, &digits, &nullable)))
+        if (!SQL_SUCCEEDED(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &sqlType,
+                                          &size, &digits, &nullable)))
             sqlType = SQL_VARCHAR;
         DBCOLUMNINFO info;
         info.pwszName = Bstr(reinterpret_cast<const char*>(name));
@@ -157,8 +160,7 @@ HRESULT COdbcRowset::fetchOne(bool* gotRow)
     return S_OK;
 }
 
-HRESULT COdbcRowset::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT rows, DBCOUNTITEM* obtained,
-                                 HROW* rowHandles)
+HRESULT COdbcRowset::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT rows, DBCOUNTITEM* obtained, HROW* rowHandles)
 {
     if (!obtained || !rowHandles) return E_INVALIDARG;
     *obtained = 0;
@@ -190,7 +192,8 @@ HRESULT COdbcRowset::RestartPosition(HCHAPTER)
 {
     if (!started_) return S_OK;
     SQLFreeStmt(stmt_, SQL_CLOSE);
-    SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    SQLRETURN rc =
+        SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
     started_ = false;
     ended_ = false;
     current_.clear();

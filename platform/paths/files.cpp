@@ -27,7 +27,10 @@ FileStamp stampOf(const struct stat& st)
 
 struct Fd {
     int fd = -1;
-    ~Fd() { if (fd >= 0) ::close(fd); }
+    ~Fd()
+    {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 int writeAll(int fd, std::string_view data)

@@ -93,7 +93,7 @@ fs::path homeDir()
 bool ensurePrivateDir(const fs::path& dir)
 {
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st{};
+    struct stat st {};
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
     if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return false;
     return true;
@@ -161,8 +161,10 @@ fs::path moduleFile(const void* addr)
     std::error_code ec;
     // The main program is reported by the name it was started with.
     if (!p.is_absolute()) {
-        if (fs::exists(p, ec)) p = fs::absolute(p, ec);
-        else p = fs::read_symlink("/proc/self/exe", ec);
+        if (fs::exists(p, ec))
+            p = fs::absolute(p, ec);
+        else
+            p = fs::read_symlink("/proc/self/exe", ec);
     }
     fs::path canonical = fs::canonical(p, ec);
     return ec ? p : canonical;

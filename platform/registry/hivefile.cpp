@@ -271,8 +271,10 @@ bool isPlainString(const std::vector<BYTE>& data)
 void appendValue(std::string& out, const RegValue& v)
 {
     size_t lineStart = out.size();
-    if (v.name.empty()) out.push_back('@');
-    else appendEscaped(out, v.name);
+    if (v.name.empty())
+        out.push_back('@');
+    else
+        appendEscaped(out, v.name);
     out.push_back('=');
     if (v.type == REG_SZ && isPlainString(v.data)) {
         appendEscaped(out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
@@ -283,8 +285,10 @@ void appendValue(std::string& out, const RegValue& v)
         out += buf;
     } else {
         char buf[24];
-        if (v.type == REG_BINARY) std::snprintf(buf, sizeof buf, "hex:");
-        else std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+        if (v.type == REG_BINARY)
+            std::snprintf(buf, sizeof buf, "hex:");
+        else
+            std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
         out += buf;
         static const char digits[] = "0123456789abcdef";
         for (size_t i = 0; i < v.data.size(); ++i) {

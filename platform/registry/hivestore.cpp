@@ -135,8 +135,10 @@ std::unique_ptr<RegKey> parse(HiveId id, const std::string& path, std::string_vi
 {
     std::string error;
     auto root = parseHive(text, rootName(id), error);
-    if (root) reportParsed(path);
-    else reportMalformed(path, error);
+    if (root)
+        reportParsed(path);
+    else
+        reportMalformed(path, error);
     return root;
 }
 
@@ -222,8 +224,10 @@ HiveSnapshot readHive(HiveId id)
     if (paths::readWholeFile(path, content, &readStamp) != 0) return {emptyRoot(id), ERROR_SUCCESS};
     CacheEntry entry;
     entry.stamp = readStamp;
-    if (auto root = parse(id, path, content)) entry.root = std::move(root);
-    else entry.status = ERROR_BADDB;
+    if (auto root = parse(id, path, content))
+        entry.root = std::move(root);
+    else
+        entry.status = ERROR_BADDB;
     store(path, entry);
     return {entry.root, entry.status};
 }

@@ -64,9 +64,12 @@ struct Target {
 
 LONG resolve(HKEY key, Target& t)
 {
-    if (key == HKEY_CLASSES_ROOT) t = {RootId::Classes, {}, KEY_ALL_ACCESS};
-    else if (key == HKEY_CURRENT_USER) t = {RootId::User, {}, KEY_ALL_ACCESS};
-    else if (key == HKEY_LOCAL_MACHINE) t = {RootId::Machine, {}, KEY_ALL_ACCESS};
+    if (key == HKEY_CLASSES_ROOT)
+        t = {RootId::Classes, {}, KEY_ALL_ACCESS};
+    else if (key == HKEY_CURRENT_USER)
+        t = {RootId::User, {}, KEY_ALL_ACCESS};
+    else if (key == HKEY_LOCAL_MACHINE)
+        t = {RootId::Machine, {}, KEY_ALL_ACCESS};
     else {
         Handles& h = handles();
         std::lock_guard lock(h.mutex);
@@ -88,7 +91,10 @@ HKEY newHandle(RootId root, std::string path, REGSAM access)
 bool hasSegments(std::string_view a, std::string_view b = {})
 {
     bool any = false;
-    auto found = [&any](std::string_view) { any = true; return false; };
+    auto found = [&any](std::string_view) {
+        any = true;
+        return false;
+    };
     forEachSegment(a, found);
     if (!any) forEachSegment(b, found);
     return any;
@@ -587,8 +593,7 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, ch
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DWORD* type, BYTE* data,
-                  DWORD* dataSize)
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize)
 {
     Target t;
     if (LONG e = resolve(key, t)) return e;

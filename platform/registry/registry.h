@@ -66,14 +66,12 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // The Win32 functions. subKey may be empty or use "\" separators. Value name ""
 // is the key's default value.
 LONG RegOpenKeyEx(HKEY key, const std::string& subKey, DWORD options, REGSAM sam, HKEY* result);
-LONG RegCreateKeyEx(HKEY key, const std::string& subKey, DWORD reserved, const char* cls, DWORD options,
-                    REGSAM sam, void* security, HKEY* result, DWORD* disposition);
+LONG RegCreateKeyEx(HKEY key, const std::string& subKey, DWORD reserved, const char* cls, DWORD options, REGSAM sam,
+                    void* security, HKEY* result, DWORD* disposition);
 LONG RegCloseKey(HKEY key);
 // data may be null to ask for the size; *size is in bytes (REG_SZ includes the terminating NUL).
-LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                     DWORD* size);
-LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD reserved, DWORD type, const BYTE* data,
-                   DWORD size);
+LONG RegQueryValueEx(HKEY key, const std::string& valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
+LONG RegSetValueEx(HKEY key, const std::string& valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValue(HKEY key, const std::string& valueName);
 LONG RegDeleteKey(HKEY key, const std::string& subKey);   // only a key without subkeys
 LONG RegDeleteTree(HKEY key, const std::string& subKey);  // the key with everything below it
@@ -82,10 +80,10 @@ LONG RegCopyTree(HKEY source, const std::string& subKey, HKEY destination);
 // characters, room for the NUL included, on input, and the name's length without
 // the NUL on output; when the name does not fit: ERROR_MORE_DATA, and *nameSize
 // is the size needed (NUL included). Past the last item: ERROR_NO_MORE_ITEMS.
-LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* cls,
-                  DWORD* clsSize, void* lastWrite);
-LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type,
-                  BYTE* data, DWORD* dataSize);
+LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* cls, DWORD* clsSize,
+                  void* lastWrite);
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type, BYTE* data,
+                  DWORD* dataSize);
 LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* values);
 
 // A convenient C++ layer over the same store, used by most code.

@@ -59,8 +59,7 @@ private:
 };
 
 // The segments of a key path ("\" separated; empty segments are skipped).
-template <typename F>
-void forEachSegment(std::string_view path, F&& f)
+template <typename F> void forEachSegment(std::string_view path, F&& f)
 {
     size_t start = 0;
     while (start < path.size()) {

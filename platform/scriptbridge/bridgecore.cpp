@@ -74,10 +74,7 @@ QJsonValue numberValue(double d)
     return taggedValue("num", QString::fromLatin1(std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity")));
 }
 
-QString toJson(const QJsonObject& o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
+QString toJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
 bool isInvokeMiss(HRESULT hr)
 {
@@ -315,10 +312,11 @@ QJsonObject ScriptBridge::Core::opEnum(const QJsonObject& m)
     Variant result;
     HRESULT hr = bridge::invokeMember(entry.dispatch.get(), DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {},
                                       &result, &f);
-    if (hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME) return fail(kNotACollection, "Object not a collection");
+    if (hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME)
+        return fail(kNotACollection, "Object not a collection");
     if (FAILED(hr)) return bridge::errorReply(f);
     ComPtr<IEnumVARIANT> en;
-    IUnknown* p = result.vt() == VT_UNKNOWN ? result.punkVal()
+    IUnknown* p = result.vt() == VT_UNKNOWN    ? result.punkVal()
                   : result.vt() == VT_DISPATCH ? static_cast<IUnknown*>(result.pdispVal())
                                                : nullptr;
     if (!p || FAILED(p->QueryInterface(IID_IEnumVARIANT, en.putVoid())) || !en)
@@ -370,8 +368,10 @@ LONG ScriptBridge::Core::handleFor(IUnknown* obj, IDispatch* given)
 
     Entry e;
     e.identity = identity;
-    if (given) e.dispatch = given;
-    else obj->QueryInterface(IID_IDispatch, e.dispatch.putVoid());
+    if (given)
+        e.dispatch = given;
+    else
+        obj->QueryInterface(IID_IDispatch, e.dispatch.putVoid());
     if (e.dispatch && SUCCEEDED(e.dispatch->QueryInterface(IDispatchTableInfo::kIID, e.tableOwner.putVoid())) &&
         e.tableOwner)
         e.table = e.tableOwner->GetDispatchTable();
@@ -568,10 +568,14 @@ HRESULT ScriptBridge::Core::decode(const QJsonValue& json, Variant* value, Failu
     if (tag == u"num") {
         const QString v = o.value("v").toString();
         const double inf = std::numeric_limits<double>::infinity();
-        if (v == u"NaN") *value = Variant(std::numeric_limits<double>::quiet_NaN());
-        else if (v == u"Infinity") *value = Variant(inf);
-        else if (v == u"-Infinity") *value = Variant(-inf);
-        else return malformed();
+        if (v == u"NaN")
+            *value = Variant(std::numeric_limits<double>::quiet_NaN());
+        else if (v == u"Infinity")
+            *value = Variant(inf);
+        else if (v == u"-Infinity")
+            *value = Variant(-inf);
+        else
+            return malformed();
         return S_OK;
     }
     if (tag == u"date") {
@@ -583,13 +587,15 @@ HRESULT ScriptBridge::Core::decode(const QJsonValue& json, Variant* value, Failu
     if (tag == u"obj") {
         const QJsonValue h = o.value("h");
         const std::optional<LONG> n = wholeNumber(h);
-    auto it = n ? handles_.find(*n) : handles_.end();
+        auto it = n ? handles_.find(*n) : handles_.end();
         if (it == handles_.end()) {
             *f = Failure{E_HANDLE, "The object is no longer available to this script", QString()};
             return E_HANDLE;
         }
-        if (it->second.dispatch) *value = Variant(it->second.dispatch.get());
-        else *value = Variant(it->second.identity.get());
+        if (it->second.dispatch)
+            *value = Variant(it->second.dispatch.get());
+        else
+            *value = Variant(it->second.identity.get());
         return S_OK;
     }
     if (tag == u"js") {

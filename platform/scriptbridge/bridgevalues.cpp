@@ -51,9 +51,12 @@ Failure failureOf(HRESULT hr, const EXCEPINFO* excep)
     Failure f;
     f.number = hr;
     if (hr == DISP_E_EXCEPTION && excep) {
-        if (excep->scode) f.number = excep->scode;
-        else if (excep->wCode) f.number = MAKE_HRESULT(1, 4, excep->wCode);
-        else f.number = E_FAIL;
+        if (excep->scode)
+            f.number = excep->scode;
+        else if (excep->wCode)
+            f.number = MAKE_HRESULT(1, 4, excep->wCode);
+        else
+            f.number = E_FAIL;
         f.description = fromU16(excep->bstrDescription.view());
         f.source = fromU16(excep->bstrSource.view());
     }

@@ -27,8 +27,10 @@ QString scriptFailure(const QJSValue& error)
     QString json = QStringLiteral("{\"ok\":false,\"number\":%1,\"description\":\"").arg(static_cast<int>(E_ABORT));
     for (QChar c : text) {
         if (c == u'"' || c == u'\\') json += u'\\';
-        if (c.unicode() < 0x20) json += u' ';
-        else json += c;
+        if (c.unicode() < 0x20)
+            json += u' ';
+        else
+            json += c;
     }
     return json + QStringLiteral("\"}");
 }
@@ -39,8 +41,7 @@ class JsEngineBridge::Private {
 public:
     Private(QJSEngine* engine, ScriptBridge::Options options)
         : engine(engine), bridge(options), channel([this](const QString& r) { return send(r); })
-    {
-    }
+    {}
 
     QString send(const QString& request)
     {
@@ -69,8 +70,7 @@ public:
 
 JsEngineBridge::JsEngineBridge(QJSEngine* engine, ScriptBridge::Options options)
     : d(std::make_unique<Private>(engine, options))
-{
-}
+{}
 
 JsEngineBridge::~JsEngineBridge() { close(); }
 
@@ -88,7 +88,8 @@ bool JsEngineBridge::install(QString* error)
     if (factory.isError() || !factory.isCallable()) return failed(factory, "The bridge shim did not load");
     // The engine must never delete the channel: it belongs to this bridge.
     QJSEngine::setObjectOwnership(&d->channel, QJSEngine::CppOwnership);
-    QJSValue adaptor = engine->evaluate(QStringLiteral("(function (c) { return function (m) { return c.send(m); }; })"));
+    QJSValue adaptor =
+        engine->evaluate(QStringLiteral("(function (c) { return function (m) { return c.send(m); }; })"));
     if (adaptor.isError()) return failed(adaptor, "The bridge shim did not load");
     QJSValue send = adaptor.call({engine->newQObject(&d->channel)});
     QJSValue api = factory.call({engine->globalObject(), send});

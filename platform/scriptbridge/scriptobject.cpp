@@ -73,9 +73,6 @@ HRESULT CScriptObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     return core->callScript(id_, member, flags, args, result, excep);
 }
 
-void CScriptObject::finalRelease()
-{
-    core_->scriptObjectGone(id_);
-}
+void CScriptObject::finalRelease() { core_->scriptObjectGone(id_); }
 
 }  // namespace zv

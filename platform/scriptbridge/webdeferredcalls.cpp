@@ -131,8 +131,10 @@ QString deferCall(WebScriptPage* page, const QString& request)
 void forgetCalls(WebScriptPage* page)
 {
     for (auto it = pendingCalls().begin(); it != pendingCalls().end();) {
-        if (!it->page || it->page == page) it = pendingCalls().erase(it);
-        else ++it;
+        if (!it->page || it->page == page)
+            it = pendingCalls().erase(it);
+        else
+            ++it;
     }
 }
 

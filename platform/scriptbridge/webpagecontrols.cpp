@@ -24,8 +24,7 @@ class CPageEventSink : public ComObject<CPageEventSink, IDispatch> {
 public:
     CPageEventSink(const IID& events, const DispatchTable* table, QPointer<WebScriptPage> page, int controlId)
         : events_(events), table_(table), page_(std::move(page)), controlId_(controlId)
-    {
-    }
+    {}
 
     void* queryExtra(REFIID riid) { return riid == events_ ? static_cast<IDispatch*>(this) : nullptr; }
 
@@ -122,8 +121,8 @@ QString WebScriptPage::Private::createControl(const QJsonValue& data)
             if (points->Next(1, point.put(), &fetched) != S_OK || !point) break;
             IID events{};
             if (FAILED(point->GetConnectionInterface(&events))) continue;
-            ComPtr<CPageEventSink> sink = CPageEventSink::create(
-                events, names ? names->GetEventTable(events) : nullptr, QPointer<WebScriptPage>(q), control.id);
+            ComPtr<CPageEventSink> sink = CPageEventSink::create(events, names ? names->GetEventTable(events) : nullptr,
+                                                                 QPointer<WebScriptPage>(q), control.id);
             DWORD cookie = 0;
             if (SUCCEEDED(point->Advise(sink->identity(), &cookie)))
                 control.links.emplace_back(ComPtr<IUnknown>(point.get()), cookie);
@@ -145,7 +144,8 @@ void WebScriptPage::Private::placeControls(const QJsonValue& data)
         if (entry.size() < 5) continue;
         const int id = entry.at(0).toInt();
         for (Control& c : controls) {
-            if (c.id == id && c.host) place(c.host, QJsonArray{entry.at(1), entry.at(2), entry.at(3), entry.at(4)}, zoom);
+            if (c.id == id && c.host)
+                place(c.host, QJsonArray{entry.at(1), entry.at(2), entry.at(3), entry.at(4)}, zoom);
         }
     }
 }

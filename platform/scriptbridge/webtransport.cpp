@@ -65,10 +65,7 @@ QJsonValue parseValue(const QString& text)
     return doc.isArray() && doc.array().size() == 1 ? doc.array().at(0) : QJsonValue(QJsonValue::Undefined);
 }
 
-QString jsString(const QString& s)
-{
-    return valueText(QJsonValue(s));
-}
+QString jsString(const QString& s) { return valueText(QJsonValue(s)); }
 
 std::vector<int>& browserCalls()
 {
@@ -247,8 +244,8 @@ QString WebScriptPage::Private::transportCall(const QString& name, const QString
         endDocument();
         const QUrl claimed(value.toObject().value("url").toString());
         QJsonObject reply;
-        const bool trusted = claimed.isLocalFile() && documentTrusted() &&
-                             isInsideFolder(claimed.toLocalFile(), folder);
+        const bool trusted =
+            claimed.isLocalFile() && documentTrusted() && isInsideFolder(claimed.toLocalFile(), folder);
         reply.insert("ok", trusted);
         if (trusted) {
             bridge = std::make_unique<ScriptBridge>(ScriptBridge::Options{true});

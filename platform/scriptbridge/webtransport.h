@@ -89,8 +89,7 @@ protected:
     };
 
     // The page's own prompt() (anything that is not a bridge call); cancelled by default.
-    virtual bool pagePrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
-                            QString* result);
+    virtual bool pagePrompt(const QUrl& origin, const QString& message, const QString& defaultValue, QString* result);
     // Further navigation rules of a subclass; the folder rule is checked first.
     virtual bool allowNavigation(const QUrl& url, NavigationType type, bool isMainFrame);
 

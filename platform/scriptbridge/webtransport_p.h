@@ -89,10 +89,10 @@ public:
     std::unique_ptr<ScriptBridge> bridge;
     std::vector<Control> controls;
     int nextControlId = 1;
-    int promptDepth = 0;   // the page waits in a prompt() being answered
-    int waitingCalls = 0;  // the page waits for a deferred call
+    int promptDepth = 0;                        // the page waits in a prompt() being answered
+    int waitingCalls = 0;                       // the page waits for a deferred call
     std::vector<QJsonArray> queuedScriptCalls;  // one list for each call of the page being answered
-    QString trustedUrl;    // the last URL found inside the folder
+    QString trustedUrl;                         // the last URL found inside the folder
 };
 
 }  // namespace zv

@@ -37,10 +37,7 @@ inline QWebEngineView* dialogPageView(QDialog* dialog)
 }
 
 // Whether the page has sized its dialog and shown it.
-inline bool dialogPageRevealed(QDialog* dialog)
-{
-    return dialog && dialog->property("revealed").toBool();
-}
+inline bool dialogPageRevealed(QDialog* dialog) { return dialog && dialog->property("revealed").toBool(); }
 
 // Calls action once a dialog page other than outer is open (and, with shownByPage,
 // revealed by its page), from inside the modal loop of the call the test makes next.

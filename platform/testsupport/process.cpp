@@ -55,8 +55,7 @@ RunResult runProgram(std::vector<std::string> args)
         if (n > 0) result.output.append(buf, static_cast<size_t>(n));
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.exitCode = exitCodeOf(status);
     return result;
 }

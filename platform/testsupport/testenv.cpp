@@ -24,8 +24,10 @@ fs::path testHome()
 
 void setOrUnset(const char* name, bool had, const std::string& value)
 {
-    if (had) setenv(name, value.c_str(), 1);
-    else unsetenv(name);
+    if (had)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
 }
 }  // namespace
 
@@ -61,8 +63,14 @@ fs::path TempDir::write(const std::string& name, std::string_view content) const
 
 PrivateHives::PrivateHives()
 {
-    if (const char* u = std::getenv("ZV_USER_HIVE")) { hadUser_ = true; oldUser_ = u; }
-    if (const char* m = std::getenv("ZV_MACHINE_HIVE")) { hadMachine_ = true; oldMachine_ = m; }
+    if (const char* u = std::getenv("ZV_USER_HIVE")) {
+        hadUser_ = true;
+        oldUser_ = u;
+    }
+    if (const char* m = std::getenv("ZV_MACHINE_HIVE")) {
+        hadMachine_ = true;
+        oldMachine_ = m;
+    }
     fs::path built = buildRoot() / "registry" / "machine.reg";
     std::error_code ec;
     if (fs::exists(built)) fs::copy_file(built, machineHive(), fs::copy_options::overwrite_existing, ec);

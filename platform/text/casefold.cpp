@@ -30,10 +30,14 @@ char32_t lowerCodePoint(char32_t c)
     }
     if (c < 0x250) {
         switch (c) {
-        case 0x1C4: case 0x1C5: return 0x1C6;
-        case 0x1C7: case 0x1C8: return 0x1C9;
-        case 0x1CA: case 0x1CB: return 0x1CC;
-        case 0x1F1: case 0x1F2: return 0x1F3;
+        case 0x1C4:
+        case 0x1C5: return 0x1C6;
+        case 0x1C7:
+        case 0x1C8: return 0x1C9;
+        case 0x1CA:
+        case 0x1CB: return 0x1CC;
+        case 0x1F1:
+        case 0x1F2: return 0x1F3;
         case 0x1F4: return 0x1F5;
         default: break;
         }
@@ -43,11 +47,16 @@ char32_t lowerCodePoint(char32_t c)
     }
     if (in(c, 0x370, 0x3FF)) {
         switch (c) {
-        case 0x370: case 0x372: case 0x376: case 0x3F7: case 0x3FA: return c + 1;
+        case 0x370:
+        case 0x372:
+        case 0x376:
+        case 0x3F7:
+        case 0x3FA: return c + 1;
         case 0x37F: return 0x3F3;
         case 0x386: return 0x3AC;
         case 0x38C: return 0x3CC;
-        case 0x38E: case 0x38F: return c + 63;
+        case 0x38E:
+        case 0x38F: return c + 63;
         case 0x3CF: return 0x3D7;
         case 0x3F4: return 0x3B8;
         case 0x3F9: return 0x3F2;
@@ -103,10 +112,14 @@ char32_t upperCodePoint(char32_t c)
     }
     if (c < 0x250) {
         switch (c) {
-        case 0x1C5: case 0x1C6: return 0x1C4;
-        case 0x1C8: case 0x1C9: return 0x1C7;
-        case 0x1CB: case 0x1CC: return 0x1CA;
-        case 0x1F2: case 0x1F3: return 0x1F1;
+        case 0x1C5:
+        case 0x1C6: return 0x1C4;
+        case 0x1C8:
+        case 0x1C9: return 0x1C7;
+        case 0x1CB:
+        case 0x1CC: return 0x1CA;
+        case 0x1F2:
+        case 0x1F3: return 0x1F1;
         case 0x1F5: return 0x1F4;
         default: break;
         }
@@ -117,11 +130,16 @@ char32_t upperCodePoint(char32_t c)
     if (c == 0x345) return 0x399;
     if (in(c, 0x370, 0x3FF)) {
         switch (c) {
-        case 0x371: case 0x373: case 0x377: case 0x3F8: case 0x3FB: return c - 1;
+        case 0x371:
+        case 0x373:
+        case 0x377:
+        case 0x3F8:
+        case 0x3FB: return c - 1;
         case 0x3F3: return 0x37F;
         case 0x3AC: return 0x386;
         case 0x3CC: return 0x38C;
-        case 0x3CD: case 0x3CE: return c - 63;
+        case 0x3CD:
+        case 0x3CE: return c - 63;
         case 0x3C2: return 0x3A3;
         case 0x3D7: return 0x3CF;
         case 0x3F2: return 0x3F9;
@@ -161,11 +179,11 @@ char32_t foldCodePoint(char32_t c)
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     switch (c) {
     // Letters whose folding differs from their lower-case form.
-    case 0xB5: return 0x3BC;    // micro sign
-    case 0x130: return 0x130;   // dotted capital I has no simple folding
-    case 0x17F: return 's';     // long s
-    case 0x345: return 0x3B9;   // combining ypogegrammeni
-    case 0x3C2: return 0x3C3;   // final sigma
+    case 0xB5: return 0x3BC;   // micro sign
+    case 0x130: return 0x130;  // dotted capital I has no simple folding
+    case 0x17F: return 's';    // long s
+    case 0x345: return 0x3B9;  // combining ypogegrammeni
+    case 0x3C2: return 0x3C3;  // final sigma
     case 0x3D0: return 0x3B2;
     case 0x3D1: return 0x3B8;
     case 0x3D5: return 0x3C6;

@@ -24,14 +24,15 @@ char32_t decode(std::u16string_view s, size_t& i) { return detail::decodeUtf16(s
 // Appends a code point as UTF-8, or an invalid byte as itself.
 void appendUtf8OrByte(std::string& out, char32_t cp)
 {
-    if (cp >= kInvalidBase) out.push_back(static_cast<char>(cp - kInvalidBase));
-    else detail::appendUtf8(out, cp);
+    if (cp >= kInvalidBase)
+        out.push_back(static_cast<char>(cp - kInvalidBase));
+    else
+        detail::appendUtf8(out, cp);
 }
 
 char32_t fold(char32_t c) { return c >= kInvalidBase ? c : foldCodePoint(c); }
 
-template <typename View>
-int compareFolded(View a, View b)
+template <typename View> int compareFolded(View a, View b)
 {
     size_t i = 0;
     size_t j = 0;
@@ -56,8 +57,7 @@ int compareFolded(View a, View b)
     return 0;
 }
 
-template <typename Map>
-std::string mapUtf8(std::string_view s, Map map)
+template <typename Map> std::string mapUtf8(std::string_view s, Map map)
 {
     std::string out;
     out.reserve(s.size());
@@ -68,8 +68,7 @@ std::string mapUtf8(std::string_view s, Map map)
     return out;
 }
 
-template <typename Map>
-std::u16string mapUtf16(std::u16string_view s, Map map)
+template <typename Map> std::u16string mapUtf16(std::u16string_view s, Map map)
 {
     std::u16string out;
     out.reserve(s.size());

@@ -93,10 +93,7 @@ std::u16string windows1252ToUtf16(std::string_view s)
     return out;
 }
 
-std::u16string decodeUtf8Or1252(std::string_view s)
-{
-    return isValidUtf8(s) ? utf8ToUtf16(s) : windows1252ToUtf16(s);
-}
+std::u16string decodeUtf8Or1252(std::string_view s) { return isValidUtf8(s) ? utf8ToUtf16(s) : windows1252ToUtf16(s); }
 
 size_t utf8CharLength(std::string_view s, size_t i)
 {

@@ -23,20 +23,17 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 // Widgets live on the GUI thread: a call from another thread waits for it there.
-template <class F>
-auto onGuiThread(F f) -> decltype(f())
+template <class F> auto onGuiThread(F f) -> decltype(f())
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (QThread::currentThread() == app->thread()) return f();
     decltype(f()) result{};
-    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
-QWidget* ownerOf(void* owner)
-{
-    return owner ? widgetOf(owner) : QApplication::activeWindow();
-}
+QWidget* ownerOf(void* owner) { return owner ? widgetOf(owner) : QApplication::activeWindow(); }
 
 QMessageBox::StandardButton standardButtonOf(int id)
 {
@@ -229,9 +226,6 @@ UiServices* qtServices()
     return &services;
 }
 
-void installQtServices()
-{
-    install(qtServices());
-}
+void installQtServices() { install(qtServices()); }
 
 }  // namespace zv::ui

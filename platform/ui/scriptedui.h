@@ -26,17 +26,17 @@ enum class UiCallKind { MessageBox, BrowseForFolder, OpenFile, SaveFile, ChooseC
 struct UiCall {
     UiCallKind kind = UiCallKind::MessageBox;
     void* owner = nullptr;
-    std::string text;              // the box's text
-    std::string caption;           // the box's caption or the dialog's title
-    UINT type = 0;                 // the box's MB_ flags
-    std::string folder;            // start folder (folder, open and save dialogs)
-    std::string fileName;          // open and save dialogs
+    std::string text;      // the box's text
+    std::string caption;   // the box's caption or the dialog's title
+    UINT type = 0;         // the box's MB_ flags
+    std::string folder;    // start folder (folder, open and save dialogs)
+    std::string fileName;  // open and save dialogs
     std::string filter;
     std::string defaultExtension;
-    COLORREF color = 0;            // initial colour
-    FontChoice font;               // initial font
-    bool scripted = false;         // answered from the queue (false: cancelled)
-    int button = 0;                // the box's answer
+    COLORREF color = 0;     // initial colour
+    FontChoice font;        // initial font
+    bool scripted = false;  // answered from the queue (false: cancelled)
+    int button = 0;         // the box's answer
 };
 
 class ScriptedUi : public UiServices {

@@ -18,10 +18,7 @@ UiServices* fallback()
 
 }  // namespace
 
-UiServices* install(UiServices* services)
-{
-    return g_installed.exchange(services);
-}
+UiServices* install(UiServices* services) { return g_installed.exchange(services); }
 
 UiServices* current()
 {
@@ -44,20 +41,14 @@ std::optional<std::string> getSaveFileName(void* owner, const FileDialogOptions&
     return current()->saveFileName(owner, options);
 }
 
-std::optional<COLORREF> chooseColor(void* owner, COLORREF initial)
-{
-    return current()->chooseColor(owner, initial);
-}
+std::optional<COLORREF> chooseColor(void* owner, COLORREF initial) { return current()->chooseColor(owner, initial); }
 
 std::optional<FontChoice> chooseFont(void* owner, const FontChoice& initial)
 {
     return current()->chooseFont(owner, initial);
 }
 
-void* activeWindow()
-{
-    return current()->activeWindow();
-}
+void* activeWindow() { return current()->activeWindow(); }
 
 }  // namespace zv::ui
 
@@ -66,7 +57,4 @@ int MessageBox(void* owner, const std::string& text, const std::string& caption,
     return zv::ui::current()->messageBox(owner, text, caption, type);
 }
 
-void* GetActiveWindow()
-{
-    return zv::ui::current()->activeWindow();
-}
+void* GetActiveWindow() { return zv::ui::current()->activeWindow(); }

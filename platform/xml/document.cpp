@@ -374,8 +374,7 @@ Node Document::importNode(const Node& node, bool deep)
 {
     xmlNodePtr n = node.raw();
     if (!n) return {};
-    if (domType(n) == 0 || n->type == XML_DOCUMENT_NODE || n->type == XML_HTML_DOCUMENT_NODE ||
-        n->type == XML_DTD_NODE)
+    if (domType(n) == 0 || n->type == XML_DOCUMENT_NODE || n->type == XML_HTML_DOCUMENT_NODE || n->type == XML_DTD_NODE)
         throw Error(Error::Kind::Hierarchy, "This kind of node cannot be copied into a document.");
     ErrorCapture capture;
     xmlNodePtr copy = xmlDocCopyNode(n, d_->doc, deep ? 1 : 2);

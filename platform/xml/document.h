@@ -22,7 +22,9 @@ struct _xmlDoc;
 
 namespace zv::xml {
 
-namespace detail { struct DocumentState; }
+namespace detail {
+struct DocumentState;
+}
 
 struct LoadOptions {
     bool validate = false;
@@ -41,8 +43,8 @@ struct ParseError {
     };
     Kind kind = Kind::None;
     int code = 0;
-    int line = 0;    // 1-based; 0 when unknown
-    int column = 0;  // 1-based; 0 when unknown
+    int line = 0;         // 1-based; 0 when unknown
+    int column = 0;       // 1-based; 0 when unknown
     std::string reason;   // the parser's own wording, one line
     std::string srcText;  // the source line the error is on (at most a few hundred bytes)
     std::string url;      // the file; empty for text

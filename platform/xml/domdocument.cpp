@@ -94,8 +94,7 @@ public:
     HRESULT save(const Variant& destination) override
     {
         Variant d = plain(destination);
-        if (d.vt() != VT_BSTR || d.bstrVal().isEmpty())
-            return failWith(E_INVALIDARG, "save takes the path of a file.");
+        if (d.vt() != VT_BSTR || d.bstrVal().isEmpty()) return failWith(E_INVALIDARG, "save takes the path of a file.");
         return guarded([&] {
             doc_->save(pathFromSource(utf8(d.bstrVal())));
             return S_OK;

@@ -75,8 +75,7 @@ public:
     HRESULT get_linepos(LONG* column) override { return give(column, LONG(e_.column)); }
 
 private:
-    template <class T>
-    static HRESULT give(T* out, T value)
+    template <class T> static HRESULT give(T* out, T value)
     {
         if (!out) return E_POINTER;
         *out = std::move(value);
@@ -136,8 +135,7 @@ class CXmlAttributeMap : public ComObject<CXmlAttributeMap, IZVXMLDOMNamedNodeMa
 public:
     explicit CXmlAttributeMap(Node element)
         : element_(std::move(element)), list_(CXmlNodeList::create(element_.attributes()))
-    {
-    }
+    {}
 
     HRESULT getNamedItem(const Bstr& name, IZVXMLDOMNode** out) override
     {

@@ -52,8 +52,7 @@ Bstr bstr(const std::string& s);
 // The text as scripts see it: trimmed unless the document keeps whitespace.
 std::string scriptText(const Node& n);
 
-template <class I>
-class DomNodeImpl : public I {
+template <class I> class DomNodeImpl : public I {
 public:
     virtual Node domNode() = 0;
 
@@ -286,7 +285,8 @@ public:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return guarded([&] { return zv::handOut(nodeListObject(domNode().elementsByTagName(utf8(name))), out, S_FALSE); });
+        return guarded(
+            [&] { return zv::handOut(nodeListObject(domNode().elementsByTagName(utf8(name))), out, S_FALSE); });
     }
     HRESULT get_name(Bstr* name) override { return get_nodeName(name); }
     HRESULT get_value(Variant* value) override { return get_nodeValue(value); }

@@ -108,10 +108,7 @@ struct DocumentState {
 
 struct Access {
     static DocumentState& state(const Document& d) { return *d.d_; }
-    static Node node(std::shared_ptr<Document> doc, xmlNodePtr n)
-    {
-        return n ? Node(std::move(doc), n) : Node();
-    }
+    static Node node(std::shared_ptr<Document> doc, xmlNodePtr n) { return n ? Node(std::move(doc), n) : Node(); }
     static std::shared_ptr<Document> adopt(xmlDocPtr doc, bool preserveWhitespace, std::string url);
 };
 

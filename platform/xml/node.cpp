@@ -44,8 +44,7 @@ void appendText(const xmlNode* n, std::string& out, int depth)
     case XML_DOCUMENT_FRAG_NODE:
         for (const xmlNode* c = n->children; c; c = c->next) appendText(c, out, depth);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -238,8 +237,8 @@ Node Node::previousSibling() const
 std::vector<Node> Node::elementsByTagName(std::string_view name) const
 {
     std::vector<Node> out;
-    if (!node_ || (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE &&
-                   node_->type != XML_DOCUMENT_FRAG_NODE))
+    if (!node_ ||
+        (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE && node_->type != XML_DOCUMENT_FRAG_NODE))
         return out;
     bool all = name == "*";
     // Pre-order walk of the descendants, without recursion.

@@ -20,7 +20,9 @@ struct _xmlNode;
 namespace zv::xml {
 
 class Document;
-namespace detail { struct Access; }
+namespace detail {
+struct Access;
+}
 
 // The DOM's node type numbers.
 enum class NodeType : int {
@@ -134,7 +136,6 @@ private:
 
 }  // namespace zv::xml
 
-template <>
-struct std::hash<zv::xml::Node> {
+template <> struct std::hash<zv::xml::Node> {
     size_t operator()(const zv::xml::Node& n) const noexcept { return std::hash<const void*>()(n.raw()); }
 };

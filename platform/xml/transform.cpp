@@ -57,8 +57,10 @@ struct Resources {
         if (security) xsltFreeSecurityPrefs(security);
         if (result) xmlFreeDoc(result);
         if (source) xmlFreeDoc(source);
-        if (style) xsltFreeStylesheet(style);  // frees styleDoc with it
-        else if (styleDoc) xmlFreeDoc(styleDoc);
+        if (style)
+            xsltFreeStylesheet(style);  // frees styleDoc with it
+        else if (styleDoc)
+            xmlFreeDoc(styleDoc);
     }
 };
 

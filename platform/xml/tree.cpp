@@ -31,14 +31,18 @@ void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref)
     if (ref) {
         child->next = ref;
         child->prev = ref->prev;
-        if (ref->prev) ref->prev->next = child;
-        else parent->children = child;
+        if (ref->prev)
+            ref->prev->next = child;
+        else
+            parent->children = child;
         ref->prev = child;
     } else {
         child->next = nullptr;
         child->prev = parent->last;
-        if (parent->last) parent->last->next = child;
-        else parent->children = child;
+        if (parent->last)
+            parent->last->next = child;
+        else
+            parent->children = child;
         parent->last = child;
     }
 }
@@ -117,11 +121,8 @@ void Node::setValue(std::string_view value)
     case XML_PI_NODE:
         xmlNodeSetContentLen(node_, reinterpret_cast<const xmlChar*>(value.data()), int(value.size()));
         break;
-    case XML_ATTRIBUTE_NODE:
-        setAttributeValue(s, reinterpret_cast<xmlAttrPtr>(node_), value);
-        break;
-    default:
-        hierarchy("This node has no value.");
+    case XML_ATTRIBUTE_NODE: setAttributeValue(s, reinterpret_cast<xmlAttrPtr>(node_), value); break;
+    default: hierarchy("This node has no value.");
     }
     touched(s);
 }
@@ -142,11 +143,8 @@ void Node::setText(std::string_view text)
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
-    case XML_ATTRIBUTE_NODE:
-        setValue(text);
-        break;
-    default:
-        hierarchy("The text of this node cannot be set.");
+    case XML_ATTRIBUTE_NODE: setValue(text); break;
+    default: hierarchy("The text of this node cannot be set.");
     }
 }
 

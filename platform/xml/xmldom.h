@@ -158,21 +158,73 @@ protected:
 namespace zv::xml::dispid {
 enum : DISPID {
     // node
-    nodeName = 1, nodeValue, nodeType, parentNode, childNodes, firstChild, lastChild, previousSibling, nextSibling,
-    attributes, insertBefore, removeChild, appendChild, hasChildNodes, ownerDocument, cloneNode, text, xml,
-    transformNode, selectNodes, selectSingleNode, namespaceURI, prefix, baseName, tagName, getAttribute,
-    setAttribute, removeAttribute, getAttributeNode, getElementsByTagName, name, value,
+    nodeName = 1,
+    nodeValue,
+    nodeType,
+    parentNode,
+    childNodes,
+    firstChild,
+    lastChild,
+    previousSibling,
+    nextSibling,
+    attributes,
+    insertBefore,
+    removeChild,
+    appendChild,
+    hasChildNodes,
+    ownerDocument,
+    cloneNode,
+    text,
+    xml,
+    transformNode,
+    selectNodes,
+    selectSingleNode,
+    namespaceURI,
+    prefix,
+    baseName,
+    tagName,
+    getAttribute,
+    setAttribute,
+    removeAttribute,
+    getAttributeNode,
+    getElementsByTagName,
+    name,
+    value,
     // document
-    documentElement = 101, parseError, load, loadXML, save, validateOnParse, preserveWhiteSpace, async,
-    resolveExternals, readyState, url, createElement, createTextNode, createCDATASection, createComment,
-    setProperty, getProperty,
+    documentElement = 101,
+    parseError,
+    load,
+    loadXML,
+    save,
+    validateOnParse,
+    preserveWhiteSpace,
+    async,
+    resolveExternals,
+    readyState,
+    url,
+    createElement,
+    createTextNode,
+    createCDATASection,
+    createComment,
+    setProperty,
+    getProperty,
     // lists (item is the default member)
-    item = DISPID_VALUE, length = 1, nextNode, reset, getNamedItem,
+    item = DISPID_VALUE,
+    length = 1,
+    nextNode,
+    reset,
+    getNamedItem,
     // parse error
-    errorCode = 1, errorUrl, reason, srcText, line, linepos,
+    errorCode = 1,
+    errorUrl,
+    reason,
+    srcText,
+    line,
+    linepos,
 };
 }  // namespace zv::xml::dispid
 
+// clang-format off
 ZV_DISPATCH_TABLE(IZVXMLDOMNode)
 {
     namespace d = zv::xml::dispid;
@@ -291,6 +343,7 @@ ZV_DISPATCH_TABLE(IZVXMLDOMDocument)
     }, &DispatchTableOf<IZVXMLDOMNode>::get(), &dispUpcast<IZVXMLDOMDocument, IZVXMLDOMNode>);
     return t;
 }
+// clang-format on
 
 namespace zv::xml {
 

@@ -73,8 +73,7 @@ std::vector<Node> Node::select(std::string_view xpath) const
     // of the context node, then the selection namespaces set on the document.
     {
         std::lock_guard lock(s.nsMutex);
-        for (const auto& [prefix, uri] : documentNamespaces(s))
-            xmlXPathRegisterNs(x.ctx, xstr(prefix), xstr(uri));
+        for (const auto& [prefix, uri] : documentNamespaces(s)) xmlXPathRegisterNs(x.ctx, xstr(prefix), xstr(uri));
     }
     xmlNodePtr scope = node_->type == XML_ATTRIBUTE_NODE ? node_->parent : node_;
     if (scope && scope->type == XML_ELEMENT_NODE) {

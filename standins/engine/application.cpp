@@ -27,7 +27,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -917,4 +917,4 @@ HRESULT CZVApplication::ObjectRef(IDispatch* object, IZVObjectRef** pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

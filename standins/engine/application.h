@@ -11,7 +11,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVPage;
 
@@ -77,4 +77,4 @@ private:
     std::shared_ptr<Engine> engine_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

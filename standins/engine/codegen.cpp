@@ -11,7 +11,7 @@
 #include "platform/text/text.h"
 #include "platform/xml/document.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 using zv::xml::Node;
 
@@ -316,4 +316,4 @@ std::string generateCommonCode(const Node& projectRoot, const std::string& proje
     return out;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -13,7 +13,7 @@
 
 #include "platform/xml/node.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 struct CodeLanguage {
     std::string name;  // "PHP"
@@ -47,4 +47,4 @@ std::string generateCommonCode(const zv::xml::Node& projectRoot, const std::stri
 // The name of the generated block of an action (for navigation).
 std::string actionBlockName(const zv::xml::Node& action);
 
-}  // namespace zv::om
+}  // namespace zv::engine

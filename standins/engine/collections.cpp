@@ -7,7 +7,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 std::optional<size_t> resolveIndex(const Variant& index, size_t count, const std::function<std::string(size_t)>& nameOf)
 {
@@ -292,4 +292,4 @@ HRESULT CZVList::get__NewEnum(IUnknown** pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

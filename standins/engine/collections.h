@@ -9,7 +9,7 @@
 
 #include "objectbase.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 // Looks an index up: a number from 1, or a name compared without case.
 // nullopt (and *bad set) for anything else or a number outside.
@@ -101,4 +101,4 @@ private:
     std::vector<std::string> names_;  // for lookups by name
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -11,7 +11,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -188,8 +188,9 @@ std::u16string defaultMarkup(std::string_view type, std::string_view id, std::st
     };
     static const Entry kMarkup[] = {
         {"Grid", "<table zvid=\"{id}\" border=\"1\"><tr><th>{name}</th></tr><tr><td></td></tr></table>"},
-        {"Record", "<form zvid=\"{id}\" method=\"post\" name=\"{name}\"><table border=\"1\"><tr><th>{name}</th></tr>"
-                   "</table></form>"},
+        {"Record",
+         "<form zvid=\"{id}\" method=\"post\" name=\"{name}\"><table border=\"1\"><tr><th>{name}</th></tr>"
+         "</table></form>"},
         {"Label", "<span zvid=\"{id}\">{name}</span>"},
         {"TextBox", "<input zvid=\"{id}\" type=\"text\" name=\"{name}\">"},
         {"TextArea", "<textarea zvid=\"{id}\" name=\"{name}\"></textarea>"},
@@ -432,4 +433,4 @@ ComPtr<IDispatch> CZVComponent::objSchema()
     return project ? project->schemaFor(node_.name()) : nullptr;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -5,7 +5,7 @@
 
 #include "objectbase.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVComponent : public ObjectBase<CZVComponent, IZVComponent> {
 public:
@@ -65,4 +65,4 @@ HRESULT copy(Call& c, ModelOwner* owner, const Node& component);
 
 }  // namespace components
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -6,7 +6,7 @@
 #include "platform/com/enumerators.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 bool isConnectionName(std::string_view name)
 {
@@ -179,4 +179,4 @@ HRESULT CZVConnections::get_Name(Bstr* pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -8,7 +8,7 @@
 
 #include "platform/com/comobject.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVConnection : public ObjectBase<CZVConnection, IZVObject> {
 public:
@@ -61,4 +61,4 @@ private:
 // A connection name: not empty, no control characters, unique in the project (without case).
 bool isConnectionName(std::string_view name);
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -8,7 +8,7 @@
 
 #include "platform/com/enumerators.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 HRESULT CZVCodeFile::get_Text(Bstr* pVal)
 {
@@ -160,4 +160,4 @@ HRESULT CZVDocument::get_Name(Bstr* pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

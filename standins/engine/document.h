@@ -9,7 +9,7 @@
 
 #include "platform/com/connectionpoint.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVPage;
 
@@ -87,4 +87,4 @@ private:
     std::map<std::string, ComPtr<CZVCodeFile>> cache_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -11,7 +11,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 Engine::Engine() = default;
 Engine::~Engine() = default;
@@ -175,4 +175,4 @@ std::string Call::text(const char* key, std::string_view english, std::initializ
     return formatText(english, args);
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -15,7 +15,7 @@
 #include "common/zvoptions.h"
 #include "platform/com/comptr.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace fs = std::filesystem;
 
@@ -101,4 +101,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -6,7 +6,7 @@
 #include "platform/com/enumerators.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace events {
 
@@ -356,4 +356,4 @@ HRESULT CZVAction::objDelete(Call&)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -6,7 +6,7 @@
 
 #include "objectbase.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVEvents : public ComObject<CZVEvents, IZVEvents>, public ElementBinding {
 public:
@@ -104,4 +104,4 @@ Node ownerElementOfEvent(const Node& event);
 void fireForOwner(ModelOwner* owner, const Node& ownerElement, LONG change);
 }  // namespace events
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string generatedBlock(std::string_view token, std::string_view name, std::s
     return out;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

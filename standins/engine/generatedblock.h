@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace zv::om {
+namespace zv::engine {
 
 uint32_t crc32(std::string_view bytes, uint32_t crc = 0);
 // The CRC of a block body (UTF-8), white space removed first.
@@ -22,4 +22,4 @@ std::string crcText(uint32_t crc);  // "%08X"
 // CRC is never 0 (a CRC of 0 never marks a block).
 std::string generatedBlock(std::string_view token, std::string_view name, std::string_view id, std::string_view body);
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -255,4 +255,4 @@ std::u16string rewriteMarkers(std::u16string_view html,
     return out;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

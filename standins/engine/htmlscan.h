@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zv::om {
+namespace zv::engine {
 
 struct MarkedElement {
     std::u16string zvid;
@@ -31,4 +31,4 @@ size_t defaultInsertPosition(std::u16string_view html);
 std::u16string rewriteMarkers(std::u16string_view html,
                               const std::vector<std::pair<std::u16string, std::u16string>>& map);
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 std::mutex g_lock;
@@ -42,4 +42,4 @@ std::string iconFile(LONG handle)
     return byHandle()[size_t(handle) - 1];
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

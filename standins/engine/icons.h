@@ -9,9 +9,9 @@
 
 #include "platform/com/types.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 LONG iconHandle(const std::filesystem::path& file);  // 0 when the file does not exist
 std::string iconFile(LONG handle);                   // empty for an unknown handle
 
-}  // namespace zv::om
+}  // namespace zv::engine

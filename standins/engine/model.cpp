@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -153,4 +153,4 @@ void ObjectCache::detachAll()
     for (Entry& e : all) e.binding->detach();
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -18,7 +18,7 @@
 #include "platform/xml/document.h"
 #include "platform/xml/node.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 using zv::xml::Node;
 
@@ -57,8 +57,7 @@ protected:
 class ObjectCache {
 public:
     // The object bound to node; made with T::create(owner, node, args...) the first time.
-    template <class T, class... A>
-    ComPtr<T> object(ModelOwner* owner, const Node& node, A&&... args)
+    template <class T, class... A> ComPtr<T> object(ModelOwner* owner, const Node& node, A&&... args)
     {
         if (node.isNull()) return nullptr;
         auto it = objects_.find(node.raw());
@@ -120,15 +119,13 @@ protected:
 };
 
 // The object's IDispatch (the first dual interface of a ComObject).
-template <class T>
-IDispatch* dispatchOf(T* object)
+template <class T> IDispatch* dispatchOf(T* object)
 {
     return object ? static_cast<IDispatch*>(object->dispatchInterface()) : nullptr;
 }
-template <class T>
-ComPtr<IDispatch> dispatchPtr(const ComPtr<T>& object)
+template <class T> ComPtr<IDispatch> dispatchPtr(const ComPtr<T>& object)
 {
     return ComPtr<IDispatch>(dispatchOf(object.get()));
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

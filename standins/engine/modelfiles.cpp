@@ -11,7 +11,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 using zv::xml::Node;
 using zv::xml::NodeType;
@@ -284,4 +284,4 @@ std::shared_ptr<zv::xml::Document> newPageDocument(const std::string& html)
     return doc;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

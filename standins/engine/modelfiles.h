@@ -9,7 +9,7 @@
 
 #include "platform/xml/document.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace fs = std::filesystem;
 
@@ -33,4 +33,4 @@ bool checkProject(const zv::xml::Node& root, const fs::path& folder, ProjectChec
 // The document of a page with nothing but HTML.
 std::shared_ptr<zv::xml::Document> newPageDocument(const std::string& html);
 
-}  // namespace zv::om
+}  // namespace zv::engine

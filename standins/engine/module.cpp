@@ -8,7 +8,7 @@ namespace {
 
 HRESULT createApplication(REFIID riid, void** ppv)
 {
-    ComPtr<zv::om::CZVApplication> app(new zv::om::CZVApplication());
+    ComPtr<zv::engine::CZVApplication> app(new zv::engine::CZVApplication());
     return app->QueryInterface(riid, ppv);
 }
 

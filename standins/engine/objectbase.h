@@ -14,7 +14,7 @@
 #include "platform/com/comobject.h"
 #include "platform/xml/xmldom.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 // The items of a named collection of an element ("Fields", ...); defined with the collections.
 ComPtr<IZVCollection> itemCollection(ModelOwner* owner, const Node& element, const std::string& name);
@@ -221,4 +221,4 @@ protected:
     Derived& d() { return *static_cast<Derived*>(this); }
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -20,7 +20,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -90,7 +90,11 @@ ComPtr<CZVPage> CZVPage::create(std::shared_ptr<Engine> engine, CZVProject* proj
 
 CZVPage::CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::path& path,
                  std::shared_ptr<zv::xml::Document> doc, bool isNew)
-    : Base(nullptr, Node()), engine_(std::move(engine)), project_(project), path_(path), doc_(std::move(doc)),
+    : Base(nullptr, Node()),
+      engine_(std::move(engine)),
+      project_(project),
+      path_(path),
+      doc_(std::move(doc)),
       isNew_(isNew)
 {
     owner_ = this;
@@ -809,4 +813,4 @@ HRESULT CZVPage::get_CodeFile(Bstr* pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

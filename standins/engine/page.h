@@ -11,7 +11,7 @@
 
 #include "platform/com/connectionpoint.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVDocument;
 
@@ -136,4 +136,4 @@ private:
     ComPtr<CZVDocument> document_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

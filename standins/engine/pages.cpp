@@ -10,7 +10,7 @@
 #include "platform/com/enumerators.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 CZVPages::CZVPages(std::shared_ptr<Engine> engine, CZVProject* project) : engine_(std::move(engine)), project_(project)
 {
@@ -166,4 +166,4 @@ HRESULT CZVPages::Remove(IZVPage* page)
     return project->writePageList(c);
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

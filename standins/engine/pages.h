@@ -7,7 +7,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVPage;
 
@@ -42,4 +42,4 @@ private:
     CZVProject* project_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -1,6 +1,6 @@
 #include "panes.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 CZVStatusBar::CZVStatusBar(std::shared_ptr<Engine> e) : engine_(std::move(e))
 {
@@ -132,4 +132,4 @@ HRESULT CZVPropertiesWindow::GetActiveTab(LONG* pTab)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

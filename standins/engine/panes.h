@@ -10,7 +10,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVStatusBar : public ComObject<CZVStatusBar, IZVStatusBar, ConnectionPointContainerImpl> {
 public:
@@ -62,4 +62,4 @@ private:
     std::shared_ptr<Engine> engine_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -4,7 +4,7 @@
 
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 fs::path normalPath(std::string_view path)
 {
@@ -72,4 +72,4 @@ bool isPlainFileName(std::string_view name)
 
 std::string baseName(const fs::path& p) { return p.stem().string(); }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -11,7 +11,7 @@
 
 #include "platform/com/bstr.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace fs = std::filesystem;
 
@@ -32,4 +32,4 @@ bool isPlainFileName(std::string_view name);
 // name of a path without its extension.
 std::string baseName(const fs::path& p);
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -22,7 +22,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -980,4 +980,4 @@ HRESULT CZVProject::get_PublishFolder(Bstr* pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

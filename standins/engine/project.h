@@ -14,7 +14,7 @@
 
 #include "platform/com/connectionpoint.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVPage;
 class CZVPages;
@@ -174,4 +174,4 @@ private:
     bool schemaMissing_ = false;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

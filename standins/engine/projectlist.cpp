@@ -3,7 +3,7 @@
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 constexpr DWORD kDefaultMax = 10;
@@ -98,4 +98,4 @@ HRESULT CZVProjectList::Remove(const Bstr& path)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

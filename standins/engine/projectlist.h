@@ -11,7 +11,7 @@
 
 #include "platform/com/comobject.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 class CZVProjectList : public ComObject<CZVProjectList, IZVProjectList> {
 public:
@@ -36,4 +36,4 @@ private:
     std::shared_ptr<Engine> engine_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -7,7 +7,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::string publishFiles(const fs::path& projectFolder, const fs::path& publishF
     return {};
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

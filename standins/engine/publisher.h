@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace fs = std::filesystem;
 
@@ -18,4 +18,4 @@ std::string publishSite(const fs::path& projectFolder, const fs::path& publishFo
 std::string publishFiles(const fs::path& projectFolder, const fs::path& publishFolder,
                          const std::vector<fs::path>& files);
 
-}  // namespace zv::om
+}  // namespace zv::engine

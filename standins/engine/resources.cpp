@@ -10,7 +10,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -154,4 +154,4 @@ HRESULT CZVTemplate::get_Description(Bstr* pVal)
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -11,7 +11,7 @@
 
 #include "platform/com/comobject.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 struct TemplateInfo {
     std::string name;
@@ -44,4 +44,4 @@ private:
     LONG kind_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -6,7 +6,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -121,4 +121,4 @@ HRESULT CZVToolBoxData::Reload()
     return S_OK;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -11,7 +11,7 @@
 #include "platform/com/comobject.h"
 #include "platform/paths/files.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 struct ToolBoxItem {
     std::string caption;
@@ -52,4 +52,4 @@ private:
     bool loaded_ = false;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

@@ -13,10 +13,9 @@
 #include "platform/com/errorinfo.h"
 #include "platform/text/text.h"
 
-namespace zv::om {
+namespace zv::engine {
 
-template <class Derived, class... Interfaces>
-class ValueObject : public ComObject<Derived, Interfaces...> {
+template <class Derived, class... Interfaces> class ValueObject : public ComObject<Derived, Interfaces...> {
 public:
     using Attributes = std::vector<std::pair<std::string, std::string>>;
 
@@ -123,4 +122,4 @@ protected:
     Attributes attributes_;
 };
 
-}  // namespace zv::om
+}  // namespace zv::engine

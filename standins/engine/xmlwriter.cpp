@@ -4,7 +4,7 @@
 
 #include "platform/text/utf.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 namespace {
 
@@ -159,4 +159,4 @@ bool isStorableText(std::string_view s)
     return true;
 }
 
-}  // namespace zv::om
+}  // namespace zv::engine

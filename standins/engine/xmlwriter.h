@@ -11,7 +11,7 @@
 
 #include "platform/xml/node.h"
 
-namespace zv::om {
+namespace zv::engine {
 
 std::string writeDocument(const zv::xml::Node& root);
 
@@ -19,4 +19,4 @@ std::string writeDocument(const zv::xml::Node& root);
 // other than tab, line feed and carriage return, valid UTF-8).
 bool isStorableText(std::string_view utf8);
 
-}  // namespace zv::om
+}  // namespace zv::engine

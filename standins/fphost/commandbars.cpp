@@ -6,7 +6,7 @@
 #include "platform/text/text.h"
 #include "platform/com/outparam.h"
 
-namespace fphost {
+namespace zv::fphost {
 
 namespace {
 
@@ -36,18 +36,47 @@ CCommandBarControlImpl::CCommandBarControlImpl(CCommandBarsImpl* root, CCommandB
 HRESULT CCommandBarControlImpl::get_Type(LONG* pVal) { return zv::copyOut(type_, pVal); }
 HRESULT CCommandBarControlImpl::get_Id(LONG* pVal) { return zv::copyOut(id_, pVal); }
 HRESULT CCommandBarControlImpl::get_Tag(Bstr* pVal) { return zv::copyOut(Bstr(tag_.str()), pVal); }
-HRESULT CCommandBarControlImpl::put_Tag(const Bstr& v) { tag_ = Bstr(v.str()); root_->touch(); return S_OK; }
+HRESULT CCommandBarControlImpl::put_Tag(const Bstr& v)
+{
+    tag_ = Bstr(v.str());
+    root_->touch();
+    return S_OK;
+}
 HRESULT CCommandBarControlImpl::get_Caption(Bstr* pVal) { return zv::copyOut(Bstr(caption_.str()), pVal); }
-HRESULT CCommandBarControlImpl::put_Caption(const Bstr& v) { caption_ = Bstr(v.str()); root_->touch(); return S_OK; }
+HRESULT CCommandBarControlImpl::put_Caption(const Bstr& v)
+{
+    caption_ = Bstr(v.str());
+    root_->touch();
+    return S_OK;
+}
 HRESULT CCommandBarControlImpl::get_Enabled(VARIANT_BOOL* pVal) { return zv::copyOut(vb(enabled_), pVal); }
-HRESULT CCommandBarControlImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
+HRESULT CCommandBarControlImpl::put_Enabled(VARIANT_BOOL v)
+{
+    enabled_ = v != VARIANT_FALSE;
+    root_->touch();
+    return S_OK;
+}
 HRESULT CCommandBarControlImpl::get_Visible(VARIANT_BOOL* pVal) { return zv::copyOut(vb(visible_), pVal); }
 HRESULT CCommandBarControlImpl::get_BeginGroup(VARIANT_BOOL* pVal) { return zv::copyOut(vb(beginGroup_), pVal); }
-HRESULT CCommandBarControlImpl::put_BeginGroup(VARIANT_BOOL v) { beginGroup_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
+HRESULT CCommandBarControlImpl::put_BeginGroup(VARIANT_BOOL v)
+{
+    beginGroup_ = v != VARIANT_FALSE;
+    root_->touch();
+    return S_OK;
+}
 HRESULT CCommandBarControlImpl::get_TooltipText(Bstr* pVal) { return zv::copyOut(Bstr(tooltip_.str()), pVal); }
-HRESULT CCommandBarControlImpl::put_TooltipText(const Bstr& v) { tooltip_ = Bstr(v.str()); root_->touch(); return S_OK; }
+HRESULT CCommandBarControlImpl::put_TooltipText(const Bstr& v)
+{
+    tooltip_ = Bstr(v.str());
+    root_->touch();
+    return S_OK;
+}
 HRESULT CCommandBarControlImpl::get_Parameter(Bstr* pVal) { return zv::copyOut(Bstr(parameter_.str()), pVal); }
-HRESULT CCommandBarControlImpl::put_Parameter(const Bstr& v) { parameter_ = Bstr(v.str()); return S_OK; }
+HRESULT CCommandBarControlImpl::put_Parameter(const Bstr& v)
+{
+    parameter_ = Bstr(v.str());
+    return S_OK;
+}
 
 HRESULT CCommandBarControlImpl::get_Parent(CommandBar** pVal)
 {
@@ -138,16 +167,25 @@ size_t CCommandBarControlImpl::clickSinks() const
 
 CCommandBarImpl::CCommandBarImpl(CCommandBarsImpl* root, std::u16string name, LONG type, bool builtIn)
     : root_(root), name_(std::move(name)), type_(type), builtIn_(builtIn)
-{
-}
+{}
 
 HRESULT CCommandBarImpl::get_Name(Bstr* pVal) { return zv::copyOut(Bstr(name_), pVal); }
 HRESULT CCommandBarImpl::get_Type(LONG* pVal) { return zv::copyOut(type_, pVal); }
 HRESULT CCommandBarImpl::get_BuiltIn(VARIANT_BOOL* pVal) { return zv::copyOut(vb(builtIn_), pVal); }
 HRESULT CCommandBarImpl::get_Enabled(VARIANT_BOOL* pVal) { return zv::copyOut(vb(enabled_), pVal); }
-HRESULT CCommandBarImpl::put_Enabled(VARIANT_BOOL v) { enabled_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
+HRESULT CCommandBarImpl::put_Enabled(VARIANT_BOOL v)
+{
+    enabled_ = v != VARIANT_FALSE;
+    root_->touch();
+    return S_OK;
+}
 HRESULT CCommandBarImpl::get_Visible(VARIANT_BOOL* pVal) { return zv::copyOut(vb(visible_), pVal); }
-HRESULT CCommandBarImpl::put_Visible(VARIANT_BOOL v) { visible_ = v != VARIANT_FALSE; root_->touch(); return S_OK; }
+HRESULT CCommandBarImpl::put_Visible(VARIANT_BOOL v)
+{
+    visible_ = v != VARIANT_FALSE;
+    root_->touch();
+    return S_OK;
+}
 HRESULT CCommandBarImpl::get_Position(LONG* pVal) { return zv::copyOut(position_, pVal); }
 HRESULT CCommandBarImpl::put_Position(LONG v)
 {
@@ -172,15 +210,27 @@ HRESULT CCommandBarImpl::put_RowIndex(LONG v)
     return S_OK;
 }
 HRESULT CCommandBarImpl::get_Left(LONG* pVal) { return zv::copyOut(left_, pVal); }
-HRESULT CCommandBarImpl::put_Left(LONG v) { left_ = v; return S_OK; }
+HRESULT CCommandBarImpl::put_Left(LONG v)
+{
+    left_ = v;
+    return S_OK;
+}
 HRESULT CCommandBarImpl::get_Top(LONG* pVal) { return zv::copyOut(top_, pVal); }
-HRESULT CCommandBarImpl::put_Top(LONG v) { top_ = v; return S_OK; }
+HRESULT CCommandBarImpl::put_Top(LONG v)
+{
+    top_ = v;
+    return S_OK;
+}
 HRESULT CCommandBarImpl::get_Width(LONG* pVal)
 {
     return zv::copyOut(static_cast<LONG>(23 * controls_.size() + 6), pVal);
 }
 HRESULT CCommandBarImpl::get_Protection(LONG* pVal) { return zv::copyOut(protection_, pVal); }
-HRESULT CCommandBarImpl::put_Protection(LONG v) { protection_ = v; return S_OK; }
+HRESULT CCommandBarImpl::put_Protection(LONG v)
+{
+    protection_ = v;
+    return S_OK;
+}
 
 HRESULT CCommandBarImpl::get_Controls(CommandBarControls** pVal)
 {
@@ -196,7 +246,8 @@ HRESULT CCommandBarImpl::FindControl(LONG type, LONG id, const Bstr& tag, VARIAN
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
     std::vector<CCommandBarControlImpl*> all;
-    if (recursive) collect(all);
+    if (recursive)
+        collect(all);
     else
         for (const auto& c : controls_) all.push_back(c.get());
     for (CCommandBarControlImpl* c : all)
@@ -244,8 +295,10 @@ HRESULT CCommandBarImpl::Add(LONG type, LONG id, LONG before, VARIANT_BOOL, Comm
     if (type != msoControlButton && type != msoControlPopup) return E_INVALIDARG;
     if (before < 0 || before > static_cast<LONG>(controls_.size()) + 1) return E_INVALIDARG;
     auto c = CCommandBarControlImpl::create(root_, this, type, id ? id : 1);
-    if (before == 0) controls_.push_back(c);
-    else controls_.insert(controls_.begin() + (before - 1), c);
+    if (before == 0)
+        controls_.push_back(c);
+    else
+        controls_.insert(controls_.begin() + (before - 1), c);
     root_->touch();
     *pVal = c.get();
     c->AddRef();
@@ -308,8 +361,7 @@ HRESULT CCommandBarsImpl::get_ItemByName(const Bstr& name, CommandBar** pVal)
     return S_OK;
 }
 
-HRESULT CCommandBarsImpl::Add(const Bstr& name, LONG position, VARIANT_BOOL menuBar, VARIANT_BOOL,
-                              CommandBar** pVal)
+HRESULT CCommandBarsImpl::Add(const Bstr& name, LONG position, VARIANT_BOOL menuBar, VARIANT_BOOL, CommandBar** pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
@@ -393,7 +445,8 @@ void CCommandBarsImpl::click(CCommandBarControlImpl* button)
     if (!button || button->isDeleted() || button->type() != msoControlButton || !button->enabled()) return;
     ComPtr<CCommandBarControlImpl> keep(button);
     std::vector<ComPtr<CCommandBarControlImpl>> targets;
-    if (button->tag().empty()) targets.emplace_back(button);
+    if (button->tag().empty())
+        targets.emplace_back(button);
     else
         for (CCommandBarControlImpl* c : withTag(button->tag()))
             if (c->type() == msoControlButton) targets.emplace_back(c);
@@ -405,4 +458,4 @@ void CCommandBarsImpl::click(CCommandBarControlImpl* button)
     }
 }
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -11,7 +11,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
-namespace fphost {
+namespace zv::fphost {
 
 class CCommandBarsImpl;
 class CCommandBarImpl;
@@ -189,4 +189,4 @@ private:
     unsigned long generation_ = 0;
 };
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace fphost {
+namespace zv::fphost {
 
 namespace {
 
@@ -152,8 +152,8 @@ HRESULT CHostSourceView::LineFromChar(LONG index, LONG* line)
     if (!line) return E_POINTER;
     if (!alive_) return E_FAIL;
     size_t upTo = std::min(content_.size(), static_cast<size_t>(std::max<LONG>(index, 0)));
-    *line = static_cast<LONG>(std::count(content_.begin(), content_.begin() + static_cast<std::ptrdiff_t>(upTo),
-                                         u'\r'));
+    *line =
+        static_cast<LONG>(std::count(content_.begin(), content_.begin() + static_cast<std::ptrdiff_t>(upTo), u'\r'));
     return S_OK;
 }
 void CHostSourceView::setSelection(LONG start, LONG end)
@@ -466,8 +466,7 @@ void CHostWebWindow::removePage(CHostPageWindow* p)
 
 CHostWeb::CHostWeb(CHostApp* app, std::u16string url, std::string folder)
     : app_(app), url_(std::move(url)), folder_(std::move(folder))
-{
-}
+{}
 HRESULT CHostWeb::get_Url(Bstr* pVal) { return zv::copyOut(Bstr(url_), pVal); }
 HRESULT CHostWeb::get_WebWindow(IHostWebWindow** pVal) { return zv::handOut(window_.get(), pVal); }
 HRESULT CHostWeb::Activate()
@@ -833,9 +832,9 @@ bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& n
     if (target.empty()) return false;
     // What the user sees is what is written: the source view's text while it shows.
     if (page->viewMode() == hostViewHtml && page->sourceView()) page->document()->put_Html(Bstr(page->text()));
-    VARIANT_BOOL success =
-        zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644) == 0 ? VARIANT_TRUE
-                                                                                                   : VARIANT_FALSE;
+    VARIANT_BOOL success = zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644) == 0
+                               ? VARIANT_TRUE
+                               : VARIANT_FALSE;
     if (success && saveAs && !newFile.empty()) {
         page->setFile(u16(newFile));
         page->document()->setLocation(u"file://" + u16(newFile));
@@ -860,8 +859,8 @@ int AddInManager::loadRegistered()
 {
     int n = 0;
     for (const std::string& progId : zv::reg::subKeys(HKEY_CURRENT_USER, kHostAddinsKey)) {
-        auto behavior = zv::reg::getDword(HKEY_CURRENT_USER, std::string(kHostAddinsKey) + "\\" + progId,
-                                          "LoadBehavior");
+        auto behavior =
+            zv::reg::getDword(HKEY_CURRENT_USER, std::string(kHostAddinsKey) + "\\" + progId, "LoadBehavior");
         if (behavior && *behavior == 3 && SUCCEEDED(load(progId))) ++n;
     }
     return n;
@@ -891,4 +890,4 @@ void AddInManager::unloadAll()
     }
 }
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -17,7 +17,7 @@
 
 class QWidget;
 
-namespace fphost {
+namespace zv::fphost {
 
 class CHostApp;
 class CHostWeb;
@@ -30,8 +30,7 @@ class CHostElement : public ComObject<CHostElement, IHostElement> {
 public:
     CHostElement(std::u16string tag, std::u16string outerHtml, bool coversSelection = false)
         : tag_(std::move(tag)), outer_(std::move(outerHtml)), covers_(coversSelection)
-    {
-    }
+    {}
     HRESULT get_TagName(Bstr* pVal) override;
     HRESULT get_OuterHtml(Bstr* pVal) override;
     HRESULT get_ParentElement(IHostElement** pVal) override;
@@ -270,8 +269,8 @@ enum HostCommand : LONG {
     hostCmdCloseWeb = 4180,
 };
 
-class CHostApp : public ComObject<CHostApp, IHostApplication, IHostWebs, IHostWebWindows,
-                                  ConnectionPointContainerImpl> {
+class CHostApp
+    : public ComObject<CHostApp, IHostApplication, IHostWebs, IHostWebWindows, ConnectionPointContainerImpl> {
 public:
     explicit CHostApp(std::u16string version = u"5.0");
     ~CHostApp() override;
@@ -339,8 +338,7 @@ public:
     bool builtInCloseAvailable = true;
     bool builtInSaveAllAvailable = true;
 
-    void firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* flag1 = nullptr,
-                       VARIANT_BOOL* flag2 = nullptr);
+    void firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* flag1 = nullptr, VARIANT_BOOL* flag2 = nullptr);
 
 private:
     HRESULT openOrAdd(const Bstr& folder, bool create, IHostWeb** pVal);
@@ -395,4 +393,4 @@ private:
 // "file:///" followed by the absolute folder without its leading "/".
 std::u16string webUrlOfFolder(const std::string& folder);
 
-}  // namespace fphost
+}  // namespace zv::fphost

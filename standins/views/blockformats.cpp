@@ -6,6 +6,7 @@ namespace zv::views {
 
 const std::vector<BlockFormat>& blockFormats()
 {
+    // clang-format off
     static const std::vector<BlockFormat> formats = {
         {"Normal", "p"},
         {"Formatted", "pre"},
@@ -22,6 +23,7 @@ const std::vector<BlockFormat>& blockFormats()
         {"Definition", "dd"},
         {"Normal (DIV)", "div"},
     };
+    // clang-format on
     return formats;
 }
 

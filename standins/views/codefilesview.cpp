@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* kCodeFilesSource = "ZVViews.CodeFilesViewCtrl";
 
-using zv::qstr;
 using zv::bstr;
+using zv::qstr;
 
 HRESULT fail(HRESULT hr, const QString& text) { return zv::reportError(hr, Bstr(kCodeFilesSource), bstr(text)); }
 
@@ -101,7 +101,10 @@ HRESULT CCodeFilesViewCtrl::readFiles(std::vector<CodeFile>* files)
         Bstr name, path;
         file->get_Name(&name);
         file->get_Path(&path);
-        CodeFile f{qstr(name), qstr(path), page_ && !path.isEmpty() && path.view() == pageCode.view(), {},
+        CodeFile f{qstr(name),
+                   qstr(path),
+                   page_ && !path.isEmpty() && path.view() == pageCode.view(),
+                   {},
                    file.as<IDispatch>()};
         if (f.path.isEmpty()) continue;
         files->push_back(std::move(f));

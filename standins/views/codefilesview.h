@@ -40,8 +40,8 @@ private:
     struct CodeFile {
         QString name;
         QString path;
-        bool pageCode = false;  // the page's own code file, read and written through the page
-        QString text;           // as last read or written
+        bool pageCode = false;     // the page's own code file, read and written through the page
+        QString text;              // as last read or written
         ComPtr<IDispatch> object;  // the engine's file object: its "comment" is the blocks' comment token
     };
 

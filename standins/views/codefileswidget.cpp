@@ -96,8 +96,10 @@ void CodeFilesWidget::refreshStrip()
 {
     // One file needs no strip.
     tabs_->setVisible(tabs_->count() > 1);
-    if (tabs_->count() == 0) stack_->setCurrentWidget(empty_);
-    else if (EditorSheet* e = editor(tabs_->currentIndex())) stack_->setCurrentWidget(e);
+    if (tabs_->count() == 0)
+        stack_->setCurrentWidget(empty_);
+    else if (EditorSheet* e = editor(tabs_->currentIndex()))
+        stack_->setCurrentWidget(e);
 }
 
 }  // namespace zv::views

@@ -72,7 +72,8 @@ std::optional<QUrl> addressArgument(const std::string& text)
 {
     QString typed = QString::fromStdString(text).trimmed();
     if (typed.isEmpty()) return std::nullopt;
-    if (typed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0) return QUrl(QStringLiteral("about:blank"));
+    if (typed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0)
+        return QUrl(QStringLiteral("about:blank"));
     QUrl url = QUrl::fromUserInput(typed);
     if (!url.isValid()) return std::nullopt;
     const QString scheme = url.scheme().toLower();

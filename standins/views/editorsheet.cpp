@@ -22,8 +22,10 @@ EditorSheet::EditorSheet(QWidget* parent) : zv::ControlHost(parent)
         return;
     }
     events_.connect(control().get(), uuidof<_DZVEditorEvents>(), [this](DISPID id, std::vector<Variant>& args) {
-        if (id == zv::editor::dispid::OnCursorPosChanged && !args.empty()) emit caretMoved(args[0].toInt());
-        else if (id == zv::editor::dispid::OnChanged) emit changed();
+        if (id == zv::editor::dispid::OnCursorPosChanged && !args.empty())
+            emit caretMoved(args[0].toInt());
+        else if (id == zv::editor::dispid::OnChanged)
+            emit changed();
         return S_OK;
     });
 }

@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kDomSource = "ZVViews.HtmlDocument";
 
-using zv::qstr;
 using zv::bstr;
+using zv::qstr;
 
 HRESULT gone()
 {
@@ -158,8 +158,7 @@ class CHtmlRange : public ComObject<CHtmlRange, IZVHtmlRange> {
 public:
     CHtmlRange(DomLink link, int id, LONG type, std::vector<int> elements)
         : link_(std::move(link)), id_(id), type_(type), elements_(std::move(elements))
-    {
-    }
+    {}
 
     HRESULT get_type(LONG* pVal) override
     {

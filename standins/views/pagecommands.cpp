@@ -188,7 +188,9 @@ HRESULT PageView::executeDesign(LONG command, const Variant& in, Variant* out)
     case VIEWCMD_SHOWBORDERS:
     case VIEWCMD_REVEALTAGS:
     case VIEWCMD_SNAPTOGRID: {
-        bool& flag = command == VIEWCMD_SHOWBORDERS ? showBorders_ : command == VIEWCMD_REVEALTAGS ? revealTags_ : snapToGrid_;
+        bool& flag = command == VIEWCMD_SHOWBORDERS  ? showBorders_
+                     : command == VIEWCMD_REVEALTAGS ? revealTags_
+                                                     : snapToGrid_;
         auto on = switchArgument(in, flag);
         if (!on) return badArgument("The switch is VARIANT_BOOL.");
         flag = *on;
@@ -196,8 +198,10 @@ HRESULT PageView::executeDesign(LONG command, const Variant& in, Variant* out)
         return S_OK;
     }
     case DECMD_FINDTEXT:
-        if (auto text = textArgument(in)) find(qtext(*text), true);
-        else findBar_->open();
+        if (auto text = textArgument(in))
+            find(qtext(*text), true);
+        else
+            findBar_->open();
         return S_OK;
     case VIEWCMD_FINDNEXT: find(lastFind_, true); return S_OK;
     default: return OLECMDERR_E_DISABLED;
@@ -243,8 +247,10 @@ HRESULT PageView::executeBrowse(LONG command, const Variant& in, Variant*)
                                          QWebEngineScript::ApplicationWorld);
         return S_OK;
     case DECMD_FINDTEXT:
-        if (auto text = textArgument(in)) find(qtext(*text), true);
-        else findBar_->open();
+        if (auto text = textArgument(in))
+            find(qtext(*text), true);
+        else
+            findBar_->open();
         return S_OK;
     case VIEWCMD_FINDNEXT: find(lastFind_, true); return S_OK;
     case VIEWCMD_BACK: b->back(); return S_OK;
@@ -275,11 +281,12 @@ void PageView::find(const QString& text, bool forward)
         const int caret = std::max(e->caretOffset(), 0);
         qsizetype at = forward ? all.indexOf(text, caret + 1, Qt::CaseInsensitive)
                                : all.lastIndexOf(text, std::max(caret - 1, 0), Qt::CaseInsensitive);
-        if (at < 0) at = forward ? all.indexOf(text, 0, Qt::CaseInsensitive) : all.lastIndexOf(text, -1, Qt::CaseInsensitive);
+        if (at < 0)
+            at = forward ? all.indexOf(text, 0, Qt::CaseInsensitive) : all.lastIndexOf(text, -1, Qt::CaseInsensitive);
         if (at >= 0) e->select(int(at), int(at + text.size()));
         return;
     }
-    QWebEnginePage* page = sheet_ == zvSheetDesign && design_ ? design_->page()
+    QWebEnginePage* page = sheet_ == zvSheetDesign && design_   ? design_->page()
                            : sheet_ == zvSheetBrowse && browse_ ? browse_->view()->page()
                                                                 : nullptr;
     if (!page) return;

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kSettleMs = 400;
 
-using zv::qstr;
 using zv::bstr;
+using zv::qstr;
 
 // The editor language of a page's code: the project's code language, else its extension's.
 QString codeLanguage(IZVPage* page)
@@ -52,8 +52,12 @@ constexpr SheetTab kSheetTabs[] = {
 }  // namespace
 
 PageView::PageView(QWidget* parent)
-    : QWidget(parent), pages_(new QTabBar(this)), stack_(new QStackedWidget(this)), empty_(new QLabel(this)),
-      findBar_(new FindBar(this)), sheets_(new QTabBar(this))
+    : QWidget(parent),
+      pages_(new QTabBar(this)),
+      stack_(new QStackedWidget(this)),
+      empty_(new QLabel(this)),
+      findBar_(new FindBar(this)),
+      sheets_(new QTabBar(this))
 {
     setObjectName(QStringLiteral("pageView"));
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { clipboardHasContent_.reset(); });
@@ -312,16 +316,20 @@ void PageView::refresh(IZVPage* page, LONG reason)
         if (sheet_ == zvSheetCode) showSheet(page, zvSheetCode, false);
         return;
     }
-    if (sheet_ == zvSheetDesign || sheet_ == zvSheetHTML) showSheet(page, sheet_, false);
-    else designHolds_ = htmlHolds_ = false;
+    if (sheet_ == zvSheetDesign || sheet_ == zvSheetHTML)
+        showSheet(page, sheet_, false);
+    else
+        designHolds_ = htmlHolds_ = false;
 }
 
 void PageView::browseTo(const QString& address)
 {
     BrowseSheet* b = browseSheet();
     QUrl url = QUrl::fromUserInput(address);
-    if (address.isEmpty() || !url.isValid()) b->showMessage(tr("The page has no address to browse."));
-    else b->navigate(url);
+    if (address.isEmpty() || !url.isValid())
+        b->showMessage(tr("The page has no address to browse."));
+    else
+        b->navigate(url);
 }
 
 void PageView::browseMessage(const QString& text) { browseSheet()->showMessage(text); }

@@ -113,8 +113,10 @@ QWidget* CZVTasksViewCtrl::createControlWidget(QWidget* parent)
         clearAll->setEnabled(list->count() > 0);
         // Clearing goes through the engine, so that every view of its messages empties.
         QObject::connect(clearAll, &QAction::triggered, list, [this] {
-            if (window_) window_->Clear();
-            else clear();
+            if (window_)
+                window_->Clear();
+            else
+                clear();
         });
         menu.exec(list->mapToGlobal(at));
     });

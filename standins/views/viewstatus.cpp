@@ -7,7 +7,10 @@ namespace zv::views {
 namespace {
 
 LONG on(bool enabled) { return enabled ? DECMDF_ENABLED : DECMDF_DISABLED; }
-LONG latch(bool enabled, bool checked) { return !enabled ? DECMDF_DISABLED : checked ? DECMDF_LATCHED : DECMDF_ENABLED; }
+LONG latch(bool enabled, bool checked)
+{
+    return !enabled ? DECMDF_DISABLED : checked ? DECMDF_LATCHED : DECMDF_ENABLED;
+}
 
 }  // namespace
 
@@ -26,7 +29,8 @@ LONG commandStatus(LONG command, const ViewState& s)
     case VIEWCMD_SAVE:
     case VIEWCMD_F10: return on(page);
 
-    case DECMD_COPY: return on((design && d.hasSelection) || (text && s.text.hasSelection) || (browse && s.browse.hasSelection));
+    case DECMD_COPY:
+        return on((design && d.hasSelection) || (text && s.text.hasSelection) || (browse && s.browse.hasSelection));
     case DECMD_CUT:
     case DECMD_DELETE: return on((design && d.hasSelection) || (writable && s.text.hasSelection));
     case DECMD_PASTE: return on((design || writable) && s.clipboardHasContent);

@@ -20,7 +20,7 @@ struct DesignState {
     bool inCell = false, canMerge = false, inLink = false;
     bool hasElement = false, absolute = false, locked = false;
     std::string fontName;
-    int fontSize = 0;  // 1 to 7; 0 unknown
+    int fontSize = 0;                  // 1 to 7; 0 unknown
     std::string foreColor, backColor;  // "#RRGGBB" or empty
     std::string block;                 // the block's tag ("p", "h1", "ol", ...), empty when none
     int selectionSerial = 0;           // changes whenever the selection moves

@@ -22,11 +22,10 @@ namespace {
 constexpr const char* kSource = "ZVViews.ZVView";
 constexpr LONG kPublishFlags = -1;
 
-using zv::qstr;
 using zv::bstr;
+using zv::qstr;
 
-template <class I>
-ComPtr<I> queryOf(const Variant& v)
+template <class I> ComPtr<I> queryOf(const Variant& v)
 {
     Variant p = v.isByRef() ? v.dereferenced() : v;
     IUnknown* unknown = p.vt() == VT_DISPATCH ? p.pdispVal() : p.vt() == VT_UNKNOWN ? p.punkVal() : nullptr;
@@ -134,7 +133,8 @@ void CZVView::detach()
     project_ = nullptr;
     app_ = nullptr;
     if (had) {
-        fire(uuidof<_IDesignViewEvents>(), dispid::PageWindowChanged, {Variant(int32_t(0)), Variant(static_cast<IDispatch*>(nullptr))});
+        fire(uuidof<_IDesignViewEvents>(), dispid::PageWindowChanged,
+             {Variant(int32_t(0)), Variant(static_cast<IDispatch*>(nullptr))});
         fire(uuidof<_IDesignViewEvents>(), dispid::PageSheetChanged, {Variant(int32_t(zvSheetNone))});
     }
 }
@@ -173,8 +173,10 @@ HRESULT CZVView::onProjectEvent(DISPID id, std::vector<Variant>& args)
         int index = indexOf(page.get());
         if (index < 0) return S_OK;
         LONG change = args[2].toInt();
-        if (change == zvChangeRenamed && view_) view_->setPageCaption(index, captionOf(page.get()));
-        else if (change == zvChangeDeleted) removePage(page.get());
+        if (change == zvChangeRenamed && view_)
+            view_->setPageCaption(index, captionOf(page.get()));
+        else if (change == zvChangeDeleted)
+            removePage(page.get());
     }
     return S_OK;
 }
@@ -185,8 +187,10 @@ HRESULT CZVView::onPagesEvent(DISPID id, std::vector<Variant>& args)
     if (args.empty()) return S_OK;
     ComPtr<IZVPage> page = queryOf<IZVPage>(args[0]);
     if (!page) return S_OK;
-    if (id == zv::om::dispid::OnPageOpen) addPage(page.get());
-    else if (id == zv::om::dispid::OnPageClose) removePage(page.get());
+    if (id == zv::om::dispid::OnPageOpen)
+        addPage(page.get());
+    else if (id == zv::om::dispid::OnPageClose)
+        removePage(page.get());
     return S_OK;
 }
 
@@ -361,8 +365,9 @@ HRESULT CZVView::closePage(IZVPage* page)
     if (!page || !app_) return S_FALSE;
     ComPtr<IZVPage> keep(page);
     if (isActive(page) && FAILED(flushShown())) {
-        int answer = MessageBox(nullptr, "The changes in the sheet could not be read back. Close the page without them?",
-                                "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
+        int answer =
+            MessageBox(nullptr, "The changes in the sheet could not be read back. Close the page without them?",
+                       "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return S_FALSE;
     }
     HRESULT hr = app_->QueryClosePage(page, 0);
@@ -379,7 +384,8 @@ HRESULT CZVView::save()
     ComPtr<IZVPage> page = active_;
     HRESULT hr = flushShown();
     if (FAILED(hr))
-        return zv::reportError(E_FAIL, Bstr(kSource), Bstr("The page's changes could not be read back from the sheet."));
+        return zv::reportError(E_FAIL, Bstr(kSource),
+                               Bstr("The page's changes could not be read back from the sheet."));
     return page->Save();
 }
 
@@ -440,7 +446,9 @@ HRESULT CZVView::ExecCommand(LONG command, LONG, const Variant& in, Variant* out
         return zv::reportError(OLECMDERR_E_NOTSUPPORTED, Bstr(kSource),
                                Bstr("The page view has no command " + std::to_string(command) + "."));
     if (command == VIEWCMD_GETURL) {
-        if (out) *out = Variant(bstr(view_ && active_ && sheet_ == zvSheetBrowse ? view_->browseSheet()->address() : QString()));
+        if (out)
+            *out = Variant(
+                bstr(view_ && active_ && sheet_ == zvSheetBrowse ? view_->browseSheet()->address() : QString()));
         return S_OK;
     }
     if (!zvViewStatusEnabled(status))
@@ -468,8 +476,7 @@ QWidget* CZVView::createControlWidget(QWidget* parent)
         if (index >= 0 && size_t(index) < open_.size()) closePage(ComPtr<IZVPage>(open_[size_t(index)].page).get());
     });
     QObject::connect(view, &PageView::addressChanged, view, [this](const QString& address) {
-        if (sheet_ == zvSheetBrowse)
-            fire(uuidof<_IDesignViewEvents>(), dispid::URLChanged, {Variant(bstr(address))});
+        if (sheet_ == zvSheetBrowse) fire(uuidof<_IDesignViewEvents>(), dispid::URLChanged, {Variant(bstr(address))});
     });
     QObject::connect(view, &PageView::selectionSettled, view, [this] { trackSelection(); });
     QObject::connect(view, &PageView::designLost, view, [this] {
@@ -530,8 +537,7 @@ void CZVView::trackSelection()
     }
     // The format tab edits the element under the design sheet's selection.
     if (properties && view_ && sheet_ == zvSheetDesign && view_->designSheet()->isReady()) {
-        if (!editHelper_ && !noEditHelper_ &&
-            FAILED(zv::createInstance("MarkupKit.HTMLEditHelper", &editHelper_)))
+        if (!editHelper_ && !noEditHelper_ && FAILED(zv::createInstance("MarkupKit.HTMLEditHelper", &editHelper_)))
             noEditHelper_ = true;
         if (editHelper_) {
             ComPtr<IZVHtmlDocument> document = makeHtmlDocument(view_->designSheet());

@@ -82,8 +82,8 @@ private:
     int sheet_ = zvSheetNone;
     LONG nextWindow_ = 1;
     QPointer<PageView> view_;
-    bool writing_ = false;   // the view is writing a sheet into the engine: the engine's echo is ours
-    int engineDepth_ = 0;    // engine events being handled
+    bool writing_ = false;  // the view is writing a sheet into the engine: the engine's echo is ours
+    int engineDepth_ = 0;   // engine events being handled
     bool tracking_ = false;
     std::optional<Bstr> publishedAddress_;  // F10 published already: the browse sheet shows this
     ComPtr<IHTMLEditHelper> editHelper_;

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace journey {
+namespace zv::journey {
 
 namespace {
 
@@ -47,8 +47,8 @@ Desktop::Desktop()
 {
     // The server picks a free display number and writes it to us.
     server_ = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{
-        ZV_XVFB, "-displayfd", "1", "-screen", "0",
-        std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-noreset"});
+        ZV_XVFB, "-displayfd", "1", "-screen", "0", std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+        "-nolisten", "tcp", "-noreset"});
     const std::string number = trimmed(server_->readLine(60s));
     server_->closeOutput();
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
@@ -189,4 +189,4 @@ void Desktop::shoot(const std::filesystem::path& folder, const std::string& name
     picture.save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
-}  // namespace journey
+}  // namespace zv::journey

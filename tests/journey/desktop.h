@@ -16,7 +16,7 @@
 
 #include "platform/testsupport/process.h"
 
-namespace journey {
+namespace zv::journey {
 
 using namespace std::chrono_literals;
 
@@ -64,4 +64,4 @@ private:
 // Waits for done, checking it every 100 ms; false when it did not come in time.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
-}  // namespace journey
+}  // namespace zv::journey

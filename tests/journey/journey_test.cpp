@@ -29,8 +29,8 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using journey::Desktop;
-using journey::waitUntil;
+using zv::journey::Desktop;
+using zv::journey::waitUntil;
 
 namespace {
 
@@ -39,10 +39,7 @@ constexpr const char* kPgDsn = "ShopPG";
 
 std::string readText(const fs::path& p) { return zv::test::readFile(p); }
 
-bool contains(const fs::path& file, const std::string& text)
-{
-    return readText(file).find(text) != std::string::npos;
-}
+bool contains(const fs::path& file, const std::string& text) { return readText(file).find(text) != std::string::npos; }
 
 // The statements of the Demo's database script, for another database.
 std::vector<std::string> demoSchema()
@@ -89,13 +86,12 @@ std::vector<std::vector<std::string>> sorted(std::vector<std::vector<std::string
 // of each caption bar (drawn in the caption colours, active or not), top to bottom, left to right.
 std::vector<QPoint> tableCaptions(const QImage& screen, const QRect& area)
 {
-    auto isCaption = [](QRgb p) {
-        return p == qRgb(0x80, 0x80, 0x80) || p == qRgb(0x0A, 0x24, 0x6A);
-    };
+    auto isCaption = [](QRgb p) { return p == qRgb(0x80, 0x80, 0x80) || p == qRgb(0x0A, 0x24, 0x6A); };
     std::vector<QPoint> found;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            if (!isCaption(screen.pixel(x, y)) || isCaption(screen.pixel(x - 1, y)) || isCaption(screen.pixel(x, y - 1)))
+            if (!isCaption(screen.pixel(x, y)) || isCaption(screen.pixel(x - 1, y)) ||
+                isCaption(screen.pixel(x, y - 1)))
                 continue;
             // A caption bar is a wide band of that start colour's gradient, 18 pixels high.
             if (!isCaption(screen.pixel(x, y + 17)) || isCaption(screen.pixel(x, y + 18))) continue;
@@ -111,8 +107,10 @@ class Journey : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("ZV_JOURNEY_SHOTS")) shots = std::getenv("ZV_JOURNEY_SHOTS");
-        else shots = fs::path(std::getenv("ZV_TEST_HOME") ? std::getenv("ZV_TEST_HOME") : ".") / "screenshots";
+        if (std::getenv("ZV_JOURNEY_SHOTS"))
+            shots = std::getenv("ZV_JOURNEY_SHOTS");
+        else
+            shots = fs::path(std::getenv("ZV_TEST_HOME") ? std::getenv("ZV_TEST_HOME") : ".") / "screenshots";
         fs::remove_all(shots);
     }
 
@@ -219,7 +217,8 @@ protected:
         auto row = [](QPoint caption, int i) { return caption + QPoint(40, 26 + 16 * i); };
         auto box = [](QPoint caption, int i) { return caption + QPoint(7, 26 + 16 * i); };
         const QPoint products = captions[0], categories = captions[1];
-        // products: added, category_id, in_stock, price, product_id, product_name; categories: category_id, category_name
+        // products: added, category_id, in_stock, price, product_id, product_name; categories: category_id,
+        // category_name
         desktop.drag(row(products, 1), row(categories, 0));
         desktop.click(box(products, 5));
         desktop.click(box(categories, 1));
@@ -366,8 +365,7 @@ TEST_F(Journey, FromTheDemoToAnUploadedDataBoundSite)
 
     zv::test::ChildProcess upload({(zv::test::buildRoot() / "siteuploader").string(), "/S:127.0.0.1",
                                    "/P:" + std::to_string(ftp.port()), "/L:" + std::string(ftp.kUser),
-                                   "/W:" + std::string(ftp.kPassword), "/F:web", "/D:" + published.string(),
-                                   "/R:no"});
+                                   "/W:" + std::string(ftp.kPassword), "/F:web", "/D:" + published.string(), "/R:no"});
     ASSERT_TRUE(upload.started());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(ftp.root() / "web" / "Shop.php"); }, 120s)) << "nothing arrived";
     shoot("10-uploaded");
@@ -385,10 +383,10 @@ TEST_F(Journey, FromTheDemoToAnUploadedDataBoundSite)
     ASSERT_FALSE(select.empty()) << code;
     EXPECT_NE(select.find("INNER JOIN"), std::string::npos) << select;
     const std::vector<std::vector<std::string>> expected = {
-        {"A Field Guide to Moths", "Books"}, {"Cooking with Lentils", "Books"},
-        {"Copper Watering Can", "Garden"},   {"Harbour Songs (CD)", "Music"},
-        {"Night Train (Vinyl)", "Music"},    {"Seed Tray, 24 Cells", "Garden"}};
-    EXPECT_EQ(sorted(zv::test::queryRows(zv::test::sqliteConnectionString(demo / "demo.db"), select)), expected) << select;
+        {"A Field Guide to Moths", "Books"}, {"Cooking with Lentils", "Books"}, {"Copper Watering Can", "Garden"},
+        {"Harbour Songs (CD)", "Music"},     {"Night Train (Vinyl)", "Music"},  {"Seed Tray, 24 Cells", "Garden"}};
+    EXPECT_EQ(sorted(zv::test::queryRows(zv::test::sqliteConnectionString(demo / "demo.db"), select)), expected)
+        << select;
     EXPECT_EQ(sorted(zv::test::queryRows(pg.connectionString(), select)), expected) << select;
     // Both connections are in the project; no password is.
     const std::string project = readText(demo / "Demo.zvs");

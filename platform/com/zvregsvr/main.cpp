@@ -26,8 +26,9 @@ using InstallFn = HRESULT (*)(BOOL, const char16_t*);
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zvregsvr [-u] <module.so>\n       zvregsvr [-u] --all <folder>\n"
-                         "       zvregsvr -i [-u] <module.so>\n");
+    std::fprintf(stderr,
+                 "usage: zvregsvr [-u] <module.so>\n       zvregsvr [-u] --all <folder>\n"
+                 "       zvregsvr -i [-u] <module.so>\n");
     return 2;
 }
 
@@ -60,13 +61,15 @@ bool run(const fs::path& module, bool unregister, bool skipWithout, bool install
         failed(path, entry, CO_E_ERRORINDLL, "the module does not export it");
         return false;
     }
-    HRESULT hr = install ? reinterpret_cast<InstallFn>(fn)(unregister ? FALSE : TRUE, u"")
-                         : reinterpret_cast<EntryFn>(fn)();
+    HRESULT hr =
+        install ? reinterpret_cast<InstallFn>(fn)(unregister ? FALSE : TRUE, u"") : reinterpret_cast<EntryFn>(fn)();
     if (FAILED(hr)) {
         failed(path, entry, hr);
         return false;
     }
-    const char* done = install ? (unregister ? "Uninstalled" : "Installed") : unregister ? "Unregistered" : "Registered";
+    const char* done = install      ? (unregister ? "Uninstalled" : "Installed")
+                       : unregister ? "Unregistered"
+                                    : "Registered";
     std::printf("%s %s\n", done, path.c_str());
     return true;
 }
@@ -96,12 +99,18 @@ int main(int argc, char** argv)
     std::vector<std::string> targets;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-u" || a == "/u" || a == "--unregister") unregister = true;
-        else if (a == "--all") all = true;
-        else if (a == "-i" || a == "/i" || a == "--install") install = true;
-        else if (a == "-h" || a == "--help") return usage();
-        else if (a.starts_with("-") && a.size() > 1) return usage();
-        else targets.push_back(a);
+        if (a == "-u" || a == "/u" || a == "--unregister")
+            unregister = true;
+        else if (a == "--all")
+            all = true;
+        else if (a == "-i" || a == "/i" || a == "--install")
+            install = true;
+        else if (a == "-h" || a == "--help")
+            return usage();
+        else if (a.starts_with("-") && a.size() > 1)
+            return usage();
+        else
+            targets.push_back(a);
     }
     if (targets.size() != 1 || (install && all)) return usage();
     if (install) return run(targets.front(), unregister, false, true) ? 0 : 1;

@@ -111,8 +111,10 @@ TEST_P(ProfileRead, Values)
 TEST_P(ProfileRead, Integers)
 {
     const std::tuple<const char*, INT, UINT> cases[] = {
-        {"Number", 7, 42u},  {"Neg", 7, static_cast<UINT>(-17)}, {"Plus", 7, 5u}, {"NotNum", 7, 0u},
-        {"QuotedNum", 7, 12u}, {"Empty", 7, 7u}, {"Missing", 7, 7u}, {"Missing", -3, static_cast<UINT>(-3)},
+        {"Number", 7, 42u},    {"Neg", 7, static_cast<UINT>(-17)},
+        {"Plus", 7, 5u},       {"NotNum", 7, 0u},
+        {"QuotedNum", 7, 12u}, {"Empty", 7, 7u},
+        {"Missing", 7, 7u},    {"Missing", -3, static_cast<UINT>(-3)},
     };
     for (auto [key, def, expected] : cases) EXPECT_EQ(GetPrivateProfileInt("General", key, def, file), expected) << key;
 }
@@ -137,8 +139,8 @@ TEST_P(ProfileRead, Lists)
 
     n = GetPrivateProfileString("general", nullptr, "ignored", buf, sizeof buf, file);
     EXPECT_EQ(splitList(buf, n),
-              (std::vector<std::string>{"Name", "Quoted", "Single", "Mismatched", "OnlyQuote", "Empty", "dup",
-                                        "Number", "Neg", "Plus", "NotNum", "QuotedNum", "Key with blanks",
+              (std::vector<std::string>{"Name", "Quoted", "Single", "Mismatched", "OnlyQuote", "Empty", "dup", "Number",
+                                        "Neg", "Plus", "NotNum", "QuotedNum", "Key with blanks",
                                         "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87", "Late"}));
 
     n = GetPrivateProfileSection("Other", buf, sizeof buf, file);

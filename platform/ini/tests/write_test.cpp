@@ -97,7 +97,7 @@ TEST(ProfileWriteFile, KeepsModeAndFollowsLinks)
     ASSERT_TRUE(zv::ini::write((dir / "o.ini").string(), "S", "A", "2"));
     EXPECT_TRUE(fs::is_symlink(dir / "o.ini"));
     EXPECT_EQ(zv::test::readFile(real), "[S]\nA=2\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

@@ -24,8 +24,7 @@ std::string s(const QString& q) { return q.toStdString(); }
 
 }  // namespace
 
-DataLinksDialog::DataLinksDialog(const DataLinkSettings& settings, QWidget* parent)
-    : QDialog(parent), form_(settings)
+DataLinksDialog::DataLinksDialog(const DataLinkSettings& settings, QWidget* parent) : QDialog(parent), form_(settings)
 {
     setWindowTitle(tr("Data Link Properties"));
     auto* tabs = new QTabWidget(this);
@@ -143,8 +142,10 @@ void DataLinksDialog::showMessage(const QString& text, bool isError)
     lastMessage_ = text;
     emit message(text, isError);
     if (isVisible()) {
-        if (isError) QMessageBox::warning(this, windowTitle(), text);
-        else QMessageBox::information(this, windowTitle(), text);
+        if (isError)
+            QMessageBox::warning(this, windowTitle(), text);
+        else
+            QMessageBox::information(this, windowTitle(), text);
     }
 }
 

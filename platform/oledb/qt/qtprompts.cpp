@@ -13,10 +13,7 @@ namespace {
 
 bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-QWidget* ownerOf(void* parent)
-{
-    return parent ? static_cast<QWidget*>(parent) : QApplication::activeWindow();
-}
+QWidget* ownerOf(void* parent) { return parent ? static_cast<QWidget*>(parent) : QApplication::activeWindow(); }
 
 class QtDataLinksPrompt : public zv::oledb::DataLinksPrompt {
 public:

@@ -65,8 +65,7 @@ TEST(DataConvert, TextIsCutAtCharacterBoundaries)
     EXPECT_STREQ(buf, "a\xC3\xA9");
     EXPECT_EQ(length, 5u);  // the whole value's length
     char16_t wide[4];
-    EXPECT_EQ(writeValue(Value::ofText("abcdef"), DBTYPE_WSTR, wide, sizeof wide, &length, 0, 0),
-              DBSTATUS_S_TRUNCATED);
+    EXPECT_EQ(writeValue(Value::ofText("abcdef"), DBTYPE_WSTR, wide, sizeof wide, &length, 0, 0), DBSTATUS_S_TRUNCATED);
     EXPECT_EQ(std::u16string(wide), u"abc");
     EXPECT_EQ(writeValue(Value::null(), DBTYPE_STR, buf, sizeof buf, &length, 0, 0), DBSTATUS_S_ISNULL);
 }
@@ -90,8 +89,8 @@ TEST(DataConvert, InterfaceAnswersAsTheLibraryDoes)
     int32_t i4 = 0;
     DBLENGTH length = 0;
     DBSTATUS status = 99;
-    EXPECT_EQ(dc->DataConvert(DBTYPE_STR, DBTYPE_I4, std::strlen(text), &length, text, &i4, 0, DBSTATUS_S_OK,
-                              &status, 0, 0, 0),
+    EXPECT_EQ(dc->DataConvert(DBTYPE_STR, DBTYPE_I4, std::strlen(text), &length, text, &i4, 0, DBSTATUS_S_OK, &status,
+                              0, 0, 0),
               S_OK);
     EXPECT_EQ(i4, 42);
     EXPECT_EQ(status, DBSTATUS_S_OK);
@@ -107,8 +106,10 @@ TEST(DataConvert, AutomationDatesBothWays)
     struct Case {
         double date;
         const char* text;
-    } cases[] = {{0.0, "1899-12-30 00:00:00"}, {37454.6041666667, "2002-07-17 14:30:00"},
-                 {-1.25, "1899-12-29 06:00:00"}, {2.5, "1900-01-01 12:00:00"}};
+    } cases[] = {{0.0, "1899-12-30 00:00:00"},
+                 {37454.6041666667, "2002-07-17 14:30:00"},
+                 {-1.25, "1899-12-29 06:00:00"},
+                 {2.5, "1900-01-01 12:00:00"}};
     for (const auto& c : cases) {
         Value v;
         ASSERT_EQ(readValue(DBTYPE_DATE, &c.date, 8, &v), S_OK);

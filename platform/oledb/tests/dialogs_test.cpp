@@ -5,11 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -20,37 +18,15 @@
 #include "platform/oledb/odbcinstaller.h"
 #include "platform/oledb/qt/datalinksdialog.h"
 #include "platform/oledb/qt/dsndialogs.h"
+#include "platform/ui/tests/whenshown.h"
 
 using namespace zv::oledb;
 using zv::test::OdbcTestEnv;
+using zv::test::whenShown;
 
 namespace {
 
-// Acts on the first modal dialog of type D that shows up; rejects whatever is
-// open after a generous deadline so that a broken test fails instead of hanging.
-template <class D>
-void whenShown(std::function<void(D*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        } else if (clock->elapsed() > 20000) {
-            timer->stop();
-            timer->deleteLater();
-            if (auto* w = QApplication::activeModalWidget()) static_cast<QDialog*>(w)->reject();
-        }
-    });
-    timer->start();
-}
-
-template <class W>
-W* child(QWidget* parent, const char* name)
+template <class W> W* child(QWidget* parent, const char* name)
 {
     auto* w = parent->findChild<W*>(name);
     EXPECT_NE(w, nullptr) << name;

@@ -49,7 +49,7 @@ TEST(InitString, Parses)
 TEST(InitString, QuotedValuesStayOneValue)
 {
     const char* values[] = {"plain", "semi;colon", "quote\"inside", "it's", " lead", "trail ", "x;User ID=admin",
-                            "\"", "", "ünïcödé;\"'"};
+                            "\"",    "",           "ünïcödé;\"'"};
     for (const char* v : values) {
         std::string text = formatInitString({{"Password", v}, {"User ID", "u"}});
         auto parsed = parseInitString(text);

@@ -44,9 +44,9 @@ std::filesystem::path OdbcTestEnv::configDir()
     // Made once, removed when the program ends.
     static TempDir* dir = [] {
         auto* d = new TempDir;
-        appendSection(d->path() / "odbcinst.ini", kSqliteDriver,
-                      {{"Description", "SQLite3 ODBC Driver"},
-                       {"Driver", std::string(kDriverFolder) + "libsqlite3odbc.so"}});
+        appendSection(
+            d->path() / "odbcinst.ini", kSqliteDriver,
+            {{"Description", "SQLite3 ODBC Driver"}, {"Driver", std::string(kDriverFolder) + "libsqlite3odbc.so"}});
         appendSection(d->path() / "odbcinst.ini", kPostgresDriver,
                       {{"Description", "PostgreSQL ODBC driver (Unicode version)"},
                        {"Driver", std::string(kDriverFolder) + "psqlodbcw.so"}});
@@ -135,7 +135,8 @@ void runSql(const std::string& connectionString, const std::vector<std::string>&
             std::string sql = s;
             SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
             std::string error;
-            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) error = s + ": " + zv::odbc::firstMessage(SQL_HANDLE_STMT, stmt);
+            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+                error = s + ": " + zv::odbc::firstMessage(SQL_HANDLE_STMT, stmt);
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
             if (!error.empty()) return error;
         }

@@ -55,8 +55,9 @@ void PgTestServer::stop()
 
 std::string PgTestServer::connectionString(const std::string& database) const
 {
-    return std::string("Driver={") + OdbcTestEnv::kPostgresDriver + "};Servername=127.0.0.1;Port=" +
-           std::to_string(port_) + ";Database=" + database + ";UID=" + kUser + ";PWD=" + kPassword;
+    return std::string("Driver={") + OdbcTestEnv::kPostgresDriver +
+           "};Servername=127.0.0.1;Port=" + std::to_string(port_) + ";Database=" + database + ";UID=" + kUser +
+           ";PWD=" + kPassword;
 }
 
 }  // namespace zv::test

@@ -35,8 +35,8 @@ protected:
     ComPtr<IDBInitialize> open(const std::string& initString)
     {
         ComPtr<IUnknown> ds;
-        HRESULT hr = init_->GetDataSource(nullptr, CLSCTX_INPROC_SERVER, Bstr(initString), uuidof<IDBInitialize>(),
-                                          ds.put());
+        HRESULT hr =
+            init_->GetDataSource(nullptr, CLSCTX_INPROC_SERVER, Bstr(initString), uuidof<IDBInitialize>(), ds.put());
         EXPECT_EQ(hr, S_OK) << initString;
         if (FAILED(hr)) return nullptr;
         auto di = ds.as<IDBInitialize>();
@@ -53,7 +53,8 @@ protected:
     }
 
     // Every row of a rowset, each column as text ("<null>" for NULL).
-    static std::vector<std::vector<std::string>> rows(IUnknown* rowsetUnknown, std::vector<std::string>* names = nullptr)
+    static std::vector<std::vector<std::string>> rows(IUnknown* rowsetUnknown,
+                                                      std::vector<std::string>* names = nullptr)
     {
         auto rowset = ComPtr<IUnknown>(rowsetUnknown).as<IRowset>();
         auto info = ComPtr<IUnknown>(rowsetUnknown).as<IColumnsInfo>();
@@ -134,9 +135,9 @@ TEST_F(ProviderTest, InitializationStringRoundTripsWithAndWithoutPassword)
 
 TEST_F(ProviderTest, ConnectsAndReportsTheDbms)
 {
-    for (const std::string& text : {std::string("Provider=MSDASQL;Data Source=zvdsn"),
-                                    "Provider=MSDASQL;Extended Properties=\"" +
-                                        zv::test::sqliteConnectionString(db_) + "\""}) {
+    for (const std::string& text :
+         {std::string("Provider=MSDASQL;Data Source=zvdsn"),
+          "Provider=MSDASQL;Extended Properties=\"" + zv::test::sqliteConnectionString(db_) + "\""}) {
         auto ds = open(text);
         ASSERT_TRUE(ds);
         auto props = ComPtr<IUnknown>(ds.get()).as<IDBProperties>();

@@ -30,7 +30,7 @@ TEST(WriteFileAtomically, KeepsTheModeOfTheFile)
     std::string path = dir.write("a.ini", "x").string();
     chmod(path.c_str(), 0640);
     ASSERT_EQ(writeFileAtomically(path, "y", 0600), 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

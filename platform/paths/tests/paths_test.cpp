@@ -19,13 +19,17 @@ public:
     EnvVar(const char* name, const char* value) : name_(name)
     {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvVar()
     {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -72,8 +76,8 @@ TEST_F(Inside, JoinInsideRefusesNamesThatLeave)
         {"..\\secret.txt", false},
         {"Translations\\..\\..\\secret.txt", false},
         {"Translations\\..\\Site.xml", false},  // any ".." is refused
-        {"/etc/passwd", true},         // read relative to base: it cannot reach the real /etc
-        {"\\Site.xml", true},         // a leading separator names the base folder
+        {"/etc/passwd", true},                  // read relative to base: it cannot reach the real /etc
+        {"\\Site.xml", true},                   // a leading separator names the base folder
         {"\\\\server\\share", false},
         {"C:\\Windows", false},
         {"c:Site.xml", false},
@@ -107,17 +111,16 @@ TEST_F(Inside, ResolveInsideMatchesWithoutCaseExactFirst)
         ASSERT_TRUE(p) << name;
         EXPECT_EQ(*p, base() / expected) << name;
     }
-    const char* refused[] = {"Missing.txt", "Translations\\Missing\\x", "..\\secret.txt", "escape.txt",
-                             "UP\\secret.txt", "/etc/passwd"};
+    const char* refused[] = {"Missing.txt", "Translations\\Missing\\x", "..\\secret.txt",
+                             "escape.txt",  "UP\\secret.txt",           "/etc/passwd"};
     for (const char* name : refused) EXPECT_FALSE(resolveInside(base(), name)) << name;
 }
 
 TEST(IsPlainName, Table)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"English.txt", true}, {".hidden", true}, {"a b", true}, {"", false},
-        {".", false},          {"..", false},     {"a/b", false}, {"a\\b", false},
-        {"C:", false},         {std::string("a\0b", 3), false},
+        {"English.txt", true}, {".hidden", true}, {"a b", true},   {"", false},   {".", false},
+        {"..", false},         {"a/b", false},    {"a\\b", false}, {"C:", false}, {std::string("a\0b", 3), false},
     };
     for (const auto& [name, ok] : cases) EXPECT_EQ(isPlainName(name), ok) << name;
 }
@@ -170,7 +173,7 @@ TEST(Folders, RuntimeDirIsPrivate)
     EnvVar runtime("XDG_RUNTIME_DIR", dir.path().c_str());
     fs::path p = runtimeDir();
     EXPECT_EQ(p, dir.path() / "zorvane");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(p.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -187,7 +190,7 @@ TEST(Folders, RuntimeDirFallsBackToAPrivateTmpFolder)
     EnvVar runtime("XDG_RUNTIME_DIR", nullptr);
     fs::path p = runtimeDir();
     EXPECT_EQ(p, fs::path("/tmp") / ("zorvane-" + std::to_string(getuid())));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(p.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -6,7 +6,7 @@
 #include "regtest.h"
 
 namespace fs = std::filesystem;
-using namespace regtest;
+using namespace zv::reg::test;
 
 namespace {
 
@@ -189,6 +189,7 @@ TEST_F(Registry, QueryBufferRules)
         LONG result;
         DWORD sizeAfter;
     };
+    // clang-format off
     const Case cases[] = {
         {false, 0, ERROR_SUCCESS, 4},   // the size asked for, NUL included
         {true, 3, ERROR_MORE_DATA, 4},  // too small: the size needed
@@ -196,6 +197,7 @@ TEST_F(Registry, QueryBufferRules)
         {true, 10, ERROR_SUCCESS, 4},
         {true, 0, ERROR_MORE_DATA, 4},
     };
+    // clang-format on
     for (const auto& c : cases) {
         BYTE buf[16];
         std::memset(buf, '#', sizeof buf);
@@ -315,14 +317,13 @@ TEST_F(Registry, RefusesNamesTheFileCannotHold)
 {
     HKEY k = nullptr;
     std::string longName(256, 'k');
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\" + longName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                             nullptr),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(
+        RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\" + longName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_INVALID_PARAMETER);
     RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\" + longName.substr(1)));
     EXPECT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\A\nB", "v", "1"), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software", "line\nbreak", "1"), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software", std::string("nul\0", 4), "1"),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software", std::string("nul\0", 4), "1"), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "v", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
     // Odd but storable names are fine.
     EXPECT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\[x] ;y", "@", "at"), ERROR_SUCCESS);

@@ -2,7 +2,7 @@
 
 #include "regtest.h"
 
-using namespace regtest;
+using namespace zv::reg::test;
 
 namespace {
 
@@ -23,6 +23,7 @@ protected:
 
 TEST_F(ClassesRoot, ReadsTheUsersKeysOverTheMachines)
 {
+    // clang-format off
     const std::tuple<const char*, const char*, std::optional<std::string>> reads[] = {
         {"Shared", "x", "user"},
         {"SHARED", "Y", "machine"},
@@ -31,11 +32,11 @@ TEST_F(ClassesRoot, ReadsTheUsersKeysOverTheMachines)
         {"MachineOnly", "", "m"},
         {"Missing", "", std::nullopt},
     };
+    // clang-format on
     for (const auto& [path, name, expected] : reads) {
         EXPECT_EQ(zv::reg::getString(HKEY_CLASSES_ROOT, path, name), expected) << path << "/" << name;
     }
-    EXPECT_EQ(zv::reg::subKeys(HKEY_CLASSES_ROOT, ""),
-              (std::vector<std::string>{"Shared", "UserOnly", "MachineOnly"}));
+    EXPECT_EQ(zv::reg::subKeys(HKEY_CLASSES_ROOT, ""), (std::vector<std::string>{"Shared", "UserOnly", "MachineOnly"}));
     EXPECT_EQ(zv::reg::valueNames(HKEY_CLASSES_ROOT, "Shared"), (std::vector<std::string>{"x", "y"}));
 
     HKEY shared = openKey(HKEY_CLASSES_ROOT, "shared", KEY_READ);
@@ -58,10 +59,10 @@ TEST_F(ClassesRoot, WritesGoWhereTheKeyIs)
         const char* machineKey;  // exactly one of the two is set
     };
     const Case cases[] = {
-        {"Shared", "Software\\Classes\\Shared", nullptr},             // the user's own key
-        {"MachineOnly", nullptr, "Software\\Classes\\MachineOnly"},   // only the machine's
+        {"Shared", "Software\\Classes\\Shared", nullptr},                // the user's own key
+        {"MachineOnly", nullptr, "Software\\Classes\\MachineOnly"},      // only the machine's
         {"UserOnly\\New", nullptr, "Software\\Classes\\UserOnly\\New"},  // a new key: the machine's
-        {"Brand\\New", nullptr, "Software\\Classes\\Brand\\New"},     // a new class: the machine's
+        {"Brand\\New", nullptr, "Software\\Classes\\Brand\\New"},        // a new class: the machine's
         {"Shared\\Sub", nullptr, "Software\\Classes\\Shared\\Sub"},
     };
     for (const auto& c : cases) {

@@ -3,7 +3,7 @@
 #include "regtest.h"
 
 namespace fs = std::filesystem;
-using namespace regtest;
+using namespace zv::reg::test;
 
 namespace {
 
@@ -100,12 +100,13 @@ const AcceptedCase kAccepted[] = {
     {"HeaderOnly", std::string(kHeader) + "\n", "Software", "a", std::nullopt},
     {"CrLfAndBom", "\xEF\xBB\xBF" + std::string(kHeader) + "\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"a\"=\"b\"\r\n",
      "Software", "a", "b"},
-    {"CommentsAndIndentation",
-     std::string(kHeader) + "\n; note\n  [HKEY_CURRENT_USER\\Software]  \n  \"a\" = \"b\"\n", "Software", "a", "b"},
+    {"CommentsAndIndentation", std::string(kHeader) + "\n; note\n  [HKEY_CURRENT_USER\\Software]  \n  \"a\" = \"b\"\n",
+     "Software", "a", "b"},
     {"RootNameWithoutCase", std::string(kHeader) + "\n[hkey_current_user\\Software]\n\"a\"=\"b\"\n", "Software", "a",
      "b"},
     {"DuplicateSectionsMerge",
-     std::string(kHeader) + "\n[HKEY_CURRENT_USER\\S]\n\"a\"=\"1\"\n[HKEY_CURRENT_USER\\T]\n[HKEY_CURRENT_USER\\s]\n\"b\"=\"2\"\n",
+     std::string(kHeader) +
+         "\n[HKEY_CURRENT_USER\\S]\n\"a\"=\"1\"\n[HKEY_CURRENT_USER\\T]\n[HKEY_CURRENT_USER\\s]\n\"b\"=\"2\"\n",
      "S", "b", "2"},
     {"LastDuplicateValueWins", std::string(kHeader) + "\n[HKEY_CURRENT_USER\\S]\n\"a\"=\"1\"\n\"A\"=\"2\"\n", "S", "a",
      "2"},

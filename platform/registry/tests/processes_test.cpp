@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace regtest {
+namespace zv::reg::test {
 
 namespace {
 
@@ -61,7 +61,8 @@ int writerMain(const std::string& prefix, int count, const fs::path& go)
 {
     if (!waitForFile(go)) return 3;
     for (int i = 0; i < count; ++i) {
-        if (zv::reg::setString(HKEY_CURRENT_USER, "Software\\Race", prefix + std::to_string(i), prefix) != ERROR_SUCCESS)
+        if (zv::reg::setString(HKEY_CURRENT_USER, "Software\\Race", prefix + std::to_string(i), prefix) !=
+            ERROR_SUCCESS)
             return 2;
     }
     return 0;
@@ -239,4 +240,4 @@ TEST_F(Processes, TheMachineHiveNeedsWriteAccess)
 
 }  // namespace
 
-}  // namespace regtest
+}  // namespace zv::reg::test

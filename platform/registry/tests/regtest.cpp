@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-namespace regtest {
+namespace zv::reg::test {
 
 namespace {
 std::optional<std::string> getEnv(const char* name)
@@ -17,8 +17,10 @@ std::optional<std::string> getEnv(const char* name)
 
 void restore(const char* name, const std::optional<std::string>& value)
 {
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
 }
 }  // namespace
 
@@ -52,8 +54,7 @@ HKEY openKey(HKEY root, const std::string& path, REGSAM sam)
 HKEY createKey(HKEY root, const std::string& path, REGSAM sam)
 {
     HKEY k = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam, nullptr, &k, nullptr),
-              ERROR_SUCCESS)
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam, nullptr, &k, nullptr), ERROR_SUCCESS)
         << path;
     return k;
 }
@@ -92,10 +93,12 @@ std::vector<BYTE> bytes(std::string_view s) { return std::vector<BYTE>(s.begin()
 
 EnvVar::EnvVar(const char* name, const char* value) : name_(name), old_(getEnv(name))
 {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 EnvVar::~EnvVar() { restore(name_, old_); }
 
-}  // namespace regtest
+}  // namespace zv::reg::test

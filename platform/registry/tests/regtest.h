@@ -8,7 +8,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/testenv.h"
 
-namespace regtest {
+namespace zv::reg::test {
 
 // Points both hives at files of a fresh temporary folder (the machine hive empty,
 // unlike zv::test::PrivateHives) and restores the environment afterwards.
@@ -45,4 +45,4 @@ private:
     std::optional<std::string> old_;
 };
 
-}  // namespace regtest
+}  // namespace zv::reg::test

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QProcess>
 #include <memory>
@@ -216,7 +215,8 @@ TEST_F(Bridge, ArraysCrossBothWays)
 {
     SafeArray inner(VT_VARIANT, 1);
     inner.elements()[0] = Variant(3);
-    item->value = Variant(SafeArray::ofVariants({Variant(1), Variant(u"two"), Variant::null(), Variant(std::move(inner))}));
+    item->value =
+        Variant(SafeArray::ofVariants({Variant(1), Variant(u"two"), Variant::null(), Variant(std::move(inner))}));
     EXPECT_EQ(run("var a = item.Value; Array.isArray(a) + ':' + a.length + ':' + a[1] + ':' + a[2] + ':' + a[3][0]"),
               "true:4:two:null:3");
 
@@ -232,8 +232,9 @@ TEST_F(Bridge, ArraysCrossBothWays)
 
     // A cyclic or absurdly deep array is refused, not followed for ever.
     EXPECT_EQ(thrown("var a = []; a.push(a); item.Value = a"), "-2147352571|Array nested too deeply||true");
-    EXPECT_EQ(thrown("var a = [], b = a; for (var i = 0; i < 100; ++i) { var c = []; b.push(c); b = c; } item.Value = a"),
-              "-2147352571|Array nested too deeply||true");
+    EXPECT_EQ(
+        thrown("var a = [], b = a; for (var i = 0; i < 100; ++i) { var c = []; b.push(c); b = c; } item.Value = a"),
+        "-2147352571|Array nested too deeply||true");
 }
 
 TEST_F(Bridge, CollectionsEnumerate)
@@ -398,10 +399,3 @@ TEST_F(Creation, RefusedWhenTheBridgeCreatesNothing)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

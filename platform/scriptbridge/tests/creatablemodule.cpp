@@ -7,8 +7,7 @@
 
 namespace {
 
-template <const char16_t* Name>
-HRESULT createNamed(REFIID riid, void** ppv)
+template <const char16_t* Name> HRESULT createNamed(REFIID riid, void** ppv)
 {
     return zv::test::CTestItem::create(Name)->QueryInterface(riid, ppv);
 }

@@ -58,6 +58,7 @@ protected:
 
 }  // namespace zv::test
 
+// clang-format off
 ZV_DISPATCH_TABLE(zv::test::ITestList)
 {
     using zv::test::ITestList;
@@ -99,6 +100,7 @@ ZV_DISPATCH_TABLE(zv::test::ITestItem)
     });
     return t;
 }
+// clang-format on
 
 namespace zv::test {
 
@@ -130,20 +132,67 @@ class CTestItem : public ComObject<CTestItem, ITestItem> {
 public:
     explicit CTestItem(std::u16string name = u"item", int depth = 0) : name_(std::move(name)), depth_(depth) {}
 
-    HRESULT get_Name(Bstr* pVal) override { *pVal = name_; return S_OK; }
-    HRESULT put_Name(const Bstr& v) override { name_ = v; return S_OK; }
-    HRESULT get_Count(LONG* pVal) override { *pVal = count; return S_OK; }
-    HRESULT get_Ratio(double* pVal) override { *pVal = ratio; return S_OK; }
-    HRESULT put_Ratio(double v) override { ratio = v; return S_OK; }
-    HRESULT get_Enabled(VARIANT_BOOL* pVal) override { *pVal = toVariantBool(enabled); return S_OK; }
-    HRESULT put_Enabled(VARIANT_BOOL v) override { enabled = v != VARIANT_FALSE; return S_OK; }
-    HRESULT get_Created(double* pVal) override { *pVal = created; return S_OK; }
-    HRESULT put_Created(double v) override { created = v; return S_OK; }
-    HRESULT get_Value(Variant* pVal) override { *pVal = value; return S_OK; }
-    HRESULT put_Value(const Variant& v) override { value = v; return S_OK; }
+    HRESULT get_Name(Bstr* pVal) override
+    {
+        *pVal = name_;
+        return S_OK;
+    }
+    HRESULT put_Name(const Bstr& v) override
+    {
+        name_ = v;
+        return S_OK;
+    }
+    HRESULT get_Count(LONG* pVal) override
+    {
+        *pVal = count;
+        return S_OK;
+    }
+    HRESULT get_Ratio(double* pVal) override
+    {
+        *pVal = ratio;
+        return S_OK;
+    }
+    HRESULT put_Ratio(double v) override
+    {
+        ratio = v;
+        return S_OK;
+    }
+    HRESULT get_Enabled(VARIANT_BOOL* pVal) override
+    {
+        *pVal = toVariantBool(enabled);
+        return S_OK;
+    }
+    HRESULT put_Enabled(VARIANT_BOOL v) override
+    {
+        enabled = v != VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT get_Created(double* pVal) override
+    {
+        *pVal = created;
+        return S_OK;
+    }
+    HRESULT put_Created(double v) override
+    {
+        created = v;
+        return S_OK;
+    }
+    HRESULT get_Value(Variant* pVal) override
+    {
+        *pVal = value;
+        return S_OK;
+    }
+    HRESULT put_Value(const Variant& v) override
+    {
+        value = v;
+        return S_OK;
+    }
     HRESULT get_Child(ITestItem** pVal) override
     {
-        if (depth_ >= 3) { *pVal = nullptr; return S_OK; }
+        if (depth_ >= 3) {
+            *pVal = nullptr;
+            return S_OK;
+        }
         if (!child_) child_ = CTestItem::create(name_.str() + u".child", depth_ + 1);
         *pVal = ComPtr<ITestItem>(child_.get()).detach();
         return S_OK;
@@ -159,18 +208,25 @@ public:
         *pVal = ComPtr<ITestList>(list_.get()).detach();
         return S_OK;
     }
-    HRESULT Bump(LONG* pVal) override { *pVal = ++count; return S_OK; }
+    HRESULT Bump(LONG* pVal) override
+    {
+        *pVal = ++count;
+        return S_OK;
+    }
     HRESULT Join(const Bstr& first, const Variant& second, const Bstr& sep, Bstr* pVal) override
     {
         std::u16string s = first.str();
-        if (second.isMissing()) s += u"(missing)";
-        else s += sep.str() + second.toString(u"?");
+        if (second.isMissing())
+            s += u"(missing)";
+        else
+            s += sep.str() + second.toString(u"?");
         *pVal = Bstr(s);
         return S_OK;
     }
     HRESULT Fail(LONG code) override
     {
-        return zv::reportError(static_cast<HRESULT>(code), u"Test.Item", u"Failure " + Bstr(std::to_string(code)).str());
+        return zv::reportError(static_cast<HRESULT>(code), u"Test.Item",
+                               u"Failure " + Bstr(std::to_string(code)).str());
     }
     HRESULT Call(IDispatch* fn, const Variant& arg, Variant* pVal) override
     {
@@ -179,8 +235,16 @@ public:
         if (!arg.isMissing()) args.push_back(arg);
         return zv::disp::tryInvoke(fn, DISPID_VALUE, DISPATCH_METHOD, args, pVal, &lastException);
     }
-    HRESULT put_Handler(IDispatch* fn) override { handler = fn; return S_OK; }
-    HRESULT get_Handler(IDispatch** pVal) override { *pVal = ComPtr<IDispatch>(handler).detach(); return S_OK; }
+    HRESULT put_Handler(IDispatch* fn) override
+    {
+        handler = fn;
+        return S_OK;
+    }
+    HRESULT get_Handler(IDispatch** pVal) override
+    {
+        *pVal = ComPtr<IDispatch>(handler).detach();
+        return S_OK;
+    }
     HRESULT Sum(const Variant& values, double* pVal) override
     {
         *pVal = 0;
@@ -188,8 +252,16 @@ public:
         for (const Variant& v : values.parray()->elements()) *pVal += v.isArray() ? 1000 : v.toDouble();
         return S_OK;
     }
-    HRESULT Attribute(const Bstr& name, Bstr* pVal) override { *pVal = Bstr(u"attr:" + name.str()); return S_OK; }
-    HRESULT put_WriteOnly(LONG v) override { writeOnly = v; return S_OK; }
+    HRESULT Attribute(const Bstr& name, Bstr* pVal) override
+    {
+        *pVal = Bstr(u"attr:" + name.str());
+        return S_OK;
+    }
+    HRESULT put_WriteOnly(LONG v) override
+    {
+        writeOnly = v;
+        return S_OK;
+    }
 
     LONG count = 0;
     double ratio = 0.5;
@@ -212,14 +284,25 @@ private:
 // strict IDispatch implementations do.
 class StrictObject final : public ComObject<StrictObject, IDispatch> {
 public:
-    HRESULT GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** p) override { *p = nullptr; return E_NOTIMPL; }
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** p) override
+    {
+        *p = nullptr;
+        return E_NOTIMPL;
+    }
     HRESULT GetIDsOfNames(REFIID, const char16_t* const* names, UINT, LCID, DISPID* ids) override
     {
         std::u16string_view n(names[0]);
-        if (n == u"Size") *ids = 1;
-        else if (n == u"Reset") *ids = 2;
-        else return *ids = DISPID_UNKNOWN, DISP_E_UNKNOWNNAME;
+        if (n == u"Size")
+            *ids = 1;
+        else if (n == u"Reset")
+            *ids = 2;
+        else
+            return *ids = DISPID_UNKNOWN, DISP_E_UNKNOWNNAME;
         return S_OK;
     }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, Variant* result, EXCEPINFO*, UINT*) override

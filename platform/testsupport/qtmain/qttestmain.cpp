@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/testsupport/xdisplay.h"
 #include "platform/testsupport/sanitizer/leaks.h"
@@ -14,8 +15,10 @@
 int main(int argc, char** argv)
 {
     // A program that tests shown windows gets its own display with a window manager;
-    // it outlives the application.
-    const std::unique_ptr<zv::test::XDisplay> display = zv::test::startRequestedDisplay();
+    // it outlives the application. Listing the tests needs none.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) listing = listing || std::string_view(argv[i]) == "--gtest_list_tests";
+    const std::unique_ptr<zv::test::XDisplay> display = listing ? nullptr : zv::test::startRequestedDisplay();
     // The browser's sandbox refuses to start for root; nobody else needs it switched off.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -26,7 +29,7 @@ int main(int argc, char** argv)
     // The X connection's set-up keeps strings until exit in libraries the leak
     // checker cannot name.
     const auto app = [&] {
-        const zv::test::LeaksIgnored ignored;
+        [[maybe_unused]] const zv::test::LeaksIgnored ignored;
         return std::make_unique<QApplication>(argc, argv);
     }();
     // The application's loop never runs here: closing one test's last window must not end

@@ -25,26 +25,33 @@ const CompareCase kCompareCases[] = {
     {"ab", "abc", -1},
     {"a", "B", -1},  // without case, unlike a byte comparison
     {"Z", "a", 1},
-    {"\xC3\x80\xC3\x89\xC3\x8E", "\xC3\xA0\xC3\xA9\xC3\xAE", 0},          // ÀÉÎ / àéî
-    {"\xC5\xB8", "\xC3\xBF", 0},                                          // Ÿ / ÿ
-    {"\xC4\xB2", "\xC4\xB3", 0},                                          // Ĳ / ĳ
-    {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x82\xC3\x93" "D\xC5\xB9", 0},        // Łódź / łÓDŹ
-    {"\xC5\xBF", "S", 0},                                                 // long s
-    {"Stra\xC3\x9F" "e", "STRASSE", 1},                                   // ß stays ß in simple folding
-    {"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x82", 0},          // ΣΑΣ / σας (final sigma)
-    {"\xCE\x86", "\xCE\xAC", 0},                                          // Ά / ά
-    {"\xC2\xB5", "\xCE\xBC", 0},                                          // micro sign / mu
-    {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBF\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2", 0},  // Привет
-    {"\xD0\x81\xD0\xB6", "\xD1\x91\xD0\x96", 0},                          // Ёж / ёЖ
-    {"\xD2\x90", "\xD2\x91", 0},                                          // Ґ / ґ
-    {"\xE2\x84\xAA", "k", 0},                                             // Kelvin sign
-    {"\xC4\xB0", "i", 1},                                                 // dotted capital I has no simple folding
-    {"\xD0\xB0", "\xD0\xB1", -1},                                         // а < б
-    {"\xFF", "\xFE", 1},                                                  // invalid bytes compare as themselves
+    {"\xC3\x80\xC3\x89\xC3\x8E", "\xC3\xA0\xC3\xA9\xC3\xAE", 0},  // ÀÉÎ / àéî
+    {"\xC5\xB8", "\xC3\xBF", 0},                                  // Ÿ / ÿ
+    {"\xC4\xB2", "\xC4\xB3", 0},                                  // Ĳ / ĳ
+    {"\xC5\x81\xC3\xB3"
+     "d\xC5\xBA",
+     "\xC5\x82\xC3\x93"
+     "D\xC5\xB9",
+     0},                   // Łódź / łÓDŹ
+    {"\xC5\xBF", "S", 0},  // long s
+    {"Stra\xC3\x9F"
+     "e",
+     "STRASSE", 1},                                               // ß stays ß in simple folding
+    {"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x82", 0},  // ΣΑΣ / σας (final sigma)
+    {"\xCE\x86", "\xCE\xAC", 0},                                  // Ά / ά
+    {"\xC2\xB5", "\xCE\xBC", 0},                                  // micro sign / mu
+    {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBF\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2",
+     0},                                          // Привет
+    {"\xD0\x81\xD0\xB6", "\xD1\x91\xD0\x96", 0},  // Ёж / ёЖ
+    {"\xD2\x90", "\xD2\x91", 0},                  // Ґ / ґ
+    {"\xE2\x84\xAA", "k", 0},                     // Kelvin sign
+    {"\xC4\xB0", "i", 1},                         // dotted capital I has no simple folding
+    {"\xD0\xB0", "\xD0\xB1", -1},                 // а < б
+    {"\xFF", "\xFE", 1},                          // invalid bytes compare as themselves
     {"a\xFF", "A\xFF", 0},
-    {"\xC3", "\xC3\xA9", 1},                                              // a cut sequence is not é
+    {"\xC3", "\xC3\xA9", 1},  // a cut sequence is not é
     {"\xC3\xA9", "\xC3\xA9\x80", -1},
-    {"z", "\xC3\xA9", -1},                                                // code point order after folding
+    {"z", "\xC3\xA9", -1},  // code point order after folding
 };
 
 class CompareNoCase : public ::testing::TestWithParam<CompareCase> {};
@@ -86,12 +93,18 @@ struct MapCase {
 
 const MapCase kMapCases[] = {
     {"Hello World 42", "hello world 42", "HELLO WORLD 42"},
-    {"\xC3\x80\xC3\xA9", "\xC3\xA0\xC3\xA9", "\xC3\x80\xC3\x89"},                          // Àé
-    {"\xC3\xBF", "\xC3\xBF", "\xC5\xB8"},                                                  // ÿ -> Ÿ
-    {"\xCF\x82", "\xCF\x82", "\xCE\xA3"},                                                  // ς lower stays ς
-    {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90"},  // Ёлка
-    {"\xC4\xB0", "i", "\xC4\xB0"},                                                         // İ
-    {"a\xFF" "b", "a\xFF" "b", "A\xFF" "B"},                                               // invalid bytes kept
+    {"\xC3\x80\xC3\xA9", "\xC3\xA0\xC3\xA9", "\xC3\x80\xC3\x89"},  // Àé
+    {"\xC3\xBF", "\xC3\xBF", "\xC5\xB8"},                          // ÿ -> Ÿ
+    {"\xCF\x82", "\xCF\x82", "\xCE\xA3"},                          // ς lower stays ς
+    {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0",
+     "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90"},  // Ёлка
+    {"\xC4\xB0", "i", "\xC4\xB0"},         // İ
+    {"a\xFF"
+     "b",
+     "a\xFF"
+     "b",
+     "A\xFF"
+     "B"},  // invalid bytes kept
 };
 
 class CaseMapping : public ::testing::TestWithParam<MapCase> {};
@@ -111,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CaseMapping, ::testing::ValuesIn(kMapCases));
 
 TEST(CaseMapping, UpperAndLowerAreInversesOverTheCoveredLetters)
 {
-    const std::pair<char32_t, char32_t> ranges[] = {{'A', 'Z'}, {0xC0, 0xDE}, {0x100, 0x17F}, {0x391, 0x3AB},
+    const std::pair<char32_t, char32_t> ranges[] = {{'A', 'Z'},     {0xC0, 0xDE},   {0x100, 0x17F},  {0x391, 0x3AB},
                                                     {0x400, 0x42F}, {0x460, 0x4FF}, {0x1E00, 0x1E95}};
     for (auto [lo, hi] : ranges) {
         for (char32_t c = lo; c <= hi; ++c) {
@@ -135,16 +148,13 @@ const PrefixCase kPrefixCases[] = {
     {"", "a", false},
     {"ab", "abc", false},
     {"\xD0\x9F\xD1\x80\xD0\xB8", "\xD0\xBF\xD0\xA0", true},  // При / пР
-    {"\xC3\xA9t\xC3\xA9", "\xC3\x89T", true},              // été / ÉT
+    {"\xC3\xA9t\xC3\xA9", "\xC3\x89T", true},                // été / ÉT
     {"abc", "abd", false},
 };
 
 class StartsWithNoCase : public ::testing::TestWithParam<PrefixCase> {};
 
-TEST_P(StartsWithNoCase, Table)
-{
-    EXPECT_EQ(startsWithNoCase(GetParam().s, GetParam().prefix), GetParam().expected);
-}
+TEST_P(StartsWithNoCase, Table) { EXPECT_EQ(startsWithNoCase(GetParam().s, GetParam().prefix), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartsWithNoCase, ::testing::ValuesIn(kPrefixCases));
 
@@ -206,7 +216,9 @@ TEST(Utf8Reading, CountsCharactersAndRejectsWhatNoSequenceStarts)
         char32_t cp = 0;
         EXPECT_EQ(decodeUtf8At(c.bytes, i, &cp), c.valid) << testing::PrintToString(std::string(c.bytes));
         EXPECT_EQ(i, c.next);
-        if (c.valid) EXPECT_EQ(cp, c.cp);
+        if (c.valid) {
+            EXPECT_EQ(cp, c.cp);
+        }
     }
 }
 

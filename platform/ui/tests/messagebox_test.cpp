@@ -28,8 +28,10 @@ const BoxCase kBoxes[] = {
     {"yesno", MB_YESNO, {IDYES, IDNO}, IDNO},
     {"retrycancel", MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDCANCEL},
     // Icons, default button and modality never change the buttons.
-    {"yesno+flags", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND,
-     {IDYES, IDNO}, IDNO},
+    {"yesno+flags",
+     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND,
+     {IDYES, IDNO},
+     IDNO},
     {"ok+error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL, {IDOK}, IDOK},
     // A button code the box does not know shows OK alone.
     {"unknown buttons", 0x7 | MB_ICONWARNING, {IDOK}, IDOK},
@@ -57,13 +59,12 @@ TEST_P(BoxRules, ConsoleWritesTheBoxAndAnswersTheCancellingButton)
     EXPECT_EQ(answer, c.cancel) << answerName(answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, BoxRules, testing::ValuesIn(kBoxes),
-                         [](const testing::TestParamInfo<BoxCase>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, BoxRules, testing::ValuesIn(kBoxes), [](const testing::TestParamInfo<BoxCase>& i) {
+    std::string n = i.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST(BoxRules, DefaultButton)
 {

@@ -60,8 +60,12 @@ TEST(ScriptedUi, EmptyQueueCancels)
     struct Case {
         UINT type;
         int expected;
-    } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL},
-                 {MB_ABORTRETRYIGNORE, IDABORT}, {MB_RETRYCANCEL, IDCANCEL}};
+    } cases[] = {{MB_OK, IDOK},
+                 {MB_OKCANCEL, IDCANCEL},
+                 {MB_YESNO, IDNO},
+                 {MB_YESNOCANCEL, IDCANCEL},
+                 {MB_ABORTRETRYIGNORE, IDABORT},
+                 {MB_RETRYCANCEL, IDCANCEL}};
     for (const Case& c : cases) EXPECT_EQ(ui.messageBox(nullptr, "t", "c", c.type), c.expected);
     EXPECT_EQ(ui.browseForFolder(nullptr, "t", ""), std::nullopt);
     EXPECT_EQ(ui.openFileName(nullptr, {}), std::nullopt);

@@ -53,15 +53,14 @@ TEST_P(XmlParseErrors, KeepLineReasonAndSourceText)
     EXPECT_TRUE(error.url.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlParseErrors,
-    ::testing::Values(BrokenText{"MismatchedEndTag", "<a>\n<b>\n</a>", 3, "</a>"},
-                      BrokenText{"UnquotedAttribute", "<a>\n  <b x=1/>\n</a>", 2, "  <b x=1/>"},
-                      BrokenText{"TwoRoots", "<a/>\r\n<b/>", 2, "<b/>"},
-                      BrokenText{"UndeclaredEntity", "<a>&nbsp;</a>", 1, "<a>&nbsp;</a>"},
-                      BrokenText{"Empty", "", 1, ""},
-                      BrokenText{"InvalidUtf8", "<a>\xC3\x28</a>", 1, "<a>\xEF\xBF\xBD(</a>"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, XmlParseErrors,
+                         ::testing::Values(BrokenText{"MismatchedEndTag", "<a>\n<b>\n</a>", 3, "</a>"},
+                                           BrokenText{"UnquotedAttribute", "<a>\n  <b x=1/>\n</a>", 2, "  <b x=1/>"},
+                                           BrokenText{"TwoRoots", "<a/>\r\n<b/>", 2, "<b/>"},
+                                           BrokenText{"UndeclaredEntity", "<a>&nbsp;</a>", 1, "<a>&nbsp;</a>"},
+                                           BrokenText{"Empty", "", 1, ""},
+                                           BrokenText{"InvalidUtf8", "<a>\xC3\x28</a>", 1, "<a>\xEF\xBF\xBD(</a>"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlDocument, ParseErrorOfAFileNamesTheFile)
 {

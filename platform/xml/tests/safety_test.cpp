@@ -87,8 +87,7 @@ TEST(XmlSafety, NothingIsFetchedFromTheNetwork)
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
     zv::test::TempDir dir;
     fs::path withDtd = dir.write("dtd.xml", "<!DOCTYPE a SYSTEM \"" + url + ".dtd\"><a/>");
-    fs::path withEntity =
-        dir.write("entity.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + url + ".ent\">]><a>&e;</a>");
+    fs::path withEntity = dir.write("entity.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + url + ".ent\">]><a>&e;</a>");
     for (bool validate : {false, true}) {
         LoadOptions options;
         options.validate = validate;
@@ -188,19 +187,17 @@ TEST(XmlSafety, ReportsNeverReachStandardError)
     auto doc = Document::parse("<a xmlns:p='u'><p:b/><q:c/></a>");
     try {
         doc->node().select("//[");
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     try {
         doc->node().select("undefined:x");
-    } catch (const Error&) {
-    }
-    auto style = Document::parse("<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-                                 "<xsl:template match='/'><xsl:value-of select='document(\"/etc/hostname\")'/>"
-                                 "<xsl:message terminate='yes'>stop</xsl:message></xsl:template></xsl:stylesheet>");
+    } catch (const Error&) {}
+    auto style = Document::parse(
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:template match='/'><xsl:value-of select='document(\"/etc/hostname\")'/>"
+        "<xsl:message terminate='yes'>stop</xsl:message></xsl:template></xsl:stylesheet>");
     try {
         doc->node().transform(style->node());
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 
     fflush(stderr);
     ::dup2(saved, 2);

@@ -70,12 +70,12 @@ TEST(XmlNode, AttributesRoundTrip)
         const char* name;
         const char* value;
     } cases[] = {
-        {"a", "changed"},              // replaces
-        {"b", "<&\"'>"},               // needs escaping
-        {"p:c", "prefixed"},           // declared prefix
-        {"xml:lang", "fr"},            // the xml prefix
-        {"empty", ""},                 // empty value
-        {"u", "\xC3\xA9\xE2\x82\xAC"}, // non-ASCII
+        {"a", "changed"},               // replaces
+        {"b", "<&\"'>"},                // needs escaping
+        {"p:c", "prefixed"},            // declared prefix
+        {"xml:lang", "fr"},             // the xml prefix
+        {"empty", ""},                  // empty value
+        {"u", "\xC3\xA9\xE2\x82\xAC"},  // non-ASCII
     };
     for (const Case& c : cases) r.setAttribute(c.name, c.value);
     auto back = parsed(doc->toString())->documentElement();
@@ -140,14 +140,14 @@ TEST(XmlNode, ChangesTheTreeRefuses)
     Node a = r.firstChild();
     Node b = a.firstChild();
     Node text = r.lastChild();
-    EXPECT_THROW(b.appendChild(a), Error);                               // below itself
-    EXPECT_THROW(a.appendChild(a), Error);                               // itself
-    EXPECT_THROW(doc->node().appendChild(doc->createElement("x")), Error);  // a second root
-    EXPECT_THROW(doc->node().appendChild(doc->createTextNode("x")), Error); // text in the document
-    EXPECT_THROW(text.appendChild(doc->createElement("x")), Error);     // children of text
-    EXPECT_THROW(r.appendChild(r.attributeNode("none")), Error);         // nothing to insert
-    EXPECT_THROW(r.removeChild(b), Error);                               // not a child
-    EXPECT_THROW(r.insertBefore(doc->createElement("x"), b), Error);    // reference not a child
+    EXPECT_THROW(b.appendChild(a), Error);                                   // below itself
+    EXPECT_THROW(a.appendChild(a), Error);                                   // itself
+    EXPECT_THROW(doc->node().appendChild(doc->createElement("x")), Error);   // a second root
+    EXPECT_THROW(doc->node().appendChild(doc->createTextNode("x")), Error);  // text in the document
+    EXPECT_THROW(text.appendChild(doc->createElement("x")), Error);          // children of text
+    EXPECT_THROW(r.appendChild(r.attributeNode("none")), Error);             // nothing to insert
+    EXPECT_THROW(r.removeChild(b), Error);                                   // not a child
+    EXPECT_THROW(r.insertBefore(doc->createElement("x"), b), Error);         // reference not a child
     EXPECT_THROW(doc->createElement("1bad"), Error);
     EXPECT_THROW(doc->createComment("a--b"), Error);
     EXPECT_EQ(r.xml(), "<r><a><b/></a>text</r>");
@@ -232,9 +232,10 @@ TEST(XmlNode, StylesheetsRunOnDocumentsAndElements)
     EXPECT_EQ(doc->node().transform(stylesheet), "[12]");
     EXPECT_EQ(doc->documentElement().lastChild().transform(stylesheet), "[2]");
 
-    auto reading = parsed("<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-                          "<xsl:template match='/'><xsl:copy-of select='document(\"/etc/passwd\")'/>"
-                          "</xsl:template></xsl:stylesheet>");
+    auto reading = parsed(
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:template match='/'><xsl:copy-of select='document(\"/etc/passwd\")'/>"
+        "</xsl:template></xsl:stylesheet>");
     try {
         std::string out = doc->node().transform(reading->node());
         EXPECT_EQ(out.find("root:"), std::string::npos);
@@ -258,7 +259,9 @@ TEST(XmlNode, HandlesSurviveAnySequenceOfChanges)
         try {
             switch (random() % 8) {
             case 0: a.appendChild(b); break;
-            case 1: if (b.parent()) b.parent().removeChild(b); break;
+            case 1:
+                if (b.parent()) b.parent().removeChild(b);
+                break;
             case 2: a.setText("s" + std::to_string(step)); break;
             case 3: a.setAttribute(random() % 2 ? "a" : "p:k", "v"); break;
             case 4: a.removeAttribute(random() % 2 ? "a" : "b"); break;
@@ -266,8 +269,7 @@ TEST(XmlNode, HandlesSurviveAnySequenceOfChanges)
             case 6: pool.push_back(doc->createElement(random() % 2 ? "e" : "p:e")); break;
             case 7: a.insertBefore(b, a.firstChild()); break;
             }
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
         if (step % 100 == 0 || step == 2999) {
             for (const Node& n : pool) {
                 (void)n.name();

@@ -22,8 +22,10 @@ std::string describe(const std::vector<Node>& nodes)
     std::string out;
     for (const Node& n : nodes) {
         if (!out.empty()) out += ",";
-        if (n.type() == NodeType::Attribute || n.type() == NodeType::Text) out += *n.value();
-        else out += n.attribute("name").value_or(n.name());
+        if (n.type() == NodeType::Attribute || n.type() == NodeType::Text)
+            out += *n.value();
+        else
+            out += n.attribute("name").value_or(n.name());
     }
     return out;
 }
@@ -47,26 +49,25 @@ TEST_P(XmlXPath, SelectsInDocumentOrder)
     EXPECT_EQ(describe(context.select(c.query)), c.expected) << c.query;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, XmlXPath,
-    ::testing::Values(Selection{"", "Lists/List", "Colors,Sizes"},
-                      Selection{"", "List[@name=\"Colors\"]/Item", ""},
-                      Selection{"", "Lists/List[@name=\"Colors\"]/Item", "Red,Green"},
-                      Selection{"Lists", "List[@name=\"Colors\"]/Item", "Red,Green"},
-                      Selection{"", "Properties/Property", "color,size,title"},
-                      Selection{"", "Properties/*", "color,size,title"},
-                      Selection{"", "*", "Lists,Properties,Events,Template,Search"},
-                      Selection{"", "Properties/Property[@controlType='listbox']", "size"},
-                      Selection{"", "Properties/Property/@caption", "Colour,Size,Title"},
-                      Selection{"", "//Item[@filter]", "Green"},
-                      Selection{"", "Events/Event[@type='Client']/@description", "Shown & ready"},
-                      Selection{"", "Template/xsl:stylesheet", "xsl:stylesheet"},
-                      Selection{"", "Template/xsl:stylesheet/xsl:template/@match", "/"},
-                      Selection{"Properties/Property[2]", "..", "Properties"},
-                      Selection{"Properties/Property[2]", "following-sibling::Property", "title"},
-                      Selection{"Properties/Property[2]", "/Component/Lists/List[2]", "Sizes"},
-                      Selection{"", "Missing/Path", ""}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, XmlXPath,
+                         ::testing::Values(Selection{"", "Lists/List", "Colors,Sizes"},
+                                           Selection{"", "List[@name=\"Colors\"]/Item", ""},
+                                           Selection{"", "Lists/List[@name=\"Colors\"]/Item", "Red,Green"},
+                                           Selection{"Lists", "List[@name=\"Colors\"]/Item", "Red,Green"},
+                                           Selection{"", "Properties/Property", "color,size,title"},
+                                           Selection{"", "Properties/*", "color,size,title"},
+                                           Selection{"", "*", "Lists,Properties,Events,Template,Search"},
+                                           Selection{"", "Properties/Property[@controlType='listbox']", "size"},
+                                           Selection{"", "Properties/Property/@caption", "Colour,Size,Title"},
+                                           Selection{"", "//Item[@filter]", "Green"},
+                                           Selection{"", "Events/Event[@type='Client']/@description", "Shown & ready"},
+                                           Selection{"", "Template/xsl:stylesheet", "xsl:stylesheet"},
+                                           Selection{"", "Template/xsl:stylesheet/xsl:template/@match", "/"},
+                                           Selection{"Properties/Property[2]", "..", "Properties"},
+                                           Selection{"Properties/Property[2]", "following-sibling::Property", "title"},
+                                           Selection{"Properties/Property[2]", "/Component/Lists/List[2]", "Sizes"},
+                                           Selection{"", "Missing/Path", ""}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(XmlXPathErrors, MalformedOrNonNodeExpressionsThrow)
 {

@@ -3,7 +3,7 @@
 
 #include "enginefixture.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class BadInput : public EngineTest {};
@@ -89,8 +89,7 @@ TEST_F(BadInput, BrokenProjectsAreRefusedAndLeftAlone)
 
 TEST_F(BadInput, AFailedOpenKeepsTheOpenProject)
 {
-    fs::path demo = demoCopy();
-    open(demo);
+    openDemo();
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
     grid->put_Attribute(Bstr("orderBy"), Bstr("price"));
     fs::path bad = temp.write("bad/P.zvs", "<Project");
@@ -101,12 +100,12 @@ TEST_F(BadInput, AFailedOpenKeepsTheOpenProject)
     EXPECT_EQ(state, zvStateModified);
     Bstr path;
     project->get_Path(&path);
-    EXPECT_EQ(str(path), demo.string());
+    EXPECT_EQ(str(path), (projectFolder() / "Demo.zvs").string());
 }
 
 TEST_F(BadInput, PathsOutsideTheProjectAreRefused)
 {
-    open(demoCopy());
+    openDemo();
     fs::path outside = temp.write("elsewhere/Page.zvp", kPage);
     ComPtr<IZVPage> p;
     struct Case {
@@ -151,7 +150,7 @@ TEST_F(BadInput, PathsOutsideTheProjectAreRefused)
 
 TEST_F(BadInput, ValuesThatCannotBeStoredAreRefused)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
     EXPECT_EQ(grid->put_Attribute(Bstr("orderBy"), Bstr(std::u16string(u"a\x01b"))), E_INVALIDARG);
     EXPECT_EQ(grid->put_Attribute(Bstr("bad name"), Bstr("x")), E_INVALIDARG);
@@ -169,4 +168,4 @@ TEST_F(BadInput, ValuesThatCannotBeStoredAreRefused)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -7,7 +7,7 @@
 #include "platform/oledb/odbcheaders.h"
 #include "platform/testsupport/registration.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class DemoDatabase : public EngineTest {};
@@ -55,7 +55,7 @@ std::optional<long> queryNumber(const std::string& connectionString, const std::
 
 TEST_F(DemoDatabase, TheGridsTablesAnswerOverOdbc)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVCollection> conns;
     ASSERT_EQ(project->get_Collection(Bstr("Connections"), conns.put()), S_OK);
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
@@ -88,9 +88,9 @@ TEST_F(DemoDatabase, TheGridsTablesAnswerOverOdbc)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 // The database objects (ZVDB), when built, open the Demo's grid connection through the engine's objects.
@@ -100,7 +100,7 @@ TEST_F(DemoDatabase, ConnectionsObjectOpensTheGridsConnection)
     if (!fs::exists(module)) GTEST_SKIP() << "ZVDB is not built";
     ASSERT_TRUE(registerModule(module));
 
-    open(demoCopy());
+    openDemo();
     ComPtr<IDispatch> connections;
     ASSERT_EQ(project->get_Connections(connections.put()), S_OK);
     ComPtr<IDispatch> again;
@@ -116,4 +116,4 @@ TEST_F(DemoDatabase, ConnectionsObjectOpensTheGridsConnection)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

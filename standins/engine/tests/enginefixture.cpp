@@ -7,7 +7,7 @@
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/registration.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 
 namespace {
 
@@ -67,6 +67,8 @@ EngineTest::~EngineTest()
     app = nullptr;
 }
 
+void EngineTest::openDemo() { folder_ = openDemoCopy(app.get(), temp); }
+
 fs::path EngineTest::demoCopy()
 {
     fs::path from = buildRoot() / "Examples" / "Demo";
@@ -121,4 +123,4 @@ std::string EngineTest::differing(const std::map<std::string, std::string>& a,
     return out;
 }
 
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -19,9 +19,11 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 
 namespace fs = std::filesystem;
+// The hives, folders and engine start of the platform's test support.
+using namespace zv::test;
 
 struct FiredEvent {
     IID iid;
@@ -52,7 +54,9 @@ protected:
     EngineTest();
     ~EngineTest() override;
 
-    // A copy of the built Demo project in a temporary folder.
+    // A copy of the built Demo project in a temporary folder, opened in the engine.
+    void openDemo();
+    // A copy of the built Demo project that the test changes before it opens it.
     fs::path demoCopy();
     // Opens a project file; asserts success.
     void open(const fs::path& zvs);
@@ -84,4 +88,4 @@ std::string str(const Bstr& b);
 // Whether two interface pointers name one object.
 bool same(IUnknown* a, IUnknown* b);
 
-}  // namespace zv::test
+}  // namespace zv::engine::test

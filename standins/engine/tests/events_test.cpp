@@ -6,7 +6,7 @@
 
 #include "platform/com/dispatch.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 namespace d = zv::om::dispid;
@@ -41,7 +41,7 @@ class Events : public EngineTest {
 protected:
     void SetUp() override
     {
-        open(demoCopy());
+        openDemo();
         list = page("Products/List.zvp");
         grid = component(list.get(), "Products");
         app->get_StatusBar(statusBar.put());
@@ -342,4 +342,4 @@ TEST_F(Events, PageFileOperationHandledByTheHostIsNotRepeated)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -8,7 +8,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/messagebox.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class Model : public EngineTest {};
@@ -51,7 +51,7 @@ TEST_F(Model, DemoSavesByteForByteAndTwoSavesAreEqual)
 
 TEST_F(Model, DemoContentAsCallersReadIt)
 {
-    open(demoCopy());
+    openDemo();
     Bstr name, lang;
     project->get_Name(&name);
     project->get_Language(&lang);
@@ -107,7 +107,7 @@ TEST_F(Model, DemoContentAsCallersReadIt)
 
 TEST_F(Model, ObjectsKeepTheirIdentity)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVProject> again;
     app->get_Project(again.put());
     EXPECT_TRUE(same(project.get(), again.get()));
@@ -178,7 +178,7 @@ TEST_F(Model, ObjectsKeepTheirIdentity)
 
 TEST_F(Model, LastErrorFollowsEachCall)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
     EXPECT_EQ(lastError(), "");
     EXPECT_EQ(grid->put_Name(Bstr("two words")), E_INVALIDARG);
@@ -198,7 +198,7 @@ TEST_F(Model, LastErrorFollowsEachCall)
 
 TEST_F(Model, PageScriptingSurfaceThroughDispatch)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVPage> about = page("About.zvp");
     ComPtr<IDispatch> zvPage = about.as<IDispatch>();
     // What the toolbox's Grid item script does.
@@ -232,8 +232,8 @@ TEST_F(Model, PageScriptingSurfaceThroughDispatch)
 
 TEST_F(Model, ConnectionPasswordsStayOutOfTheProjectFile)
 {
-    fs::path zvs = demoCopy();
-    open(zvs);
+    openDemo();
+    const fs::path zvs = projectFolder() / "Demo.zvs";
     ComPtr<IZVCollection> conns;
     project->get_Collection(Bstr("Connections"), conns.put());
     Variant conn;
@@ -261,7 +261,7 @@ TEST_F(Model, ConnectionPasswordsStayOutOfTheProjectFile)
 
 TEST_F(Model, CloseAsksForModifiedProjects)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
     grid->put_Attribute(Bstr("orderBy"), Bstr("price DESC"));
     LONG state = 0;
@@ -284,8 +284,8 @@ TEST_F(Model, CloseAsksForModifiedProjects)
 
 TEST_F(Model, RecentProjectsFollowOpening)
 {
-    fs::path zvs = demoCopy();
-    open(zvs);
+    openDemo();
+    const fs::path zvs = projectFolder() / "Demo.zvs";
     ComPtr<IZVProjectList> list;
     app->get_ProjectList(list.put());
     Bstr first;
@@ -297,9 +297,9 @@ TEST_F(Model, RecentProjectsFollowOpening)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 // With the component schema installed, each object's definition comes from it.
@@ -307,7 +307,7 @@ TEST_F(Model, DefinitionsComeFromTheSchemaWhenInstalled)
 {
     CLSID clsid;
     if (FAILED(CLSIDFromProgID(std::string_view("ZVSchema.SchemaComponent"), &clsid))) GTEST_SKIP() << "no ZVSchema";
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVPage> list = page("Products/List.zvp");
     ComPtr<IZVComponent> grid = component(list.get(), "Products");
     struct Case {
@@ -338,14 +338,14 @@ TEST_F(Model, DefinitionsComeFromTheSchemaWhenInstalled)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 TEST_F(Model, CopyAndPasteMakeAnIndependentComponent)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
     ASSERT_EQ(grid->Copy(), S_OK);
     ComPtr<IZVPage> about = page("About.zvp");
@@ -391,7 +391,7 @@ TEST_F(Model, CopyAndPasteMakeAnIndependentComponent)
 
 TEST_F(Model, SyncDropsComponentsWhoseMarkersAreGone)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVPage> home = page("Default.zvp");
     Bstr html;
     home->get_Content(0, &html);
@@ -414,7 +414,7 @@ TEST_F(Model, SyncDropsComponentsWhoseMarkersAreGone)
 
 TEST_F(Model, FoldersCarryTheirPages)
 {
-    open(demoCopy());
+    openDemo();
     Bstr folder;
     ASSERT_EQ(app->CreateFolder(Bstr(""), Bstr(""), &folder), S_OK);
     EXPECT_EQ(str(folder), (projectFolder() / "NewFolder").string());
@@ -443,4 +443,4 @@ TEST_F(Model, FoldersCarryTheirPages)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -10,7 +10,7 @@
 
 #include "platform/com/dispcall.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class Output : public EngineTest {};
@@ -42,7 +42,7 @@ std::vector<Block> blocks(const std::string& text, const std::string& token)
 
 TEST_F(Output, GeneratedPagesCarryBlocksTheEditorRecognises)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVPage> edit = page("Products/Edit.zvp");
     ASSERT_EQ(edit->generate(), S_OK) << lastError();
     Bstr file;
@@ -54,7 +54,7 @@ TEST_F(Output, GeneratedPagesCarryBlocksTheEditorRecognises)
     ASSERT_EQ(server.size(), 8u) << code;
     EXPECT_EQ(server[0].name, "Product_Initialize");
     EXPECT_EQ(server[0].id, "1");
-    for (const Block& b : server) EXPECT_EQ(b.crc, zv::om::crcText(zv::om::blockCrc(b.body))) << b.name;
+    for (const Block& b : server) EXPECT_EQ(b.crc, zv::engine::crcText(zv::engine::blockCrc(b.body))) << b.name;
     EXPECT_NE(code.find("//Product_BeforeUpdate @7-"), std::string::npos);
     EXPECT_NE(code.find("//Product_OnSubmit @8-"), std::string::npos);
     EXPECT_LT(code.find("<script"), code.find("</body>"));
@@ -86,7 +86,7 @@ TEST_F(Output, GeneratedPagesCarryBlocksTheEditorRecognises)
 
 TEST_F(Output, ProjectDataNeverEscapesItsStringLiterals)
 {
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVComponent> grid = component(page("Products/List.zvp").get(), "Products");
     ASSERT_EQ(grid->put_Attribute(Bstr("orderBy"), Bstr("x'); system('rm -rf /'); ('")), S_OK);
     ASSERT_EQ(page("Products/List.zvp")->generate(), S_OK);
@@ -109,7 +109,7 @@ TEST_F(Output, ProjectDataNeverEscapesItsStringLiterals)
 
 TEST_F(Output, PublishingCopiesTheGeneratedSite)
 {
-    open(demoCopy());
+    openDemo();
     Bstr address;
     ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
     fs::path site = projectFolder() / "publish";
@@ -257,4 +257,4 @@ TEST_F(Output, DatabaseDefinitions)
 }
 
 }  // namespace
-}  // namespace zv::test
+}  // namespace zv::engine::test

@@ -9,7 +9,7 @@
 #include "pathutil.h"
 #include "xmlwriter.h"
 
-namespace zv::om {
+namespace zv::engine::test {
 namespace {
 
 TEST(Blocks, CrcOfZipAndPngWithoutBlanks)
@@ -41,9 +41,10 @@ TEST(Blocks, WrittenAsTheEditorReadsThem)
 
 TEST(Markers, ComponentAtAPosition)
 {
-    std::u16string html = u"<body><table zvid=\"1\"><tr><td><span zvid='2'>x</span></td></tr></table>"
-                          u"<input zvid=3 type=text><!-- <b zvid=\"9\"> --><script>var s='<p zvid=\"8\">';</script>"
-                          u"<br/><div zvid=\"4\"><img zvid=\"5\"/>tail</body>";
+    std::u16string html =
+        u"<body><table zvid=\"1\"><tr><td><span zvid='2'>x</span></td></tr></table>"
+        u"<input zvid=3 type=text><!-- <b zvid=\"9\"> --><script>var s='<p zvid=\"8\">';</script>"
+        u"<br/><div zvid=\"4\"><img zvid=\"5\"/>tail</body>";
     auto at = [&](std::u16string_view what, size_t offset = 0) { return html.find(what) + offset; };
     struct Case {
         size_t position;
@@ -84,18 +85,19 @@ TEST(Writer, SameTreeSameBytes)
         "</Components></Page>");
     ASSERT_TRUE(doc);
     std::string once = writeDocument(doc->documentElement());
-    EXPECT_EQ(once, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<Page format=\"1\" nextId=\"3\">\n"
-                    "  <Html><![CDATA[<p>a]]]]><![CDATA[>b</p>]]></Html>\n"
-                    "  <Components>\n"
-                    "    <Grid zvid=\"1\" name=\"G\" a=\"x&#10;y\" b=\"&quot;q&quot;\">\n"
-                    "      <Components/>\n"
-                    "    </Grid>\n"
-                    "    <Label zvid=\"2\"\n"
-                    "        name=\"L\"\n"
-                    "        fieldSource=\"a rather long expression that does not fit on one line of the file\"/>\n"
-                    "  </Components>\n"
-                    "</Page>\n");
+    EXPECT_EQ(once,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<Page format=\"1\" nextId=\"3\">\n"
+              "  <Html><![CDATA[<p>a]]]]><![CDATA[>b</p>]]></Html>\n"
+              "  <Components>\n"
+              "    <Grid zvid=\"1\" name=\"G\" a=\"x&#10;y\" b=\"&quot;q&quot;\">\n"
+              "      <Components/>\n"
+              "    </Grid>\n"
+              "    <Label zvid=\"2\"\n"
+              "        name=\"L\"\n"
+              "        fieldSource=\"a rather long expression that does not fit on one line of the file\"/>\n"
+              "  </Components>\n"
+              "</Page>\n");
     auto again = zv::xml::Document::parse(once);
     ASSERT_TRUE(again);
     EXPECT_EQ(writeDocument(again->documentElement()), once);
@@ -167,4 +169,4 @@ TEST(Paths, InsideTheProjectFolder)
 }
 
 }  // namespace
-}  // namespace zv::om
+}  // namespace zv::engine::test

@@ -3,14 +3,12 @@
 
 #include "enginefixture.h"
 
-#include <QCoreApplication>
-
 #include "common/browserscriptrunner.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
 #include "platform/testsupport/registration.h"
 
-namespace zv::test {
+namespace zv::engine::test {
 namespace {
 
 class ToolBoxScripts : public EngineTest {};
@@ -23,7 +21,7 @@ TEST_F(ToolBoxScripts, EveryItemInsertsIntoTheActivePage)
     ComPtr<IBrowserScriptRunnerCtrl> runner;
     ASSERT_EQ(zv::createInstance("BrowserScriptRunner.BrowserScriptRunnerCtrl", &runner), S_OK);
 
-    open(demoCopy());
+    openDemo();
     ComPtr<IZVToolBoxData> tb;
     app->get_ToolBoxData(tb.put());
     LONG sheets = 0;
@@ -73,12 +71,4 @@ TEST_F(ToolBoxScripts, EveryItemInsertsIntoTheActivePage)
 }
 
 }  // namespace
-}  // namespace zv::test
-
-// The runner works inside a Qt program, as the toolbox's hosts are.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+}  // namespace zv::engine::test

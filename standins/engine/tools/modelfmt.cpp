@@ -15,12 +15,12 @@ int main(int argc, char** argv)
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         std::string why;
-        auto doc = zv::om::readModelFile(argv[i], &why);
+        auto doc = zv::engine::readModelFile(argv[i], &why);
         bool ok = doc != nullptr;
         if (ok) {
             auto root = doc->documentElement();
             if (root.name() == "Page")
-                ok = zv::om::checkPage(root, &why);
+                ok = zv::engine::checkPage(root, &why);
             else if (root.name() != "Project") {
                 ok = false;
                 why = "neither a project nor a page";
@@ -31,7 +31,8 @@ int main(int argc, char** argv)
             status = 1;
             continue;
         }
-        if (int err = zv::paths::writeFileAtomically(argv[i], zv::om::writeDocument(doc->documentElement()), 0644)) {
+        if (int err =
+                zv::paths::writeFileAtomically(argv[i], zv::engine::writeDocument(doc->documentElement()), 0644)) {
             std::fprintf(stderr, "%s: cannot be written (%d)\n", argv[i], err);
             status = 1;
         }

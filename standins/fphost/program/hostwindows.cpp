@@ -27,7 +27,7 @@
 
 #include "platform/ui/messagebox.h"
 
-namespace fphost {
+namespace zv::fphost {
 
 namespace {
 
@@ -85,16 +85,26 @@ LONG virtualKeyOf(const QKeyEvent* e)
 
 constexpr int kNormalTab = 0, kSourceTab = 1, kPreviewTab = 2;
 
-int tabOfMode(LONG mode) { return mode == hostViewHtml ? kSourceTab : mode == hostViewPreview ? kPreviewTab : kNormalTab; }
-LONG modeOfTab(int tab) { return tab == kSourceTab ? hostViewHtml : tab == kPreviewTab ? hostViewPreview : hostViewNormal; }
+int tabOfMode(LONG mode)
+{
+    return mode == hostViewHtml ? kSourceTab : mode == hostViewPreview ? kPreviewTab : kNormalTab;
+}
+LONG modeOfTab(int tab)
+{
+    return tab == kSourceTab ? hostViewHtml : tab == kPreviewTab ? hostViewPreview : hostViewNormal;
+}
 
 }  // namespace
 
 // --- page views -------------------------------------------------------------------
 
 PageView::PageView(HostWindows* owner, CHostPageWindow* page)
-    : owner_(owner), page_(page), views_(new QTabWidget(this)), normal_(new QTextBrowser),
-      source_(new QPlainTextEdit), preview_(new QTextBrowser)
+    : owner_(owner),
+      page_(page),
+      views_(new QTabWidget(this)),
+      normal_(new QTextBrowser),
+      source_(new QPlainTextEdit),
+      preview_(new QTextBrowser)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -241,8 +251,10 @@ void HostMainWindow::drawCommandBars()
                 auto* menu = new QMenu(qs(c->caption()), drawing_);
                 menu->setEnabled(c->enabled());
                 fill(menu, c->popupBar());
-                if (auto* parentMenu = qobject_cast<QMenu*>(into)) parentMenu->addMenu(menu);
-                else if (auto* menus = qobject_cast<QMenuBar*>(into)) menus->addMenu(menu);
+                if (auto* parentMenu = qobject_cast<QMenu*>(into))
+                    parentMenu->addMenu(menu);
+                else if (auto* menus = qobject_cast<QMenuBar*>(into))
+                    menus->addMenu(menu);
                 continue;
             }
             auto* action = new QAction(faceOf(c.get()), qs(c->caption()), drawing_);
@@ -259,8 +271,10 @@ void HostMainWindow::drawCommandBars()
     for (const auto& bar : bars->bars()) {
         LONG type = 0;
         bar->get_Type(&type);
-        if (type == msoBarTypeMenuBar) fill(menuBar(), bar.get());
-        else if (type == msoBarTypeNormal && bar->visible()) toolbars.push_back(bar.get());
+        if (type == msoBarTypeMenuBar)
+            fill(menuBar(), bar.get());
+        else if (type == msoBarTypeNormal && bar->visible())
+            toolbars.push_back(bar.get());
     }
     std::stable_sort(toolbars.begin(), toolbars.end(), [](CCommandBarImpl* a, CCommandBarImpl* b) {
         return std::make_tuple(a->position(), a->rowIndex(), a->left()) <
@@ -375,15 +389,17 @@ void HostWindows::choose(CCommandBarControlImpl* control)
 {
     if (!control || control->isDeleted() || !control->enabled()) return;
     ComPtr<CCommandBarControlImpl> keep(control);
-    if (control->id() != 1) control->Execute();
-    else app_->commandBars()->click(control);
+    if (control->id() != 1)
+        control->Execute();
+    else
+        app_->commandBars()->click(control);
 }
 
 bool HostWindows::openWeb(const QString& folder)
 {
     ComPtr<IHostWeb> web;
-    return SUCCEEDED(app_->Open(Bstr(QFileInfo(folder).absoluteFilePath().toStdString()), Bstr::empty(),
-                                Bstr::empty(), web.put())) &&
+    return SUCCEEDED(app_->Open(Bstr(QFileInfo(folder).absoluteFilePath().toStdString()), Bstr::empty(), Bstr::empty(),
+                                web.put())) &&
            web;
 }
 
@@ -400,8 +416,9 @@ bool HostWindows::runCommand(LONG id)
     }
     case hostCmdOpenPage: {
         if (!webWindow || !webWindow->web()) return true;
-        QString file = QFileDialog::getOpenFileName(owner, tr("Open"), QString::fromStdString(webWindow->web()->folder()),
-                                                    tr("Web pages (*.htm *.html *.php *.asp);;All files (*)"));
+        QString file =
+            QFileDialog::getOpenFileName(owner, tr("Open"), QString::fromStdString(webWindow->web()->folder()),
+                                         tr("Web pages (*.htm *.html *.php *.asp);;All files (*)"));
         if (!file.isEmpty() && !app_->openPage(webWindow, file.toStdString()))
             MessageBox(owner, "The file cannot be opened.", "Web Host", MB_OK | MB_ICONERROR);
         return true;
@@ -410,19 +427,16 @@ bool HostWindows::runCommand(LONG id)
         CHostPageWindow* page = webWindow ? webWindow->activePage() : nullptr;
         if (!page) return true;
         if (page->file().empty()) {
-            QString file = QFileDialog::getSaveFileName(owner, tr("Save As"),
-                                                        QString::fromStdString(webWindow->web()->folder()));
+            QString file =
+                QFileDialog::getSaveFileName(owner, tr("Save As"), QString::fromStdString(webWindow->web()->folder()));
             if (!file.isEmpty()) page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE);
         } else if (!app_->savePage(page, false)) {
             MessageBox(owner, "The page was not saved.", "Web Host", MB_OK | MB_ICONERROR);
         }
         return true;
     }
-    case hostCmdExit:
-        QApplication::closeAllWindows();
-        return true;
-    default:
-        return false;
+    case hostCmdExit: QApplication::closeAllWindows(); return true;
+    default: return false;
     }
 }
 
@@ -436,4 +450,4 @@ void HostWindows::redrawWhenChanged()
     std::erase_if(windows_, [](const QPointer<HostMainWindow>& w) { return !w; });
 }
 
-}  // namespace fphost
+}  // namespace zv::fphost

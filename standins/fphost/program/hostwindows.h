@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTextBrowser;
 
-namespace fphost {
+namespace zv::fphost {
 
 class HostWindows;
 
@@ -101,4 +101,4 @@ private:
     unsigned long drawn_ = ~0ul;
 };
 
-}  // namespace fphost
+}  // namespace zv::fphost

@@ -18,10 +18,10 @@ int main(int argc, char** argv)
     zv::ui::installQtServices();
     int result = 0;
     {
-        auto app = fphost::CHostApp::create();
-        fphost::HostWindows windows(app.get());
+        auto app = zv::fphost::CHostApp::create();
+        zv::fphost::HostWindows windows(app.get());
         app->setUi(&windows);
-        fphost::AddInManager addins(app.get());
+        zv::fphost::AddInManager addins(app.get());
         addins.loadRegistered();
         const QStringList arguments = QApplication::arguments();
         for (qsizetype i = 1; i < arguments.size(); ++i)
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         result = QApplication::exec();
         // The add-ins go first, while the webs and their windows are still there.
         addins.unloadAll();
-        for (const auto& web : std::vector<ComPtr<fphost::CHostWeb>>(app->webs())) app->closeWeb(web.get());
+        for (const auto& web : std::vector<ComPtr<zv::fphost::CHostWeb>>(app->webs())) app->closeWeb(web.get());
         app->setUi(nullptr);
     }
     zv::ui::install(nullptr);

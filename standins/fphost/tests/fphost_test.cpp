@@ -9,9 +9,9 @@
 #include "platform/com/sink.h"
 #include "platform/testsupport/testenv.h"
 
-using namespace fphost;
 namespace fs = std::filesystem;
 
+namespace zv::fphost::test {
 namespace {
 
 struct Clicks {
@@ -41,7 +41,6 @@ ComPtr<CommandBarControl> addButton(CommandBarControls* to, const char16_t* tag)
 }
 
 }  // namespace
-
 TEST(HostCommandBars, ClickReachesEveryButtonWithTheTag)
 {
     auto app = CHostApp::create();
@@ -134,7 +133,7 @@ TEST(HostApplication, WebsWindowsAndEvents)
     static_cast<IHostWebs*>(app.get())->get_Count(&count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(events, (std::vector<DISPID>{hostEvWindowActivate, hostEvPageNew, hostEvPageOpen, hostEvWebClose,
-                                            hostEvWebClose}));
+                                           hostEvWebClose}));
 }
 
 TEST(HostApplication, DocumentsShowTheirFilesAndSaveWhatTheUserSees)
@@ -176,7 +175,8 @@ TEST(HostCommandBars, AFaceIsAPicture)
     ComPtr<CommandBarControl> button;
     ASSERT_EQ(controls->Add(msoControlButton, 0, 0, VARIANT_TRUE, button.put()), S_OK);
     // A 1x1 PNG, then texts that are not pictures.
-    const char* png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const char* png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
     for (const char* bad : {"icon:207", "", "iVBORw0KGgo=", "!!!notbase64"})
         EXPECT_EQ(button->SetFaceImage(Bstr(bad)), E_INVALIDARG) << bad;
     VARIANT_BOOL has = VARIANT_TRUE;
@@ -200,7 +200,13 @@ TEST(HostApplication, PageFilesSavedAndMovedOnDisk)
     auto* page = static_cast<CHostPageWindow*>(pw.get());
     page->document()->put_Html(u"<p>\u00e4</p>");
 
-    struct Step { const char* what; std::string to; VARIANT_BOOL flag; HRESULT hr; std::string file; } steps[] = {
+    struct Step {
+        const char* what;
+        std::string to;
+        VARIANT_BOOL flag;
+        HRESULT hr;
+        std::string file;
+    } steps[] = {
         {"save as", a, VARIANT_FALSE, S_OK, a},
         {"save as onto an existing file", a, VARIANT_FALSE, E_FAIL, a},
         {"save as, overwriting", a, VARIANT_TRUE, S_OK, a},
@@ -231,7 +237,10 @@ TEST(HostDocument, NarrowingASelectionCountsTextEntitiesAndComments)
 {
     const std::u16string html = u"<p>&nbsp; <!-- BEGIN Label1 --><span>ab</span><!-- END Label1 -->\r\n&nbsp;</p>";
     const LONG start = 3, end = static_cast<LONG>(html.size()) - 4;
-    struct Case { LONG leading, trailing; const char16_t* expect; } cases[] = {
+    struct Case {
+        LONG leading, trailing;
+        const char16_t* expect;
+    } cases[] = {
         {0, 0, u"&nbsp; <!-- BEGIN Label1 --><span>ab</span><!-- END Label1 -->\r\n&nbsp;"},
         {2, 2, u"<span>ab</span>"},
         {1, 1, u" <!-- BEGIN Label1 --><span>ab</span><!-- END Label1 -->\r\n"},
@@ -250,3 +259,5 @@ TEST(HostDocument, NarrowingASelectionCountsTextEntitiesAndComments)
         EXPECT_EQ(caret, doc->selection().first);
     }
 }
+
+}  // namespace zv::fphost::test

@@ -55,7 +55,8 @@ bool DemoHost::start(IZVApplication* app, QString* why)
     if (!view || FAILED(view->SetApplication(app))) return failed(QStringLiteral("the page view refused the engine"));
     if (!messages || FAILED(messages->SetApplication(app)))
         return failed(QStringLiteral("the messages view refused the engine"));
-    if (!code || FAILED(code->SetApplication(app))) return failed(QStringLiteral("the code files view refused the engine"));
+    if (!code || FAILED(code->SetApplication(app)))
+        return failed(QStringLiteral("the code files view refused the engine"));
 
     // The code files view shows the code of the page the engine shows.
     showEvents_.connect(app, uuidof<_IApplicationEvents>(), [this](DISPID id, std::vector<Variant>& args) {

@@ -18,8 +18,10 @@ int main(int argc, char** argv)
     cmd.addHelpOption();
     cmd.addPositionalArgument(QStringLiteral("project"), QStringLiteral("A project file (.zvs)."));
     cmd.addOption({QStringLiteral("page"), QStringLiteral("A page of the project to open."), QStringLiteral("page")});
-    cmd.addOption({QStringLiteral("sheet"), QStringLiteral("The sheet to show it in (1, 2, 3 or 5)."), QStringLiteral("sheet")});
-    cmd.addOption({QStringLiteral("grab"), QStringLiteral("Write a picture of the window and quit."), QStringLiteral("file")});
+    cmd.addOption(
+        {QStringLiteral("sheet"), QStringLiteral("The sheet to show it in (1, 2, 3 or 5)."), QStringLiteral("sheet")});
+    cmd.addOption(
+        {QStringLiteral("grab"), QStringLiteral("Write a picture of the window and quit."), QStringLiteral("file")});
     cmd.process(app);
     zv::ui::installQtServices();
 
@@ -40,7 +42,8 @@ int main(int argc, char** argv)
         }
         host.show();
         const QStringList args = cmd.positionalArguments();
-        if (!args.isEmpty() && engine->OpenProjectFile(Bstr(QFileInfo(args[0]).absoluteFilePath().toStdU16String())) != S_OK)
+        if (!args.isEmpty() &&
+            engine->OpenProjectFile(Bstr(QFileInfo(args[0]).absoluteFilePath().toStdU16String())) != S_OK)
             qWarning("The project cannot be opened.");
         if (cmd.isSet(QStringLiteral("page"))) {
             ComPtr<IZVProject> project;
@@ -48,8 +51,11 @@ int main(int argc, char** argv)
             ComPtr<IZVPage> page;
             engine->get_Project(project.put());
             if (project) project->get_Pages(pages.put());
-            if (pages) pages->Open(Bstr(QFileInfo(cmd.value(QStringLiteral("page"))).absoluteFilePath().toStdU16String()), page.put());
-            if (page && cmd.isSet(QStringLiteral("sheet"))) engine->ShowPage(page.get(), cmd.value(QStringLiteral("sheet")).toInt());
+            if (pages)
+                pages->Open(Bstr(QFileInfo(cmd.value(QStringLiteral("page"))).absoluteFilePath().toStdU16String()),
+                            page.put());
+            if (page && cmd.isSet(QStringLiteral("sheet")))
+                engine->ShowPage(page.get(), cmd.value(QStringLiteral("sheet")).toInt());
         }
         if (cmd.isSet(QStringLiteral("grab"))) {
             const QString file = cmd.value(QStringLiteral("grab"));

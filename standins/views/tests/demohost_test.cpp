@@ -9,7 +9,7 @@
 #include "demohost.h"
 #include "viewfixture.h"
 
-namespace viewtest {
+namespace zv::views::test {
 
 TEST_F(ViewsTest, DemoHostShowsTheThreeControlsOverOneEngine)
 {
@@ -41,4 +41,4 @@ TEST_F(ViewsTest, DemoHostShowsTheThreeControlsOverOneEngine)
     host.stop();
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

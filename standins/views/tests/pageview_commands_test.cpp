@@ -9,7 +9,7 @@
 #include "pageviewfixture.h"
 #include "platform/com/classregistry.h"
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace {
 
@@ -107,8 +107,8 @@ TEST_F(PageViewTest, EachFormattingCommandChangesTheSelection)
 
 TEST_F(PageViewTest, CurrentValuesAreReadBack)
 {
-    ComPtr<IZVPage> page = openDesign("Values.zvp",
-                                      "<h2><font id=\"t\" face=\"Courier\" size=\"5\" color=\"#ff0000\">Hello</font></h2>");
+    ComPtr<IZVPage> page =
+        openDesign("Values.zvp", "<h2><font id=\"t\" face=\"Courier\" size=\"5\" color=\"#ff0000\">Hello</font></h2>");
     select(QStringLiteral("#t"));
     Variant out;
     auto read = [&](LONG command) {
@@ -201,4 +201,4 @@ TEST_F(PageViewTest, BadArgumentsAreRefusedAndChangeNothing)
     EXPECT_EQ(engineHtml(page.get()), before);
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

@@ -22,7 +22,7 @@
 #include "platform/com/dispcall.h"
 #include <Qsci/qsciscintilla.h>
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace {
 
@@ -58,7 +58,8 @@ TEST_F(PageViewTest, EventsFollowThePagesAndSheetsShown)
 
     // The engine's modes choose the sheet; 5 is the browse sheet.
     events.clear();
-    for (LONG mode : {zvModeHTML, zvModeCode, zvModeBrowse, zvModeDesign}) ASSERT_EQ(app->ShowPage(page.get(), mode), S_OK);
+    for (LONG mode : {zvModeHTML, zvModeCode, zvModeBrowse, zvModeDesign})
+        ASSERT_EQ(app->ShowPage(page.get(), mode), S_OK);
     auto sheets = events.of(vd::PageSheetChanged);
     ASSERT_EQ(sheets.size(), 4u);
     EXPECT_EQ(sheets[2].args[0].toInt(), zvSheetBrowse);
@@ -151,7 +152,8 @@ TEST_F(PageViewTest, EditsOfEitherSheetReachTheEnginesPage)
     editor->findFirst("<b>Hello</b>", false, true, false, true);
     editor->replaceSelectedText("<i>Changed</i>");
     clickTab(host->findChild<QTabBar*>("sheetTabs"), "Design");
-    ASSERT_TRUE(waitFor([&] { return designReady() && designText("#t") == "Changed"; })) << designText("#t").toStdString();
+    ASSERT_TRUE(waitFor([&] { return designReady() && designText("#t") == "Changed"; }))
+        << designText("#t").toStdString();
     page->get_Content(0, &text);
     EXPECT_NE(str(text).find("<i>Changed</i>"), std::string::npos);
     VARIANT_BOOL modified = VARIANT_FALSE;
@@ -172,7 +174,8 @@ TEST_F(PageViewTest, SwitchingSheetsWithoutEditsKeepsTheEnginesText)
     ComPtr<IZVPage> page = openDesign("Author.zvp", body);
     Bstr before;
     page->get_Content(0, &before);
-    for (LONG mode : {zvModeHTML, zvModeDesign, zvModeCode, zvModeDesign}) ASSERT_EQ(app->ShowPage(page.get(), mode), S_OK);
+    for (LONG mode : {zvModeHTML, zvModeDesign, zvModeCode, zvModeDesign})
+        ASSERT_EQ(app->ShowPage(page.get(), mode), S_OK);
     Bstr after;
     page->get_Content(0, &after);
     EXPECT_EQ(str(after), str(before));
@@ -250,7 +253,8 @@ TEST_F(PageViewTest, BrowseSheetNavigatesAndReportsItsAddress)
     ASSERT_EQ(exec(VIEWCMD_GETURL, Variant(), &address), S_OK);
     EXPECT_EQ(address.toUtf8(), aUrl);
     ASSERT_EQ(exec(VIEWCMD_NAVIGATE, Variant(bUrl)), S_OK);
-    ASSERT_TRUE(waitFor([&] { return status(VIEWCMD_BACK) == DECMDF_ENABLED && status(VIEWCMD_STOP) == DECMDF_DISABLED; }));
+    ASSERT_TRUE(
+        waitFor([&] { return status(VIEWCMD_BACK) == DECMDF_ENABLED && status(VIEWCMD_STOP) == DECMDF_DISABLED; }));
     ASSERT_EQ(exec(VIEWCMD_BACK), S_OK);
     ASSERT_TRUE(waitFor([&] { return events.of(vd::URLChanged).back().args[0].toUtf8() == aUrl; }));
     ASSERT_TRUE(waitFor([&] { return status(VIEWCMD_FORWARD) == DECMDF_ENABLED; }));
@@ -391,7 +395,8 @@ TEST_F(PageViewTest, PageContentNeverRunsInTheSheets)
     // The browse sheet runs pages like a browser, without the bridge or the design sheet's objects.
     ASSERT_EQ(app->ShowPage(page.get(), zvModeBrowse), S_OK);
     ASSERT_EQ(exec(VIEWCMD_NAVIGATE, Variant(probe.string())), S_OK);
-    ASSERT_TRUE(waitFor([&] { return browseView() && browseView()->title() != "-" && browseView()->title().contains(','); }));
+    ASSERT_TRUE(
+        waitFor([&] { return browseView() && browseView()->title() != "-" && browseView()->title().contains(','); }));
     EXPECT_EQ(browseView()->title(), "undefined,undefined,undefined");
 }
 
@@ -434,4 +439,4 @@ TEST_F(PageViewTest, LargePagesAreShownToo)
     EXPECT_TRUE(waitFor([&] { return engineHtml(page.get()).find("<b>last</b>") != std::string::npos; }));
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

@@ -9,7 +9,7 @@
 #include <QWebEngineView>
 #include <Qsci/qsciscintilla.h>
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace {
 
@@ -82,8 +82,14 @@ ComPtr<IZVPage> PageViewTest::openDesign(const std::string& name, const std::str
     return page;
 }
 
-QWebEngineView* PageViewTest::designView() const { return host->findChild<QWebEngineView*>(QStringLiteral("designSheet")); }
-QWebEngineView* PageViewTest::browseView() const { return host->findChild<QWebEngineView*>(QStringLiteral("browseView")); }
+QWebEngineView* PageViewTest::designView() const
+{
+    return host->findChild<QWebEngineView*>(QStringLiteral("designSheet"));
+}
+QWebEngineView* PageViewTest::browseView() const
+{
+    return host->findChild<QWebEngineView*>(QStringLiteral("browseView"));
+}
 
 QVariant PageViewTest::runInDesign(const QString& script)
 {
@@ -92,16 +98,16 @@ QVariant PageViewTest::runInDesign(const QString& script)
 
 void PageViewTest::select(const QString& selector, bool caretOnly)
 {
-    QVariant ok = runInDesign(QStringLiteral("(function () {"
-                                             "  const e = document.querySelector(%1);"
-                                             "  if (!e) return false;"
-                                             "  const r = document.createRange();"
-                                             "  r.selectNodeContents(e);"
-                                             "  if (%2) r.collapse(true);"
-                                             "  const s = getSelection(); s.removeAllRanges(); s.addRange(r);"
-                                             "  return true; })()")
-                                  .arg(jsString(selector),
-                                       caretOnly ? QStringLiteral("true") : QStringLiteral("false")));
+    QVariant ok =
+        runInDesign(QStringLiteral("(function () {"
+                                   "  const e = document.querySelector(%1);"
+                                   "  if (!e) return false;"
+                                   "  const r = document.createRange();"
+                                   "  r.selectNodeContents(e);"
+                                   "  if (%2) r.collapse(true);"
+                                   "  const s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+                                   "  return true; })()")
+                        .arg(jsString(selector), caretOnly ? QStringLiteral("true") : QStringLiteral("false")));
     ASSERT_TRUE(ok.toBool()) << selector.toStdString();
     // The view learns of the selection from the page's report.
     if (!caretOnly) {
@@ -117,4 +123,4 @@ QString PageViewTest::designText(const QString& selector)
         .toString();
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

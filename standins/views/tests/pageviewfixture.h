@@ -13,7 +13,7 @@
 class QWebEngineView;
 class QsciScintilla;
 
-namespace viewtest {
+namespace zv::views::test {
 
 class PageViewTest : public ViewsTest {
 protected:
@@ -42,4 +42,4 @@ protected:
     Recorder events;
 };
 
-}  // namespace viewtest
+}  // namespace zv::views::test

@@ -13,7 +13,7 @@
 #include <Qsci/qsciscintilla.h>
 #include "viewfixture.h"
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace {
 
@@ -185,4 +185,4 @@ TEST_F(CodeFilesViewTest, RefusesWhatIsNeitherPageNorProject)
     EXPECT_FALSE(host.controlWidget()->isVisible());
 }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

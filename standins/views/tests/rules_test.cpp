@@ -10,8 +10,7 @@
 #include "common/zvviews.h"
 #include "viewstatus.h"
 
-using namespace zv::views;
-
+namespace zv::views::test {
 namespace {
 
 ViewState designWith(std::function<void(DesignState&)> set = {})
@@ -39,9 +38,9 @@ struct StatusCase {
 };
 
 }  // namespace
-
 TEST(ViewStatus, AnswersFromTheKeptState)
 {
+    // clang-format off
     const StatusCase cases[] = {
         {"unknown number", 4999, designWith(), DECMDF_NOTSUPPORTED},
         {"number nobody sends", 5063, designWith(), DECMDF_NOTSUPPORTED},
@@ -93,6 +92,7 @@ TEST(ViewStatus, AnswersFromTheKeptState)
          DECMDF_ENABLED},
         {"F10 on a page", VIEWCMD_F10, sheet(zvSheetCode), DECMDF_ENABLED},
     };
+    // clang-format on
     for (const StatusCase& c : cases) EXPECT_EQ(commandStatus(c.command, c.state), c.expected) << c.what;
 }
 
@@ -131,8 +131,13 @@ TEST(CommandArgs, FontSizesStayWithinTheSevenSizes)
         Variant in;
         std::optional<int> size;
     } cases[] = {
-        {Variant(int32_t(3)), 3}, {Variant::fromI2(9), 7}, {Variant(int32_t(0)), 1}, {Variant("5"), 5},
-        {Variant(" 9 "), 7},     {Variant("abc"), std::nullopt}, {Variant("3pt"), std::nullopt},
+        {Variant(int32_t(3)), 3},
+        {Variant::fromI2(9), 7},
+        {Variant(int32_t(0)), 1},
+        {Variant("5"), 5},
+        {Variant(" 9 "), 7},
+        {Variant("abc"), std::nullopt},
+        {Variant("3pt"), std::nullopt},
         {Variant(), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(fontSizeArgument(c.in), c.size) << c.in.toUtf8("?");
@@ -161,6 +166,9 @@ TEST(CommandArgs, LinksThePageMayHold)
 {
     for (const char* good : {"Products/List.php", "#top", "http://x.org/", "mailto:a@b.c", "my page.html"})
         EXPECT_TRUE(linkArgument(good)) << good;
-    for (const char* bad : {"", "javascript:alert(1)", " JavaScript:x", "vbscript:x", "data:text/html,x", "java\tscript:x"})
+    for (const char* bad :
+         {"", "javascript:alert(1)", " JavaScript:x", "vbscript:x", "data:text/html,x", "java\tscript:x"})
         EXPECT_FALSE(linkArgument(bad)) << bad;
 }
+
+}  // namespace zv::views::test

@@ -9,7 +9,7 @@
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/registration.h"
 
-namespace viewtest {
+namespace zv::views::test {
 
 bool waitFor(const std::function<bool()>& done, int deadlineMs)
 {
@@ -83,9 +83,10 @@ ViewsTest::~ViewsTest()
 
 fs::path ViewsTest::writePage(const std::string& name, const std::string& html)
 {
-    return temp.write("Demo/" + name,
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Page format=\"1\" nextId=\"1\">\n  <Html><![CDATA[" +
-                          html + "]]></Html>\n</Page>\n");
+    return temp.write(
+        "Demo/" + name,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Page format=\"1\" nextId=\"1\">\n  <Html><![CDATA[" + html +
+            "]]></Html>\n</Page>\n");
 }
 
 ComPtr<IZVPage> ViewsTest::openPage(const std::string& name, const std::string& html)
@@ -114,4 +115,4 @@ std::string ViewsTest::engineHtml(IZVPage* page)
 
 std::string ViewsTest::lastError() { return zv::test::lastEngineError(app.get()); }
 
-}  // namespace viewtest
+}  // namespace zv::views::test

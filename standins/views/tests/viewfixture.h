@@ -19,7 +19,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-namespace viewtest {
+namespace zv::views::test {
 
 namespace fs = std::filesystem;
 
@@ -71,4 +71,4 @@ protected:
     ComPtr<IZVPages> pages;
 };
 
-}  // namespace viewtest
+}  // namespace zv::views::test

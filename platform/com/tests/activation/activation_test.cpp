@@ -26,10 +26,7 @@ const std::string kSharedKey = "Software\\Classes\\CLSID\\{BED381E1-A128-426E-97
 const std::string kSafeForScripting = "\\Implemented Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
 ZV_GUID(CLSID_Nowhere, "{FD709D25-9840-4370-B232-148EFF470D62}");
 
-std::string regsvr()
-{
-    return (zv::test::buildRoot() / "zvregsvr").string();
-}
+std::string regsvr() { return (zv::test::buildRoot() / "zvregsvr").string(); }
 
 std::optional<std::string> machine(const std::string& key, const std::string& name = "")
 {
@@ -253,8 +250,7 @@ TEST_F(Activation, SingletonHandsOutOneObject)
 TEST_F(Activation, ClassObjectAndAggregation)
 {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                               factory.putVoid()),
+    ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.putVoid()),
               S_OK);
     ComPtr<IWidget> w;
     EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<IWidget>(), w.putVoid()), S_OK);

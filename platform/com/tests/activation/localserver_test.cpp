@@ -49,10 +49,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
-bool processGone(pid_t pid)
-{
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::string readAll(const fs::path& p)
 {
@@ -71,15 +68,11 @@ int countLines(const fs::path& log, const std::string& prefix)
 
 // The socket file goes with an orderly shutdown. (Probing by connecting would
 // count as a client and keep the server alive.)
-bool serverListens()
-{
-    return fs::exists(zv::local::socketPath(CLSID_RemoteSample));
-}
+bool serverListens() { return fs::exists(zv::local::socketPath(CLSID_RemoteSample)); }
 
 HRESULT createRemote(ComPtr<IRemoteSample>* out)
 {
-    return CoCreateInstance(CLSID_RemoteSample, nullptr, CLSCTX_LOCAL_SERVER, uuidof<IRemoteSample>(),
-                            out->putVoid());
+    return CoCreateInstance(CLSID_RemoteSample, nullptr, CLSCTX_LOCAL_SERVER, uuidof<IRemoteSample>(), out->putVoid());
 }
 
 LONG pidOf(IRemoteSample* r)
@@ -129,10 +122,9 @@ TEST_F(LocalServer, RegServerWritesTheProgramAsLocalServer32)
         EXPECT_EQ(zv::reg::getString(HKEY_LOCAL_MACHINE, key + "\\LocalServer32", ""), program) << reg;
         EXPECT_FALSE(zv::reg::keyExists(HKEY_LOCAL_MACHINE, key + "\\InprocServer32")) << reg;
     }
-    EXPECT_EQ(zv::reg::getString(HKEY_LOCAL_MACHINE,
-                                 "Software\\Classes\\Interface\\" + uuidof<IRemoteSample>().toString() +
-                                     "\\ProxyStubClsid32",
-                                 ""),
+    EXPECT_EQ(zv::reg::getString(
+                  HKEY_LOCAL_MACHINE,
+                  "Software\\Classes\\Interface\\" + uuidof<IRemoteSample>().toString() + "\\ProxyStubClsid32", ""),
               CLSID_RemoteSamplePS.toString());
     EXPECT_EQ(starts(), 0);
 }
@@ -188,7 +180,7 @@ TEST_F(LocalServer, ValuesCrossByCopy)
 {
     ComPtr<IRemoteSample> r;
     ASSERT_EQ(createRemote(&r), S_OK);
-    for (const auto& [name, value] : zvtest::sampleValues()) {
+    for (const auto& [name, value] : zv::test::sampleValues()) {
         Variant copy;
         ASSERT_EQ(r->Echo(value, &copy), S_OK) << name;
         EXPECT_EQ(copy.vt(), value.vt()) << name;

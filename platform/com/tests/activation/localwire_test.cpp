@@ -16,10 +16,7 @@ using namespace zv;
 
 namespace {
 
-std::string payloadOf(const std::string& frame)
-{
-    return frame.substr(4);
-}
+std::string payloadOf(const std::string& frame) { return frame.substr(4); }
 
 std::string encoded(const Variant& v)
 {
@@ -39,7 +36,7 @@ bool decodes(std::string_view bytes, Variant* out = nullptr)
 
 TEST(Wire, ValuesSurviveARoundTrip)
 {
-    for (const auto& [name, value] : zvtest::sampleValues()) {
+    for (const auto& [name, value] : zv::test::sampleValues()) {
         Variant back;
         ASSERT_TRUE(decodes(encoded(value), &back)) << name;
         EXPECT_EQ(back.vt(), value.vt()) << name;
@@ -65,7 +62,7 @@ TEST(Wire, ObjectsAndByReferenceValuesDoNotCross)
 
 TEST(Wire, EveryTruncationIsRefused)
 {
-    for (const auto& [name, value] : zvtest::sampleValues()) {
+    for (const auto& [name, value] : zv::test::sampleValues()) {
         std::string bytes = encoded(value);
         for (size_t len = 0; len < bytes.size(); ++len)
             EXPECT_FALSE(decodes(std::string_view(bytes).substr(0, len))) << name << " cut at " << len;
@@ -76,7 +73,11 @@ TEST(Wire, EveryTruncationIsRefused)
 // Builds raw bytes for hostile values.
 struct Raw {
     std::string s;
-    Raw& u8(uint8_t v) { s.push_back(char(v)); return *this; }
+    Raw& u8(uint8_t v)
+    {
+        s.push_back(char(v));
+        return *this;
+    }
     Raw& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
     Raw& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
 };
@@ -105,10 +106,10 @@ TEST(Wire, HostileValuesAreRefused)
         {"by reference", Raw().u16(VT_BYREF | VT_I4).u32(0).u32(0).s},
         {"unknown type", Raw().u16(0x0777).s},
         {"decimal", Raw().u16(VT_DECIMAL).s},
-        {"more numbers than their bytes", Raw().u16(VT_ARRAY | VT_I4).u16(VT_I4).u32(1).u32(3).u32(0).u32(3).s +
-                                               std::string(20, '\0')},
-        {"more texts than their bytes", Raw().u16(VT_ARRAY | VT_BSTR).u16(VT_BSTR).u32(1).u32(3).u32(0).u32(3).s +
-                                             std::string(14, '\0')},
+        {"more numbers than their bytes",
+         Raw().u16(VT_ARRAY | VT_I4).u16(VT_I4).u32(1).u32(3).u32(0).u32(3).s + std::string(20, '\0')},
+        {"more texts than their bytes",
+         Raw().u16(VT_ARRAY | VT_BSTR).u16(VT_BSTR).u32(1).u32(3).u32(0).u32(3).s + std::string(14, '\0')},
     };
     for (const auto& c : cases) EXPECT_FALSE(decodes(c.bytes)) << c.what;
 }
@@ -245,9 +246,21 @@ TEST(Wire, ReplyWithAnObjectBecomesATypeMismatch)
 // A real object behind the stub.
 class CStubbed : public ComObject<CStubbed, IWidget> {
 public:
-    HRESULT get_Name(Bstr* v) override { *v = name_; return S_OK; }
-    HRESULT put_Name(const Bstr& v) override { name_ = v; return S_OK; }
-    HRESULT Add(LONG a, LONG b, LONG* sum) override { *sum = a + b; return S_OK; }
+    HRESULT get_Name(Bstr* v) override
+    {
+        *v = name_;
+        return S_OK;
+    }
+    HRESULT put_Name(const Bstr& v) override
+    {
+        name_ = v;
+        return S_OK;
+    }
+    HRESULT Add(LONG a, LONG b, LONG* sum) override
+    {
+        *sum = a + b;
+        return S_OK;
+    }
     HRESULT Refuse() override { return zv::reportError(WIDGET_E_REFUSED, kWidgetSource, kWidgetRefusal); }
 
 private:

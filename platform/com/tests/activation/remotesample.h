@@ -19,17 +19,18 @@ struct IRemoteSample : IDispatch {
     ZV_BASE(IDispatch);
     virtual HRESULT get_Text(Bstr* value) = 0;
     virtual HRESULT put_Text(const Bstr& value) = 0;
-    virtual HRESULT Add(LONG a, LONG b, LONG* sum) = 0;         // b is optional (10)
+    virtual HRESULT Add(LONG a, LONG b, LONG* sum) = 0;  // b is optional (10)
     virtual HRESULT Echo(const Variant& value, Variant* copy) = 0;
-    virtual HRESULT Refuse() = 0;                                 // fails with error info
+    virtual HRESULT Refuse() = 0;  // fails with error info
     virtual HRESULT get_ProcessId(LONG* pid) = 0;
-    virtual HRESULT Bump(Variant* value) = 0;                     // [in, out]: numbers + 1, text + "!"
-    virtual HRESULT MakeObject(IDispatch** object) = 0;           // an object, which cannot cross
+    virtual HRESULT Bump(Variant* value) = 0;            // [in, out]: numbers + 1, text + "!"
+    virtual HRESULT MakeObject(IDispatch** object) = 0;  // an object, which cannot cross
 
 protected:
     ~IRemoteSample() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IRemoteSample)
 {
     static const DispatchTable t(uuidof<IRemoteSample>(), "IRemoteSample", {
@@ -44,3 +45,4 @@ ZV_DISPATCH_TABLE(IRemoteSample)
     });
     return t;
 }
+// clang-format on

@@ -40,8 +40,10 @@ public:
     }
     HRESULT Bump(Variant* value) override
     {
-        if (value->vt() == VT_BSTR) *value = Variant(value->bstrVal().str() + u"!");
-        else *value = Variant(static_cast<int32_t>(static_cast<uint32_t>(value->toInt()) + 1));
+        if (value->vt() == VT_BSTR)
+            *value = Variant(value->bstrVal().str() + u"!");
+        else
+            *value = Variant(static_cast<int32_t>(static_cast<uint32_t>(value->toInt()) + 1));
         return S_OK;
     }
     HRESULT MakeObject(IDispatch** object) override

@@ -9,7 +9,7 @@
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
 
-namespace zvtest {
+namespace zv::test {
 
 struct NamedValue {
     std::string name;
@@ -63,4 +63,4 @@ inline std::vector<NamedValue> sampleValues()
     };
 }
 
-}  // namespace zvtest
+}  // namespace zv::test

@@ -20,12 +20,13 @@ struct IWidget : IDispatch {
     virtual HRESULT get_Name(Bstr* value) = 0;
     virtual HRESULT put_Name(const Bstr& value) = 0;
     virtual HRESULT Add(LONG a, LONG b, LONG* sum) = 0;  // b is optional (10)
-    virtual HRESULT Refuse() = 0;                          // fails with error info
+    virtual HRESULT Refuse() = 0;                        // fails with error info
 
 protected:
     ~IWidget() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IWidget)
 {
     static const DispatchTable t(uuidof<IWidget>(), "IWidget", {
@@ -36,3 +37,4 @@ ZV_DISPATCH_TABLE(IWidget)
     });
     return t;
 }
+// clang-format on

@@ -39,6 +39,7 @@ struct _ICalcEvents : IDispatch {
 
 }  // namespace
 
+// clang-format off
 ZV_DISPATCH_TABLE(ICalc)
 {
     static const DispatchTable t(uuidof<ICalc>(), "ICalc", {
@@ -62,6 +63,7 @@ ZV_DISPATCH_TABLE(ICalc2)
     }, &DispatchTableOf<ICalc>::get(), &dispUpcast<ICalc2, ICalc>);
     return t;
 }
+// clang-format on
 
 namespace {
 
@@ -71,14 +73,22 @@ public:
     // A second outgoing interface, for the enumerator of connection points.
     void addSecondPoint() { addConnectionPoint(IID_IEnumVARIANT); }
 
-    HRESULT get_Name(Bstr* out) override { *out = name_; return S_OK; }
+    HRESULT get_Name(Bstr* out) override
+    {
+        *out = name_;
+        return S_OK;
+    }
     HRESULT put_Name(const Bstr& v) override
     {
         name_ = v;
         fire(uuidof<_ICalcEvents>(), 1, {Variant(v)});
         return S_OK;
     }
-    HRESULT Add(LONG a, LONG b, LONG* out) override { *out = a + b; return S_OK; }
+    HRESULT Add(LONG a, LONG b, LONG* out) override
+    {
+        *out = a + b;
+        return S_OK;
+    }
     HRESULT get_Item(const Bstr& key, Variant* out) override
     {
         *out = key == u"x" ? item_ : Variant::null();
@@ -91,10 +101,27 @@ public:
         return S_OK;
     }
     HRESULT Fail(const Bstr& why) override { return zv::reportError(E_FAIL, "Test.Calc.1", why); }
-    HRESULT Swap(Variant* a, Variant* b) override { std::swap(*a, *b); return S_OK; }
-    HRESULT get_Self(ICalc** out) override { *out = this; AddRef(); return S_OK; }
-    HRESULT Flag(VARIANT_BOOL on, VARIANT_BOOL* out) override { *out = on ? VARIANT_FALSE : VARIANT_TRUE; return S_OK; }
-    HRESULT Twice(double x, double* out) override { *out = 2 * x; return S_OK; }
+    HRESULT Swap(Variant* a, Variant* b) override
+    {
+        std::swap(*a, *b);
+        return S_OK;
+    }
+    HRESULT get_Self(ICalc** out) override
+    {
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    HRESULT Flag(VARIANT_BOOL on, VARIANT_BOOL* out) override
+    {
+        *out = on ? VARIANT_FALSE : VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT Twice(double x, double* out) override
+    {
+        *out = 2 * x;
+        return S_OK;
+    }
 
 private:
     Bstr name_{u"calc"};
@@ -210,15 +237,19 @@ TEST(ConnectionPoints, EventsReachSinksInAdviseOrderAndSinksMayUnadvise)
     ComPtr<CCalc> obj = CCalc::create();
     std::vector<std::string> log;
     zv::EventConnection first, second;
-    ASSERT_EQ(first.connect(obj->identity(), uuidof<_ICalcEvents>(), [&](DISPID id, std::vector<Variant>& args) {
-        log.push_back("first " + std::to_string(id) + " " + args.at(0).toUtf8());
-        first.disconnect();  // unadvising inside the event is allowed
-        return S_OK;
-    }), S_OK);
-    ASSERT_EQ(second.connect(obj->identity(), uuidof<_ICalcEvents>(), [&](DISPID, std::vector<Variant>& args) {
-        log.push_back("second " + args.at(0).toUtf8());
-        return E_FAIL;  // ignored
-    }), S_OK);
+    ASSERT_EQ(first.connect(obj->identity(), uuidof<_ICalcEvents>(),
+                            [&](DISPID id, std::vector<Variant>& args) {
+                                log.push_back("first " + std::to_string(id) + " " + args.at(0).toUtf8());
+                                first.disconnect();  // unadvising inside the event is allowed
+                                return S_OK;
+                            }),
+              S_OK);
+    ASSERT_EQ(second.connect(obj->identity(), uuidof<_ICalcEvents>(),
+                             [&](DISPID, std::vector<Variant>& args) {
+                                 log.push_back("second " + args.at(0).toUtf8());
+                                 return E_FAIL;  // ignored
+                             }),
+              S_OK);
     EXPECT_EQ(obj->put_Name(u"a"), S_OK);
     EXPECT_EQ(obj->put_Name(u"b"), S_OK);
     EXPECT_EQ(log, (std::vector<std::string>{"first 1 a", "second a", "second b"}));
@@ -235,8 +266,8 @@ TEST(ConnectionPoints, EventsReachSinksInAdviseOrderAndSinksMayUnadvise)
 // A sink with a result answers the caller through Invoke's result; a plain sink answers nothing.
 TEST(ConnectionPoints, AnsweringSinksGiveTheirResult)
 {
-    ComPtr<IDispatch> answering = zv::makeAnsweringSink(
-        uuidof<_ICalcEvents>(), [](DISPID, std::vector<Variant>&, Variant& result) {
+    ComPtr<IDispatch> answering =
+        zv::makeAnsweringSink(uuidof<_ICalcEvents>(), [](DISPID, std::vector<Variant>&, Variant& result) {
             result = Variant(true);
             return S_OK;
         });
@@ -276,8 +307,7 @@ TEST(Enumerators, EnumVariantWalksASnapshot)
 // Skip answers S_OK when it skipped all it was asked, also when that reaches
 // the end exactly, and S_FALSE only when the list ended first; the connection
 // points' enumerators answer as every other enumerator does.
-template <class E>
-std::vector<HRESULT> skipAnswers(E* e)
+template <class E> std::vector<HRESULT> skipAnswers(E* e)
 {
     std::vector<HRESULT> answers;
     answers.push_back(e->Skip(0));

@@ -45,8 +45,7 @@ TEST(ChangeTypeObjects, ValuePropertyGivesTheValue)
     nested.value.clear();
     EXPECT_GT(number.invokes, 0);
     EXPECT_LT(self.invokes, 20);
-    for (ValueObject* o : {&number, &text, &nested, &none, &throwing, &self, &nullValue})
-        EXPECT_EQ(o->refs, 1u);
+    for (ValueObject* o : {&number, &text, &nested, &none, &throwing, &self, &nullValue}) EXPECT_EQ(o->refs, 1u);
     EXPECT_EQ(plain.refs, 1u);
 }
 

@@ -126,9 +126,9 @@ TEST(ChangeType, RealsBetweenEachOther)
         {Dt(43831.25), VT_R8, S_OK, R8(43831.25)},
         {R8(1.5), VT_DATE, S_OK, Dt(1.5)},
         {I4(43831), VT_DATE, S_OK, Dt(43831)},
-        {R8(-657434), VT_DATE, S_OK, Dt(-657434)},     // 1/1/100
+        {R8(-657434), VT_DATE, S_OK, Dt(-657434)},  // 1/1/100
         {R8(-657435), VT_DATE, DISP_E_OVERFLOW, Variant()},
-        {R8(2958465.5), VT_DATE, S_OK, Dt(2958465.5)},   // 12/31/9999 noon
+        {R8(2958465.5), VT_DATE, S_OK, Dt(2958465.5)},  // 12/31/9999 noon
         {R8(2958466), VT_DATE, DISP_E_OVERFLOW, Variant()},
         {R8(kNaN), VT_DATE, DISP_E_OVERFLOW, Variant()},
     });
@@ -315,7 +315,7 @@ TEST(ChangeType, Currency)
         {R8(1.5), VT_CY, S_OK, Cy(15000)},
         {R8(1.00005), VT_CY, S_OK, Cy(10000)},  // half to even
         {R8(1.00015), VT_CY, S_OK, Cy(10002)},
-        {R8(0.00015), VT_CY, S_OK, Cy(2)},      // the decimal, not its binary neighbour
+        {R8(0.00015), VT_CY, S_OK, Cy(2)},  // the decimal, not its binary neighbour
         {R8(-0.00005), VT_CY, S_OK, Cy(0)},
         {R8(1e15), VT_CY, DISP_E_OVERFLOW, Variant()},
         {R8(kNaN), VT_CY, DISP_E_OVERFLOW, Variant()},

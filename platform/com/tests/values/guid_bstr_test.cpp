@@ -82,10 +82,15 @@ TEST(Bstr, Utf8Conversions)
     } cases[] = {
         {"plain", u"plain", "plain"},
         {"h\xC3\xA9llo \xE2\x82\xAC", u"h\u00E9llo \u20AC", "h\xC3\xA9llo \xE2\x82\xAC"},
-        {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},       // outside the BMP: a surrogate pair
-        {"a\xFF" "b", u"a\uFFFD" "b", "a\xEF\xBF\xBD" "b"},                // invalid byte
-        {"\xC3", u"\uFFFD", "\xEF\xBF\xBD"},                             // truncated sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},       // overlong form
+        {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},  // outside the BMP: a surrogate pair
+        {"a\xFF"
+         "b",
+         u"a\uFFFD"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                                                                            // invalid byte
+        {"\xC3", u"\uFFFD", "\xEF\xBF\xBD"},                                              // truncated sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},                        // overlong form
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
     };
     for (const auto& c : cases) {

@@ -112,8 +112,11 @@ TEST(SafeArray, TwoDimensionsFirstVariesFastest)
     struct Case {
         LONG i, j;
         HRESULT hr;
-    } outside[] = {{0, 0, DISP_E_BADINDEX}, {3, 0, DISP_E_BADINDEX}, {1, -2, DISP_E_BADINDEX},
-                   {1, 2, DISP_E_BADINDEX}, {2, 1, S_OK}};
+    } outside[] = {{0, 0, DISP_E_BADINDEX},
+                   {3, 0, DISP_E_BADINDEX},
+                   {1, -2, DISP_E_BADINDEX},
+                   {1, 2, DISP_E_BADINDEX},
+                   {2, 1, S_OK}};
     for (const auto& c : outside) {
         SCOPED_TRACE(std::to_string(c.i) + "," + std::to_string(c.j));
         LONG idx[2] = {c.i, c.j};
@@ -182,11 +185,11 @@ TEST(SafeArray, BuildersAndEquality)
         bool equal;
     } cases[] = {
         {SafeArray::ofStrings({Bstr(u"a"), Bstr(u"b")}, 1), true},
-        {SafeArray::ofStrings({Bstr(u"a"), Bstr(u"b")}, 0), false},  // other bounds
-        {SafeArray::ofStrings({Bstr(u"a"), Bstr(u"c")}, 1), false},  // other element
-        {SafeArray::ofStrings({Bstr(u"a")}, 1), false},               // other size
+        {SafeArray::ofStrings({Bstr(u"a"), Bstr(u"b")}, 0), false},         // other bounds
+        {SafeArray::ofStrings({Bstr(u"a"), Bstr(u"c")}, 1), false},         // other element
+        {SafeArray::ofStrings({Bstr(u"a")}, 1), false},                     // other size
         {SafeArray::ofVariants({Variant(u"a"), Variant(u"b")}, 1), false},  // other element type
-        {SafeArray(VT_BSTR, {{1, 1}, {2, 1}}), false},                  // other shape, same count
+        {SafeArray(VT_BSTR, {{1, 1}, {2, 1}}), false},                      // other shape, same count
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -35,8 +35,10 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) *ppv = static_cast<IDispatch*>(this);
-        else if (riid == IID_ISupportErrorInfo) *ppv = static_cast<ISupportErrorInfo*>(this);
+        if (riid == IID_IUnknown || riid == IID_IDispatch)
+            *ppv = static_cast<IDispatch*>(this);
+        else if (riid == IID_ISupportErrorInfo)
+            *ppv = static_cast<ISupportErrorInfo*>(this);
         else {
             *ppv = nullptr;
             return E_NOINTERFACE;
@@ -62,8 +64,7 @@ public:
         *ids = DISPID_UNKNOWN;
         return DISP_E_UNKNOWNNAME;
     }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO*,
-                   UINT*) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, Variant* result, EXCEPINFO*, UINT*) override
     {
         ++invokes;
         if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || (params && params->cArgs != 0))
@@ -76,8 +77,8 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_FALSE; }
 
     Variant value;
-    HRESULT failWith = S_OK;   // DISP_E_MEMBERNOTFOUND: no value property
-    bool selfValue = false;    // the value is the object itself
+    HRESULT failWith = S_OK;  // DISP_E_MEMBERNOTFOUND: no value property
+    bool selfValue = false;   // the value is the object itself
     ULONG refs = 1;
     int invokes = 0;
 };
@@ -88,9 +89,12 @@ public:
 inline void PrintTo(const Variant& v, std::ostream* os)
 {
     *os << "vt=" << v.vt();
-    if (v.vt() == VT_BSTR) *os << " \"" << v.bstrVal().toUtf8() << "\"" << (v.bstrVal().isNull() ? " (null)" : "");
-    else if (v.vt() == VT_R4 || v.vt() == VT_R8 || v.vt() == VT_DATE) *os << " " << v.realValue();
+    if (v.vt() == VT_BSTR)
+        *os << " \"" << v.bstrVal().toUtf8() << "\"" << (v.bstrVal().isNull() ? " (null)" : "");
+    else if (v.vt() == VT_R4 || v.vt() == VT_R8 || v.vt() == VT_DATE)
+        *os << " " << v.realValue();
     else if (v.vt() == VT_UI1 || v.vt() == VT_UI2 || v.vt() == VT_UI4 || v.vt() == VT_UI8 || v.vt() == VT_UINT)
         *os << " " << v.uintValue();
-    else if (!v.isByRef() && !v.isArray() && v.vt() != VT_DISPATCH && v.vt() != VT_UNKNOWN) *os << " " << v.intValue();
+    else if (!v.isByRef() && !v.isArray() && v.vt() != VT_DISPATCH && v.vt() != VT_UNKNOWN)
+        *os << " " << v.intValue();
 }
