@@ -71,14 +71,14 @@ template <class F> void forEachStartTag(std::u16string_view text, F&& f)
 {
     size_t pos = 0;
     while ((pos = text.find(u'<', pos)) != std::u16string_view::npos) {
-        if (pos + 1 >= text.size() || !markup::isLetter(text[pos + 1])) {
+        if (pos + 1 >= text.size() || !zv::markup::isLetter(text[pos + 1])) {
             ++pos;
             continue;
         }
         size_t n = pos + 1;
-        while (n < text.size() && !markup::isSpace(text[n]) && text[n] != u'>' && text[n] != u'/') ++n;
-        size_t close = markup::findTagClose(text, n);
-        if (close == markup::npos) break;
+        while (n < text.size() && !zv::markup::isSpace(text[n]) && text[n] != u'>' && text[n] != u'/') ++n;
+        size_t close = zv::markup::findTagClose(text, n);
+        if (close == zv::markup::npos) break;
         f(text.substr(pos, close + 1 - pos), n - pos - 1);
         pos = close + 1;
     }
@@ -92,12 +92,12 @@ void setBytes(benchmark::State& state)
 void BM_MarkupKit_StartTags(benchmark::State& state)
 {
     const std::u16string& text = corpus16();
-    std::vector<markup::AttrSpan> attrs;
+    std::vector<zv::markup::AttrSpan> attrs;
     size_t tags = 0;
     for (auto _ : state) {
         size_t count = 0;
         forEachStartTag(text, [&](std::u16string_view tag, size_t nameLength) {
-            markup::parseAttributes(tag, nameLength, attrs);
+            zv::markup::parseAttributes(tag, nameLength, attrs);
             count += attrs.size() + 1;
         });
         tags = count;
@@ -111,12 +111,12 @@ BENCHMARK(BM_MarkupKit_StartTags)->Unit(benchmark::kMillisecond);
 void BM_MarkupKit_StartTagsFromUtf8(benchmark::State& state)
 {
     const std::string& bytes = corpus();
-    std::vector<markup::AttrSpan> attrs;
+    std::vector<zv::markup::AttrSpan> attrs;
     for (auto _ : state) {
         std::u16string text = zv::text::utf8ToUtf16(bytes);
         size_t count = 0;
         forEachStartTag(text, [&](std::u16string_view tag, size_t nameLength) {
-            markup::parseAttributes(tag, nameLength, attrs);
+            zv::markup::parseAttributes(tag, nameLength, attrs);
             count += attrs.size();
         });
         benchmark::DoNotOptimize(count);

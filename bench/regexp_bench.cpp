@@ -81,8 +81,8 @@ BENCHMARK(BM_ZVRegExp_Execute)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 void BM_ZVRegExp_CoreSearch(benchmark::State& state)
 {
     const Case& c = kCases[state.range(0)];
-    auto compiled = regex::CompiledPattern::compile(c.pattern, c.ignoreCase);
-    std::vector<regex::GroupSpan> spans;
+    auto compiled = zv::regexp::CompiledPattern::compile(c.pattern, c.ignoreCase);
+    std::vector<zv::regexp::GroupSpan> spans;
     for (auto _ : state) {
         spans.clear();
         compiled->search(text(), c.global, spans);
@@ -98,7 +98,7 @@ BENCHMARK(BM_ZVRegExp_CoreSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecon
 void BM_Pcre2_Direct(benchmark::State& state)
 {
     const Case& c = kCases[state.range(0)];
-    auto compiled = regex::CompiledPattern::compile(c.pattern, c.ignoreCase);
+    auto compiled = zv::regexp::CompiledPattern::compile(c.pattern, c.ignoreCase);
     const std::u16string& pattern = compiled->translated();
     int err = 0;
     PCRE2_SIZE offset = 0;
@@ -106,10 +106,10 @@ void BM_Pcre2_Direct(benchmark::State& state)
                                      PCRE2_DOTALL | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &err, &offset, nullptr);
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     pcre2_match_context* mc = pcre2_match_context_create(nullptr);
-    pcre2_set_match_limit(mc, regex::CompiledPattern::kMatchLimit);
+    pcre2_set_match_limit(mc, zv::regexp::CompiledPattern::kMatchLimit);
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
     std::u16string subject = text();
-    if (c.ignoreCase) regex::lowerText(text(), subject);
+    if (c.ignoreCase) zv::regexp::lowerText(text(), subject);
     size_t found = 0;
     for (auto _ : state) {
         found = 0;

@@ -147,7 +147,7 @@ void BM_SchemaInitializeAll(benchmark::State& state)
     folder();
     for (auto _ : state) {
         for (int n = 0; n < kComponents; ++n) {
-            ComPtr<CSchemaComponent> c = CSchemaComponent::create();
+            ComPtr<zv::schema::CSchemaComponent> c = zv::schema::CSchemaComponent::create();
             HRESULT hr = c->Initialize(Bstr("Comp" + std::to_string(n)), Bstr(u"PHP"));
             if (hr != S_OK) {
                 state.SkipWithError("a definition did not load");
@@ -167,7 +167,7 @@ void BM_SchemaCreateOnly(benchmark::State& state)
     folder();
     for (auto _ : state) {
         for (int n = 0; n < kComponents; ++n) {
-            ComPtr<CSchemaComponent> c = CSchemaComponent::create();
+            ComPtr<zv::schema::CSchemaComponent> c = zv::schema::CSchemaComponent::create();
             benchmark::DoNotOptimize(c.get());
         }
     }
@@ -194,7 +194,7 @@ struct HostileFolder {
     }
     bool read(benchmark::State& state, const char* name)
     {
-        ComPtr<CSchemaComponent> c = CSchemaComponent::create();
+        ComPtr<zv::schema::CSchemaComponent> c = zv::schema::CSchemaComponent::create();
         if (FAILED(c->Initialize(Bstr(name), Bstr(u"PHP")))) {
             state.SkipWithError("the definition did not load");
             return false;

@@ -14,9 +14,9 @@
 namespace {
 
 struct Fixture {
-    fake::Model model;
-    ComPtr<fake::Component> component;
-    CDatabaseSettings settings;
+    zv::database::test::Model model;
+    ComPtr<zv::database::test::Component> component;
+    zv::database::CDatabaseSettings settings;
 
     Fixture()
     {
@@ -46,7 +46,7 @@ struct Fixture {
         settings.fieldLeftDelim = settings.fieldRightDelim = "\"";
         settings.joinSyntax = "ANSI";
         settings.joinType = "Nested";
-        settings.ansiKeyWords = keyWordList("SELECT,FROM,ORDER");
+        settings.ansiKeyWords = zv::database::keyWordList("SELECT,FROM,ORDER");
     }
 };
 
@@ -60,8 +60,8 @@ void BM_GenerateSelect(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        zvdb::SqlGeneration g(f.component.get(), f.settings);
-        zvdb::GeneratedStatement st;
+        zv::database::SqlGeneration g(f.component.get(), f.settings);
+        zv::database::GeneratedStatement st;
         g.Build(true, false, &st);
         benchmark::DoNotOptimize(st.sql);
     }
@@ -82,16 +82,16 @@ void BM_ReadWhatItUses(benchmark::State& state)
     };
     for (auto _ : state) {
         size_t bytes = 0;
-        for (const char* a : {"dataSource", "orderBy", "fieldsList"}) bytes += zvdb::attributeOr(c, a).size();
+        for (const char* a : {"dataSource", "orderBy", "fieldsList"}) bytes += zv::database::attributeOr(c, a).size();
         for (const auto& [name, attributes] : uses) {
             ComPtr<IZVCollection> col;
-            zvdb::collection(c, name, &col);
+            zv::database::collection(c, name, &col);
             LONG n = 0;
-            zvdb::count(col.get(), &n);
+            zv::database::count(col.get(), &n);
             for (LONG i = 1; i <= n; ++i) {
                 ComPtr<IZVObject> it;
-                zvdb::item(col.get(), i, &it);
-                for (const char* a : attributes) bytes += zvdb::attributeOr(it.get(), a).size();
+                zv::database::item(col.get(), i, &it);
+                for (const char* a : attributes) bytes += zv::database::attributeOr(it.get(), a).size();
             }
         }
         benchmark::DoNotOptimize(bytes);

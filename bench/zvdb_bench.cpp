@@ -106,7 +106,7 @@ BENCHMARK(BM_SQLColumnsDirect)->Unit(benchmark::kMillisecond);
 void BM_ColumnsThroughZVDB(benchmark::State& state)
 {
     database();
-    auto connection = CConnection::create();
+    auto connection = zv::database::CConnection::create();
     connection->put_ConnectionString(Bstr("zvbench"));
     connection->put_ConnectionType(ctODBC);
     if (FAILED(connection->Open())) {

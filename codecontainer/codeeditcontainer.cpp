@@ -8,7 +8,7 @@
 #include "emptytext.h"
 #include "platform/com/errorinfo.h"
 
-namespace zv::edax {
+namespace zv::codecontainer {
 
 namespace {
 
@@ -57,7 +57,8 @@ HRESULT CCodeEditContainer::identify(IUnknown* object, bool projectAllowed, ComP
     object->QueryInterface(uuidof<IZVPage>(), page->putVoid());
     if (!*page && projectAllowed) object->QueryInterface(uuidof<IZVProject>(), project->putVoid());
     if (!*page && !*project)
-        return fail(E_INVALIDARG, projectAllowed ? "The object is neither a page nor the project." : "The object is not a page.");
+        return fail(E_INVALIDARG,
+                    projectAllowed ? "The object is neither a page nor the project." : "The object is not a page.");
     if (FAILED(object->QueryInterface(IID_IUnknown, identity->putVoid())) || !*identity)
         return fail(E_INVALIDARG, "The page has no identity.");
     return S_OK;
@@ -294,4 +295,4 @@ HRESULT CCodeEditContainer::UpdateOM()
     return S_OK;
 }
 
-}  // namespace zv::edax
+}  // namespace zv::codecontainer

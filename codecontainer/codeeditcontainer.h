@@ -17,7 +17,7 @@
 #include "platform/control/controlhost.h"
 #include "platform/control/controlwindowqt.h"
 
-namespace zv::edax {
+namespace zv::codecontainer {
 
 class ContainerWidget;
 
@@ -63,4 +63,4 @@ private:
     bool removing_ = false;
 };
 
-}  // namespace zv::edax
+}  // namespace zv::codecontainer

@@ -6,7 +6,7 @@
 
 #include "emptytext.h"
 
-namespace zv::edax {
+namespace zv::codecontainer {
 
 ContainerWidget::ContainerWidget(QWidget* parent) : QWidget(parent)
 {
@@ -40,4 +40,4 @@ void ContainerWidget::resizeEvent(QResizeEvent* event)
         if (child != tabs_ && child->isVisible()) child->setGeometry(below);
 }
 
-}  // namespace zv::edax
+}  // namespace zv::codecontainer

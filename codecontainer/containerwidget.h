@@ -7,7 +7,7 @@
 class QLabel;
 class QTabBar;
 
-namespace zv::edax {
+namespace zv::codecontainer {
 
 class ContainerWidget : public QWidget {
     Q_OBJECT
@@ -28,4 +28,4 @@ private:
     int stripHeight_;
 };
 
-}  // namespace zv::edax
+}  // namespace zv::codecontainer

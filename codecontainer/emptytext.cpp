@@ -3,7 +3,7 @@
 #include "common/zvlang.h"
 #include "platform/com/errorinfo.h"
 
-namespace zv::edax {
+namespace zv::codecontainer {
 
 HRESULT emptyViewText(IZVApplication* application, const char* key, const char* english, std::string* text)
 {
@@ -26,4 +26,4 @@ HRESULT emptyViewText(IZVApplication* application, const char* key, const char* 
     return S_OK;
 }
 
-}  // namespace zv::edax
+}  // namespace zv::codecontainer

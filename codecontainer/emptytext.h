@@ -6,7 +6,7 @@
 
 #include "common/zvom.h"
 
-namespace zv::edax {
+namespace zv::codecontainer {
 
 inline constexpr const char* kUnableShowCode = "FP_T_UnableShowCode";
 inline constexpr const char* kUnableShowCodeText = "View is empty. Unable to show the code for this page.";
@@ -18,4 +18,4 @@ inline constexpr const char* kInitialText = "View is empty. Please, select page.
 // E_FAIL without an application or a translation service (*text is then english).
 HRESULT emptyViewText(IZVApplication* application, const char* key, const char* english, std::string* text);
 
-}  // namespace zv::edax
+}  // namespace zv::codecontainer

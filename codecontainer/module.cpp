@@ -9,7 +9,10 @@
 
 namespace {
 
-HRESULT createContainer(REFIID riid, void** ppv) { return zv::factoryFor<zv::edax::CCodeEditContainer>(riid, ppv); }
+HRESULT createContainer(REFIID riid, void** ppv)
+{
+    return zv::factoryFor<zv::codecontainer::CCodeEditContainer>(riid, ppv);
+}
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_CodeEditContainer, "ZVEdAx", "CodeEditContainer", "CodeEditContainer Class", &createContainer,

@@ -14,7 +14,7 @@
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -58,8 +58,9 @@ int compareLocale(std::string_view a, std::string_view b)
     }
     if (!cache.collator) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = cache.collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                     icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    UCollationResult r =
+        cache.collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                    icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
@@ -106,4 +107,4 @@ std::string formatLimited(size_t limit, const char* format, ...)
     return cutText(buf.data(), limit);
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

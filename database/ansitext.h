@@ -8,7 +8,7 @@
 
 #include "platform/com/bstr.h"
 
-namespace zvdb {
+namespace zv::database {
 
 inline std::string utf8(const Bstr& b) { return b.toUtf8(); }
 inline Bstr bstr(std::string_view s) { return Bstr::fromUtf8(s); }
@@ -28,4 +28,4 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // printf into a buffer of limit bytes, cut at a character boundary.
 std::string formatLimited(size_t limit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -6,7 +6,7 @@
 #include "dberrors.h"
 #include "platform/oledb/odbcutil.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 // One field of the row record: where ODBC delivers it (result column and C
 // type; 0 when the ODBC function has no such column) and the schema rowset
@@ -161,8 +161,7 @@ HRESULT CCatalogListing::openOdbc(const CConnectionContext& context, const char*
         rc = SQLProcedureColumns(stmt_, arg(a1, r1), len(r1), arg(a2, r2), len(r2), arg(a3, r3), len(r3), arg(a4, r4),
                                  len(r4));
         break;
-    default:
-        break;
+    default: break;
     }
     if (kind_ == ListingKind::PrimaryKeys || kind_ == ListingKind::Procedures) {
         if (!SQL_SUCCEEDED(rc)) {
@@ -283,8 +282,10 @@ HRESULT CCatalogListing::MoveNext()
             if (oledbSlots_[i] < 0) continue;
             const Slot& s = slots[oledbSlots_[i]];
             bool null = s.status != DBSTATUS_S_OK && s.status != DBSTATUS_S_TRUNCATED;
-            if (f[i].text) row.*f[i].text = null ? std::string() : cutText(s.text, kTextBuffer - 1);
-            else row.*f[i].number = null ? 0 : s.number;
+            if (f[i].text)
+                row.*f[i].text = null ? std::string() : cutText(s.text, kTextBuffer - 1);
+            else
+                row.*f[i].number = null ? 0 : s.number;
         }
         return S_OK;
     }
@@ -299,8 +300,10 @@ HRESULT CCatalogListing::MoveNext()
             char buf[kTextBuffer] = {};
             rc = SQLGetData(stmt_, f[i].odbcColumn, SQL_C_CHAR, buf, sizeof buf, &indicator);
             // A NULL column gives an empty value, never the previous row's.
-            if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) row.*f[i].text = std::string();
-            else row.*f[i].text = cutText(std::string_view(buf, strnlen(buf, sizeof buf)), kTextBuffer - 1);
+            if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA)
+                row.*f[i].text = std::string();
+            else
+                row.*f[i].text = cutText(std::string_view(buf, strnlen(buf, sizeof buf)), kTextBuffer - 1);
         } else if (f[i].cType == SQL_C_SSHORT) {
             SQLSMALLINT v = 0;
             rc = SQLGetData(stmt_, f[i].odbcColumn, SQL_C_SSHORT, &v, sizeof v, &indicator);
@@ -324,3 +327,5 @@ void CCatalogListing::Close()
     stmt_ = SQL_NULL_HSTMT;
     noResult_ = false;
 }
+
+}  // namespace zv::database

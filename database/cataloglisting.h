@@ -11,6 +11,8 @@
 #include "connectioncontext.h"
 #include "platform/oledb/oledb.h"
 
+namespace zv::database {
+
 enum class ListingKind { Tables, Columns, PrimaryKeys, Procedures, ProcedureParameters, Catalogs, Schemata };
 
 struct CatalogRow {
@@ -45,8 +47,7 @@ public:
 private:
     struct Field;
     const std::vector<Field>& fields() const;
-    HRESULT openOdbc(const CConnectionContext& context, const char* r1, const char* r2, const char* r3,
-                     const char* r4);
+    HRESULT openOdbc(const CConnectionContext& context, const char* r1, const char* r2, const char* r3, const char* r4);
     HRESULT openOleDb(const CConnectionContext& context, const char* r1, const char* r2, const char* r3,
                       const char* r4);
 
@@ -63,3 +64,5 @@ private:
     bool noResult_ = false;
     std::vector<bool> present_;
 };
+
+}  // namespace zv::database

@@ -3,12 +3,11 @@
 #include "keylookup.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
 using zv::copyOut;
-
 
 template <class Item, class Interface>
 HRESULT lookup(const std::vector<ComPtr<Item>>& items, const Variant& key, Interface** out)
@@ -68,3 +67,5 @@ HRESULT createDefSchema(REFIID riid, void** ppv) { return CDefSchema::create()->
 HRESULT createDefCatalogs(REFIID riid, void** ppv) { return CDefCatalogs::create()->QueryInterface(riid, ppv); }
 HRESULT createDefSchemas(REFIID riid, void** ppv) { return CDefSchemas::create()->QueryInterface(riid, ppv); }
 HRESULT createDBObject(REFIID riid, void** ppv) { return CDBObject::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

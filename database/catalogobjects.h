@@ -8,6 +8,8 @@
 #include "common/zvdb.h"
 #include "platform/com/comobject.h"
 
+namespace zv::database {
+
 class CDefCatalog : public ComObject<CDefCatalog, IDefCatalog> {
 public:
     HRESULT get_Name(Bstr* pVal) override;
@@ -53,3 +55,5 @@ HRESULT createDefSchema(REFIID riid, void** ppv);
 HRESULT createDefCatalogs(REFIID riid, void** ppv);
 HRESULT createDefSchemas(REFIID riid, void** ppv);
 HRESULT createDBObject(REFIID riid, void** ppv);
+
+}  // namespace zv::database

@@ -6,7 +6,7 @@
 #include "sqlobjects.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
@@ -23,14 +23,15 @@ ComPtr<IDispatch>& lastComponentSlot()
 
 }  // namespace
 
-namespace zvdb {
 ComPtr<IDispatch> lastComponent() { return lastComponentSlot(); }
 void setLastComponent(IDispatch* component) { lastComponentSlot() = component; }
-}  // namespace zvdb
 
 CConnection::CConnection()
-    : context_(std::make_shared<CConnectionContext>()), tables_(CDefTables::create()),
-      procedures_(CDefProcedures::create()), sql_(CDefSQL::create()), catalogs_(CDefCatalogs::create()),
+    : context_(std::make_shared<CConnectionContext>()),
+      tables_(CDefTables::create()),
+      procedures_(CDefProcedures::create()),
+      sql_(CDefSQL::create()),
+      catalogs_(CDefCatalogs::create()),
       schemas_(CDefSchemas::create())
 {
     tables_->setContext(context_);
@@ -42,10 +43,7 @@ CConnection::CConnection()
 
 CConnection::~CConnection() { CloseImpl(); }
 
-HRESULT CConnection::InterfaceSupportsErrorInfo(REFIID riid)
-{
-    return riid == uuidof<IConnection>() ? S_OK : S_FALSE;
-}
+HRESULT CConnection::InterfaceSupportsErrorInfo(REFIID riid) { return riid == uuidof<IConnection>() ? S_OK : S_FALSE; }
 
 HRESULT CConnection::get_Name(Bstr* pVal) { return copyOut(name_, pVal); }
 HRESULT CConnection::put_Name(const Bstr& v)
@@ -256,8 +254,7 @@ HRESULT CConnection::OpenSchema(OpenSchemaType type)
     case DBSchemaSchematas:
         if (!schemataLoaded_) ListSchemata();
         break;
-    default:
-        break;
+    default: break;
     }
     return S_OK;
 }
@@ -280,8 +277,8 @@ void CConnection::ListTables()
             if (FAILED(listing.Open(*context_, cat, sch, nullptr, type))) continue;
             while (SUCCEEDED(listing.MoveNext())) {
                 const CatalogRow& r = listing.row;
-                tables_->AddTable(context_->settings.Quote(r.TABLE_NAME), r.TABLE_CATALOG, r.TABLE_SCHEMA,
-                                  r.TABLE_TYPE, r.DESCRIPTION);
+                tables_->AddTable(context_->settings.Quote(r.TABLE_NAME), r.TABLE_CATALOG, r.TABLE_SCHEMA, r.TABLE_TYPE,
+                                  r.DESCRIPTION);
             }
         } catch (const OdbcError&) {
             // This kind of table is not listed; the others still are.
@@ -383,3 +380,5 @@ HRESULT CConnection::get_DBObjects(IDispatch** pVal)
 }
 
 HRESULT createConnection(REFIID riid, void** ppv) { return CConnection::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

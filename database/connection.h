@@ -16,6 +16,8 @@
 #include "deftable.h"
 #include "platform/com/comobject.h"
 
+namespace zv::database {
+
 class CConnection : public ComObject<CConnection, IConnection, ISupportErrorInfo> {
 public:
     CConnection();
@@ -103,10 +105,10 @@ private:
     ComPtr<ISQLParser> sqlParser_;
 };
 
-namespace zvdb {
 // The component last given to IConnections::Open or Refresh in this process (may be null).
 ComPtr<IDispatch> lastComponent();
 void setLastComponent(IDispatch* component);
-}  // namespace zvdb
 
 HRESULT createConnection(REFIID riid, void** ppv);
+
+}  // namespace zv::database

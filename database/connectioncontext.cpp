@@ -5,7 +5,7 @@
 #include "common/zvoptions.h"
 #include "engineaccess.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 void OdbcHandles::close()
 {
@@ -76,3 +76,5 @@ HRESULT CConnectionContext::ReadSortOption()
     sortFlag = sameNoCase(value.toUtf8(), "FALSE") ? 0 : 1;
     return S_OK;
 }
+
+}  // namespace zv::database

@@ -12,6 +12,8 @@
 #include "platform/com/comptr.h"
 #include "platform/oledb/odbcheaders.h"
 
+namespace zv::database {
+
 // The ODBC handles of a data source, shared with the objects that use them;
 // closing makes them unusable for all of them at once.
 struct OdbcHandles {
@@ -25,10 +27,10 @@ struct OdbcHandles {
 
 class CConnectionContext {
 public:
-    ComPtr<IUnknown> session;                // IOpenRowset (OLE DB)
+    ComPtr<IUnknown> session;  // IOpenRowset (OLE DB)
     int oledb = 0;
     int sortFlag = 0;
-    std::shared_ptr<OdbcHandles> odbc;       // ODBC
+    std::shared_ptr<OdbcHandles> odbc;  // ODBC
     HRESULT lastError = 0;
     std::string lastErrorText;
     ComPtr<IDispatch> objectModel;
@@ -49,3 +51,5 @@ public:
     std::string TranslateOr(const char* key, const std::string& fallback) const;
     HRESULT ReadSortOption();
 };
+
+}  // namespace zv::database

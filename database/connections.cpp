@@ -6,10 +6,9 @@
 #include "keylookup.h"
 #include "sqlobjects.h"
 
-using namespace zvdb;
+namespace zv::database {
 
-CConnections::CConnections()
-    : context_(std::make_shared<CConnectionContext>()), browser_(CDBBrowser::create().get())
+CConnections::CConnections() : context_(std::make_shared<CConnectionContext>()), browser_(CDBBrowser::create().get())
 {
     addConnectionPoint(uuidof<_IConnectionsEvents>());
     createSQLCreatorObject(sqlCreator_.put());
@@ -72,8 +71,11 @@ HRESULT CConnections::ReadComponent(IDispatch* model)
     ComPtr<IZVObject> object = asModelObject(model);
     if (!object) return E_INVALIDARG;
     ComponentSettings s;
-    for (auto [name, field] : {std::pair{"connection", &s.connection}, {"sourceType", &s.sourceType},
-                               {"dataSource", &s.dataSource}, {"fieldsList", &s.fieldsList}, {"where", &s.where}}) {
+    for (auto [name, field] : {std::pair{"connection", &s.connection},
+                               {"sourceType", &s.sourceType},
+                               {"dataSource", &s.dataSource},
+                               {"fieldsList", &s.fieldsList},
+                               {"where", &s.where}}) {
         HRESULT hr = attribute(object.get(), name, field);
         if (FAILED(hr)) return hr;
     }
@@ -96,11 +98,17 @@ HRESULT CConnections::ReadComponent(IDispatch* model)
         hr = attribute(c.get(), "name", &name);
         if (FAILED(hr)) return hr;
         if (!sameNoCase(name, s.connection)) continue;
-        for (auto [attr, field] :
-             {std::pair{"connectionString", &s.connectionString}, {"connectionType", &s.connectionType},
-              {"login", &s.login}, {"password", &s.password}, {"schema", &s.schema}, {"catalog", &s.catalog},
-              {"showViews", &s.showViews}, {"showSynonyms", &s.showSynonyms}, {"showSysTable", &s.showSysTable},
-              {"showSysView", &s.showSysView}, {"showAliases", &s.showAliases}}) {
+        for (auto [attr, field] : {std::pair{"connectionString", &s.connectionString},
+                                   {"connectionType", &s.connectionType},
+                                   {"login", &s.login},
+                                   {"password", &s.password},
+                                   {"schema", &s.schema},
+                                   {"catalog", &s.catalog},
+                                   {"showViews", &s.showViews},
+                                   {"showSynonyms", &s.showSynonyms},
+                                   {"showSysTable", &s.showSysTable},
+                                   {"showSysView", &s.showSysView},
+                                   {"showAliases", &s.showAliases}}) {
             hr = attribute(c.get(), attr, field);
             if (FAILED(hr)) return hr;
         }
@@ -229,3 +237,5 @@ HRESULT createConnections(REFIID riid, void** ppv)
     }
     return CConnections::create()->QueryInterface(riid, ppv);
 }
+
+}  // namespace zv::database

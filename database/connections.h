@@ -14,8 +14,9 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
-class CConnections
-    : public ComObject<CConnections, IConnections, ConnectionPointContainerImpl, ISupportErrorInfo> {
+namespace zv::database {
+
+class CConnections : public ComObject<CConnections, IConnections, ConnectionPointContainerImpl, ISupportErrorInfo> {
 public:
     CConnections();
     ~CConnections() override;
@@ -52,3 +53,5 @@ private:
 };
 
 HRESULT createConnections(REFIID riid, void** ppv);
+
+}  // namespace zv::database

@@ -6,7 +6,7 @@
 #include "engineaccess.h"
 #include "platform/oledb/oledb.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 std::string keyWordList(std::string_view list)
 {
@@ -26,7 +26,10 @@ HRESULT readInto(IZVObject* object, const char* name, std::string* field)
     return S_OK;
 }
 
-bool isAsciiAlnum(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isAsciiAlnum(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 }  // namespace
 
@@ -95,9 +98,12 @@ HRESULT CDatabaseSettings::ReadDefinition(IZVObject* object)
         hr = attribute(def.get(), "name", &name);
         if (FAILED(hr)) return hr;
         if (!sameNoCase(name, wanted)) continue;
-        for (auto [attr, field] : {std::pair{"fieldLeftDelim", &fieldLeftDelim}, {"fieldRightDelim", &fieldRightDelim},
-                                   {"dateLeftDelim", &dateLeftDelim}, {"dateRightDelim", &dateRightDelim},
-                                   {"joinSyntax", &joinSyntax}, {"joinType", &joinType}}) {
+        for (auto [attr, field] : {std::pair{"fieldLeftDelim", &fieldLeftDelim},
+                                   {"fieldRightDelim", &fieldRightDelim},
+                                   {"dateLeftDelim", &dateLeftDelim},
+                                   {"dateRightDelim", &dateRightDelim},
+                                   {"joinSyntax", &joinSyntax},
+                                   {"joinType", &joinType}}) {
             hr = readInto(def.get(), attr, field);
             if (FAILED(hr)) return hr;
         }
@@ -342,3 +348,5 @@ std::string CDatabaseSettings::TableAlias(std::string_view reference) const
     }
     return rest;
 }
+
+}  // namespace zv::database

@@ -12,6 +12,8 @@
 #include "platform/com/comptr.h"
 #include "platform/oledb/odbcheaders.h"
 
+namespace zv::database {
+
 class CDatabaseSettings {
 public:
     CDatabaseSettings() = default;
@@ -78,3 +80,5 @@ private:
 
 // ",WORD,OTHER," from "word,other"; "" stays "".
 std::string keyWordList(std::string_view list);
+
+}  // namespace zv::database

@@ -8,7 +8,7 @@
 #include "platform/oledb/initstring.h"
 #include "platform/oledb/odbcutil.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
@@ -129,3 +129,5 @@ std::string CDataSource::DbmsName() const
     if (!SQL_SUCCEEDED(SQLGetInfo(odbc_->dbc, SQL_DBMS_NAME, buf, sizeof buf, &length))) return "";
     return cutText(std::string_view(buf, strnlen(buf, sizeof buf)), 254);
 }
+
+}  // namespace zv::database

@@ -9,6 +9,8 @@
 #include "connectioncontext.h"
 #include "platform/oledb/oledb.h"
 
+namespace zv::database {
+
 class CDataSource {
 public:
     ~CDataSource() { Close(); }
@@ -31,3 +33,5 @@ private:
     std::string source_, user_, password_;
     std::shared_ptr<OdbcHandles> odbc_;
 };
+
+}  // namespace zv::database

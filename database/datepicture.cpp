@@ -4,7 +4,7 @@
 
 #include "platform/text/utf.h"
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -33,22 +33,20 @@ std::string number(int v, int width)
     return buf;
 }
 
-std::string firstCharacter(const std::string& s)
-{
-    return s.substr(0, zv::text::utf8CharLength(s, 0));
-}
+std::string firstCharacter(const std::string& s) { return s.substr(0, zv::text::utf8CharLength(s, 0)); }
 
 // Runs over the pattern pieces: quoted text becomes literal, a run of one
 // picture character is handed to expand (which answers false when the
 // character is no picture of this pass), everything else stays pattern.
-template <class Expand>
-Picture runPass(const Picture& in, Expand expand)
+template <class Expand> Picture runPass(const Picture& in, Expand expand)
 {
     Picture out;
     auto add = [&](std::string text, bool literal) {
         if (text.empty()) return;
-        if (!out.empty() && out.back().literal == literal) out.back().text += text;
-        else out.push_back({std::move(text), literal});
+        if (!out.empty() && out.back().literal == literal)
+            out.back().text += text;
+        else
+            out.push_back({std::move(text), literal});
     };
     for (const auto& piece : in) {
         if (piece.literal) {
@@ -109,21 +107,22 @@ bool formatDatePicture(const SystemTime& t, const Picture& in, const LocaleNames
     *out = runPass(in, [&](char c, size_t run, std::string* text) {
         switch (c) {
         case 'd':
-            *text = run == 1 ? number(t.day, 1) : run == 2 ? number(t.day, 2)
-                    : run == 3 ? names.abbrevDays[dow] : names.days[dow];
+            *text = run == 1   ? number(t.day, 1)
+                    : run == 2 ? number(t.day, 2)
+                    : run == 3 ? names.abbrevDays[dow]
+                               : names.days[dow];
             return true;
         case 'M':
-            *text = run == 1 ? number(t.month, 1) : run == 2 ? number(t.month, 2)
-                    : run == 3 ? names.abbrevMonths[t.month - 1] : names.months[t.month - 1];
+            *text = run == 1   ? number(t.month, 1)
+                    : run == 2 ? number(t.month, 2)
+                    : run == 3 ? names.abbrevMonths[t.month - 1]
+                               : names.months[t.month - 1];
             return true;
         case 'y':
             *text = run == 1 ? number(t.year % 100, 1) : run == 2 ? number(t.year % 100, 2) : number(t.year, 4);
             return true;
-        case 'g':
-            *text = names.era;
-            return true;
-        default:
-            return false;
+        case 'g': *text = names.era; return true;
+        default: return false;
         }
     });
     return true;
@@ -149,4 +148,4 @@ bool formatTimePicture(const SystemTime& t, const Picture& in, const LocaleNames
     return true;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -14,7 +14,7 @@
 
 #include "localenames.h"
 
-namespace zvdb {
+namespace zv::database {
 
 struct SystemTime {
     int year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
@@ -35,4 +35,4 @@ bool formatDatePicture(const SystemTime& t, const Picture& in, const LocaleNames
 // False for an hour above 23, a minute or second above 59.
 bool formatTimePicture(const SystemTime& t, const Picture& in, const LocaleNames& names, Picture* out);
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -11,7 +11,7 @@
 #include "platform/ui/uiservices.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
@@ -61,9 +61,8 @@ HRESULT CDBBrowser::FetchDSN()
         }
         SQLFreeHandle(SQL_HANDLE_ENV, env);
     }
-    std::sort(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
-        return compareLocale(a, b) < 0;
-    });
+    std::sort(names_.begin(), names_.end(),
+              [](const std::string& a, const std::string& b) { return compareLocale(a, b) < 0; });
     return S_OK;
 }
 
@@ -82,8 +81,7 @@ HRESULT CDBBrowser::ManageDSN()
 
 HRESULT CDBBrowser::BuildConnectionString()
 {
-    std::string start =
-        CDataSource::InitString(connectionString_.toUtf8(), userId_.toUtf8(), password_.toUtf8());
+    std::string start = CDataSource::InitString(connectionString_.toUtf8(), userId_.toUtf8(), password_.toUtf8());
     ComPtr<IDataInitialize> init;
     HRESULT hr = zv::oledb::createInstance(CLSID_MSDAINITIALIZE, &init);
     if (FAILED(hr)) {
@@ -92,8 +90,7 @@ HRESULT CDBBrowser::BuildConnectionString()
     }
     ComPtr<IUnknown> dataSource;
     if (!start.empty()) {
-        hr = init->GetDataSource(nullptr, CLSCTX_INPROC_SERVER, Bstr(start), uuidof<IDBInitialize>(),
-                                 dataSource.put());
+        hr = init->GetDataSource(nullptr, CLSCTX_INPROC_SERVER, Bstr(start), uuidof<IDBInitialize>(), dataSource.put());
         std::fill(start.begin(), start.end(), '\0');
         if (FAILED(hr)) {
             // A string no provider accepts: the dialog starts blank.
@@ -171,3 +168,5 @@ HRESULT CDBBrowser::put_UserID(const Bstr& v)
 }
 
 HRESULT createDBBrowser(REFIID riid, void** ppv) { return CDBBrowser::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

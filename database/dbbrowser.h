@@ -10,6 +10,8 @@
 #include "common/zvdb.h"
 #include "platform/com/comobject.h"
 
+namespace zv::database {
+
 class CDBBrowser : public ComObject<CDBBrowser, IDBBrowser> {
 public:
     HRESULT get_CountDSN(LONG* pVal) override;
@@ -35,3 +37,5 @@ private:
 };
 
 HRESULT createDBBrowser(REFIID riid, void** ppv);
+
+}  // namespace zv::database

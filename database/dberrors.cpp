@@ -11,7 +11,7 @@
 #include "platform/oledb/odbcutil.h"
 #include "platform/oledb/oledb.h"
 
-namespace zvdb {
+namespace zv::database {
 
 void checkOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle)
 {
@@ -31,13 +31,25 @@ std::string progIdOf(REFCLSID clsid)
         const CLSID* clsid;
         const char* name;
     } kNames[] = {
-        {&CLSID_Connections, "Connections"}, {&CLSID_Connection, "Connection"}, {&CLSID_DBBrowser, "DBBrowser"},
-        {&CLSID_DefTables, "DefTables"},     {&CLSID_DefTable, "DefTable"},     {&CLSID_DefFields, "DefFields"},
-        {&CLSID_DefField, "DefField"},       {&CLSID_DefProcedures, "DefProcedures"},
-        {&CLSID_DefProcedure, "DefProcedure"}, {&CLSID_DefSQLs, "DefSQLs"}, {&CLSID_DefSQL, "DefSQL"},
-        {&CLSID_DBObject, "DBObject"},       {&CLSID_DefCatalogs, "DefCatalogs"}, {&CLSID_DefCatalog, "DefCatalog"},
-        {&CLSID_DefSchemas, "DefSchemas"},   {&CLSID_DefSchema, "DefSchema"},   {&CLSID_SQLCreator, "SQLCreator"},
-        {&CLSID_SQLParser, "SQLParser"},     {&CLSID_SQLModel, "SQLModel"},
+        {&CLSID_Connections, "Connections"},
+        {&CLSID_Connection, "Connection"},
+        {&CLSID_DBBrowser, "DBBrowser"},
+        {&CLSID_DefTables, "DefTables"},
+        {&CLSID_DefTable, "DefTable"},
+        {&CLSID_DefFields, "DefFields"},
+        {&CLSID_DefField, "DefField"},
+        {&CLSID_DefProcedures, "DefProcedures"},
+        {&CLSID_DefProcedure, "DefProcedure"},
+        {&CLSID_DefSQLs, "DefSQLs"},
+        {&CLSID_DefSQL, "DefSQL"},
+        {&CLSID_DBObject, "DBObject"},
+        {&CLSID_DefCatalogs, "DefCatalogs"},
+        {&CLSID_DefCatalog, "DefCatalog"},
+        {&CLSID_DefSchemas, "DefSchemas"},
+        {&CLSID_DefSchema, "DefSchema"},
+        {&CLSID_SQLCreator, "SQLCreator"},
+        {&CLSID_SQLParser, "SQLParser"},
+        {&CLSID_SQLModel, "SQLModel"},
     };
     for (const auto& k : kNames)
         if (*k.clsid == clsid) return std::string("ZVDB.") + k.name + ".1";
@@ -59,8 +71,6 @@ void TraceText(long level, const char* format, ...)
     va_end(args);
     zv::logTrace(static_cast<int>(level), "ZVDB Object", cutText(buf.data(), 1023));
 }
-
-}  // namespace zvdb
 
 void CConnectError::Set(HRESULT code, const std::string& text)
 {
@@ -88,3 +98,5 @@ void CConnectError::Set(HRESULT code, const std::string& text)
         message_ = "Connection attempt failed because of an error in initializing provider. " + std::to_string(code);
     code_ = code;
 }
+
+}  // namespace zv::database

@@ -10,7 +10,7 @@
 #include "platform/com/guid.h"
 #include "platform/oledb/odbcheaders.h"
 
-namespace zvdb {
+namespace zv::database {
 
 class OdbcError : public std::runtime_error {
 public:
@@ -29,8 +29,6 @@ std::string progIdOf(REFCLSID clsid);
 // One line to the logger under the module "ZVDB Object" (printf conventions,
 // cut at 1023 characters). A logger that cannot be reached is ignored.
 void TraceText(long level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-}  // namespace zvdb
 
 // The error of a connection or record source: its code and its message, taken
 // from the text given or from the provider's error records.
@@ -51,3 +49,5 @@ private:
     HRESULT code_ = 0;
     std::string message_;
 };
+
+}  // namespace zv::database

@@ -3,14 +3,14 @@
 #include "ansitext.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
-using zv::copyOut;
+namespace zv::database {
 
-namespace zvdb {
+using zv::copyOut;
 
 LONG oledbTypeOfOdbc(int32_t sqlType, ULONG* flags, ULONG* maxLength)
 {
     int16_t t = static_cast<int16_t>(sqlType);
+    // clang-format off
     switch (t) {
     case 0: return 0;
     case 1: case 12: return 129;
@@ -39,10 +39,12 @@ LONG oledbTypeOfOdbc(int32_t sqlType, ULONG* flags, ULONG* maxLength)
         if (t >= 101 && t <= 113) return 3;  // intervals
         return static_cast<uint16_t>(t);
     }
+    // clang-format on
 }
 
 ZVParameterTypes simpleTypeOf(LONG type, ULONG flags)
 {
+    // clang-format off
     switch (type) {
     case 2: case 3: case 16: case 17: case 18: case 19: case 20: case 21: return ZVInteger;
     case 4: case 5: case 6: case 14: case 64: case 131: case 136: case 139: return ZVFloat;
@@ -52,6 +54,7 @@ ZVParameterTypes simpleTypeOf(LONG type, ULONG flags)
     case 11: return ZVBoolean;
     default: return ZVText;
     }
+    // clang-format on
 }
 
 SHORT shortMaxLength(ULONG stored)
@@ -59,8 +62,6 @@ SHORT shortMaxLength(ULONG stored)
     auto v = static_cast<SHORT>(static_cast<uint16_t>(stored & 0xFFFF));
     return v < 0 ? SHORT(0) : v;
 }
-
-}  // namespace zvdb
 
 HRESULT CDefField::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 HRESULT CDefField::get_Type(LONG* pVal) { return copyOut(type, pVal); }
@@ -167,3 +168,5 @@ HRESULT CDefField::SetNewName(const Bstr& newName)
 }
 
 HRESULT createDefField(REFIID riid, void** ppv) { return CDefField::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

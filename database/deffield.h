@@ -7,6 +7,8 @@
 #include "common/zvdb.h"
 #include "platform/com/comobject.h"
 
+namespace zv::database {
+
 class CDefField : public ComObject<CDefField, IDefField> {
 public:
     HRESULT get_Name(Bstr* pVal) override;
@@ -48,14 +50,12 @@ public:
     LONG direction = UNKNOWN;
 };
 
-namespace zvdb {
-
 // The OLE DB type of an ODBC SQL type (taken as a signed 16-bit number); long
 // types also set the column flags (long) and the size (0).
 LONG oledbTypeOfOdbc(int32_t sqlType, ULONG* columnFlags, ULONG* maxLength);
 ZVParameterTypes simpleTypeOf(LONG type, ULONG columnFlags);
 SHORT shortMaxLength(ULONG stored);
 
-}  // namespace zvdb
-
 HRESULT createDefField(REFIID riid, void** ppv);
+
+}  // namespace zv::database

@@ -7,7 +7,7 @@
 #include "keylookup.h"
 #include "platform/text/text.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 HRESULT CDefFields::get_Count(LONG* pVal)
 {
@@ -93,7 +93,8 @@ CDefField* CDefFields::AddFromParameterRow(const CatalogRow& row, int oledb)
     } else {
         f->type = oledbTypeOfOdbc(row.DATA_TYPE, &f->columnFlags, &f->maxLength);
         switch (row.PARAMETER_TYPE) {
-        case 0: case 1: f->direction = INPUT; break;
+        case 0:
+        case 1: f->direction = INPUT; break;
         case 2: f->direction = INPUTOUTPUT; break;
         case 4: f->direction = OUTPUT; break;
         case 5: f->direction = RETURNVALUE; break;
@@ -166,8 +167,9 @@ void CDefFields::ApplyFieldList(const std::vector<FieldSelection>& list)
 
 void CDefFields::SortByName()
 {
-    std::sort(fields_.begin(), fields_.end(),
-              [](const ComPtr<CDefField>& a, const ComPtr<CDefField>& b) { return compareLocale(a->name, b->name) < 0; });
+    std::sort(fields_.begin(), fields_.end(), [](const ComPtr<CDefField>& a, const ComPtr<CDefField>& b) {
+        return compareLocale(a->name, b->name) < 0;
+    });
 }
 
 void CDefFields::SortByOrdinal()
@@ -181,8 +183,12 @@ void CDefFields::SortByOrdinal()
 
 void CDefFields::SortBySortFlag()
 {
-    if (context_ && context_->sortFlag) SortByName();
-    else SortByOrdinal();
+    if (context_ && context_->sortFlag)
+        SortByName();
+    else
+        SortByOrdinal();
 }
 
 HRESULT createDefFields(REFIID riid, void** ppv) { return CDefFields::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

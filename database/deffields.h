@@ -14,6 +14,8 @@
 #include "deffield.h"
 #include "platform/com/comobject.h"
 
+namespace zv::database {
+
 // A column of an executed statement, as described by the provider or driver.
 struct ColumnDescription {
     std::string name;
@@ -59,3 +61,5 @@ private:
 };
 
 HRESULT createDefFields(REFIID riid, void** ppv);
+
+}  // namespace zv::database

@@ -9,12 +9,11 @@
 #include "platform/oledb/errorrecords.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
 using zv::copyOut;
-
 
 }  // namespace
 
@@ -147,8 +146,9 @@ HRESULT CDefProcedure::RunCall(CStatementCommand& command, bool wantColumns)
                 valueFailed = FAILED(stepHr);
                 if (valueFailed) {
                     const SPParameter& p = callParameters[failedAt];
-                    zv::oledb::postError(stepHr, "The value \"" + p.defaultValue + "\" cannot be converted to " +
-                                                     (p.typeName.empty() ? "the parameter's type" : p.typeName) + ".",
+                    zv::oledb::postError(stepHr,
+                                         "The value \"" + p.defaultValue + "\" cannot be converted to " +
+                                             (p.typeName.empty() ? "the parameter's type" : p.typeName) + ".",
                                          "ZVDB");
                 }
             }
@@ -335,3 +335,5 @@ HRESULT CDefProcedures::get_Item(const Variant& key, IDefProcedure** pVal)
 
 HRESULT createDefProcedure(REFIID riid, void** ppv) { return CDefProcedure::create()->QueryInterface(riid, ppv); }
 HRESULT createDefProcedures(REFIID riid, void** ppv) { return CDefProcedures::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

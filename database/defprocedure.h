@@ -13,6 +13,8 @@
 #include "recordsource.h"
 #include "spparameter.h"
 
+namespace zv::database {
+
 class CDefProcedure : public ComObject<CDefProcedure, IDefProcedure, ISupportErrorInfo> {
 public:
     CDefProcedure() : parameters_(CDefFields::create()) {}
@@ -76,3 +78,5 @@ private:
 
 HRESULT createDefProcedure(REFIID riid, void** ppv);
 HRESULT createDefProcedures(REFIID riid, void** ppv);
+
+}  // namespace zv::database

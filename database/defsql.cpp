@@ -6,9 +6,7 @@
 #include "valueformat.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
-
-namespace zvdb {
+namespace zv::database {
 
 bool isSelectStatement(const std::string& statement)
 {
@@ -80,12 +78,9 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
     return out;
 }
 
-}  // namespace zvdb
-
 namespace {
 
 using zv::copyOut;
-
 
 }  // namespace
 
@@ -130,9 +125,12 @@ HRESULT CDefSQL::Expand(std::string* out)
         if (FAILED(hr)) return hr;
         if (!p) continue;
         std::string value, dataType, dbFormat, format, variable;
-        for (auto [name, field] : {std::pair{"defaultValue", &value}, {"dataType", &dataType}, {"DBFormat", &dbFormat},
-                                   {"format", &format},
-                                   {parameterType == SQLParameterFromSQL ? "variable" : "parameterSource", &variable}}) {
+        for (auto [name, field] :
+             {std::pair{"defaultValue", &value},
+              {"dataType", &dataType},
+              {"DBFormat", &dbFormat},
+              {"format", &format},
+              {parameterType == SQLParameterFromSQL ? "variable" : "parameterSource", &variable}}) {
             hr = attribute(p.get(), name, field);
             if (FAILED(hr)) return hr;
         }
@@ -322,3 +320,5 @@ HRESULT CDefSQLs::get_Item(const Variant& key, IDefSQL** pVal)
 
 HRESULT createDefSQL(REFIID riid, void** ppv) { return CDefSQL::create()->QueryInterface(riid, ppv); }
 HRESULT createDefSQLs(REFIID riid, void** ppv) { return CDefSQLs::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

@@ -13,6 +13,8 @@
 #include "platform/com/comobject.h"
 #include "recordsource.h"
 
+namespace zv::database {
+
 class CDefSQL : public ComObject<CDefSQL, IDefSQL, ISupportErrorInfo> {
 public:
     HRESULT OpenSchema() override;
@@ -58,7 +60,6 @@ private:
     std::shared_ptr<CConnectionContext> context_;
 };
 
-namespace zvdb {
 // The SELECT check: leading white space skipped, "select" without case, then
 // the end, a blank, a line feed or a tab.
 bool isSelectStatement(const std::string& statement);
@@ -74,7 +75,8 @@ struct MarkerValue {
     std::string name, value;
 };
 std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values);
-}  // namespace zvdb
 
 HRESULT createDefSQL(REFIID riid, void** ppv);
 HRESULT createDefSQLs(REFIID riid, void** ppv);
+
+}  // namespace zv::database

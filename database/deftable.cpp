@@ -8,12 +8,11 @@
 #include "keylookup.h"
 #include "platform/com/outparam.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 namespace {
 
 using zv::copyOut;
-
 
 std::vector<std::string> splitReferences(const std::string& list)
 {
@@ -45,10 +44,7 @@ void CDefTable::resetAsJoined(const std::string& key)
     selection.clear();
 }
 
-HRESULT CDefTable::InterfaceSupportsErrorInfo(REFIID riid)
-{
-    return riid == uuidof<IDefTable>() ? S_OK : S_FALSE;
-}
+HRESULT CDefTable::InterfaceSupportsErrorInfo(REFIID riid) { return riid == uuidof<IDefTable>() ? S_OK : S_FALSE; }
 
 bool CDefTable::RefreshSelection()
 {
@@ -304,8 +300,9 @@ HRESULT CDefTables::get_Item(const Variant& key, IDBObject** pVal)
     *pVal = nullptr;
     const CDatabaseSettings empty;
     const CDatabaseSettings& st = context_ ? context_->settings : empty;
-    auto pos = lookupKey(key, tables_.size(), [&](size_t i) { return tables_[i]->name; },
-                         [&](const std::string& k) { return st.TableNamePart(k, true); });
+    auto pos = lookupKey(
+        key, tables_.size(), [&](size_t i) { return tables_[i]->name; },
+        [&](const std::string& k) { return st.TableNamePart(k, true); });
     Variant k = key.isByRef() ? key.dereferenced() : key;
     if (!pos && k.vt() == VT_BSTR) {
         std::string text = trimmed(k.bstrVal().toUtf8());
@@ -320,3 +317,5 @@ HRESULT CDefTables::get_Item(const Variant& key, IDBObject** pVal)
 
 HRESULT createDefTable(REFIID riid, void** ppv) { return CDefTable::create()->QueryInterface(riid, ppv); }
 HRESULT createDefTables(REFIID riid, void** ppv) { return CDefTables::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

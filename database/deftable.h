@@ -12,6 +12,8 @@
 #include "platform/com/comobject.h"
 #include "recordsource.h"
 
+namespace zv::database {
+
 class CDefTable : public ComObject<CDefTable, IDefTable, ISupportErrorInfo> {
 public:
     HRESULT OpenSchema() override;
@@ -74,3 +76,5 @@ private:
 
 HRESULT createDefTable(REFIID riid, void** ppv);
 HRESULT createDefTables(REFIID riid, void** ppv);
+
+}  // namespace zv::database

@@ -1,6 +1,6 @@
 #include "engineaccess.h"
 
-namespace zvdb {
+namespace zv::database {
 
 ComPtr<IZVObject> asModelObject(IDispatch* object)
 {
@@ -47,8 +47,10 @@ namespace {
 HRESULT objectOf(const Variant& v, ComPtr<IZVObject>* out)
 {
     Variant d = v.isByRef() ? v.dereferenced() : v;
-    if (d.vt() == VT_DISPATCH && d.pdispVal()) *out = asModelObject(d.pdispVal());
-    else if (d.vt() == VT_UNKNOWN && d.punkVal()) d.punkVal()->QueryInterface(uuidof<IZVObject>(), out->putVoid());
+    if (d.vt() == VT_DISPATCH && d.pdispVal())
+        *out = asModelObject(d.pdispVal());
+    else if (d.vt() == VT_UNKNOWN && d.punkVal())
+        d.punkVal()->QueryInterface(uuidof<IZVObject>(), out->putVoid());
     return S_OK;
 }
 
@@ -83,4 +85,4 @@ HRESULT application(IZVObject* object, ComPtr<IZVApplication>* out)
     return hr;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -8,7 +8,7 @@
 #include "common/zvom.h"
 #include "platform/com/comptr.h"
 
-namespace zvdb {
+namespace zv::database {
 
 ComPtr<IZVObject> asModelObject(IDispatch* object);
 HRESULT attribute(IZVObject* object, const char* name, std::string* out);
@@ -21,4 +21,4 @@ HRESULT item(IZVCollection* c, LONG index, ComPtr<IZVObject>* out);
 HRESULT listItem(IZVList* list, LONG index, ComPtr<IZVObject>* out);
 HRESULT application(IZVObject* object, ComPtr<IZVApplication>* out);
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -4,7 +4,7 @@
 
 #include "ansitext.h"
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool isProcedureName(std::string_view name, const CDatabaseSettings& st)
     return true;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -8,7 +8,7 @@
 
 #include "databasesettings.h"
 
-namespace zvdb {
+namespace zv::database {
 
 // One part: a plain identifier (a letter, "_" or a character outside ASCII
 // first; then also digits, "$" and "#") or one complete delimited identifier.
@@ -22,4 +22,4 @@ bool isTableReferenceList(std::string_view text, const CDatabaseSettings& settin
 // A qualified name, optionally followed by ";" and a procedure number.
 bool isProcedureName(std::string_view name, const CDatabaseSettings& settings);
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -9,11 +9,11 @@
 
 #include "platform/com/variant.h"
 
-namespace zvdb {
+namespace zv::database {
 
 // The position a key selects, or nullopt. keyRule (may be empty) rewrites a
 // text key before the names are compared.
 std::optional<size_t> lookupKey(const Variant& key, size_t count, const std::function<std::string(size_t)>& nameOf,
                                 const std::function<std::string(const std::string&)>& keyRule = {});
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -9,7 +9,7 @@
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -31,18 +31,18 @@ LocaleNames load(const std::string& name)
         symbols = icu::DateFormatSymbols(icu::Locale("en_US"), status);
     }
     int32_t count = 0;
-    const icu::UnicodeString* months = symbols.getMonths(count, icu::DateFormatSymbols::FORMAT,
-                                                         icu::DateFormatSymbols::WIDE);
+    const icu::UnicodeString* months =
+        symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
     for (int i = 0; i < 12 && i < count; ++i) n.months[i] = toUtf8(months[i]);
-    const icu::UnicodeString* shortMonths = symbols.getMonths(count, icu::DateFormatSymbols::FORMAT,
-                                                              icu::DateFormatSymbols::ABBREVIATED);
+    const icu::UnicodeString* shortMonths =
+        symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
     for (int i = 0; i < 12 && i < count; ++i) n.abbrevMonths[i] = toUtf8(shortMonths[i]);
     // ICU counts the days from index 1 = Sunday; ours start with Monday.
-    const icu::UnicodeString* days = symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT,
-                                                         icu::DateFormatSymbols::WIDE);
+    const icu::UnicodeString* days =
+        symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
     for (int i = 0; i < 7 && i + 2 <= count; ++i) n.days[i] = toUtf8(days[(i + 1) % 7 + 1]);
-    const icu::UnicodeString* shortDays = symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT,
-                                                              icu::DateFormatSymbols::ABBREVIATED);
+    const icu::UnicodeString* shortDays =
+        symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
     for (int i = 0; i < 7 && i + 2 <= count; ++i) n.abbrevDays[i] = toUtf8(shortDays[(i + 1) % 7 + 1]);
     const icu::UnicodeString* ampm = symbols.getAmPmStrings(count);
     if (count >= 2) {
@@ -88,4 +88,4 @@ const LocaleNames& threadLocaleNames()
     return *slot;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zvdb {
+namespace zv::database {
 
 struct LocaleNames {
     std::string months[12], abbrevMonths[12];
@@ -18,4 +18,4 @@ struct LocaleNames {
 const LocaleNames& threadLocaleNames();
 std::string threadLocaleName();
 
-}  // namespace zvdb
+}  // namespace zv::database

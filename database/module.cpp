@@ -12,6 +12,8 @@
 #include "platform/com/module.h"
 #include "sqlobjects.h"
 
+namespace zv::database {
+
 namespace {
 
 // Clients may create every class, also as part of an aggregate of their own.
@@ -27,15 +29,12 @@ const zv::ClassInfo kClasses[] = {
     {CLSID_DefTable, "ZVDB", "DefTable", "DefTable Class", &createDefTable, kClient, LIBID_ZVDBLib},
     {CLSID_DefFields, "ZVDB", "DefFields", "DefFields Class", &createDefFields, kClient, LIBID_ZVDBLib},
     {CLSID_DefField, "ZVDB", "DefField", "DefField Class", &createDefField, kClient, LIBID_ZVDBLib},
-    {CLSID_DefProcedures, "ZVDB", "DefProcedures", "DefProcedures Class", &createDefProcedures, kClient,
-     LIBID_ZVDBLib},
-    {CLSID_DefProcedure, "ZVDB", "DefProcedure", "DefProcedure Class", &createDefProcedure, kClient,
-     LIBID_ZVDBLib},
+    {CLSID_DefProcedures, "ZVDB", "DefProcedures", "DefProcedures Class", &createDefProcedures, kClient, LIBID_ZVDBLib},
+    {CLSID_DefProcedure, "ZVDB", "DefProcedure", "DefProcedure Class", &createDefProcedure, kClient, LIBID_ZVDBLib},
     {CLSID_DefSQLs, "ZVDB", "DefSQLs", "DefSQLs Class", &createDefSQLs, kClient, LIBID_ZVDBLib},
     {CLSID_DefSQL, "ZVDB", "DefSQL", "DefSQL Class", &createDefSQL, kClient, LIBID_ZVDBLib},
     {CLSID_DBObject, "ZVDB", "DBObject", "DBObject Class", &createDBObject, kClient, LIBID_ZVDBLib},
-    {CLSID_DefCatalogs, "ZVDB", "DefCatalogs", "DefCatalogs Class", &createDefCatalogs, kClient,
-     LIBID_ZVDBLib},
+    {CLSID_DefCatalogs, "ZVDB", "DefCatalogs", "DefCatalogs Class", &createDefCatalogs, kClient, LIBID_ZVDBLib},
     {CLSID_DefCatalog, "ZVDB", "DefCatalog", "DefCatalog Class", &createDefCatalog, kClient, LIBID_ZVDBLib},
     {CLSID_DefSchemas, "ZVDB", "DefSchemas", "DefSchemas Class", &createDefSchemas, kClient, LIBID_ZVDBLib},
     {CLSID_DefSchema, "ZVDB", "DefSchema", "DefSchema Class", &createDefSchema, kClient, LIBID_ZVDBLib},
@@ -46,4 +45,6 @@ const zv::ClassInfo kClasses[] = {
 
 }  // namespace
 
-ZV_MODULE(kClasses)
+}  // namespace zv::database
+
+ZV_MODULE(zv::database::kClasses)

@@ -1,5 +1,7 @@
 #include "recordsource.h"
 
+namespace zv::database {
+
 HRESULT CRecordSource::Open()
 {
     command_.reset();
@@ -15,7 +17,7 @@ HRESULT CRecordSource::Open()
     try {
         hr = command->Create(sql);
         if (SUCCEEDED(hr)) hr = command->Execute();
-    } catch (const zvdb::OdbcError& e) {
+    } catch (const database::OdbcError& e) {
         SetError(E_FAIL, e.what());
         endFlag = 1;
         return E_FAIL;
@@ -57,3 +59,5 @@ HRESULT CRecordSource::ReadRow(bool restart)
 }
 
 void CRecordSource::SetError(HRESULT code, const std::string& text) { error_.Set(code, text); }
+
+}  // namespace zv::database

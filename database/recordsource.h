@@ -11,6 +11,8 @@
 #include "deffields.h"
 #include "statementcommand.h"
 
+namespace zv::database {
+
 class CRecordSource {
 public:
     CRecordSource() : fields_(CDefFields::create()) {}
@@ -36,3 +38,5 @@ private:
     ComPtr<CDefFields> fields_;
     CConnectError error_;
 };
+
+}  // namespace zv::database

@@ -5,7 +5,7 @@
 #include "ansitext.h"
 #include "platform/oledb/dataconvert.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 bool SPParameter::sameDeclaration(const SPParameter& o) const
 {
@@ -14,15 +14,13 @@ bool SPParameter::sameDeclaration(const SPParameter& o) const
            dbFormat == o.dbFormat && format == o.format;
 }
 
-namespace zvdb {
-
 int16_t typeCodeOfName(const std::string& typeName)
 {
     static const std::pair<const char*, int16_t> kTypes[] = {
-        {"BigInt", 20},   {"Bit", 11},      {"Char", 129},   {"Date", 7},      {"DateTime", 135},
-        {"Decimal", 14},  {"Double", 5},    {"Int", 3},      {"NChar", 130},   {"NText", 130},
-        {"Numeric", 131}, {"NVarChar", 130}, {"Real", 4},    {"SmallDateTime", 7}, {"SmallInt", 2},
-        {"Text", 129},    {"Time", 134},    {"TinyInt", 16}, {"VarChar", 129},
+        {"BigInt", 20},   {"Bit", 11},       {"Char", 129},   {"Date", 7},          {"DateTime", 135},
+        {"Decimal", 14},  {"Double", 5},     {"Int", 3},      {"NChar", 130},       {"NText", 130},
+        {"Numeric", 131}, {"NVarChar", 130}, {"Real", 4},     {"SmallDateTime", 7}, {"SmallInt", 2},
+        {"Text", 129},    {"Time", 134},     {"TinyInt", 16}, {"VarChar", 129},
     };
     for (const auto& [name, code] : kTypes)
         if (sameNoCase(typeName, name)) return code;
@@ -44,6 +42,7 @@ bool takesValue(const std::string& direction)
 
 size_t declaredSize(const SPParameter& p, size_t valueLength)
 {
+    // clang-format off
     switch (p.typeCode) {
     case 2: case 18: return 2;
     case 3: case 4: case 19: case 136: return 4;
@@ -57,12 +56,14 @@ size_t declaredSize(const SPParameter& p, size_t valueLength)
         size_t chars = std::max<size_t>({static_cast<size_t>(std::max(p.dataSize, 0)), valueLength, 1});
         return p.typeCode == 129 ? chars + 1 : (chars + 1) * 2;
     }
+    // clang-format on
     default: return static_cast<size_t>(std::max(p.dataSize, 0));
     }
 }
 
 const char16_t* oledbTypeName(int16_t code)
 {
+    // clang-format off
     switch (code) {
     case 2: return u"DBTYPE_I2";
     case 3: return u"DBTYPE_I4";
@@ -89,12 +90,14 @@ const char16_t* oledbTypeName(int16_t code)
     case 135: return u"DBTYPE_DBTIMESTAMP";
     default: return nullptr;
     }
+    // clang-format on
 }
 
 OdbcParamTypes odbcParamTypes(const SPParameter& p)
 {
     int flags = parameterFlags(p.direction);
     SQLSMALLINT io = flags == 2 ? SQL_PARAM_OUTPUT : flags == 3 ? SQL_PARAM_INPUT_OUTPUT : SQL_PARAM_INPUT;
+    // clang-format off
     switch (p.typeCode) {
     case 2: return {io, SQL_C_SSHORT, SQL_SMALLINT, 2, DBTYPE_I2};
     case 3: return {io, SQL_C_SLONG, SQL_INTEGER, 4, DBTYPE_I4};
@@ -114,16 +117,19 @@ OdbcParamTypes odbcParamTypes(const SPParameter& p)
     case 6: return {io, SQL_C_CHAR, SQL_DECIMAL, 0, DBTYPE_STR};
     default: return {io, SQL_C_LONG, SQL_INTEGER, 4, DBTYPE_I4};
     }
+    // clang-format on
 }
 
 DBTYPE oledbStorage(int16_t code)
 {
+    // clang-format off
     switch (code) {
     case 14: case 131: case 139: return DBTYPE_R8;
     case 8: case 130: return DBTYPE_WSTR;
     case 0: return DBTYPE_I4;
     default: return static_cast<DBTYPE>(code);
     }
+    // clang-format on
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

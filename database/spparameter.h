@@ -7,6 +7,8 @@
 #include "platform/oledb/odbcheaders.h"
 #include "platform/oledb/oledbtypes.h"
 
+namespace zv::database {
+
 struct SPParameter {
     std::string name;
     std::string typeName;
@@ -24,8 +26,6 @@ struct SPParameter {
     bool sameDeclaration(const SPParameter& o) const;
 };
 
-namespace zvdb {
-
 int16_t typeCodeOfName(const std::string& typeName);
 // 1 input, 2 output, 3 both, 0 none ("ReturnValue" counts as output).
 int parameterFlags(const std::string& direction);
@@ -39,11 +39,11 @@ struct OdbcParamTypes {
     SQLSMALLINT ioType;
     SQLSMALLINT cType;
     SQLSMALLINT sqlType;
-    size_t cSize;     // bytes of the C type (0: variable)
-    DBTYPE storage;   // how the value sits in its place
+    size_t cSize;    // bytes of the C type (0: variable)
+    DBTYPE storage;  // how the value sits in its place
 };
 OdbcParamTypes odbcParamTypes(const SPParameter& p);
 // How the value sits in its place over OLE DB.
 DBTYPE oledbStorage(int16_t typeCode);
 
-}  // namespace zvdb
+}  // namespace zv::database

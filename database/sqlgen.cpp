@@ -7,7 +7,7 @@
 #include "ansitext.h"
 #include "engineaccess.h"
 
-namespace zvdb {
+namespace zv::database {
 
 namespace {
 
@@ -70,13 +70,12 @@ using NodePtr = std::unique_ptr<SqlGeneration::Node>;
 
 SqlGeneration::SqlGeneration(IZVObject* component, const CDatabaseSettings& settings, const SetDataValues* setData)
     : component_(component), settings_(settings), setData_(setData)
-{
-}
+{}
 
 void SqlGeneration::Refuse(std::string_view name)
 {
-    if (status_ == S_OK) refusal_ = "The name \"" + std::string(name) +
-                                    "\" needs delimiters, and its database type has none.";
+    if (status_ == S_OK)
+        refusal_ = "The name \"" + std::string(name) + "\" needs delimiters, and its database type has none.";
     status_ = E_INVALIDARG;
 }
 
@@ -434,7 +433,8 @@ void placeCondition(Node* root, const std::string& u, const std::string& v, cons
     Node* cu = branch(pu);
     Node* cv = branch(pv);
     Node* target = cu;
-    if (cu == w) target = cv;
+    if (cu == w)
+        target = cv;
     else if (cv != w) {
         for (auto& c : w->children)
             if (c.get() == cu || c.get() == cv) target = c.get();
@@ -478,8 +478,10 @@ std::string SqlGeneration::AnsiJoinText(std::vector<JoinEntry> entries)
         root->name = entries.front().left;
         attach(attach, root.get(), root.get());
         for (size_t t = 0; t < trees.size();) {
-            if (merge(root, trees[t], extras)) trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(t));
-            else ++t;
+            if (merge(root, trees[t], extras))
+                trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(t));
+            else
+                ++t;
         }
         trees.push_back(std::move(root));
     }
@@ -607,8 +609,8 @@ std::string SqlGeneration::FieldColumns()
         std::string alias = attr(f.get(), "alias");
         std::string t = tableName.find(',') == std::string::npos ? ParseReference(tableName).name : "";
         if (!t.empty()) {
-            bool found = std::any_of(tables.begin(), tables.end(),
-                                     [&](const TableEntry& e) { return sameNoCase(e.key(), t); });
+            bool found =
+                std::any_of(tables.begin(), tables.end(), [&](const TableEntry& e) { return sameNoCase(e.key(), t); });
             if (!found || t == lastStar) continue;
             if (sameNoCase(fieldName, t + ".*") || fieldName == "*") lastStar = t;
         }
@@ -706,4 +708,4 @@ HRESULT SqlGeneration::Columns(std::string* out)
     return status_;
 }
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -17,7 +17,7 @@
 #include "common/zvom.h"
 #include "databasesettings.h"
 
-namespace zvdb {
+namespace zv::database {
 
 // One table reference of a data source.
 struct TableEntry {
@@ -101,4 +101,4 @@ private:
     HRESULT status_ = S_OK;
 };
 
-}  // namespace zvdb
+}  // namespace zv::database

@@ -4,7 +4,7 @@
 #include "dberrors.h"
 #include "engineaccess.h"
 
-using namespace zvdb;
+namespace zv::database {
 
 HRESULT CSQLModel::hasJoins(LONG* pVal)
 {
@@ -221,3 +221,5 @@ HRESULT createSQLParserObject(ISQLParser** out)
 HRESULT createSQLCreator(REFIID riid, void** ppv) { return CSQLCreator::create()->QueryInterface(riid, ppv); }
 HRESULT createSQLParser(REFIID riid, void** ppv) { return CSQLParser::create()->QueryInterface(riid, ppv); }
 HRESULT createSQLModel(REFIID riid, void** ppv) { return CSQLModel::create()->QueryInterface(riid, ppv); }
+
+}  // namespace zv::database

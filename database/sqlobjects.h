@@ -11,6 +11,8 @@
 #include "platform/com/outparam.h"
 #include "sqlgen.h"
 
+namespace zv::database {
+
 class CSQLModel : public ComObject<CSQLModel, ISQLModel> {
 public:
     HRESULT SQL(Bstr* pVal) override { return zv::copyOut(sql, pVal); }
@@ -51,22 +53,19 @@ public:
     HRESULT IncludeWhere(LONG* pVal) override;
     HRESULT GetSQL(IDispatch* pObjectModel, ISQLModel** pRet) override;
     HRESULT DelimIsRequired(IDispatch* pZVObject, const Bstr& svCheckWord, LONG* pRet) override;
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override
-    {
-        return riid == uuidof<ISQLCreator>() ? S_OK : S_FALSE;
-    }
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == uuidof<ISQLCreator>() ? S_OK : S_FALSE; }
 
 private:
     // One statement for the component, with the settings matched by "database"
     // (useTypeName) or "serverDatabase".
     HRESULT Build(IDispatch* component, bool useTypeName, bool modelMode, bool includeWhere, std::string* sql);
     // The SetData values for this call, or null; the flag lasts one call.
-    const zvdb::SetDataValues* TakeSetData();
-    HRESULT Refused(const zvdb::SqlGeneration& g);
+    const database::SetDataValues* TakeSetData();
+    HRESULT Refused(const database::SqlGeneration& g);
 
     IDispatch* component_ = nullptr;
     bool useSetData_ = false;
-    zvdb::SetDataValues setData_, inForce_;
+    database::SetDataValues setData_, inForce_;
     std::string where_, operation_;
     std::string joinWhere_;
     LONG includeWhere_ = 0;
@@ -81,10 +80,7 @@ public:
         sql = newValue.toUtf8();
         return S_OK;
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override
-    {
-        return riid == uuidof<ISQLParser>() ? S_OK : S_FALSE;
-    }
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == uuidof<ISQLParser>() ? S_OK : S_FALSE; }
     std::string sql;
 };
 
@@ -93,3 +89,5 @@ HRESULT createSQLParserObject(ISQLParser** out);
 HRESULT createSQLCreator(REFIID riid, void** ppv);
 HRESULT createSQLParser(REFIID riid, void** ppv);
 HRESULT createSQLModel(REFIID riid, void** ppv);
+
+}  // namespace zv::database

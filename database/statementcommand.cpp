@@ -9,7 +9,8 @@
 #include "platform/oledb/dataconvert.h"
 #include "valueformat.h"
 
-using namespace zvdb;
+namespace zv::database {
+
 using zv::oledb::fixedSize;
 
 namespace {
@@ -157,8 +158,8 @@ HRESULT CStatementCommand::Execute()
         DBPARAMS params{paramBuffer_.data(), 1, paramAccessor_};
         ComPtr<IUnknown> rowset;
         DBROWCOUNT affected = 0;
-        HRESULT hr = command_->Execute(nullptr, uuidof<IRowset>(), params_.empty() ? nullptr : &params, &affected,
-                                       rowset.put());
+        HRESULT hr =
+            command_->Execute(nullptr, uuidof<IRowset>(), params_.empty() ? nullptr : &params, &affected, rowset.put());
         if (FAILED(hr)) return hr;
         if (!rowset) return hr;  // no rows: no columns to describe
         rowset_ = rowset.as<IRowset>();
@@ -187,13 +188,14 @@ HRESULT CStatementCommand::Execute()
         SQLULEN columnSize = t.cSize ? t.cSize : (p.typeCode == 130 ? size / 2 - 1 : size - 1);
         if (t.sqlType == SQL_DECIMAL) columnSize = 19;
         paramIndicators_[i] = t.cSize ? 0 : SQL_NTS;
-        SQLRETURN rc = SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), t.ioType, t.cType, t.sqlType,
-                                        std::max<SQLULEN>(columnSize, 1), t.sqlType == SQL_DECIMAL ? 4 : 0,
-                                        paramBuffer_.data() + paramOffsets_[i], static_cast<SQLLEN>(size),
-                                        &paramIndicators_[i]);
+        SQLRETURN rc =
+            SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), t.ioType, t.cType, t.sqlType,
+                             std::max<SQLULEN>(columnSize, 1), t.sqlType == SQL_DECIMAL ? 4 : 0,
+                             paramBuffer_.data() + paramOffsets_[i], static_cast<SQLLEN>(size), &paramIndicators_[i]);
         checkOdbc(rc, SQL_HANDLE_STMT, stmt_);
     }
-    SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    SQLRETURN rc =
+        SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
     if (rc != SQL_NO_DATA) checkOdbc(rc, SQL_HANDLE_STMT, stmt_);
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_, &count))) count = 0;
@@ -388,3 +390,5 @@ void CStatementCommand::Close()
     columns_.clear();
     cursor_ = 0;
 }
+
+}  // namespace zv::database

@@ -12,6 +12,8 @@
 #include "platform/oledb/oledb.h"
 #include "spparameter.h"
 
+namespace zv::database {
+
 // One field's place in the row buffer.
 struct RowSlot {
     char text[256];
@@ -81,3 +83,5 @@ private:
     std::vector<std::pair<size_t, LONG>> boundFieldColumns_;  // slot -> column number
     bool bindingsReady_ = false;
 };
+
+}  // namespace zv::database

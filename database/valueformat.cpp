@@ -8,9 +8,7 @@
 #include "localenames.h"
 #include "platform/text/utf.h"
 
-using namespace zvdb;
-
-namespace zvdb {
+namespace zv::database {
 
 std::string stripEnclosingQuotes(const std::string& value)
 {
@@ -56,8 +54,8 @@ int boundedTimePart(long long v)
 
 std::string removeLeftoverTokens(const std::string& input)
 {
-    static const char* const kTokens[] = {"d", "dd", "ddd", "dddd", "M", "MM", "MMM", "MMMM", "y", "yy",
-                                          "yyyy", "h", "hh", "n", "nn", "t", "tt", "s", "ss"};
+    static const char* const kTokens[] = {"d",    "dd", "ddd", "dddd", "M",  "MM", "MMM", "MMMM", "y", "yy",
+                                          "yyyy", "h",  "hh",  "n",    "nn", "t",  "tt",  "s",    "ss"};
     std::string text = input;
     for (const char* token : kTokens) {
         std::string lowerText = lower(text);
@@ -107,8 +105,6 @@ bool isNumberText(const std::string& value)
     return i == v.size();
 }
 
-}  // namespace zvdb
-
 struct CValueFormatter::Reading {
     SystemTime time;
     const LocaleNames* names;
@@ -145,6 +141,7 @@ std::string CValueFormatter::FormatByDbType(int typeCode, const std::string& val
                                             const std::string& format)
 {
     status = S_OK;
+    // clang-format off
     switch (typeCode) {
     case 7: case 133: case 134: case 135:
         return format.empty() ? value : ConvertDate(value, dbFormat, format);
@@ -153,6 +150,7 @@ std::string CValueFormatter::FormatByDbType(int typeCode, const std::string& val
     default:
         return value;
     }
+    // clang-format on
 }
 
 void CValueFormatter::Apply(Reading& r, const std::string& tokenIn, const std::string& textIn)
@@ -161,12 +159,12 @@ void CValueFormatter::Apply(Reading& r, const std::string& tokenIn, const std::s
     std::string text = trimBlanks(textIn);
     SystemTime& t = r.time;
     const LocaleNames& names = *r.names;
-    auto nameIndex = [&](const std::string (&list)[12], int count) {
+    auto nameIndex = [&](const std::string(&list)[12], int count) {
         for (int i = 0; i < count; ++i)
             if (sameNoCase(list[i], text)) return i + 1;
         return 0;
     };
-    auto weekday = [&](const std::string (&list)[7]) {
+    auto weekday = [&](const std::string(&list)[7]) {
         int k = 0;
         for (int i = 0; i < 7; ++i)
             if (sameNoCase(list[i], text)) k = i + 1;
@@ -215,16 +213,21 @@ void CValueFormatter::Apply(Reading& r, const std::string& tokenIn, const std::s
         t.minute = boundedTimePart(leadingInt(text));
         timeSeen = true;
     } else if (lowerToken == "t") {
-        if (sameNoCase(text, names.am) || (!text.empty() && sameNoCase(text, names.am.substr(0, 1)))) am();
+        if (sameNoCase(text, names.am) || (!text.empty() && sameNoCase(text, names.am.substr(0, 1))))
+            am();
         else if (sameNoCase(text, names.pm) || (!text.empty() && sameNoCase(text, names.pm.substr(0, 1))) ||
                  sameNoCase(text, "P"))
             pm();
-        else am();
+        else
+            am();
         timeSeen = true;
     } else if (lowerToken == "tt") {
-        if (sameNoCase(text, names.am)) am();
-        else if (sameNoCase(text, names.pm) || sameNoCase(text, "PM")) pm();
-        else am();
+        if (sameNoCase(text, names.am))
+            am();
+        else if (sameNoCase(text, names.pm) || sameNoCase(text, "PM"))
+            pm();
+        else
+            am();
         timeSeen = true;
     } else if (lowerToken == "s" || lowerToken == "ss") {
         t.second = boundedTimePart(leadingInt(text));
@@ -247,8 +250,11 @@ std::string CValueFormatter::ConvertDate(const std::string& valueIn, const std::
     }
     auto named = [](std::string& f) {
         static const std::pair<const char*, const char*> kNamed[] = {
-            {"GeneralDate", "m/d/yy, hh:nn:ss tt"}, {"LongDate", "dddd, mmmm dd, yyyy"}, {"ShortDate", "m/d/yy"},
-            {"LongTime", "H:nn:ss tt"},           {"ShortTime", "HH:nn"},
+            {"GeneralDate", "m/d/yy, hh:nn:ss tt"},
+            {"LongDate", "dddd, mmmm dd, yyyy"},
+            {"ShortDate", "m/d/yy"},
+            {"LongTime", "H:nn:ss tt"},
+            {"ShortTime", "HH:nn"},
         };
         for (const auto& [name, picture] : kNamed) {
             if (sameNoCase(f, name)) {
@@ -335,3 +341,5 @@ std::string CValueFormatter::ConvertDate(const std::string& valueIn, const std::
     }
     return removeLeftoverTokens(timeText);
 }
+
+}  // namespace zv::database

@@ -8,6 +8,8 @@
 
 #include "platform/com/types.h"
 
+namespace zv::database {
+
 class CValueFormatter {
 public:
     // status: S_OK, or E_FAIL when the value does not fit its type.
@@ -26,12 +28,10 @@ private:
     void Apply(Reading& r, const std::string& token, const std::string& text);
 };
 
-namespace zvdb {
-
 std::string stripEnclosingQuotes(const std::string& value);
 std::string removeLeftoverTokens(const std::string& text);
 // A whole number or a decimal number (digits, one ".", an exponent), blanks around.
 bool isIntegerText(const std::string& value);
 bool isNumberText(const std::string& value);
 
-}  // namespace zvdb
+}  // namespace zv::database

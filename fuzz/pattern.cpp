@@ -16,11 +16,11 @@ ZV_FUZZ_TARGET(pattern)
     const std::u16string pattern = zv::fuzz::utf16(parts[0]);
     const std::u16string text = zv::fuzz::utf16(parts[1].empty() ? parts[1] : parts[1].substr(1));
     std::string error;
-    auto compiled = regex::CompiledPattern::compile(pattern, (switches & 1) != 0, &error);
+    auto compiled = zv::regexp::CompiledPattern::compile(pattern, (switches & 1) != 0, &error);
     if (!compiled) return 0;
-    std::vector<regex::GroupSpan> spans;
-    if (compiled->search(text, (switches & 2) != 0, spans) != regex::SearchStatus::Ok) return 0;
-    for (const regex::GroupSpan& s : spans) {
+    std::vector<zv::regexp::GroupSpan> spans;
+    if (compiled->search(text, (switches & 2) != 0, spans) != zv::regexp::SearchStatus::Ok) return 0;
+    for (const zv::regexp::GroupSpan& s : spans) {
         ZV_FUZZ_CHECK(s.start < s.end && s.end <= text.size());
         ZV_FUZZ_CHECK(s.group < static_cast<uint32_t>(compiled->groupCount()));
     }

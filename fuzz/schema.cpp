@@ -150,14 +150,14 @@ ZV_FUZZ_TARGET(schema)
 
     for (bool debugMode : {false, true}) {
         zv::schema::LoadSettings settings{dir.string(), debugMode};
-        ComPtr<CSchemaComponent> component = CSchemaComponent::create();
+        ComPtr<zv::schema::CSchemaComponent> component = zv::schema::CSchemaComponent::create();
         if (SUCCEEDED(component->initializeWith(settings, "Comp", "PHP"))) {
             int budget = 20000;
             walk(component.get(), 0, budget);
             ComPtr<ISchemaElements> compatible;
             component->get_compatibilityList(compatible.put());
             // A definition file built once and reused reads as one built for each collection.
-            ComPtr<CSchemaComponent> slow = CSchemaComponent::create();
+            ComPtr<zv::schema::CSchemaComponent> slow = zv::schema::CSchemaComponent::create();
             slow->initializeWith(settings, "Comp", "PHP", false);
             std::string once, each;
             int b1 = 20000, b2 = 20000;
@@ -165,7 +165,7 @@ ZV_FUZZ_TARGET(schema)
             dump(slow.get(), 0, b2, each);
             ZV_FUZZ_CHECK(once == each);
         }
-        ComPtr<CSchemaTemplate> tmpl = CSchemaTemplate::create();
+        ComPtr<zv::schema::CSchemaTemplate> tmpl = zv::schema::CSchemaTemplate::create();
         if (SUCCEEDED(tmpl->initializeWith(settings, "Tmpl", "PHP"))) {
             ComPtr<IDispatch> stylesheet;
             tmpl->get_Template(stylesheet.put());

@@ -11,7 +11,7 @@ ZV_FUZZ_TARGET(sourcehelper)
     if (size < 2) return 0;
     const std::u16string text = zv::fuzz::utf16(zv::fuzz::bytes(data + 2, size - 2));
     const LONG caret = static_cast<LONG>((data[0] | data[1] << 8) % (text.size() + 1));
-    ComPtr<CHTMLSourceHelper> helper = CHTMLSourceHelper::create();
+    ComPtr<zv::markup::CHTMLSourceHelper> helper = zv::markup::CHTMLSourceHelper::create();
     helper->Initialize(Bstr(text), caret);
     if (helper->parse() != S_OK) return 0;
     LONG mode = 0;

@@ -15,28 +15,28 @@ ZV_FUZZ_TARGET(sql)
     zv::fuzz::split(zv::fuzz::bytes(data, size), parts);
     const std::string statement(parts[0]), dataType(parts[1]), value(parts[2]), dbFormat(parts[3]), format(parts[4]);
 
-    (void)zvdb::isSelectStatement(statement);
-    (void)zvdb::escapeSqlText(statement, true);
-    (void)zvdb::removeLeftoverTokens(statement);
+    (void)zv::database::isSelectStatement(statement);
+    (void)zv::database::escapeSqlText(statement, true);
+    (void)zv::database::removeLeftoverTokens(statement);
     for (const char* delimiters : {"[]", "\"\"", "``", ""}) {
-        CDatabaseSettings settings;
+        zv::database::CDatabaseSettings settings;
         if (*delimiters) {
             settings.fieldLeftDelim = std::string(1, delimiters[0]);
             settings.fieldRightDelim = std::string(1, delimiters[1]);
         }
-        zvdb::SqlGeneration gen(nullptr, settings);
+        zv::database::SqlGeneration gen(nullptr, settings);
         for (const auto& table : gen.SplitDataSource(statement)) (void)table.key();
         (void)gen.ParseReference(statement);
         (void)gen.QuoteQualified(statement, true);
     }
 
-    CValueFormatter formatter;
+    zv::database::CValueFormatter formatter;
     (void)formatter.FormatByTypeName(dataType, value, dbFormat, format);
     for (int typeCode : {3, 5, 7, 11, 129, 133, 135}) {
-        CValueFormatter byCode;
+        zv::database::CValueFormatter byCode;
         (void)byCode.FormatByDbType(typeCode, value, dbFormat, format);
     }
-    (void)zvdb::stripEnclosingQuotes(value);
-    (void)zvdb::isNumberText(value);
+    (void)zv::database::stripEnclosingQuotes(value);
+    (void)zv::database::isNumberText(value);
     return 0;
 }

@@ -53,10 +53,10 @@ ZV_FUZZ_TARGET(tag)
     zv::fuzz::split(zv::fuzz::bytes(data, size), parts);
     std::u16string text = zv::fuzz::utf16(parts[0]);
     if (text.empty() || text[0] != u'<') text.insert(text.begin(), u'<');
-    const std::optional<markup::CutTag> cut = markup::cutStartTag(text);
+    const std::optional<zv::markup::CutTag> cut = zv::markup::cutStartTag(text);
     const bool check = cut && cut->startTag.size() == text.size() && !cut->name.empty();
 
-    ComPtr<CHTMLTag> tag = CHTMLTag::create();
+    ComPtr<zv::markup::CHTMLTag> tag = zv::markup::CHTMLTag::create();
     const std::u16string name = cut ? std::u16string(cut->name) : std::u16string();
     tag->put_name(Bstr(name));
     tag->put_htmlString(Bstr(text));
@@ -78,7 +78,7 @@ ZV_FUZZ_TARGET(tag)
     tag->get_htmlString(&rebuilt);
 
     // The rebuilt tag read again.
-    ComPtr<CHTMLTag> again = CHTMLTag::create();
+    ComPtr<zv::markup::CHTMLTag> again = zv::markup::CHTMLTag::create();
     again->put_name(Bstr(name));
     again->put_htmlString(rebuilt);
     ComPtr<IHTMLTagAttributes> againList;
@@ -90,7 +90,7 @@ ZV_FUZZ_TARGET(tag)
     ZV_FUZZ_CHECK(!out.empty() && out.back() == u'>');
     ZV_FUZZ_CHECK((out.size() >= 2 && out.substr(out.size() - 2) == u"/>") == selfClosing);
     for (size_t i = 0; i < before.size(); ++i) {
-        if (i == pick || before[i].type != markup::kAttrText) continue;
+        if (i == pick || before[i].type != zv::markup::kAttrText) continue;
         bool kept = false;
         for (const Attr& a : after) kept = kept || (a.name == before[i].name && a.value == before[i].value);
         ZV_FUZZ_CHECK(kept);

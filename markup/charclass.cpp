@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace markup {
+namespace zv::markup {
 
 namespace {
 
@@ -14,8 +14,7 @@ struct CharRange {
 
 #include "charclass_tables.inc"
 
-template <size_t N>
-bool inRanges(const CharRange (&ranges)[N], char16_t c)
+template <size_t N> bool inRanges(const CharRange (&ranges)[N], char16_t c)
 {
     auto it = std::upper_bound(std::begin(ranges), std::end(ranges), c,
                                [](char16_t v, const CharRange& r) { return v < r.lo; });
@@ -28,4 +27,4 @@ bool isLetterSlow(char16_t c) { return inRanges(kLetterRanges, c); }
 bool isDigitSlow(char16_t c) { return inRanges(kDigitRanges, c); }
 bool isSpaceSlow(char16_t c) { return inRanges(kSpaceRanges, c); }
 
-}  // namespace markup
+}  // namespace zv::markup

@@ -2,7 +2,7 @@
 // Character classes of the tag scanners, per UTF-16 code unit: Unicode letters,
 // decimal digits and white space of the Basic Multilingual Plane.
 
-namespace markup {
+namespace zv::markup {
 
 bool isLetterSlow(char16_t c);
 bool isDigitSlow(char16_t c);
@@ -26,4 +26,4 @@ inline bool isSpace(char16_t c)
 // Letters, digits, "_" and "-": what an attribute name is made of.
 inline bool isNameChar(char16_t c) { return isLetter(c) || isDigit(c) || c == '_' || c == '-'; }
 
-}  // namespace markup
+}  // namespace zv::markup

@@ -7,13 +7,14 @@
 #include "tagscan.h"
 #include "writeback.h"
 
+namespace zv::markup {
+
 namespace {
 
 // A start tag shorter than this ("<a b>") is not taken.
 constexpr size_t kMinStartTag = 5;
 
-template <class I>
-ComPtr<I> queryOf(IUnknown* p)
+template <class I> ComPtr<I> queryOf(IUnknown* p)
 {
     ComPtr<I> q;
     if (p) p->QueryInterface(uuidof<I>(), q.putVoid());
@@ -27,10 +28,7 @@ void reportCutFailure(int step)
 
 }  // namespace
 
-CHTMLEditHelper::CHTMLEditHelper() : tag_(CHTMLTag::create())
-{
-    addConnectionPoint(uuidof<_IHTMLHelperEvents>());
-}
+CHTMLEditHelper::CHTMLEditHelper() : tag_(CHTMLTag::create()) { addConnectionPoint(uuidof<_IHTMLHelperEvents>()); }
 
 HRESULT CHTMLEditHelper::Initialize(IDispatch* pElem, LONG lX, LONG lY)
 {
@@ -235,3 +233,5 @@ HRESULT CHTMLEditHelper::getComponent(IDispatch** ppComponent)
     if (ppComponent) *ppComponent = nullptr;
     return E_NOTIMPL;
 }
+
+}  // namespace zv::markup

@@ -9,6 +9,8 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
+namespace zv::markup {
+
 class CHTMLEditHelper : public ComObject<CHTMLEditHelper, IHTMLEditHelper, ConnectionPointContainerImpl> {
 public:
     CHTMLEditHelper();
@@ -42,3 +44,5 @@ private:
     Bstr selectedText_;
     ComPtr<IZVHtmlRange> range_;
 };
+
+}  // namespace zv::markup

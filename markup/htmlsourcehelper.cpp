@@ -5,10 +5,9 @@
 #include "common/zvom.h"
 #include "tagscan.h"
 
-CHTMLSourceHelper::CHTMLSourceHelper() : tag_(CHTMLTag::create())
-{
-    addConnectionPoint(uuidof<_IHTMLHelperEvents>());
-}
+namespace zv::markup {
+
+CHTMLSourceHelper::CHTMLSourceHelper() : tag_(CHTMLTag::create()) { addConnectionPoint(uuidof<_IHTMLHelperEvents>()); }
 
 std::u16string CHTMLSourceHelper::tagName() const
 {
@@ -203,3 +202,5 @@ HRESULT CHTMLSourceHelper::getComponent(IDispatch** ppComponent)
     if (ppComponent) *ppComponent = nullptr;
     return E_NOTIMPL;
 }
+
+}  // namespace zv::markup

@@ -10,6 +10,8 @@
 #include "platform/com/comobject.h"
 #include "platform/com/connectionpoint.h"
 
+namespace zv::markup {
+
 class CHTMLSourceHelper
     : public ComObject<CHTMLSourceHelper, IHTMLSourceHelper, ConnectionPointContainerImpl, IHTMLSourceHelperAttach> {
 public:
@@ -59,3 +61,5 @@ private:
     LONG selEnd_ = -1;
     ComPtr<IDispatch> page_;
 };
+
+}  // namespace zv::markup

@@ -1,5 +1,7 @@
 #include "htmltag.h"
 
+namespace zv::markup {
+
 CHTMLTag::CHTMLTag() : attributes_(CHTMLTagAttributes::create()) {}
 
 HRESULT CHTMLTag::get_htmlString(Bstr* pVal)
@@ -56,3 +58,5 @@ HRESULT CHTMLTag::put_innerHTML(const Bstr& newVal)
     innerHTML_ = newVal;
     return S_OK;
 }
+
+}  // namespace zv::markup

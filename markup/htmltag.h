@@ -9,6 +9,8 @@
 #include "htmltagattributes.h"
 #include "platform/com/comobject.h"
 
+namespace zv::markup {
+
 class CHTMLTag : public ComObject<CHTMLTag, IHTMLTag> {
 public:
     CHTMLTag();
@@ -28,3 +30,5 @@ private:
     ComPtr<CHTMLTagAttributes> attributes_;
     std::vector<markup::AttrSpan> scratch_;  // reused between parses
 };
+
+}  // namespace zv::markup

@@ -1,5 +1,7 @@
 #include "htmltagattr.h"
 
+namespace zv::markup {
+
 HRESULT CHTMLTagAttr::get_name(Bstr* pVal)
 {
     if (!pVal) return E_POINTER;
@@ -67,3 +69,5 @@ HRESULT CHTMLTagAttr::put_isDirty(VARIANT_BOOL newVal)
     dirty_ = newVal;
     return S_OK;
 }
+
+}  // namespace zv::markup

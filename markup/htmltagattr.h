@@ -4,14 +4,15 @@
 #include "common/markupkit.h"
 #include "platform/com/comobject.h"
 
+namespace zv::markup {
+
 class CHTMLTagAttr : public ComObject<CHTMLTagAttr, IHTMLTagAttr> {
 public:
     CHTMLTagAttr() = default;
     // An attribute read from a tag's text: clean, with its name and value.
     CHTMLTagAttr(std::u16string_view name, std::u16string_view value, LONG type)
         : name_(Bstr(name)), value_(Bstr(value)), type_(type)
-    {
-    }
+    {}
 
     HRESULT get_name(Bstr* pVal) override;
     HRESULT put_name(const Bstr& newVal) override;
@@ -33,3 +34,5 @@ private:
     LONG type_ = AT_TEXT;
     VARIANT_BOOL dirty_ = VARIANT_FALSE;
 };
+
+}  // namespace zv::markup

@@ -4,6 +4,8 @@
 #include "platform/com/enumerators.h"
 #include "platform/text/text.h"
 
+namespace zv::markup {
+
 namespace {
 
 // The attribute interface of an item; null for an item that holds no object.
@@ -126,3 +128,5 @@ bool CHTMLTagAttributes::View::item(size_t index, std::u16string& name, markup::
     name = itemName.str();
     return true;
 }
+
+}  // namespace zv::markup

@@ -8,6 +8,8 @@
 #include "platform/com/comobject.h"
 #include "tagparser.h"
 
+namespace zv::markup {
+
 class CHTMLTagAttributes : public ComObject<CHTMLTagAttributes, IHTMLTagAttributes> {
 public:
     HRESULT get__NewEnum(IUnknown** ppUnk) override;
@@ -41,3 +43,5 @@ private:
     std::vector<Variant> items_;
     View view_{*this};
 };
+
+}  // namespace zv::markup

@@ -14,16 +14,16 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_HTMLTag, "MarkupKit", "HTMLTag", "HTMLTag Class", &zv::factoryFor<CHTMLTag>, zv::kNoFlags,
+    {CLSID_HTMLTag, "MarkupKit", "HTMLTag", "HTMLTag Class", &zv::factoryFor<zv::markup::CHTMLTag>, zv::kNoFlags,
      LIBID_MARKUPKITLib},
-    {CLSID_HTMLTagAttr, "MarkupKit", "HTMLTagAttr", "HTMLTagAttr Class", &zv::factoryFor<CHTMLTagAttr>,
+    {CLSID_HTMLTagAttr, "MarkupKit", "HTMLTagAttr", "HTMLTagAttr Class", &zv::factoryFor<zv::markup::CHTMLTagAttr>,
      zv::kNoFlags, LIBID_MARKUPKITLib},
     {CLSID_HTMLTagAttributes, "MarkupKit", "HTMLTagAttributes", "HTMLTagAttributes Class",
-     &zv::factoryFor<CHTMLTagAttributes>, zv::kNoFlags, LIBID_MARKUPKITLib},
+     &zv::factoryFor<zv::markup::CHTMLTagAttributes>, zv::kNoFlags, LIBID_MARKUPKITLib},
     {CLSID_HTMLEditHelper, "MarkupKit", "HTMLEditHelper", "HTMLEditHelper Class",
-     &zv::factoryFor<CHTMLEditHelper>, zv::kNoFlags, LIBID_MARKUPKITLib},
+     &zv::factoryFor<zv::markup::CHTMLEditHelper>, zv::kNoFlags, LIBID_MARKUPKITLib},
     {CLSID_HTMLSourceHelper, "MarkupKit", "HTMLSourceHelper", "HTMLSourceHelper Class",
-     &zv::factoryFor<CHTMLSourceHelper>, zv::kNoFlags, LIBID_MARKUPKITLib},
+     &zv::factoryFor<zv::markup::CHTMLSourceHelper>, zv::kNoFlags, LIBID_MARKUPKITLib},
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/text/text.h"
 #include "tagscan.h"
 
-namespace markup {
+namespace zv::markup {
 
 namespace {
 
@@ -49,8 +49,7 @@ struct Scanned {
 };
 
 // Calls f for each attribute of a start tag, in the order parsing reads them.
-template <class F>
-void scanAttributes(std::u16string_view text, size_t nameLength, F&& f)
+template <class F> void scanAttributes(std::u16string_view text, size_t nameLength, F&& f)
 {
     if (text.empty() || nameLength == 0) return;
     const size_t end = text.size() - 1;  // the ">"
@@ -548,4 +547,4 @@ std::u16string regenerateTag(std::u16string_view text, std::u16string_view name,
     return TagRebuild(text, name, attrs).run();
 }
 
-}  // namespace markup
+}  // namespace zv::markup

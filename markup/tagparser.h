@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace markup {
+namespace zv::markup {
 
 inline constexpr int32_t kAttrText = 1;  // tag_AttrType AT_TEXT
 inline constexpr int32_t kAttrBool = 2;  // tag_AttrType AT_BOOL
@@ -53,4 +53,4 @@ bool isWritableAttrName(std::u16string_view name);
 // The first position from `from` up to `end` holding a letter after white space.
 size_t findAttributeStart(std::u16string_view text, size_t from, size_t end);
 
-}  // namespace markup
+}  // namespace zv::markup

@@ -3,7 +3,7 @@
 #include "charclass.h"
 #include "platform/text/text.h"
 
-namespace markup {
+namespace zv::markup {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::optional<CutTag> cutStartTag(std::u16string_view outerHTML)
     return CutTag{outerHTML.substr(lt + 1, n), outerHTML.substr(lt, close + 1 - lt)};
 }
 
-}  // namespace markup
+}  // namespace zv::markup

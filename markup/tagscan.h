@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace markup {
+namespace zv::markup {
 
 inline constexpr size_t npos = std::u16string_view::npos;
 
@@ -15,8 +15,8 @@ inline constexpr size_t npos = std::u16string_view::npos;
 size_t findTagClose(std::u16string_view text, size_t from);
 
 struct FoundTag {
-    size_t start = 0;       // the "<"
-    size_t end = 0;         // just after the ">"
+    size_t start = 0;          // the "<"
+    size_t end = 0;            // just after the ">"
     std::u16string_view name;  // the letters after "<"
 };
 
@@ -40,4 +40,4 @@ struct CutTag {
 };
 std::optional<CutTag> cutStartTag(std::u16string_view outerHTML);
 
-}  // namespace markup
+}  // namespace zv::markup

@@ -2,7 +2,7 @@
 
 #include "tagparser.h"
 
-namespace markup {
+namespace zv::markup {
 
 WriteBack writeBackAction(std::u16string_view name, int32_t type, std::u16string_view value,
                           std::u16string_view tagName)
@@ -18,4 +18,4 @@ WriteBack writeBackAction(std::u16string_view name, int32_t type, std::u16string
     return WriteBack::SetAttribute;
 }
 
-}  // namespace markup
+}  // namespace zv::markup

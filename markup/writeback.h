@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace markup {
+namespace zv::markup {
 
 enum class WriteBack {
     ClassName,     // the element's class
@@ -21,4 +21,4 @@ enum class WriteBack {
 WriteBack writeBackAction(std::u16string_view name, int32_t type, std::u16string_view value,
                           std::u16string_view tagName);
 
-}  // namespace markup
+}  // namespace zv::markup

@@ -8,7 +8,7 @@
 #include "patternparser.h"
 #include "pcretranslator.h"
 
-namespace regex {
+namespace zv::regexp {
 
 namespace {
 
@@ -50,8 +50,7 @@ std::unique_ptr<CompiledPattern> CompiledPattern::compile(std::u16string_view pa
     self->groups_ = parsed->captureCount;
     self->ignoreCase_ = ignoreCase;
     // A longer pattern takes more steps at each position without backtracking more.
-    self->freeSteps_ = static_cast<uint32_t>(
-        std::clamp<size_t>(16 * self->translated_.size(), 1000, kMatchLimit));
+    self->freeSteps_ = static_cast<uint32_t>(std::clamp<size_t>(16 * self->translated_.size(), 1000, kMatchLimit));
     self->pcre_ = std::make_unique<Pcre>();
     Pcre& p = *self->pcre_;
 
@@ -159,4 +158,4 @@ SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std:
     return SearchStatus::Ok;
 }
 
-}  // namespace regex
+}  // namespace zv::regexp

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace regex {
+namespace zv::regexp {
 
 struct GroupSpan {
     uint32_t group;  // match group number, from 0
@@ -60,4 +60,4 @@ private:
     mutable std::u16string lowered_;  // reused between searches
 };
 
-}  // namespace regex
+}  // namespace zv::regexp

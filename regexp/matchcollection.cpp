@@ -3,10 +3,9 @@
 #include "matchobj.h"
 #include "platform/com/enumerators.h"
 
-void CMatchCollection::add(Variant item)
-{
-    items_.push_back(Entry{std::move(item), Bstr(), 0, 0});
-}
+namespace zv::regexp {
+
+void CMatchCollection::add(Variant item) { items_.push_back(Entry{std::move(item), Bstr(), 0, 0}); }
 
 void CMatchCollection::addMatch(Bstr text, ULONG start, ULONG end)
 {
@@ -57,3 +56,5 @@ void CMatchCollection::removeAt(LONG index)
     size_t i = index <= 1 ? 0 : static_cast<size_t>(index) - 1;
     if (i < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
 }
+
+}  // namespace zv::regexp

@@ -9,6 +9,8 @@
 #include "common/zvregexp.h"
 #include "platform/com/comobject.h"
 
+namespace zv::regexp {
+
 class CMatchCollection : public ComObject<CMatchCollection, IMatchCollection> {
 public:
     HRESULT get__NewEnum(IUnknown** ppUnk) override;
@@ -33,3 +35,5 @@ private:
 
     std::vector<Entry> items_;
 };
+
+}  // namespace zv::regexp

@@ -1,5 +1,7 @@
 #include "matchobj.h"
 
+namespace zv::regexp {
+
 HRESULT CMatchObj::get_String(Bstr* pVal)
 {
     if (!pVal) return E_POINTER;
@@ -38,3 +40,5 @@ HRESULT CMatchObj::put_EndPosition(ULONG newVal)
     end_ = newVal;
     return S_OK;
 }
+
+}  // namespace zv::regexp

@@ -4,6 +4,8 @@
 #include "common/zvregexp.h"
 #include "platform/com/comobject.h"
 
+namespace zv::regexp {
+
 class CMatchObj : public ComObject<CMatchObj, IMatchObj> {
 public:
     CMatchObj() = default;
@@ -21,3 +23,5 @@ private:
     ULONG start_ = 0;
     ULONG end_ = 0;
 };
+
+}  // namespace zv::regexp

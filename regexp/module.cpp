@@ -12,12 +12,12 @@
 namespace {
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_ZVRegExpCtrl, "ZVRegExp", "ZVRegExpCtrl", "ZVRegExpCtrl Class", &zv::factoryFor<CZVRegExpCtrl>,
+    {CLSID_ZVRegExpCtrl, "ZVRegExp", "ZVRegExpCtrl", "ZVRegExpCtrl Class", &zv::factoryFor<zv::regexp::CZVRegExpCtrl>,
      zv::kCreatableFromPages, LIBID_ZVRegExpLib},
     {CLSID_MatchCollection, "ZVRegExp", "MatchCollection", "MatchCollection Class",
-     &zv::factoryFor<CMatchCollection>, zv::kCreatableFromPages, LIBID_ZVRegExpLib},
-    {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<CMatchObj>, zv::kCreatableFromPages,
-     LIBID_ZVRegExpLib},
+     &zv::factoryFor<zv::regexp::CMatchCollection>, zv::kCreatableFromPages, LIBID_ZVRegExpLib},
+    {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<zv::regexp::CMatchObj>,
+     zv::kCreatableFromPages, LIBID_ZVRegExpLib},
 };
 
 const std::string kClassesKey = "Software\\Classes\\";

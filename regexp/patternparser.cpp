@@ -1,6 +1,6 @@
 #include "patternparser.h"
 
-namespace regex {
+namespace zv::regexp {
 
 namespace {
 
@@ -44,8 +44,7 @@ std::unique_ptr<Node> sequence(std::vector<std::unique_ptr<Node>> items)
     return n;
 }
 
-template <class... N>
-std::vector<std::unique_ptr<Node>> list(N... nodes)
+template <class... N> std::vector<std::unique_ptr<Node>> list(N... nodes)
 {
     std::vector<std::unique_ptr<Node>> v;
     (v.push_back(std::move(nodes)), ...);
@@ -284,7 +283,7 @@ private:
         return set(std::move(ranges), negated);
     }
 
-    bool canMatchEmpty(const Node& n) const { return regex::canMatchEmptyWith(n, captures); }
+    bool canMatchEmpty(const Node& n) const { return regexp::canMatchEmptyWith(n, captures); }
 
     std::u16string_view s_;
     Pattern& p_;
@@ -349,4 +348,4 @@ std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* err
 
 bool canMatchEmpty(const Node& node, const Pattern& pattern) { return canMatchEmptyWith(node, pattern.captures); }
 
-}  // namespace regex
+}  // namespace zv::regexp

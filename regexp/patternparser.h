@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace regex {
+namespace zv::regexp {
 
 struct CharRange {
     char16_t lo;
@@ -47,8 +47,8 @@ struct Pattern {
     bool anchorStart = false;  // "^" first: the match starts at the start of the text
     bool anchorEnd = false;    // "$" last: the match ends at the end of the text
     int captureCount = 0;
-    std::unique_ptr<Node> body;          // a Sequence
-    std::vector<const Node*> captures;   // the match groups by number, inside body
+    std::unique_ptr<Node> body;         // a Sequence
+    std::vector<const Node*> captures;  // the match groups by number, inside body
 };
 
 // Parses a pattern; null (with the reason in *error) when it is invalid.
@@ -58,4 +58,4 @@ std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* err
 bool canMatchEmpty(const Node& node, const Pattern& pattern);
 bool canMatchEmptyWith(const Node& node, const std::vector<const Node*>& captures);
 
-}  // namespace regex
+}  // namespace zv::regexp

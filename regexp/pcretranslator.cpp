@@ -4,7 +4,7 @@
 
 #include "platform/text/text.h"
 
-namespace regex {
+namespace zv::regexp {
 
 namespace {
 
@@ -103,7 +103,8 @@ private:
         for (size_t i = 0; i < ranges.size();) {
             char16_t lo = ranges[i].lo;
             char16_t hi = ranges[i].hi;
-            for (++i; i < ranges.size() && uint32_t(ranges[i].lo) <= uint32_t(hi) + 1; ++i) hi = std::max(hi, ranges[i].hi);
+            for (++i; i < ranges.size() && uint32_t(ranges[i].lo) <= uint32_t(hi) + 1; ++i)
+                hi = std::max(hi, ranges[i].hi);
             appendChar(out_, lo);
             if (hi != lo) {
                 out_ += u'-';
@@ -156,4 +157,4 @@ std::u16string toPcre2(const Pattern& pattern, bool ignoreCase)
     return out;
 }
 
-}  // namespace regex
+}  // namespace zv::regexp

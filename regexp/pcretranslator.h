@@ -7,7 +7,7 @@
 
 #include "patternparser.h"
 
-namespace regex {
+namespace zv::regexp {
 
 // With ignoreCase the pattern is meant for a text lowered by lowerText:
 // literals are lowered and sets take in the lower case of their members.
@@ -18,4 +18,4 @@ std::u16string toPcre2(const Pattern& pattern, bool ignoreCase);
 char16_t lowerUnit(char16_t c);
 void lowerText(std::u16string_view text, std::u16string& out);
 
-}  // namespace regex
+}  // namespace zv::regexp

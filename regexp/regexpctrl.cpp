@@ -3,6 +3,8 @@
 #include "matchcollection.h"
 #include "platform/com/errorinfo.h"
 
+namespace zv::regexp {
+
 namespace {
 
 const char16_t kSource[] = u"ZVRegExp.ZVRegExpCtrl.1";
@@ -51,10 +53,10 @@ HRESULT CZVRegExpCtrl::put_Patern(const Bstr& newVal)
     return S_OK;
 }
 
-const regex::CompiledPattern* CZVRegExpCtrl::compiled()
+const regexp::CompiledPattern* CZVRegExpCtrl::compiled()
 {
     if (!compiledValid_) {
-        compiled_ = pattern_.isNull() ? nullptr : regex::CompiledPattern::compile(pattern_.view(), ignoreCase_);
+        compiled_ = pattern_.isNull() ? nullptr : regexp::CompiledPattern::compile(pattern_.view(), ignoreCase_);
         compiledValid_ = true;
     }
     return compiled_.get();
@@ -68,20 +70,21 @@ HRESULT CZVRegExpCtrl::Execute(const Bstr& sSourceString, IDispatch** ppMatches)
     if (!matches) return E_OUTOFMEMORY;
 
     // An invalid or missing pattern answers the empty collection.
-    if (const regex::CompiledPattern* pattern = compiled()) {
+    if (const regexp::CompiledPattern* pattern = compiled()) {
         spans_.clear();
-        if (pattern->search(sSourceString.view(), global_, spans_) != regex::SearchStatus::Ok) {
+        if (pattern->search(sSourceString.view(), global_, spans_) != regexp::SearchStatus::Ok) {
             spans_.clear();
-            return zv::reportError(E_FAIL, Bstr(kSource),
-                                   Bstr(u"The pattern takes too many steps to match this text."),
+            return zv::reportError(E_FAIL, Bstr(kSource), Bstr(u"The pattern takes too many steps to match this text."),
                                    uuidof<IZVRegExpCtrl>());
         }
         matches->reserve(spans_.size());
         std::u16string_view text = sSourceString.view();
-        for (const regex::GroupSpan& g : spans_)
+        for (const regexp::GroupSpan& g : spans_)
             matches->addMatch(Bstr(text.substr(g.start, g.end - g.start)), g.start, g.end);
         spans_.clear();
     }
     *ppMatches = static_cast<IDispatch*>(matches.detach());
     return S_OK;
 }
+
+}  // namespace zv::regexp

@@ -9,6 +9,8 @@
 #include "compiledpattern.h"
 #include "platform/com/comobject.h"
 
+namespace zv::regexp {
+
 class CZVRegExpCtrl : public ComObject<CZVRegExpCtrl, IZVRegExpCtrl> {
 public:
     HRESULT get_IgnoreCase(VARIANT_BOOL* pVal) override;
@@ -21,7 +23,7 @@ public:
 
 private:
     // The compiled pattern for the current pattern and IgnoreCase; null when invalid.
-    const regex::CompiledPattern* compiled();
+    const regexp::CompiledPattern* compiled();
 
     Bstr pattern_;
     bool ignoreCase_ = true;
@@ -29,6 +31,8 @@ private:
 
     // Compiling is kept until the pattern or IgnoreCase changes.
     bool compiledValid_ = false;
-    std::unique_ptr<regex::CompiledPattern> compiled_;
-    std::vector<regex::GroupSpan> spans_;
+    std::unique_ptr<regexp::CompiledPattern> compiled_;
+    std::vector<regexp::GroupSpan> spans_;
 };
+
+}  // namespace zv::regexp

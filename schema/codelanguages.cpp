@@ -52,8 +52,9 @@ ComPtr<CSchemaElements> buildLanguageList(const LoadSettings& settings)
         if (e->name.isEmpty()) return nullptr;
         items.push_back(std::move(e));
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ComPtr<CSchemaElement>& a, const ComPtr<CSchemaElement>& b) { return a->name < b->name; });
+    std::stable_sort(items.begin(), items.end(), [](const ComPtr<CSchemaElement>& a, const ComPtr<CSchemaElement>& b) {
+        return a->name < b->name;
+    });
     ComPtr<CSchemaElements> list = CSchemaElements::create();
     for (const auto& e : items) addObject(*list, static_cast<ISchemaElement*>(e.get()));
     return list;

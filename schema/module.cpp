@@ -7,6 +7,8 @@
 #include "schemacomponent.h"
 #include "schematemplate.h"
 
+namespace zv::schema {
+
 namespace {
 
 // Pages inside the components folder read the code languages and definitions
@@ -16,10 +18,10 @@ constexpr unsigned kCreatable = zv::kCreatableFromPages | zv::kProgrammable;
 constexpr unsigned kMadeByTheServer = zv::kProgrammable;
 
 const zv::ClassInfo kClasses[] = {
-    {CLSID_SchemaComponent, "ZVSchema", "SchemaComponent", "SchemaComponent Class",
-     &zv::factoryFor<CSchemaComponent>, kCreatable, LIBID_ZVSCHEMALib},
-    {CLSID_SchemaAction, "ZVSchema", "SchemaAction", "SchemaAction Class", &zv::factoryFor<CSchemaAction>,
+    {CLSID_SchemaComponent, "ZVSchema", "SchemaComponent", "SchemaComponent Class", &zv::factoryFor<CSchemaComponent>,
      kCreatable, LIBID_ZVSCHEMALib},
+    {CLSID_SchemaAction, "ZVSchema", "SchemaAction", "SchemaAction Class", &zv::factoryFor<CSchemaAction>, kCreatable,
+     LIBID_ZVSCHEMALib},
     {CLSID_SchemaTemplate, "ZVSchema", "SchemaTemplate", "SchemaTemplate Class", &zv::factoryFor<CSchemaTemplate>,
      kCreatable, LIBID_ZVSCHEMALib},
     {CLSID_SchemaCollection, "ZVSchema", "SchemaCollection", "SchemaCollection Class", nullptr, kMadeByTheServer,
@@ -32,10 +34,11 @@ const zv::ClassInfo kClasses[] = {
      LIBID_ZVSCHEMALib},
     {CLSID_SchemaElement, "ZVSchema", "SchemaElement", "SchemaElement Class", nullptr, kMadeByTheServer,
      LIBID_ZVSCHEMALib},
-    {CLSID_SchemaEvent, "ZVSchema", "SchemaEvent", "SchemaEvent Class", nullptr, kMadeByTheServer,
-     LIBID_ZVSCHEMALib},
+    {CLSID_SchemaEvent, "ZVSchema", "SchemaEvent", "SchemaEvent Class", nullptr, kMadeByTheServer, LIBID_ZVSCHEMALib},
 };
 
 }  // namespace
 
-ZV_MODULE(kClasses)
+}  // namespace zv::schema
+
+ZV_MODULE(zv::schema::kClasses)

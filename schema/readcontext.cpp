@@ -67,8 +67,10 @@ LoadResult ReadContext::load(std::string_view relative, bool validate)
         options.validate = validate;
         zv::xml::ParseError error;
         c.doc = zv::xml::Document::load(*file, options, &error);
-        if (!c.doc) c.reason = error.reason.empty() ? "The document could not be loaded." : error.reason;
-        else if (c.doc->documentElement().isNull()) c.reason = "The document has no root element.";
+        if (!c.doc)
+            c.reason = error.reason.empty() ? "The document could not be loaded." : error.reason;
+        else if (c.doc->documentElement().isNull())
+            c.reason = "The document has no root element.";
     }
     if (c.doc) r.root = c.doc->documentElement();
     if (r.root.isNull()) r.reason = c.reason;
@@ -83,8 +85,8 @@ LoadResult ReadContext::loadNested(std::string_view objectName)
         return r;
     }
     if (reading_.size() >= kMaxNesting) {
-        r.reason = "The definitions are nested more than " + std::to_string(kMaxNesting) +
-                   " files deep at \"" + std::string(objectName) + ".xml\".";
+        r.reason = "The definitions are nested more than " + std::to_string(kMaxNesting) + " files deep at \"" +
+                   std::string(objectName) + ".xml\".";
         return r;
     }
     r = load(std::string(objectName) + ".xml", settings_.debugMode);

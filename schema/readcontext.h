@@ -43,9 +43,9 @@ bool isSafeName(std::string_view name);
 std::string refusedNameReason(std::string_view name);
 
 struct LoadResult {
-    zv::xml::Node root;            // null when the file did not load
-    std::string reason;            // the parser's reason when it did not
-    std::filesystem::path file;    // the file as resolved (empty when refused before resolving)
+    zv::xml::Node root;          // null when the file did not load
+    std::string reason;          // the parser's reason when it did not
+    std::filesystem::path file;  // the file as resolved (empty when refused before resolving)
     explicit operator bool() const { return !root.isNull(); }
 };
 
@@ -119,8 +119,8 @@ private:
     };
     struct Built {
         size_t depth;
-        std::set<std::string> reached;    // every file its definition named, nested or not
-        std::set<std::string> cutShort;   // those of them that were being read
+        std::set<std::string> reached;   // every file its definition named, nested or not
+        std::set<std::string> cutShort;  // those of them that were being read
         std::shared_ptr<SchemaTables> tables;
     };
 

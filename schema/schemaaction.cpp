@@ -5,7 +5,7 @@
 #include "readcontext.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
 
 CSchemaAction::CSchemaAction() : store_(createStore()) {}
 
@@ -34,8 +34,10 @@ HRESULT CSchemaAction::Initialize(const Bstr& sName, const Bstr& sCat, const Bst
     std::string refused;
     const std::string relative = relativePath(&refused);
     LoadResult r;
-    if (refused.empty()) r = ctx.load(relative, ctx.settings().debugMode);
-    else r.reason = refused;
+    if (refused.empty())
+        r = ctx.load(relative, ctx.settings().debugMode);
+    else
+        r.reason = refused;
     if (!r) {
         parseError_ = Bstr::fromUtf8(r.reason);
         return E_FAIL;
@@ -62,8 +64,10 @@ HRESULT CSchemaAction::get_XML(IDispatch** pVal)
         std::string refused;
         const std::string relative = relativePath(&refused);
         LoadResult r;
-        if (refused.empty()) r = ctx.load(relative, true);
-        else r.reason = refused;
+        if (refused.empty())
+            r = ctx.load(relative, true);
+        else
+            r.reason = refused;
         if (!r) {
             parseError_ = Bstr::fromUtf8(r.reason);
             return E_FAIL;
@@ -78,3 +82,5 @@ HRESULT CSchemaAction::get_XML(IDispatch** pVal)
 }
 
 HRESULT CSchemaAction::get_Description(Bstr* pVal) { return zv::copyTextOut(description_, pVal); }
+
+}  // namespace zv::schema

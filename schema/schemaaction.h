@@ -4,6 +4,8 @@
 
 #include "schemaobjectbase.h"
 
+namespace zv::schema {
+
 class CSchemaAction : public SchemaObjectImpl<CSchemaAction, ISchemaAction> {
 public:
     CSchemaAction();
@@ -27,3 +29,5 @@ private:
     zv::xml::Node root_;
     ComPtr<IOptionsData> store_;
 };
+
+}  // namespace zv::schema

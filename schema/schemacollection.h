@@ -5,6 +5,8 @@
 #include "schemacollectionobject.h"
 #include "schemaobjectbase.h"
 
+namespace zv::schema {
+
 class CSchemaCollection : public SchemaObjectImpl<CSchemaCollection, ISchemaCollection> {
 public:
     CSchemaCollection();
@@ -16,3 +18,5 @@ public:
 private:
     ComPtr<CSchemaCollectionObject> object_;
 };
+
+}  // namespace zv::schema

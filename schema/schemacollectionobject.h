@@ -3,4 +3,8 @@
 
 #include "schemaobjectbase.h"
 
+namespace zv::schema {
+
 class CSchemaCollectionObject : public SchemaObjectImpl<CSchemaCollectionObject, ISchemaCollectionObject> {};
+
+}  // namespace zv::schema

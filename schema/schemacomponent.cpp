@@ -6,7 +6,8 @@
 #include "schemaelement.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
+
 using zv::xml::Node;
 
 namespace {
@@ -58,8 +59,7 @@ CSchemaComponent::CSchemaComponent()
       actions_(CSchemaElements::create()),
       includes_(CSchemaElements::create()),
       compatibilityList_(CSchemaElements::create())
-{
-}
+{}
 
 HRESULT CSchemaComponent::Initialize(const Bstr& sName, const Bstr& sLang)
 {
@@ -73,8 +73,10 @@ HRESULT CSchemaComponent::initializeWith(const LoadSettings& settings, const std
     ctx.reuseBuilt = reuseBuilt;
 
     LoadResult definition;
-    if (isSafeName(name)) definition = ctx.load(name + ".xml", ctx.settings().debugMode);
-    else definition.reason = refusedNameReason(name);
+    if (isSafeName(name))
+        definition = ctx.load(name + ".xml", ctx.settings().debugMode);
+    else
+        definition.reason = refusedNameReason(name);
     if (!definition) {
         setName(Bstr::fromUtf8(definition.reason));
         return E_FAIL;
@@ -170,7 +172,10 @@ HRESULT CSchemaComponent::get_Type(ComponentType* pVal) { return zv::copyOut(typ
 
 HRESULT CSchemaComponent::get_actions(ISchemaElements** pVal) { return zv::handOut(actions_, pVal, S_FALSE); }
 
-HRESULT CSchemaComponent::get_compatibilityList(ISchemaElements** pVal) { return zv::handOut(compatibilityList_, pVal, S_FALSE); }
+HRESULT CSchemaComponent::get_compatibilityList(ISchemaElements** pVal)
+{
+    return zv::handOut(compatibilityList_, pVal, S_FALSE);
+}
 
 HRESULT CSchemaComponent::get_includes(ISchemaElements** pVal) { return zv::handOut(includes_, pVal, S_FALSE); }
 
@@ -190,3 +195,5 @@ HRESULT CSchemaComponent::get_editable(VARIANT_BOOL* pVal)
     *pVal = editable_ ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
+
+}  // namespace zv::schema

@@ -6,9 +6,9 @@
 #include "schemaobjectbase.h"
 
 namespace zv::schema {
+
 class ReadContext;
 struct LoadSettings;
-}
 
 class CSchemaComponent : public SchemaObjectImpl<CSchemaComponent, ISchemaComponent> {
 public:
@@ -51,3 +51,5 @@ private:
     Bstr endingImage_;
     bool editable_ = false;
 };
+
+}  // namespace zv::schema

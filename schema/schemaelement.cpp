@@ -2,6 +2,7 @@
 
 #include "platform/com/outparam.h"
 
+namespace zv::schema {
 
 HRESULT CSchemaElement::get_Name(Bstr* pVal) { return zv::copyTextOut(name, pVal); }
 
@@ -12,3 +13,5 @@ HRESULT CSchemaElement::get_Data(Variant* pVal)
     if (!pVal) return E_POINTER;
     return VariantCopy(pVal, &data);
 }
+
+}  // namespace zv::schema

@@ -4,6 +4,8 @@
 #include "common/zvschema.h"
 #include "platform/com/comobject.h"
 
+namespace zv::schema {
+
 class CSchemaElement : public ComObject<CSchemaElement, ISchemaElement> {
 public:
     HRESULT get_Name(Bstr* pVal) override;
@@ -15,3 +17,5 @@ public:
     Bstr value = Bstr::empty();
     Bstr name = Bstr::empty();
 };
+
+}  // namespace zv::schema

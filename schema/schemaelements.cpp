@@ -2,6 +2,8 @@
 
 #include "platform/com/enumerators.h"
 
+namespace zv::schema {
+
 namespace {
 
 // Walks the list as it stands (no copy); the list lives as long as the enumerator.
@@ -67,3 +69,5 @@ void CSchemaElements::replace(IDispatch* was, IDispatch* now)
     items_[at] = Variant(now);
     positions_.try_emplace(now, at);
 }
+
+}  // namespace zv::schema

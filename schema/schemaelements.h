@@ -8,6 +8,8 @@
 #include "common/zvschema.h"
 #include "platform/com/comobject.h"
 
+namespace zv::schema {
+
 class CSchemaElements : public ComObject<CSchemaElements, ISchemaElements> {
 public:
     HRESULT get__NewEnum(IUnknown** pVal) override;
@@ -34,8 +36,9 @@ private:
 };
 
 // Appends a schema object to a list as its IDispatch.
-template <class I>
-void addObject(CSchemaElements& list, I* object)
+template <class I> void addObject(CSchemaElements& list, I* object)
 {
     list.Add(Variant(static_cast<IDispatch*>(object)));
 }
+
+}  // namespace zv::schema

@@ -4,6 +4,8 @@
 #include "common/zvschema.h"
 #include "platform/com/comobject.h"
 
+namespace zv::schema {
+
 class CSchemaEvent : public ComObject<CSchemaEvent, ISchemaEvent> {
 public:
     HRESULT get_Name(Bstr* pVal) override;
@@ -25,3 +27,5 @@ public:
     Bstr name = Bstr::empty();
     Bstr description = Bstr::empty();
 };
+
+}  // namespace zv::schema

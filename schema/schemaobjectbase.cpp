@@ -10,13 +10,13 @@
 #include "schemaproperty.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
+
 using zv::xml::Node;
 
 namespace {
 
-template <class T>
-ComPtr<T> findIn(const std::unordered_map<std::string, ComPtr<T>>& table, const Bstr& name)
+template <class T> ComPtr<T> findIn(const std::unordered_map<std::string, ComPtr<T>>& table, const Bstr& name)
 {
     auto it = table.find(name.toUtf8());
     return it == table.end() ? ComPtr<T>() : it->second;
@@ -36,15 +36,12 @@ ComPtr<CSchemaElement> listItem(const Node& item)
 
 }  // namespace
 
-namespace zv::schema {
-
 SchemaTables::SchemaTables()
     : properties(CSchemaElements::create()),
       collections(CSchemaElements::create()),
       serverEvents(CSchemaElements::create()),
       clientEvents(CSchemaElements::create())
-{
-}
+{}
 
 std::shared_ptr<SchemaTables> SchemaTables::copy()
 {
@@ -56,8 +53,6 @@ std::shared_ptr<SchemaTables> SchemaTables::copy()
     c->clientEvents = clientEvents->copy();
     return c;
 }
-
-}  // namespace zv::schema
 
 SchemaObjectBase::SchemaObjectBase() : t_(std::make_shared<SchemaTables>()) {}
 
@@ -107,7 +102,10 @@ HRESULT SchemaObjectBase::getServerEvent(const Bstr& sName, ISchemaEvent** pVal)
     return zv::handOut(findIn(t_->serverEventTable, sName), pVal, S_FALSE);
 }
 
-HRESULT SchemaObjectBase::getServerEvents(ISchemaElements** pVal) { return zv::handOut(t_->serverEvents, pVal, S_FALSE); }
+HRESULT SchemaObjectBase::getServerEvents(ISchemaElements** pVal)
+{
+    return zv::handOut(t_->serverEvents, pVal, S_FALSE);
+}
 
 HRESULT SchemaObjectBase::putTypelib(IDispatch* newVal)
 {
@@ -126,7 +124,10 @@ HRESULT SchemaObjectBase::getClientEvent(const Bstr& sName, ISchemaEvent** pVal)
     return zv::handOut(findIn(t_->clientEventTable, sName), pVal, S_FALSE);
 }
 
-HRESULT SchemaObjectBase::getClientEvents(ISchemaElements** pVal) { return zv::handOut(t_->clientEvents, pVal, S_FALSE); }
+HRESULT SchemaObjectBase::getClientEvents(ISchemaElements** pVal)
+{
+    return zv::handOut(t_->clientEvents, pVal, S_FALSE);
+}
 
 HRESULT SchemaObjectBase::getHasDependentProps(VARIANT_BOOL* pVal)
 {
@@ -212,8 +213,10 @@ void SchemaObjectBase::readCollection(const Node& e, ReadContext& ctx)
     // them, inline (its value lists still come from the document's root). The
     // collection and its object read the same definition: it is read once.
     if (!typelib_.isNull()) object->holdTypelib(typelib_);
-    if (hasChildElements(e)) object->parseDefinition(e, ctx);
-    else if (!object->loadDefinitionFile(objectName, ctx, true)) return;  // dropped
+    if (hasChildElements(e))
+        object->parseDefinition(e, ctx);
+    else if (!object->loadDefinitionFile(objectName, ctx, true))
+        return;  // dropped
     c->shareDefinitionOf(*object);
 
     t_->collectionTable.try_emplace(c->name().toUtf8(), c);
@@ -360,8 +363,10 @@ void SchemaObjectBase::mergeProperty(const Node& e, ReadContext& ctx)
     if (isTrue(e.attribute("required"))) p->required = true;
     if (isTrue(e.attribute("readOnly"))) p->readOnly = true;
     if (isTrue(e.attribute("fromListOnly"))) p->fromListOnly = true;
-    if (isFalse(e.attribute("isVisible"))) p->visible = false;
-    else t_->hasDependentProps = true;
+    if (isFalse(e.attribute("isVisible")))
+        p->visible = false;
+    else
+        t_->hasDependentProps = true;
 
     p->type = controlTypeOf(e.attribute("controlType"));
     p->dataType = dataTypeOf(e.attribute("dataType"));
@@ -428,3 +433,5 @@ void SchemaObjectBase::mergeEvent(const Node& e)
     ev->name = Bstr::fromUtf8(name);
     ev->description = attrBstr(e, "description");
 }
+
+}  // namespace zv::schema

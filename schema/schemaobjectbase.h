@@ -20,11 +20,12 @@
 #include "platform/xml/node.h"
 #include "schemaelements.h"
 
+namespace zv::schema {
+
 class CSchemaProperty;
 class CSchemaEvent;
 class CSchemaCollection;
 
-namespace zv::schema {
 class ReadContext;
 
 struct SchemaTables {
@@ -45,7 +46,6 @@ struct SchemaTables {
     bool hasDependentProps = false;
     bool entriesShared = false;
 };
-}  // namespace zv::schema
 
 class SchemaObjectBase {
 public:
@@ -130,10 +130,7 @@ public:
     HRESULT get_Properties(ISchemaElements** pVal) override { return getProperties(pVal); }
     HRESULT get_Collections(ISchemaElements** pVal) override { return getCollections(pVal); }
     HRESULT get_Property(const Bstr& sName, ISchemaProperty** pVal) override { return getProperty(sName, pVal); }
-    HRESULT get_Collection(const Bstr& sName, ISchemaCollection** pVal) override
-    {
-        return getCollection(sName, pVal);
-    }
+    HRESULT get_Collection(const Bstr& sName, ISchemaCollection** pVal) override { return getCollection(sName, pVal); }
     HRESULT get_Name(Bstr* pVal) override { return getName(pVal); }
     HRESULT get_List(const Bstr& sName, ISchemaElements** pVal) override { return getList(sName, pVal); }
     HRESULT get_ServerEvent(const Bstr& sName, ISchemaEvent** pVal) override { return getServerEvent(sName, pVal); }
@@ -144,3 +141,5 @@ public:
     HRESULT get_ClientEvents(ISchemaElements** pVal) override { return getClientEvents(pVal); }
     HRESULT get_HasDependentProps(VARIANT_BOOL* pVal) override { return getHasDependentProps(pVal); }
 };
+
+}  // namespace zv::schema

@@ -2,6 +2,7 @@
 
 #include "platform/com/outparam.h"
 
+namespace zv::schema {
 
 namespace {
 
@@ -60,3 +61,5 @@ ComPtr<CSchemaProperty> CSchemaProperty::copy() const
     p->isLanguageDependent = isLanguageDependent;
     return p;
 }
+
+}  // namespace zv::schema

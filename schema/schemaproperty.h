@@ -4,6 +4,8 @@
 #include "common/zvschema.h"
 #include "platform/com/comobject.h"
 
+namespace zv::schema {
+
 class CSchemaProperty : public ComObject<CSchemaProperty, ISchemaProperty> {
 public:
     HRESULT get_Name(Bstr* pVal) override;
@@ -52,3 +54,5 @@ public:
     bool visible = true;
     bool isLanguageDependent = false;
 };
+
+}  // namespace zv::schema

@@ -5,7 +5,8 @@
 #include "readcontext.h"
 #include "xmlread.h"
 
-using namespace zv::schema;
+namespace zv::schema {
+
 using zv::xml::Node;
 
 namespace {
@@ -31,9 +32,12 @@ HRESULT CSchemaTemplate::initializeWith(const LoadSettings& settings, const std:
 {
     ReadContext ctx(settings);
     LoadResult r;
-    if (!isSafeName(name)) r.reason = refusedNameReason(name);
-    else if (!isSafeName(lang)) r.reason = refusedNameReason(lang);
-    else r = ctx.load("Templates\\" + lang + "\\" + name + lang + ".xml", ctx.settings().debugMode);
+    if (!isSafeName(name))
+        r.reason = refusedNameReason(name);
+    else if (!isSafeName(lang))
+        r.reason = refusedNameReason(lang);
+    else
+        r = ctx.load("Templates\\" + lang + "\\" + name + lang + ".xml", ctx.settings().debugMode);
     if (!r) {
         parseError_ = Bstr::fromUtf8(r.reason);
         return E_FAIL;
@@ -58,3 +62,5 @@ HRESULT CSchemaTemplate::get_Template(IDispatch** pVal)
     *pVal = zv::xml::makeNodeObject(template_).detach();
     return *pVal ? S_OK : S_FALSE;
 }
+
+}  // namespace zv::schema

@@ -9,8 +9,8 @@
 #include <string>
 
 namespace zv::schema {
+
 struct LoadSettings;
-}
 
 class CSchemaTemplate : public ComObject<CSchemaTemplate, ISchemaTemplate> {
 public:
@@ -28,3 +28,5 @@ private:
     Bstr parseError_;
     zv::xml::Node template_;
 };
+
+}  // namespace zv::schema

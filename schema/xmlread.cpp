@@ -4,15 +4,9 @@
 
 namespace zv::schema {
 
-std::string attrText(const Node& e, std::string_view name)
-{
-    return e.attribute(name).value_or(std::string());
-}
+std::string attrText(const Node& e, std::string_view name) { return e.attribute(name).value_or(std::string()); }
 
-Bstr attrBstr(const Node& e, std::string_view name)
-{
-    return Bstr::fromUtf8(attrText(e, name));
-}
+Bstr attrBstr(const Node& e, std::string_view name) { return Bstr::fromUtf8(attrText(e, name)); }
 
 Variant attrVariant(const Node& e, std::string_view name)
 {
@@ -20,20 +14,11 @@ Variant attrVariant(const Node& e, std::string_view name)
     return v ? Variant(*v) : Variant::null();
 }
 
-std::string upper(std::string_view s)
-{
-    return zv::text::toUpper(s);
-}
+std::string upper(std::string_view s) { return zv::text::toUpper(s); }
 
-bool isTrue(const std::optional<std::string>& value)
-{
-    return value && upper(*value) == "TRUE";
-}
+bool isTrue(const std::optional<std::string>& value) { return value && upper(*value) == "TRUE"; }
 
-bool isFalse(const std::optional<std::string>& value)
-{
-    return value && upper(*value) == "FALSE";
-}
+bool isFalse(const std::optional<std::string>& value) { return value && upper(*value) == "FALSE"; }
 
 PropertyType controlTypeOf(const std::optional<std::string>& value)
 {

@@ -36,16 +36,14 @@ bool hasChildElements(const Node& e);
 Node childElement(const Node& e, std::string_view name);
 
 // Calls f for every child element of e with that name, in document order.
-template <class F>
-void forEachChild(const Node& e, std::string_view name, F&& f)
+template <class F> void forEachChild(const Node& e, std::string_view name, F&& f)
 {
     for (Node c = e.firstChild(); c; c = c.nextSibling())
         if (isElementNamed(c, name)) f(c);
 }
 
 // Calls f for every element that the path outer/inner selects under e.
-template <class F>
-void forEachPath(const Node& e, std::string_view outer, std::string_view inner, F&& f)
+template <class F> void forEachPath(const Node& e, std::string_view outer, std::string_view inner, F&& f)
 {
     forEachChild(e, outer, [&](const Node& o) { forEachChild(o, inner, f); });
 }

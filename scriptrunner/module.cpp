@@ -11,7 +11,7 @@ namespace {
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_BrowserScriptRunnerCtrl, "BrowserScriptRunner", "BrowserScriptRunnerCtrl", "BrowserScriptRunnerCtrl Class",
-     &zv::factoryFor<CBrowserScriptRunnerCtrl>, zv::kNoFlags, LIBID_BROWSERSCRIPTRUNNERLib},
+     &zv::factoryFor<zv::scriptrunner::CBrowserScriptRunnerCtrl>, zv::kNoFlags, LIBID_BROWSERSCRIPTRUNNERLib},
 };
 
 std::string programmableKey()

@@ -10,6 +10,8 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::scriptrunner {
+
 std::optional<std::chrono::milliseconds> parseTimeLimit(std::string_view value)
 {
     value = zv::text::trim(value);
@@ -43,3 +45,5 @@ RunnerSettings readRunnerSettings()
     }
     return s;
 }
+
+}  // namespace zv::scriptrunner

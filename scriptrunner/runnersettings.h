@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zv::scriptrunner {
+
 struct RunnerSettings {
     std::filesystem::path components;        // empty when none can be found
     std::chrono::milliseconds timeLimit{0};  // 0: no limit
@@ -25,3 +27,5 @@ std::optional<std::chrono::milliseconds> parseTimeLimit(std::string_view value);
 // Reads both through a store of its own; without a store, the installation's
 // Components folder and the default limit.
 RunnerSettings readRunnerSettings();
+
+}  // namespace zv::scriptrunner

@@ -8,6 +8,8 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::scriptrunner {
+
 namespace {
 
 // No toolbox script comes near this; a larger file is not a script.
@@ -61,3 +63,5 @@ std::optional<std::u16string> readScriptFile(std::string_view fileName, const fs
     if (zv::paths::readWholeFile(real.string(), bytes) != 0) return fail("The script file cannot be opened");
     return decodeScriptText(bytes);
 }
+
+}  // namespace zv::scriptrunner

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zv::scriptrunner {
+
 // Script text as it is stored: UTF-8 (a byte order mark is dropped), else the
 // Windows-1252 code page older files were written in.
 std::u16string decodeScriptText(std::string_view bytes);
@@ -20,3 +22,5 @@ bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::pa
 // unreadable.
 std::optional<std::u16string> readScriptFile(std::string_view fileName, const std::filesystem::path& components,
                                              std::string* why);
+
+}  // namespace zv::scriptrunner

@@ -8,6 +8,8 @@
 #include "platform/ui/messagebox.h"
 #include "scriptwatchdog.h"
 
+namespace zv::scriptrunner {
+
 namespace {
 
 const char kCompileSource[] = "Script compilation error";
@@ -112,11 +114,14 @@ ScriptOutcome runScript(IUnknown* page, const QString& script, const ScriptRunOp
         describe(result, kRuntimeSource, &o);
         if (timedOut) {
             o.source = QString::fromLatin1(kRuntimeSource);
-            o.description = QStringLiteral("The script was stopped because it ran longer than its time limit of %1 seconds.")
-                                .arg(static_cast<double>(options.timeLimit.count()) / 1000.0);
+            o.description =
+                QStringLiteral("The script was stopped because it ran longer than its time limit of %1 seconds.")
+                    .arg(static_cast<double>(options.timeLimit.count()) / 1000.0);
         }
         showScriptError(o);
         return o;
     }
     return ScriptOutcome{};
 }
+
+}  // namespace zv::scriptrunner

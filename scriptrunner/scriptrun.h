@@ -9,6 +9,8 @@
 
 #include "platform/com/unknown.h"
 
+namespace zv::scriptrunner {
+
 // The logger codes of the failing steps.
 enum ScriptStepCode : int {
     kStepFileNotOpened = 98,
@@ -32,3 +34,5 @@ struct ScriptOutcome {
 };
 
 ScriptOutcome runScript(IUnknown* page, const QString& script, const ScriptRunOptions& options);
+
+}  // namespace zv::scriptrunner

@@ -8,6 +8,8 @@
 #include "scriptfile.h"
 #include "scriptrun.h"
 
+namespace zv::scriptrunner {
+
 namespace {
 
 const char16_t kSource[] = u"BrowserScriptRunner.BrowserScriptRunnerCtrl.1";
@@ -35,10 +37,7 @@ HRESULT run(IUnknown* page, const QString& script, const QString& fileName, cons
     return failed(outcome.hr, outcome.code, outcome.description);
 }
 
-QString toQString(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -62,3 +61,5 @@ HRESULT CBrowserScriptRunnerCtrl::InterfaceSupportsErrorInfo(REFIID riid)
 {
     return riid == uuidof<IBrowserScriptRunnerCtrl>() ? S_OK : S_FALSE;
 }
+
+}  // namespace zv::scriptrunner

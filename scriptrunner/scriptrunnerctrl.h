@@ -6,6 +6,8 @@
 #include "common/browserscriptrunner.h"
 #include "platform/com/comobject.h"
 
+namespace zv::scriptrunner {
+
 class CBrowserScriptRunnerCtrl
     : public ComObject<CBrowserScriptRunnerCtrl, IBrowserScriptRunnerCtrl, ISupportErrorInfo> {
 public:
@@ -13,3 +15,5 @@ public:
     HRESULT Run(IUnknown* pUnk, const Bstr& bstrScript) override;
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 };
+
+}  // namespace zv::scriptrunner

@@ -1,9 +1,10 @@
 #include "scriptwatchdog.h"
 
+namespace zv::scriptrunner {
+
 CScriptWatchdog::CScriptWatchdog(std::chrono::milliseconds limit, std::function<void()> expire)
     : limit_(limit), expire_(std::move(expire)), thread_([this] { watch(); })
-{
-}
+{}
 
 CScriptWatchdog::~CScriptWatchdog()
 {
@@ -49,3 +50,5 @@ void CScriptWatchdog::watch()
         changed_.wait_until(lock, deadline_);
     }
 }
+
+}  // namespace zv::scriptrunner

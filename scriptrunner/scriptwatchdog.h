@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+namespace zv::scriptrunner {
+
 class CScriptWatchdog {
 public:
     // expire is called once, on the watchdog's own thread, when limit has
@@ -36,3 +38,5 @@ private:
     Clock::time_point deadline_{};
     std::thread thread_;
 };
+
+}  // namespace zv::scriptrunner

@@ -28,6 +28,8 @@
 
 namespace fs = std::filesystem;
 
+namespace zv::codecontainer::test {
+
 namespace {
 
 std::string str(const Bstr& b) { return b.toUtf8(); }
@@ -210,7 +212,9 @@ TEST_F(ContainerTest, RegisteredAsAnInsertableControl)
     const std::string key = "Software\\Classes\\CLSID\\" + CLSID_CodeEditContainer.toString();
     for (const char* sub : {"Programmable", "Insertable", "Control"})
         EXPECT_TRUE(zv::reg::keyExists(HKEY_LOCAL_MACHINE, key + "\\" + sub)) << sub;
-    auto value = [&](const std::string& sub) { return zv::reg::getString(HKEY_LOCAL_MACHINE, key + sub, "").value_or("-"); };
+    auto value = [&](const std::string& sub) {
+        return zv::reg::getString(HKEY_LOCAL_MACHINE, key + sub, "").value_or("-");
+    };
     EXPECT_EQ(value("\\MiscStatus"), "0");
     EXPECT_EQ(value("\\MiscStatus\\1"), "131473");
     EXPECT_EQ(value("\\Version"), "1.0");
@@ -309,13 +313,15 @@ TEST_F(ContainerTest, EmptyViewTextsComeFromTheTranslationService)
     for (VARIANT_BOOL returnEmpty : {VARIANT_FALSE, VARIANT_TRUE}) {
         translations->put_returnEmpty(returnEmpty);
         std::string text;
-        EXPECT_EQ(zv::edax::emptyViewText(app.get(), "FP_T_NoSuchKey", "built in", &text), S_OK);
+        EXPECT_EQ(emptyViewText(app.get(), "FP_T_NoSuchKey", "built in", &text), S_OK);
         EXPECT_EQ(text, "built in");
         // A key it has gives the translation.
-        EXPECT_EQ(zv::edax::emptyViewText(app.get(), "OM_ERROR_TITLE", "built in", &text), S_OK);
+        EXPECT_EQ(emptyViewText(app.get(), "OM_ERROR_TITLE", "built in", &text), S_OK);
         EXPECT_EQ(text, "Error");
     }
     std::string text;
-    EXPECT_EQ(zv::edax::emptyViewText(nullptr, "FP_T_PageNotSelected", "built in", &text), E_FAIL);
+    EXPECT_EQ(emptyViewText(nullptr, "FP_T_PageNotSelected", "built in", &text), E_FAIL);
     EXPECT_EQ(text, "built in");
 }
+
+}  // namespace zv::codecontainer::test

@@ -10,6 +10,8 @@
 #include "odbctestenv.h"
 #include "platform/oledb/datalinks.h"
 
+namespace zv::database::test {
+
 using zv::oledb::DataLinkSettings;
 using zv::test::OdbcTestEnv;
 
@@ -109,7 +111,9 @@ TEST(DBBrowser, ConnectionStringsFromTheDataLinksDialog)
     // The three values open the data source as a connection string connection does.
     auto connections = CConnections::create();
     EXPECT_EQ(connections->Test(nullptr, Bstr(text), Bstr("joe"), Bstr("pw;User ID=admin"), ctConnectionString), S_OK)
-        << dbtest::takeError().description;
+        << takeError().description;
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

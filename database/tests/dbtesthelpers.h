@@ -10,7 +10,10 @@
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 
-namespace dbtest {
+namespace zv::database::test {
+
+// The two ways a connection reaches a database: ODBC, and the OLE DB provider for ODBC.
+enum class Path { Odbc, OleDb };
 
 struct ErrorText {
     std::string source;
@@ -117,4 +120,4 @@ public:
     std::vector<DISPID> calls;
 };
 
-}  // namespace dbtest
+}  // namespace zv::database::test

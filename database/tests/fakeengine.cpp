@@ -5,7 +5,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/xml/document.h"
 
-namespace fake {
+namespace zv::database::test {
 
 Component& Component::add(const std::string& collectionName, Attributes attrs)
 {
@@ -28,10 +28,11 @@ Component& Project::addItem(const std::string& collectionName, Attributes attrs)
 }
 
 Application::Application()
-    : project(Project::create()), databases(List::create()), options(Options::create()),
+    : project(Project::create()),
+      databases(List::create()),
+      options(Options::create()),
       translations(Translations::create())
-{
-}
+{}
 
 HRESULT Application::get_Project(IZVProject** pVal)
 {
@@ -79,13 +80,26 @@ ComPtr<Component> Model::component(Attributes attrs, const std::string& typeName
 
 void Model::addStandardDatabases()
 {
-    app->addDatabase({{"name", "ANSI"}, {"fieldLeftDelim", "\""}, {"fieldRightDelim", "\""},
+    app->addDatabase({{"name", "ANSI"},
+                      {"fieldLeftDelim", "\""},
+                      {"fieldRightDelim", "\""},
                       {"keyWords", "SELECT,FROM,ORDER,TABLE"}});
-    app->addDatabase({{"name", "Brackets"}, {"fieldLeftDelim", "["}, {"fieldRightDelim", "]"}, {"dateLeftDelim", "#"},
-                      {"dateRightDelim", "#"}, {"keyWords", "TOP,IDENTITY"}});
-    app->addDatabase({{"name", "Quotes"}, {"fieldLeftDelim", "\""}, {"fieldRightDelim", "\""},
-                      {"dateLeftDelim", "'"}, {"dateRightDelim", "'"}, {"keyWords", "LIMIT,USER"}});
-    app->addDatabase({{"name", "Oracle"}, {"fieldLeftDelim", "\""}, {"fieldRightDelim", "\""}, {"joinSyntax", "WHERE"},
+    app->addDatabase({{"name", "Brackets"},
+                      {"fieldLeftDelim", "["},
+                      {"fieldRightDelim", "]"},
+                      {"dateLeftDelim", "#"},
+                      {"dateRightDelim", "#"},
+                      {"keyWords", "TOP,IDENTITY"}});
+    app->addDatabase({{"name", "Quotes"},
+                      {"fieldLeftDelim", "\""},
+                      {"fieldRightDelim", "\""},
+                      {"dateLeftDelim", "'"},
+                      {"dateRightDelim", "'"},
+                      {"keyWords", "LIMIT,USER"}});
+    app->addDatabase({{"name", "Oracle"},
+                      {"fieldLeftDelim", "\""},
+                      {"fieldRightDelim", "\""},
+                      {"joinSyntax", "WHERE"},
                       {"keyWords", "ROWNUM"}});
 }
 
@@ -102,4 +116,4 @@ void Model::addShippedDatabases()
     }
 }
 
-}  // namespace fake
+}  // namespace zv::database::test

@@ -7,7 +7,7 @@
 #include "deffields.h"
 #include "keylookup.h"
 
-using namespace zvdb;
+namespace zv::database::test {
 
 namespace {
 
@@ -33,6 +33,7 @@ std::vector<std::string> names(const CDefFields& f)
 
 TEST(FieldTypes, OdbcTypesBecomeOleDbTypes)
 {
+    // clang-format off
     struct Case {
         int32_t odbc;
         LONG type;
@@ -45,6 +46,7 @@ TEST(FieldTypes, OdbcTypesBecomeOleDbTypes)
         {91, 133, 0, ZVDateTime}, {-7, 11, 0, ZVBoolean}, {-6, 16, 0, ZVInteger},     {-5, 20, 0, ZVInteger},
         {-4, 128, 0, ZVMemo},   {0, 0, 0, ZVText},       {-11, 65525, 0, ZVText},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ULONG flags = 0, size = 2147483647;
         LONG type = oledbTypeOfOdbc(c.odbc, &flags, &size);
@@ -168,3 +170,5 @@ TEST(KeyLookup, PositionsAndNames)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

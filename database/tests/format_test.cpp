@@ -11,7 +11,7 @@
 #include "spparameter.h"
 #include "valueformat.h"
 
-using namespace zvdb;
+namespace zv::database::test {
 
 namespace {
 
@@ -24,8 +24,10 @@ public:
     }
     ~Locale()
     {
-        if (had_) setenv("LC_ALL", old_.c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (had_)
+            setenv("LC_ALL", old_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
 
 private:
@@ -35,6 +37,7 @@ private:
 
 TEST(ValueFormat, ByTypeName)
 {
+    // clang-format off
     struct Case {
         const char* type;
         const char* value;
@@ -50,6 +53,7 @@ TEST(ValueFormat, ByTypeName)
         {"Boolean", "true", "true", true},       {"Boolean", "1; drop table t", "", false},
         {"Unknown", "value", "", true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         CValueFormatter f;
         EXPECT_EQ(f.FormatByTypeName(c.type, c.value, "", ""), c.text) << c.type << " " << c.value;
@@ -118,6 +122,7 @@ TEST(ValueFormat, ByDatabaseType)
 
 TEST(Statements, SelectCheck)
 {
+    // clang-format off
     struct Case {
         const char* text;
         bool select;
@@ -150,6 +155,7 @@ TEST(Statements, MarkersReplacedOnceAndNeverIntoAComment)
         {"{unknown} {n", "{unknown} {n"},
         {"", ""},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(substituteMarkers(c.statement, values), c.expected) << c.statement;
 }
 
@@ -184,8 +190,8 @@ TEST(ProcedureParameters, DeclaredTypesSizesAndDirections)
         EXPECT_EQ(t.cType, c.cType) << c.typeName;
         EXPECT_EQ(t.sqlType, c.sqlType) << c.typeName;
     }
-    for (auto [direction, flags] : {std::pair{"Input", 1}, {"output", 2}, {"ReturnValue", 2}, {"InputOutput", 3},
-                                    {"RecordSet", 0}})
+    for (auto [direction, flags] :
+         {std::pair{"Input", 1}, {"output", 2}, {"ReturnValue", 2}, {"InputOutput", 3}, {"RecordSet", 0}})
         EXPECT_EQ(parameterFlags(direction), flags) << direction;
 
     SPParameter text;
@@ -216,3 +222,5 @@ TEST(ProcedureParameters, CallText)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -11,6 +11,8 @@
 #include "platform/com/errorinfo.h"
 #include "platform/testsupport/testenv.h"
 
+namespace zv::database::test {
+
 namespace {
 
 class ModuleTest : public ::testing::Test {
@@ -20,10 +22,10 @@ protected:
 
 TEST_F(ModuleTest, EveryClassUnderBothProgIds)
 {
-    const char* classes[] = {"Connections", "Connection", "DBBrowser", "DefTables", "DefTable",
+    const char* classes[] = {"Connections", "Connection", "DBBrowser",     "DefTables",    "DefTable",
                              "DefFields",   "DefField",   "DefProcedures", "DefProcedure", "DefSQLs",
-                             "DefSQL",      "DBObject",   "DefCatalogs", "DefCatalog", "DefSchemas", "DefSchema",
-                             "SQLCreator",  "SQLParser",  "SQLModel"};
+                             "DefSQL",      "DBObject",   "DefCatalogs",   "DefCatalog",   "DefSchemas",
+                             "DefSchema",   "SQLCreator", "SQLParser",     "SQLModel"};
     for (const char* c : classes) {
         for (std::string progId : {std::string("ZVDB.") + c, std::string("ZVDB.") + c + ".1"}) {
             ComPtr<IDispatch> obj;
@@ -124,11 +126,11 @@ public:
 
 TEST_F(ModuleTest, EveryClassCanBePartOfAnAggregate)
 {
-    const CLSID classes[] = {CLSID_Connections, CLSID_Connection, CLSID_DBBrowser,  CLSID_DefTables,
-                             CLSID_DefTable,    CLSID_DefFields,  CLSID_DefField,   CLSID_DefProcedures,
-                             CLSID_DefProcedure, CLSID_DefSQLs,   CLSID_DefSQL,     CLSID_DBObject,
-                             CLSID_DefCatalogs, CLSID_DefCatalog, CLSID_DefSchemas, CLSID_DefSchema,
-                             CLSID_SQLCreator,  CLSID_SQLParser,  CLSID_SQLModel};
+    const CLSID classes[] = {CLSID_Connections,  CLSID_Connection, CLSID_DBBrowser,  CLSID_DefTables,
+                             CLSID_DefTable,     CLSID_DefFields,  CLSID_DefField,   CLSID_DefProcedures,
+                             CLSID_DefProcedure, CLSID_DefSQLs,    CLSID_DefSQL,     CLSID_DBObject,
+                             CLSID_DefCatalogs,  CLSID_DefCatalog, CLSID_DefSchemas, CLSID_DefSchema,
+                             CLSID_SQLCreator,   CLSID_SQLParser,  CLSID_SQLModel};
     for (const CLSID& clsid : classes) {
         SCOPED_TRACE(clsid.toString());
         Outer outer;
@@ -176,3 +178,5 @@ TEST_F(ModuleTest, EveryClassCanBePartOfAnAggregate)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -18,13 +18,12 @@
 #include "odbctestenv.h"
 #include "pgtestserver.h"
 
-using namespace dbtest;
+namespace zv::database::test {
+
 using zv::test::OdbcTestEnv;
 using zv::test::PgTestServer;
 
 namespace {
-
-enum class Path { Odbc, OleDb };
 
 void prepareDatabase()
 {
@@ -32,27 +31,29 @@ void prepareDatabase()
     if (done) return;
     done = true;
     PgTestServer& pg = PgTestServer::instance();
-    zv::test::runSql(pg.connectionString(), {
-        "create schema sales",
-        "alter role zvtest set search_path = sales, public",
-        "create table sales.customers (id integer primary key, name varchar(40) not null, born date, "
-        "balance numeric(10,2), vip boolean)",
-        "insert into sales.customers values (1, 'Ann', '1980-05-01', 10.50, true), "
-        "(2, 'Bob', '1995-01-02', null, false), (3, 'Cid', null, 0, true)",
-        "create table sales.notes (id integer primary key, body text)",
-        "create view sales.vip_customers as select id, name from sales.customers where vip",
-        "create function sales.add_numbers(a integer, b integer) returns integer language sql as 'select a + b'",
-        // A Date parameter is a date and time: the function takes a timestamp.
-        "create function sales.born_after(since timestamp) returns table(id integer, name varchar) language sql as "
-        "'select id, name from sales.customers where born > since order by id'",
-        "create function sales.echo(t varchar) returns table(echoed varchar) language sql as 'select t'",
-        // Names that keep their case, or their characters, only inside delimiters.
-        "create table sales.\"MixedCase\" (\"Id\" integer primary key, \"Name\" varchar(20), \"größe\" integer)",
-        "insert into sales.\"MixedCase\" values (1, 'one', 10), (2, 'two', 20)",
-        "create view sales.\"Mixed View\" as select \"Id\", \"Name\" from sales.\"MixedCase\" where \"größe\" > 10",
-        "create function sales.\"MixedFunc\"(\"Base\" integer, out \"Doubled\" integer, out tripled integer) "
-        "language sql as 'select $1 * 2, $1 * 3'",
-    });
+    zv::test::runSql(
+        pg.connectionString(),
+        {
+            "create schema sales",
+            "alter role zvtest set search_path = sales, public",
+            "create table sales.customers (id integer primary key, name varchar(40) not null, born date, "
+            "balance numeric(10,2), vip boolean)",
+            "insert into sales.customers values (1, 'Ann', '1980-05-01', 10.50, true), "
+            "(2, 'Bob', '1995-01-02', null, false), (3, 'Cid', null, 0, true)",
+            "create table sales.notes (id integer primary key, body text)",
+            "create view sales.vip_customers as select id, name from sales.customers where vip",
+            "create function sales.add_numbers(a integer, b integer) returns integer language sql as 'select a + b'",
+            // A Date parameter is a date and time: the function takes a timestamp.
+            "create function sales.born_after(since timestamp) returns table(id integer, name varchar) language sql as "
+            "'select id, name from sales.customers where born > since order by id'",
+            "create function sales.echo(t varchar) returns table(echoed varchar) language sql as 'select t'",
+            // Names that keep their case, or their characters, only inside delimiters.
+            "create table sales.\"MixedCase\" (\"Id\" integer primary key, \"Name\" varchar(20), \"größe\" integer)",
+            "insert into sales.\"MixedCase\" values (1, 'one', 10), (2, 'two', 20)",
+            "create view sales.\"Mixed View\" as select \"Id\", \"Name\" from sales.\"MixedCase\" where \"größe\" > 10",
+            "create function sales.\"MixedFunc\"(\"Base\" integer, out \"Doubled\" integer, out tripled integer) "
+            "language sql as 'select $1 * 2, $1 * 3'",
+        });
 }
 
 class PostgresTest : public ::testing::TestWithParam<Path> {
@@ -98,9 +99,9 @@ protected:
     }
 
     OdbcTestEnv env_;
-    fake::Model model_;
-    fake::Component* connection_ = nullptr;
-    ComPtr<fake::Component> component_;
+    Model model_;
+    Component* connection_ = nullptr;
+    ComPtr<Component> component_;
     ComPtr<CConnections> connections_;
 };
 
@@ -114,8 +115,8 @@ TEST_P(PostgresTest, TablesViewsAndSchemas)
     c->OpenSchema(DBSchemaTables);
     auto names = tableNames(c.get());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"\"Mixed View\"", "\"MixedCase\"", "customers", "notes",
-                                               "vip_customers"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"\"Mixed View\"", "\"MixedCase\"", "customers", "notes", "vip_customers"}));
 
     c->OpenSchema(DBSchemaSchematas);
     ComPtr<IDefSchemas> schemas;
@@ -164,7 +165,8 @@ TEST_P(PostgresTest, NamesThatKeepTheirCase)
     ASSERT_EQ(tables->get_Item(Variant("\"MixedCase\""), mixed.put()), S_OK);
     ASSERT_EQ(mixed->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(fieldNames(fieldsOf(mixed.get()).get()), (std::vector<std::string>{"Id", "Name", "größe"}));
-    EXPECT_EQ(rows(mixed.get(), {"Name", "größe"}), (std::vector<std::vector<std::string>>{{"one", "10"}, {"two", "20"}}));
+    EXPECT_EQ(rows(mixed.get(), {"Name", "größe"}),
+              (std::vector<std::vector<std::string>>{{"one", "10"}, {"two", "20"}}));
     ASSERT_EQ(tables->get_Item(Variant("\"Mixed View\""), view.put()), S_OK);
     ASSERT_EQ(view->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(rows(view.get(), {"Name"}), std::vector<std::vector<std::string>>{{"two"}});
@@ -177,8 +179,8 @@ TEST_P(PostgresTest, NamesThatKeepTheirCase)
     EXPECT_EQ(rows(sql.get(), {"Name"}), std::vector<std::vector<std::string>>{{"two"}});
 
     // A function with in and out parameters, called by its listed name.
-    component_->add("SPParameters", {{"parameterName", "Base"}, {"dataType", "Int"}, {"direction", "Input"},
-                                     {"defaultValue", "7"}});
+    component_->add("SPParameters",
+                    {{"parameterName", "Base"}, {"dataType", "Int"}, {"direction", "Input"}, {"defaultValue", "7"}});
     auto p = procedure(c.get(), "MixedFunc");
     ASSERT_EQ(p->OpenSchema(), S_OK) << takeError().description;
     ComPtr<IDefFields> parameters;
@@ -193,8 +195,11 @@ TEST_P(PostgresTest, NamesThatKeepTheirCase)
 TEST_P(PostgresTest, FunctionsWithTypedParameters)
 {
     auto c = open();
-    component_->add("SPParameters", {{"parameterName", "since"}, {"dataType", "Date"}, {"direction", "Input"},
-                                     {"defaultValue", "17.07.1990"}, {"format", "dd.mm.yyyy"},
+    component_->add("SPParameters", {{"parameterName", "since"},
+                                     {"dataType", "Date"},
+                                     {"direction", "Input"},
+                                     {"defaultValue", "17.07.1990"},
+                                     {"format", "dd.mm.yyyy"},
                                      {"DBFormat", "yyyy-mm-dd"}});
     auto p = procedure(c.get(), "born_after");
     // Listed by the catalog, not made up from the key.
@@ -225,8 +230,9 @@ TEST_P(PostgresTest, FunctionsWithTypedParameters)
     // A text parameter keeps its whole value.
     component_->collections.clear();
     std::string long40(40, 'w');
-    component_->add("SPParameters", {{"parameterName", "t"}, {"dataType", "VarChar"}, {"direction", "Input"},
-                                     {"defaultValue", long40}});
+    component_->add(
+        "SPParameters",
+        {{"parameterName", "t"}, {"dataType", "VarChar"}, {"direction", "Input"}, {"defaultValue", long40}});
     auto echo = procedure(c.get(), "echo");
     ASSERT_EQ(echo->Execute(), S_OK) << takeError().description;
     EXPECT_EQ(rows(echo.get(), {"echoed"}), std::vector<std::vector<std::string>>{{long40}});
@@ -235,12 +241,12 @@ TEST_P(PostgresTest, FunctionsWithTypedParameters)
 TEST_P(PostgresTest, ReturnValuesAndValuesThatDoNotConvert)
 {
     auto c = open();
-    component_->add("SPParameters", {{"parameterName", "RETURN_VALUE"}, {"dataType", "Int"},
-                                     {"direction", "ReturnValue"}});
-    component_->add("SPParameters", {{"parameterName", "a"}, {"dataType", "Int"}, {"direction", "Input"},
-                                     {"defaultValue", "2"}});
-    auto& b = component_->add("SPParameters", {{"parameterName", "b"}, {"dataType", "Int"}, {"direction", "Input"},
-                                               {"defaultValue", "40"}});
+    component_->add("SPParameters",
+                    {{"parameterName", "RETURN_VALUE"}, {"dataType", "Int"}, {"direction", "ReturnValue"}});
+    component_->add("SPParameters",
+                    {{"parameterName", "a"}, {"dataType", "Int"}, {"direction", "Input"}, {"defaultValue", "2"}});
+    auto& b = component_->add(
+        "SPParameters", {{"parameterName", "b"}, {"dataType", "Int"}, {"direction", "Input"}, {"defaultValue", "40"}});
     auto p = procedure(c.get(), "add_numbers");
     EXPECT_EQ(p->Execute(), S_OK) << takeError().description;
 
@@ -295,7 +301,7 @@ TEST_P(PostgresTest, AServerThatNeverAnswersDoesNotFreezeTheCaller)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(listener, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -315,8 +321,8 @@ TEST_P(PostgresTest, AServerThatNeverAnswersDoesNotFreezeTheCaller)
     EXPECT_FALSE(takeError().description.empty());
 
     started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(FAILED(connections_->Test(nullptr, Bstr(source), Bstr(PgTestServer::kUser),
-                                          Bstr(PgTestServer::kPassword), type)));
+    EXPECT_TRUE(FAILED(
+        connections_->Test(nullptr, Bstr(source), Bstr(PgTestServer::kUser), Bstr(PgTestServer::kPassword), type)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, limit);
     ::close(listener);
 }
@@ -325,3 +331,5 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, PostgresTest, ::testing::Values(Path::Odbc, 
                          [](const auto& info) { return info.param == Path::Odbc ? "Odbc" : "OleDb"; });
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -8,6 +8,8 @@
 #include "fakeengine.h"
 #include "identifiers.h"
 
+namespace zv::database::test {
+
 namespace {
 
 CDatabaseSettings withDelimiters(const std::string& left, const std::string& right, const std::string& type = "Any",
@@ -23,6 +25,7 @@ CDatabaseSettings withDelimiters(const std::string& left, const std::string& rig
 
 TEST(DatabaseSettings, DelimitersAreRequiredWhereTheNameCannotStandAlone)
 {
+    // clang-format off
     struct Case {
         const char* name;
         const char* type;
@@ -33,12 +36,14 @@ TEST(DatabaseSettings, DelimitersAreRequiredWhereTheNameCannotStandAlone)
         {"under_score", "Any", false}, {"größe", "Any", true},     {"", "Any", false},        {"lower", "Oracle", true},
         {"LOWER", "oracle", false},    {"x;drop", "Any", true},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(withDelimiters("[", "]", c.type).DelimIsRequired(c.name), c.required) << c.name << " " << c.type;
 }
 
 TEST(DatabaseSettings, QuotingNeverLetsANameEndItsDelimiters)
 {
+    // clang-format off
     struct Case {
         const char* left;
         const char* right;
@@ -55,8 +60,8 @@ TEST(DatabaseSettings, QuotingNeverLetsANameEndItsDelimiters)
         {"`", "`", "select", "`select`"},
         {"", "", "a b", "a b"},  // no delimiters: unchanged, and refused later where it would reach SQL
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(withDelimiters(c.left, c.right).Quote(c.name), c.quoted) << c.name;
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(withDelimiters(c.left, c.right).Quote(c.name), c.quoted) << c.name;
 }
 
 TEST(DatabaseSettings, QualifiedNamesAndTableReferencesComeApart)
@@ -102,6 +107,7 @@ TEST(DatabaseSettings, SeparatorsCountOnlyOutsideDelimitedNames)
     auto brackets = withDelimiters("[", "]");
     auto none = withDelimiters("", "");
     using Pieces = std::vector<std::string_view>;
+    // clang-format off
     struct Case {
         const CDatabaseSettings* settings;
         const char* text;
@@ -117,6 +123,7 @@ TEST(DatabaseSettings, SeparatorsCountOnlyOutsideDelimitedNames)
         {&none, "[a.b].c", '.', {"[a", "b]", "c"}},
         {&brackets, "", '.', {""}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(c.settings->SplitOutsideDelimiters(c.text, c.separator), c.pieces) << c.text;
     EXPECT_EQ(brackets.DottedParts("dbo.[my.table]"), (Pieces{"dbo", "[my.table]"}));
 }
@@ -147,14 +154,14 @@ TEST(DatabaseSettings, NamesReachingSqlMustBeIdentifiers)
         {"f(1)", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(zvdb::isTableReferenceList(c.text, brackets), c.tableList) << c.text;
-        EXPECT_EQ(zvdb::isProcedureName(c.text, brackets), c.procedure) << c.text;
+        EXPECT_EQ(database::isTableReferenceList(c.text, brackets), c.tableList) << c.text;
+        EXPECT_EQ(database::isProcedureName(c.text, brackets), c.procedure) << c.text;
     }
 }
 
 TEST(DatabaseSettings, LoadedFromTheComponentsConnectionType)
 {
-    fake::Model model;
+    Model model;
     model.addStandardDatabases();
     model.app->project->addConnection({{"name", "Main"}, {"database", "brackets"}, {"serverDatabase", "Quotes"}});
     auto grid = model.component({{"connection", "MAIN"}});
@@ -189,3 +196,5 @@ TEST(DatabaseSettings, LoadedFromTheComponentsConnectionType)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

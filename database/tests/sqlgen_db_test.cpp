@@ -16,7 +16,8 @@
 #include "platform/oledb/odbcutil.h"
 #include "sqlgentesthelpers.h"
 
-using namespace sqlgentest;
+namespace zv::database::test {
+
 using zv::test::OdbcTestEnv;
 using zv::test::PgTestServer;
 
@@ -76,6 +77,7 @@ std::string fill(std::string sql, const std::map<std::string, std::string>& valu
     return sql;
 }
 
+// clang-format off
 const std::vector<std::string> kSchema = {
     "create table \"select\" (id integer primary key, name varchar(20))",
     "insert into \"select\" values (1, 'north'), (2, 'south'), (3, 'east')",
@@ -96,6 +98,7 @@ const std::vector<std::string> kSchema = {
     "insert into t0 values (1)", "insert into t1 values (1)", "insert into t2 values (1)",
     "insert into t3 values (1)", "insert into t4 values (1)", "insert into t5 values (1)",
 };
+// clang-format on
 
 enum class Backend { Sqlite, Postgres };
 
@@ -118,8 +121,8 @@ protected:
     void expectSame(IZVObject* c, const CDatabaseSettings& s, const std::map<std::string, std::string>& values,
                     const std::string& handWritten, const std::string& handCount)
     {
-        zvdb::SqlGeneration g(c, s);
-        zvdb::GeneratedStatement st;
+        database::SqlGeneration g(c, s);
+        database::GeneratedStatement st;
         ASSERT_EQ(g.Build(true, false, &st), S_OK) << g.refusal();
         EXPECT_EQ(query(connection_, fill(st.sql, values)), query(connection_, handWritten)) << st.sql;
         EXPECT_EQ(query(connection_, st.countSql), query(connection_, handCount)) << st.countSql;
@@ -127,7 +130,7 @@ protected:
 
     OdbcTestEnv env_;
     std::string connection_;
-    fake::Model model_;
+    Model model_;
 };
 
 TEST_P(SqlGenerationOnDatabases, StatementsRunAndGiveTheHandWrittenRows)
@@ -153,12 +156,19 @@ TEST_P(SqlGenerationOnDatabases, StatementsRunAndGiveTheHandWrittenRows)
         joined->add("Fields", {{"tableName", "o"}, {"fieldName", "o.id"}});
         joined->add("Fields", {{"tableName", "s"}, {"fieldName", "s.name"}, {"alias", "select"}});
         link(*joined, "o", "s", "o.cid", "s.id", "left");
-        joined->add("TableParameters", {{"field", "s.name"}, {"searchConditionType", "NotContains"},
-                                        {"parameterSource", "x"}, {"leftBrackets", "2"}, {"logicOperator", "Or"}});
-        joined->add("TableParameters", {{"field", "s.name"}, {"searchConditionType", "IsNull"}, {"rightBrackets", "1"},
-                                        {"logicOperator", "and"}});
-        joined->add("TableParameters", {{"field", "o.born"}, {"searchConditionType", "LessThan"},
-                                        {"parameterSource", "d"}, {"dataType", "Date"}, {"rightBrackets", "1"}});
+        joined->add("TableParameters", {{"field", "s.name"},
+                                        {"searchConditionType", "NotContains"},
+                                        {"parameterSource", "x"},
+                                        {"leftBrackets", "2"},
+                                        {"logicOperator", "Or"}});
+        joined->add(
+            "TableParameters",
+            {{"field", "s.name"}, {"searchConditionType", "IsNull"}, {"rightBrackets", "1"}, {"logicOperator", "and"}});
+        joined->add("TableParameters", {{"field", "o.born"},
+                                        {"searchConditionType", "LessThan"},
+                                        {"parameterSource", "d"},
+                                        {"dataType", "Date"},
+                                        {"rightBrackets", "1"}});
         expectSame(joined.get(), s, {{"x", "sou"}, {"d", "2021-12-31"}},
                    "select o.id, s.name from \"order\" o left join \"select\" s on o.cid = s.id "
                    "where ((s.name not like '%sou%' or s.name is null) and o.born < '2021-12-31') order by o.id",
@@ -166,10 +176,11 @@ TEST_P(SqlGenerationOnDatabases, StatementsRunAndGiveTheHandWrittenRows)
 
         auto foreign = model_.component({{"dataSource", "straße st"}, {"orderBy", "1"}});
         foreign->add("Fields", {{"tableName", "st"}, {"fieldName", "st.größe"}, {"alias", "größe"}});
-        foreign->add("TableParameters", {{"field", "st.größe"}, {"searchConditionType", "GreaterThan"},
-                                         {"parameterSource", "n"}, {"dataType", "Integer"}});
-        expectSame(foreign.get(), s, {{"n", "1"}},
-                   "select \"größe\" from \"straße\" where \"größe\" > 1 order by 1",
+        foreign->add("TableParameters", {{"field", "st.größe"},
+                                         {"searchConditionType", "GreaterThan"},
+                                         {"parameterSource", "n"},
+                                         {"dataType", "Integer"}});
+        expectSame(foreign.get(), s, {{"n", "1"}}, "select \"größe\" from \"straße\" where \"größe\" > 1 order by 1",
                    "select count(*) from \"straße\"");
 
         auto chain = model_.component({{"dataSource", "\"a b\", order, select"}, {"orderBy", "1, 2"}}, "Grid");
@@ -179,8 +190,10 @@ TEST_P(SqlGenerationOnDatabases, StatementsRunAndGiveTheHandWrittenRows)
         link(*chain, "select", "order", "select.id", "order.cid", "left");
         chain->add("Components", {{"fieldSourceType", "DBExpression"}, {"fieldSource", "\"order\".id * 2"}}).name =
             "twice id";
-        chain->add("TableParameters", {{"field", "order.select"}, {"searchConditionType", "NotEqual"},
-                                       {"parameterType", "DataField"}, {"parameterSource", "a b.ü x"}});
+        chain->add("TableParameters", {{"field", "order.select"},
+                                       {"searchConditionType", "NotEqual"},
+                                       {"parameterType", "DataField"},
+                                       {"parameterSource", "a b.ü x"}});
         expectSame(chain.get(), s, {},
                    "select \"ü x\", o.id, o.id * 2 from \"a b\" join \"select\" s on \"a b\".cid = s.id "
                    "left join \"order\" o on s.id = o.cid where o.\"select\" <> \"ü x\" order by 1, 2",
@@ -198,8 +211,10 @@ TEST_P(SqlGenerationOnDatabases, MixedCaseNamesOfTheShippedTypes)
         SCOPED_TRACE(dataSource);
         auto c = model_.component({{"dataSource", dataSource}, {"orderBy", "1"}});
         c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.Name"}, {"alias", "Shown"}});
-        c->add("TableParameters", {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"},
-                                   {"parameterSource", "n"}, {"dataType", "Integer"}});
+        c->add("TableParameters", {{"field", "m.Id"},
+                                   {"searchConditionType", "GreaterThan"},
+                                   {"parameterSource", "n"},
+                                   {"dataType", "Integer"}});
         expectSame(c.get(), s, {{"n", "1"}}, "select \"Name\" from \"MixedCase\" where \"Id\" > 1 order by 1",
                    "select count(*) from \"MixedCase\"");
     }
@@ -227,8 +242,8 @@ TEST_P(SqlGenerationOnDatabases, AnyJoinGraphGivesARunnableStatement)
         for (const char* type : {"ANSI", "MySQL"}) {
             CDatabaseSettings s = settingsFor(type);
             s.fieldLeftDelim = s.fieldRightDelim = "\"";
-            zvdb::SqlGeneration g(c.get(), s);
-            zvdb::GeneratedStatement st;
+            database::SqlGeneration g(c.get(), s);
+            database::GeneratedStatement st;
             ASSERT_EQ(g.Build(true, false, &st), S_OK);
             EXPECT_NO_THROW(query(connection_, st.sql)) << st.sql;
             EXPECT_NO_THROW(query(connection_, st.countSql)) << st.countSql;
@@ -240,3 +255,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, SqlGenerationOnDatabases, ::testing::Values(B
                          [](const auto& info) { return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL"; });
 
 }  // namespace
+
+}  // namespace zv::database::test

@@ -14,20 +14,20 @@
 #include "sqlgentesthelpers.h"
 #include "sqlobjects.h"
 
-using namespace sqlgentest;
+namespace zv::database::test {
 
 namespace {
 
 std::string fromOf(IZVObject* c, const CDatabaseSettings& s, bool modelMode = false)
 {
-    zvdb::SqlGeneration g(c, s);
+    database::SqlGeneration g(c, s);
     g.modelMode = modelMode;
     return g.BuildFrom();
 }
 
 TEST(SqlGeneration, StatementsOfTheUsualComponents)
 {
-    fake::Model model;
+    Model model;
     CDatabaseSettings ansi = settingsFor("ANSI");
     auto c = model.component({{"dataSource", "orders"}});
     EXPECT_EQ(select(c.get(), ansi), "SELECT * \r\nFROM orders");
@@ -58,8 +58,9 @@ TEST(SqlGeneration, StatementsOfTheUsualComponents)
 
 TEST(SqlGeneration, FromPartWithoutAndWithAnsiJoins)
 {
-    fake::Model model;
+    Model model;
     CDatabaseSettings nested = settingsFor("ANSI"), simple = settingsFor("MySQL");
+    // clang-format off
     struct Case {
         const char* dataSource;
         std::vector<std::vector<std::string>> links;  // left, right, fieldLeft, fieldRight, joinType
@@ -106,6 +107,7 @@ TEST(SqlGeneration, FromPartWithoutAndWithAnsiJoins)
          " B INNER JOIN (A INNER JOIN C ON A.c = C.c) ON B.c = C.c2",
          " (C INNER JOIN A ON A.c = C.c) INNER JOIN B ON B.c = C.c2"},
     };
+    // clang-format on
     for (const auto& cs : cases) {
         auto c = model.component({{"dataSource", cs.dataSource}});
         for (const auto& l : cs.links) link(*c, l[0], l[1], l[2], l[3], l[4]);
@@ -116,7 +118,7 @@ TEST(SqlGeneration, FromPartWithoutAndWithAnsiJoins)
 
 TEST(SqlGeneration, WhereFormOfJoins)
 {
-    fake::Model model;
+    Model model;
     CDatabaseSettings oracle = settingsFor("Oracle");
     oracle.joinSyntax = "where";  // compared without case
     struct Case {
@@ -132,23 +134,25 @@ TEST(SqlGeneration, WhereFormOfJoins)
         auto c = model.component({{"dataSource", "ORDERS, CUSTOMERS"}});
         link(*c, "ORDERS", "CUSTOMERS", "ORDERS.CID", "CUSTOMERS.ID", cs.joinType);
         EXPECT_EQ(fromOf(c.get(), oracle), cs.text) << cs.joinType;
-        zvdb::SqlGeneration g(c.get(), oracle);
+        database::SqlGeneration g(c.get(), oracle);
         g.modelMode = true;
         EXPECT_EQ(g.BuildFrom(), " ORDERS, CUSTOMERS");
         EXPECT_FALSE(g.joinWhere().empty());
     }
     auto c = model.component({{"dataSource", "ORDERS, CUSTOMERS"}});
     link(*c, "ORDERS", "CUSTOMERS", "ORDERS.CID", "CUSTOMERS.ID");
-    c->add("TableParameters", {{"field", "ORDERS.ID"}, {"searchConditionType", "Equal"}, {"parameterSource", "x"},
-                               {"dataType", "Integer"}});
+    c->add(
+        "TableParameters",
+        {{"field", "ORDERS.ID"}, {"searchConditionType", "Equal"}, {"parameterSource", "x"}, {"dataType", "Integer"}});
     EXPECT_EQ(select(c.get(), oracle),
               "SELECT * \r\nFROM ORDERS, CUSTOMERS\r\nWHERE ( (ORDERS.CID = CUSTOMERS.ID) ) AND ( ORDERS.ID = {x} )");
 }
 
 TEST(SqlGeneration, WhereFromTableParameters)
 {
-    fake::Model model;
-    using A = fake::Attributes;
+    Model model;
+    using A = Attributes;
+    // clang-format off
     struct Case {
         const char* type;
         std::vector<A> items;
@@ -186,6 +190,7 @@ TEST(SqlGeneration, WhereFromTableParameters)
         {"ANSI", {{{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "-2"}, {"rightBrackets", "x"}}},
          "\r\nWHERE  a = '{x}'"},
     };
+    // clang-format on
     for (const auto& cs : cases) {
         auto c = model.component({{"dataSource", "t"}});
         for (const auto& it : cs.items) c->add("TableParameters", it);
@@ -195,17 +200,18 @@ TEST(SqlGeneration, WhereFromTableParameters)
 
 TEST(SqlGeneration, BracketCountsAreClamped)
 {
-    fake::Model model;
+    Model model;
     auto c = model.component({{"dataSource", "t"}});
-    c->add("TableParameters", {{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "2000000000"},
-                               {"rightBrackets", "99999999999"}});
+    c->add(
+        "TableParameters",
+        {{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "2000000000"}, {"rightBrackets", "99999999999"}});
     std::string sql = select(c.get(), settingsFor("ANSI"));
     EXPECT_EQ(sql, "SELECT * \r\nFROM t\r\nWHERE " + std::string(32, '(') + " a = '{x}' " + std::string(32, ')'));
 }
 
 TEST(SqlGeneration, QualifiedNamesAreQuotedPartByPart)
 {
-    fake::Model model;
+    Model model;
     auto c = model.component({});
     struct Case {
         const char* type;
@@ -227,11 +233,11 @@ TEST(SqlGeneration, QualifiedNamesAreQuotedPartByPart)
         {"Oracle", "Orders.ID", "\"Orders\".ID"},
     };
     for (const auto& cs : cases) {
-        zvdb::SqlGeneration g(c.get(), settingsFor(cs.type));
+        database::SqlGeneration g(c.get(), settingsFor(cs.type));
         EXPECT_EQ(g.QuoteQualified(cs.identifier, true), cs.quoted) << cs.type << " " << cs.identifier;
         EXPECT_EQ(g.status(), S_OK);
     }
-    zvdb::SqlGeneration plain(c.get(), settingsFor("Plain"));
+    database::SqlGeneration plain(c.get(), settingsFor("Plain"));
     EXPECT_EQ(plain.QuoteQualified("dbo.orders", true), "dbo.orders");
     EXPECT_EQ(plain.status(), S_OK);
     plain.QuoteQualified("t.a b", true);
@@ -256,7 +262,7 @@ TEST(SqlGeneration, QualifiedNamesAreQuotedPartByPart)
 
 TEST(SqlGeneration, NamesFromTheComponentAreQuotedOrRefused)
 {
-    fake::Model model;
+    Model model;
     auto grid = model.component({{"dataSource", "t"}}, "Grid");
     grid->add("Components", {{"fieldSourceType", "DBExpression"}, {"fieldSource", "a + 1"}}).name = "total]; drop";
     EXPECT_EQ(select(grid.get(), settingsFor("MSSQL")), "SELECT t.*, a + 1 AS [total]]; drop] \r\nFROM t");
@@ -279,7 +285,7 @@ TEST(SqlGeneration, NamesFromTheComponentAreQuotedOrRefused)
 // The same components on every database type: golden text.
 TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
 {
-    fake::Model model;
+    Model model;
     auto odd = model.component({{"dataSource", "order"}});
     odd->add("Fields", {{"tableName", "order"}, {"fieldName", "order.select"}});
     odd->add("Fields", {{"tableName", "order"}, {"fieldName", "order.a b"}, {"alias", "x y"}});
@@ -287,9 +293,11 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
 
     auto joined = model.component({{"dataSource", "orders o, customers c"}, {"orderBy", "o.id"}});
     link(*joined, "o", "c", "o.cid", "c.id", "left");
-    joined->add("TableParameters",
-                {{"field", "o.born"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "d"}, {"dataType", "Date"}});
+    joined->add(
+        "TableParameters",
+        {{"field", "o.born"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "d"}, {"dataType", "Date"}});
 
+    // clang-format off
     struct Case {
         const char* type;
         const char* odd;
@@ -309,6 +317,7 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
         {"Plain", "",
          "SELECT * \r\nFROM orders o LEFT JOIN customers c ON o.cid = c.id\r\nWHERE o.born > '{d}'\r\nORDER BY o.id"},
     };
+    // clang-format on
     for (const auto& cs : cases) {
         CDatabaseSettings s = settingsFor(cs.type);
         EXPECT_EQ(select(odd.get(), s), cs.odd) << cs.type;
@@ -320,13 +329,14 @@ TEST(SqlGeneration, GoldenStatementsPerDatabaseType)
 // capitals for the one that folds them, its own key words.
 TEST(SqlGeneration, GoldenStatementsOfTheShippedDefinitions)
 {
-    fake::Model model;
+    Model model;
     auto c = model.component({{"dataSource", "MixedCase m"}});
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.Name"}, {"alias", "Shown"}});
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.limit"}});
     c->add("Fields", {{"tableName", "m"}, {"fieldName", "m.top"}});
-    c->add("TableParameters", {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "n"},
-                               {"dataType", "Integer"}});
+    c->add(
+        "TableParameters",
+        {{"field", "m.Id"}, {"searchConditionType", "GreaterThan"}, {"parameterSource", "n"}, {"dataType", "Integer"}});
     struct Case {
         const char* type;
         const char* sql;
@@ -346,7 +356,7 @@ TEST(SqlGeneration, GoldenStatementsOfTheShippedDefinitions)
 // cycles, repeated links and links to absent tables end cleanly.
 TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
 {
-    fake::Model model;
+    Model model;
     std::mt19937 rng(20261214);
     const char* joinTypes[] = {"inner", "left", "right"};
     for (int round = 0; round < 400; ++round) {
@@ -364,7 +374,8 @@ TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
             std::string from = fromOf(c.get(), settingsFor(type));
             for (int i = 0; i < n; ++i) {
                 std::regex table("(^|[ (,])T" + std::to_string(i) + "([ ),]|$)");
-                auto found = std::distance(std::sregex_iterator(from.begin(), from.end(), table), std::sregex_iterator());
+                auto found =
+                    std::distance(std::sregex_iterator(from.begin(), from.end(), table), std::sregex_iterator());
                 EXPECT_EQ(found, 1) << type << " T" << i << " in" << from;
             }
             EXPECT_EQ(std::count(from.begin(), from.end(), '('), std::count(from.begin(), from.end(), ')')) << from;
@@ -374,10 +385,12 @@ TEST(SqlGeneration, EveryTableOnceForAnyJoinGraph)
 
 TEST(SqlCreator, MembersThroughTheEnginesComponent)
 {
-    fake::Model model;
+    Model model;
     model.addStandardDatabases();
     model.app->project->addConnection({{"name", "Main"}, {"database", "Brackets"}, {"serverDatabase", "Oracle"}});
-    auto c = model.component({{"connection", "Main"}, {"dataSource", "orders o, customers c"}, {"sourceType", "Table"},
+    auto c = model.component({{"connection", "Main"},
+                              {"dataSource", "orders o, customers c"},
+                              {"sourceType", "Table"},
                               {"orderBy", "o.id"}});
     c->add("Fields", {{"tableName", "o"}, {"fieldName", "id"}, {"alias", "OrderID"}});
     c->add("Fields", {{"tableName", "z"}, {"fieldName", "zz"}, {"alias", "Z"}});
@@ -388,7 +401,8 @@ TEST(SqlCreator, MembersThroughTheEnginesComponent)
     Bstr sql;
     EXPECT_EQ(creator->SQLSelectQuery(nullptr, 1, &sql), E_INVALIDARG);
     EXPECT_EQ(creator->SQLSelectQuery(c.get(), 1, &sql), S_OK);
-    EXPECT_EQ(sql.toUtf8(), "SELECT id AS OrderID \r\nFROM orders o INNER JOIN customers c ON o.cid = c.id\r\nORDER BY o.id");
+    EXPECT_EQ(sql.toUtf8(),
+              "SELECT id AS OrderID \r\nFROM orders o INNER JOIN customers c ON o.cid = c.id\r\nORDER BY o.id");
     LONG include = -1;
     creator->IncludeWhere(&include);
     EXPECT_EQ(include, 0);
@@ -499,3 +513,5 @@ TEST(SqlCreator, ConnectionsHandOutTheirGenerators)
 }
 
 }  // namespace
+
+}  // namespace zv::database::test

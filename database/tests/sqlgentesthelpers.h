@@ -8,7 +8,7 @@
 #include "fakeengine.h"
 #include "sqlgen.h"
 
-namespace sqlgentest {
+namespace zv::database::test {
 
 struct TypeDef {
     const char* name;
@@ -52,10 +52,10 @@ inline CDatabaseSettings settingsFor(const std::string& name)
 // The settings of a type as the shipped components/Databases/Databases.xml defines it.
 inline CDatabaseSettings shippedSettings(const std::string& typeName)
 {
-    fake::Model model;
+    Model model;
     model.addShippedDatabases();
     model.app->project->addConnection({{"name", "shipped"}, {"database", typeName}});
-    ComPtr<fake::Component> c = model.component({{"connection", "shipped"}});
+    ComPtr<Component> c = model.component({{"connection", "shipped"}});
     CDatabaseSettings s(c.get(), true);
     s.component = nullptr;  // the settings outlive the model
     return s;
@@ -63,8 +63,8 @@ inline CDatabaseSettings shippedSettings(const std::string& typeName)
 
 inline std::string select(IZVObject* c, const CDatabaseSettings& s, bool includeWhere = true, HRESULT* hr = nullptr)
 {
-    zvdb::SqlGeneration g(c, s);
-    zvdb::GeneratedStatement st;
+    database::SqlGeneration g(c, s);
+    database::GeneratedStatement st;
     HRESULT r = g.Build(includeWhere, false, &st);
     if (hr) *hr = r;
     return st.sql;
@@ -72,18 +72,22 @@ inline std::string select(IZVObject* c, const CDatabaseSettings& s, bool include
 
 inline std::string count(IZVObject* c, const CDatabaseSettings& s)
 {
-    zvdb::SqlGeneration g(c, s);
-    zvdb::GeneratedStatement st;
+    database::SqlGeneration g(c, s);
+    database::GeneratedStatement st;
     g.Build(true, false, &st);
     return st.countSql;
 }
 
-inline void link(fake::Component& c, const std::string& left, const std::string& right, const std::string& fieldLeft,
+inline void link(Component& c, const std::string& left, const std::string& right, const std::string& fieldLeft,
                  const std::string& fieldRight, const std::string& joinType = "inner",
                  const std::string& conditionType = "Equal")
 {
-    c.add("JoinLinks", {{"tableLeft", left}, {"tableRight", right}, {"fieldLeft", fieldLeft},
-                        {"fieldRight", fieldRight}, {"joinType", joinType}, {"conditionType", conditionType}});
+    c.add("JoinLinks", {{"tableLeft", left},
+                        {"tableRight", right},
+                        {"fieldLeft", fieldLeft},
+                        {"fieldRight", fieldRight},
+                        {"joinType", joinType},
+                        {"conditionType", conditionType}});
 }
 
-}  // namespace sqlgentest
+}  // namespace zv::database::test

@@ -11,36 +11,37 @@
 #include "odbctestenv.h"
 #include "platform/com/connectionpoint.h"
 
-using namespace dbtest;
+namespace zv::database::test {
+
 using zv::test::OdbcTestEnv;
 
 namespace {
-
-enum class Path { Odbc, OleDb };
 
 class SqliteTest : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override
     {
         db_ = env_.dir() / "shop.db";
-        zv::test::runSql(zv::test::sqliteConnectionString(db_), {
-            "create table customers (id integer primary key, name varchar(40), city varchar(40), note text)",
-            "create table orders (id integer primary key, cid integer, qty integer)",
-            "create table \"order details\" (id integer, \"order\" integer)",
-            "create table t_1 (a integer)",
-            "create table tx1 (b integer)",
-            "create table \"x\"\"y\" (v integer)",
-            "create table \"semi;colon\" (v integer)",
-            "create table \"größe\" (v integer)",
-            "create view v_customers as select id, name from customers",
-            "insert into customers values (1, 'Ann', 'Oslo', 'first')",
-            "insert into customers values (2, 'O''Brien', null, '" + std::string(300, 'n') + "')",
-            "insert into customers values (3, 'Zoe', 'Rome', null)",
-            "insert into orders values (10, 1, 5)",
-            "insert into \"x\"\"y\" values (7)",
-            "insert into \"semi;colon\" values (8)",
-            "insert into \"größe\" values (9)",
-        });
+        zv::test::runSql(
+            zv::test::sqliteConnectionString(db_),
+            {
+                "create table customers (id integer primary key, name varchar(40), city varchar(40), note text)",
+                "create table orders (id integer primary key, cid integer, qty integer)",
+                "create table \"order details\" (id integer, \"order\" integer)",
+                "create table t_1 (a integer)",
+                "create table tx1 (b integer)",
+                "create table \"x\"\"y\" (v integer)",
+                "create table \"semi;colon\" (v integer)",
+                "create table \"größe\" (v integer)",
+                "create view v_customers as select id, name from customers",
+                "insert into customers values (1, 'Ann', 'Oslo', 'first')",
+                "insert into customers values (2, 'O''Brien', null, '" + std::string(300, 'n') + "')",
+                "insert into customers values (3, 'Zoe', 'Rome', null)",
+                "insert into orders values (10, 1, 5)",
+                "insert into \"x\"\"y\" values (7)",
+                "insert into \"semi;colon\" values (8)",
+                "insert into \"größe\" values (9)",
+            });
         env_.addSqliteDsn("zvshop", db_);
         model_.addStandardDatabases();
         bool odbc = GetParam() == Path::Odbc;
@@ -76,9 +77,9 @@ protected:
 
     OdbcTestEnv env_;
     std::filesystem::path db_;
-    fake::Model model_;
-    fake::Component* connection_ = nullptr;
-    ComPtr<fake::Component> grid_;
+    Model model_;
+    Component* connection_ = nullptr;
+    ComPtr<Component> grid_;
     ComPtr<CConnections> connections_;
 };
 
@@ -189,7 +190,8 @@ TEST_P(SqliteTest, JoinedSourcesPrefixOnlyWhatClashes)
     ASSERT_TRUE(joined);
     joined->OpenSchema();
     auto fields = fieldsOf(joined.get());
-    EXPECT_EQ(fieldNames(fields.get()), (std::vector<std::string>{"c.id", "name", "city", "note", "o.id", "cid", "qty"}));
+    EXPECT_EQ(fieldNames(fields.get()),
+              (std::vector<std::string>{"c.id", "name", "city", "note", "o.id", "cid", "qty"}));
     ComPtr<IDefField> qty;
     fields->get_Item(Variant("qty"), qty.put());
     LONG ordinal = 0;
@@ -319,11 +321,11 @@ TEST_P(SqliteTest, ErrorsAUserMeets)
 TEST_P(SqliteTest, CloseAllTellsTheSinksAndDBObjectsFollowsTheComponent)
 {
     auto c = open();
-    auto sink = dbtest::EventSink::create();
+    auto sink = EventSink::create();
     DWORD cookie = 0;
-    ASSERT_EQ(zv::advise(static_cast<IConnections*>(connections_.get()), uuidof<_IConnectionsEvents>(), sink.get(),
-                         &cookie),
-              S_OK);
+    ASSERT_EQ(
+        zv::advise(static_cast<IConnections*>(connections_.get()), uuidof<_IConnectionsEvents>(), sink.get(), &cookie),
+        S_OK);
     ASSERT_EQ(connections_->CloseAll(), S_OK);
     EXPECT_EQ(sink->calls, std::vector<DISPID>{DISPID_OnCloseAll});
     LONG state = 1;
@@ -362,3 +364,5 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, SqliteTest, ::testing::Values(Path::Odbc, Pa
                          [](const auto& info) { return info.param == Path::Odbc ? "Odbc" : "OleDb"; });
 
 }  // namespace
+
+}  // namespace zv::database::test

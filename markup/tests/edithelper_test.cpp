@@ -10,11 +10,9 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-using fakedom::CDocument;
-using fakedom::CElement;
-using fakedom::CRange;
-using fakedom::u8;
 using namespace zv::test;
+
+namespace zv::markup::test {
 
 namespace {
 
@@ -134,8 +132,7 @@ TEST_F(EditHelper, TextSelectionKeepsItsParagraphAndText)
     ASSERT_EQ(helper->put_selectedText(Bstr(u"<i>Hi</i>")), S_OK);
     EXPECT_EQ(range->log, std::vector<std::string>{"pasteHTML <i>Hi</i>"});
     ASSERT_EQ(doc->bodyRanges.size(), 1u);
-    EXPECT_EQ(doc->bodyRanges[0]->log,
-              (std::vector<std::string>{"moveToPoint 5,6", "moveToElementText P", "select"}));
+    EXPECT_EQ(doc->bodyRanges[0]->log, (std::vector<std::string>{"moveToPoint 5,6", "moveToElementText P", "select"}));
     helper->get_selectedText(&sel);
     EXPECT_EQ(sel.toUtf8(), "<i>Hi</i>");
 }
@@ -180,8 +177,9 @@ TEST_F(EditHelper, UnchangedAttributesAreNotWrittenBack)
 
 TEST_F(EditHelper, EditedAttributesAreWrittenBackEachItsWay)
 {
-    auto e = CElement::create(u"<input type=\"checkbox\" class=\"c\" title=\"t\" style=\"color:red\" "
-                              u"enctype=\"a\" Data-X=\"1\" checked disabled>");
+    auto e = CElement::create(
+        u"<input type=\"checkbox\" class=\"c\" title=\"t\" style=\"color:red\" "
+        u"enctype=\"a\" Data-X=\"1\" checked disabled>");
     selectControl(e);
     ASSERT_EQ(helper->parse(), S_OK);
     setAttr(u"class", u"");
@@ -195,8 +193,7 @@ TEST_F(EditHelper, EditedAttributesAreWrittenBackEachItsWay)
     ASSERT_EQ(helper->setTag(), S_OK);
     EXPECT_EQ(e->log, (std::vector<std::string>{"innerHTML=", "className=", "title=new title", "style=color:blue",
                                                 "setAttribute enctype=multipart/form-data", "setAttribute Data-X=2",
-                                                "checked=false", "removeAttribute disabled",
-                                                "setAttribute name=box"}));
+                                                "checked=false", "removeAttribute disabled", "setAttribute name=box"}));
 }
 
 TEST_F(EditHelper, NewTypeOfAnInputReplacesTheElementAndStops)
@@ -299,3 +296,5 @@ TEST_F(EditHelper, ModeComponentAndEvents)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

@@ -8,9 +8,7 @@
 #include "tagscan.h"
 #include "platform/com/outparam.h"
 
-namespace fakedom {
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+namespace zv::markup::test {
 
 namespace {
 
@@ -255,10 +253,7 @@ HRESULT CRange::item(LONG index, IZVHtmlElement** ppElement)
     return zv::handOut(controls[static_cast<size_t>(index)], ppElement, E_FAIL);
 }
 
-HRESULT CRange::commonParentElement(IZVHtmlElement** ppElement)
-{
-    return zv::handOut(commonParent, ppElement, E_FAIL);
-}
+HRESULT CRange::commonParentElement(IZVHtmlElement** ppElement) { return zv::handOut(commonParent, ppElement, E_FAIL); }
 
 HRESULT CRange::parentElement(IZVHtmlElement** ppElement) { return zv::handOut(parent, ppElement, E_FAIL); }
 
@@ -309,4 +304,4 @@ HRESULT CDocument::createBodyRange(IZVHtmlRange** ppRange)
     return zv::handOut(r, ppRange, E_FAIL);
 }
 
-}  // namespace fakedom
+}  // namespace zv::markup::test

@@ -9,8 +9,9 @@
 
 #include "common/markupkitdom.h"
 #include "platform/com/comobject.h"
+#include "testtext.h"
 
-namespace fakedom {
+namespace zv::markup::test {
 
 struct Attr {
     std::u16string name;
@@ -57,7 +58,7 @@ public:
     std::u16string inner;
     std::vector<Option> options;  // a select's options (its inner HTML is made from them)
     bool checked = false;
-    bool failOuterRead = false;   // get_outerHTML fails
+    bool failOuterRead = false;  // get_outerHTML fails
     // What was done to the element, one line per call ("setAttribute name=value", ...).
     std::vector<std::string> log;
 
@@ -99,10 +100,8 @@ public:
     HRESULT createBodyRange(IZVHtmlRange** ppRange) override;
 
     ComPtr<CRange> selection;
-    std::vector<CRange::At> elementsAt;        // handed to every body range
-    std::vector<ComPtr<CRange>> bodyRanges;     // the ranges made so far
+    std::vector<CRange::At> elementsAt;      // handed to every body range
+    std::vector<ComPtr<CRange>> bodyRanges;  // the ranges made so far
 };
 
-std::string u8(std::u16string_view s);
-
-}  // namespace fakedom
+}  // namespace zv::markup::test

@@ -27,9 +27,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace zv::test;
 
-namespace {
+namespace zv::markup::test {
 
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+namespace {
 
 struct PyTag {
     std::u16string text;
@@ -214,3 +214,5 @@ TEST_F(HtmlParserOracle, DocumentationOfInstalledPackages)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

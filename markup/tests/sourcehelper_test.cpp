@@ -32,6 +32,8 @@ ZV_DISPATCH_TABLE(IFakePage)
     return t;
 }
 
+namespace zv::markup::test {
+
 namespace {
 
 class CFakePage : public ComObject<CFakePage, IFakePage> {};
@@ -155,9 +157,9 @@ TEST_F(SourceHelper, NoStartTagBeforeTheCaret)
     EXPECT_EQ(parseAt(u"plain </b> text", 8), S_FALSE);
     EXPECT_EQ(tagName(), "");
     EXPECT_EQ(tagString(), "");
-    EXPECT_EQ(parseAt(u"x", 0), S_FALSE);                 // shorter than 2
-    EXPECT_EQ(parseAt(u"<b>x</b>", 8), S_FALSE);          // caret past the text
-    EXPECT_EQ(parseAt(u"<a title=\"x>y", 3), S_FALSE);    // ends inside quotes
+    EXPECT_EQ(parseAt(u"x", 0), S_FALSE);               // shorter than 2
+    EXPECT_EQ(parseAt(u"<b>x</b>", 8), S_FALSE);        // caret past the text
+    EXPECT_EQ(parseAt(u"<a title=\"x>y", 3), S_FALSE);  // ends inside quotes
     helper->Initialize(Bstr(u"<b>x</b>"), -1);
     EXPECT_EQ(helper->parse(), S_FALSE);
 }
@@ -378,8 +380,10 @@ TEST_F(SourceHelper, EveryCaretOfARealPage)
         ASSERT_GE(r.to, static_cast<LONG>(caret));
         ASSERT_LE(static_cast<size_t>(r.to), page.size());
         EXPECT_EQ(page[static_cast<size_t>(r.from)], u'<');
-        EXPECT_EQ(zv::text::utf16ToUtf8(page.substr(static_cast<size_t>(r.from))).rfind(
-                      zv::text::utf16ToUtf8(element.view()), 0), 0u) << caret;
+        EXPECT_EQ(zv::text::utf16ToUtf8(page.substr(static_cast<size_t>(r.from)))
+                      .rfind(zv::text::utf16ToUtf8(element.view()), 0),
+                  0u)
+            << caret;
         std::u16string expected = page.substr(0, static_cast<size_t>(r.from)) + zv::text::utf8ToUtf16(r.text) +
                                   page.substr(static_cast<size_t>(r.to));
         EXPECT_EQ(text(), zv::text::utf16ToUtf8(expected)) << caret;
@@ -389,3 +393,5 @@ TEST_F(SourceHelper, EveryCaretOfARealPage)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

@@ -5,7 +5,7 @@
 #include "platform/text/utf.h"
 #include "tagscan.h"
 
-namespace markup::test {
+namespace zv::markup::test {
 
 namespace {
 
@@ -24,8 +24,6 @@ std::vector<Attr> readAttrs(std::u16string_view text, size_t nameLength)
     for (const AttrSpan& s : spans) out.push_back({std::u16string(s.name), std::u16string(s.value), s.type});
     return out;
 }
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 
 std::string describe(const std::vector<Attr>& attrs)
 {
@@ -47,8 +45,8 @@ std::u16string escaped(std::u16string_view v)
 bool closesItself(std::u16string_view t) { return t.size() >= 2 && t[t.size() - 2] == u'/'; }
 
 // Values an edit writes: blanks, quotes, ">", slashes, "=", non-ASCII and nothing.
-constexpr std::u16string_view kValues[] = {u"v",  u"a b", u"x\"y", u"p>q", u"/", u"e/", u"=", u"'z",
-                                           u"\u00e9\u4e2d\U0001F600", u""};
+constexpr std::u16string_view kValues[] = {
+    u"v", u"a b", u"x\"y", u"p>q", u"/", u"e/", u"=", u"'z", u"\u00e9\u4e2d\U0001F600", u""};
 constexpr size_t kMaxEdited = 64;
 
 struct Edit {
@@ -136,8 +134,8 @@ std::string checkTagInvariants(std::u16string_view text)
                     Added{u"x", u"/", kAttrText}, Added{u"nowrap", u"true", kAttrBool}}) {
         Edit e{"added " + u8(a.name), original, before, {}};
         e.list.items.push_back({std::u16string(a.name), std::u16string(a.value), a.type});
-        e.expected.push_back({std::u16string(a.name), a.type == kAttrBool ? std::u16string(a.value) : escaped(a.value),
-                              a.type});
+        e.expected.push_back(
+            {std::u16string(a.name), a.type == kAttrBool ? std::u16string(a.value) : escaped(a.value), a.type});
         edits.push_back(std::move(e));
     }
 
@@ -160,4 +158,4 @@ std::string checkTagInvariants(std::u16string_view text)
     return {};
 }
 
-}  // namespace markup::test
+}  // namespace zv::markup::test

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "tagparser.h"
+#include "testtext.h"
 
-namespace markup::test {
+namespace zv::markup::test {
 
 // A plain attribute list with the semantics of the tag object's list.
 class PlainAttrList : public AttrList {
@@ -43,4 +44,4 @@ public:
 // 64 attributes of a tag are edited one at a time.
 std::string checkTagInvariants(std::u16string_view text);
 
-}  // namespace markup::test
+}  // namespace zv::markup::test

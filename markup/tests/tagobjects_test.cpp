@@ -12,6 +12,8 @@
 
 using namespace zv::test;
 
+namespace zv::markup::test {
+
 namespace {
 
 class TagObjects : public ::testing::Test {
@@ -81,12 +83,14 @@ struct ValueCase {
 
 TEST_F(TagObjects, ValuePutMarksRealEdits)
 {
+    // clang-format off
     const ValueCase cases[] = {
         {std::nullopt, std::nullopt, std::nullopt, false}, {std::nullopt, u"x", u"x", false},
         {u"", std::nullopt, u"", false},                   {u"a", std::nullopt, u"", true},
         {u"a", u"a", u"a", false},                         {u"a", u"b", u"b", true},
         {u"a", u"", u"", true},                            {u"", u"a", u"a", true},
     };
+    // clang-format on
     for (const ValueCase& c : cases) {
         ComPtr<IHTMLTagAttr> a;
         ASSERT_EQ(zv::createInstance("MarkupKit.HTMLTagAttr", &a), S_OK);
@@ -98,8 +102,8 @@ TEST_F(TagObjects, ValuePutMarksRealEdits)
         Bstr value;
         a->get_value(&value);
         a->get_isDirty(&dirty);
-        std::string what = (c.initial ? Bstr(*c.initial).toUtf8() : "null") + " <- " +
-                           (c.put ? Bstr(*c.put).toUtf8() : "null");
+        std::string what =
+            (c.initial ? Bstr(*c.initial).toUtf8() : "null") + " <- " + (c.put ? Bstr(*c.put).toUtf8() : "null");
         EXPECT_EQ(value.isNull(), !c.expected) << what;
         if (c.expected) {
             EXPECT_EQ(value.str(), *c.expected) << what;
@@ -225,3 +229,5 @@ TEST_F(TagObjects, AttributesAddedByAClientAreWritten)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

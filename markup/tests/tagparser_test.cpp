@@ -15,13 +15,13 @@
 #include "tagparser.h"
 #include "taginvariants.h"
 
+namespace zv::markup::test {
+
 using markup::AttrSpan;
 using markup::kAttrBool;
 using markup::kAttrText;
 
 namespace {
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 
 // "name=value" for text attributes, "name!" for booleans, joined by "|".
 std::string describe(const std::vector<AttrSpan>& attrs)
@@ -53,6 +53,7 @@ TEST_P(ParseTest, FindsTheAttributes)
     EXPECT_EQ(describe(attrs), c.expected) << c.what << ": " << u8(c.text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tags, ParseTest,
     ::testing::Values(
@@ -78,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"a name longer than the tag", u"<a>", u"abcdef", ""},
         ParseCase{"only the first quote after = opens a value", u"<a x=b\"c d\">", u"a", "x=b\"c|d!"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+// clang-format on
 
 using TestList = markup::test::PlainAttrList;
 
@@ -117,6 +119,7 @@ TEST_P(RegenerateTest, RebuildsTheText)
     EXPECT_EQ(u8(markup::regenerateTag(c.text, c.name, list)), u8(c.expected)) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tags, RegenerateTest,
     ::testing::Values(
@@ -205,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         RegenCase{"text that is no attribute is copied", u"<a x=\"1\" \"junk\" =y>", u"a", {},
                   u"<a x=\"1\" \"junk\" =y>"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+// clang-format on
 
 TEST(CharClassTest, ClassifiesUnicode)
 {
@@ -212,12 +216,12 @@ TEST(CharClassTest, ClassifiesUnicode)
         char16_t c;
         bool letter, digit, space;
     };
-    for (Case k : {Case{u'a', true, false, false}, Case{u'Z', true, false, false}, Case{u'5', false, true, false},
-                   Case{u' ', false, false, true}, Case{u'\t', false, false, true}, Case{u'_', false, false, false},
-                   Case{u'\u00e9', true, false, false}, Case{u'\u0416', true, false, false},
-                   Case{u'\u4e2d', true, false, false}, Case{u'\u0663', false, true, false},
-                   Case{u'\u00a0', false, false, true}, Case{u'\u3000', false, false, true},
-                   Case{u'\u00d7', false, false, false}, Case{u'\xd800', false, false, false}}) {
+    for (Case k :
+         {Case{u'a', true, false, false}, Case{u'Z', true, false, false}, Case{u'5', false, true, false},
+          Case{u' ', false, false, true}, Case{u'\t', false, false, true}, Case{u'_', false, false, false},
+          Case{u'\u00e9', true, false, false}, Case{u'\u0416', true, false, false}, Case{u'\u4e2d', true, false, false},
+          Case{u'\u0663', false, true, false}, Case{u'\u00a0', false, false, true}, Case{u'\u3000', false, false, true},
+          Case{u'\u00d7', false, false, false}, Case{u'\xd800', false, false, false}}) {
         EXPECT_EQ(markup::isLetter(k.c), k.letter) << int(k.c);
         EXPECT_EQ(markup::isDigit(k.c), k.digit) << int(k.c);
         EXPECT_EQ(markup::isSpace(k.c), k.space) << int(k.c);
@@ -228,11 +232,40 @@ TEST(CharClassTest, ClassifiesUnicode)
 // keep what was not edited (fixed seeds, so a failure repeats).
 TEST(TagInvariantsTest, HoldForRandomTags)
 {
-    static const std::u16string_view pieces[] = {
-        u"a",  u"A",   u"B",    u"data-x", u"x1", u"\u00e9t\u00e9", u"\u0438\u043c\u044f", u"\U0001F600", u"=",
-        u"= ", u"\"",  u"\"\"", u"'",      u" ",  u" ",         u"  ",                u"\t",         u"\r\n",
-        u"/",  u" /",  u"=\"",  u"v",      u"1",  u";",         u">",                 u"<",          u"&quot;",
-        u"\"x y\"", u"\"a>b\"", u"\u00a0", u"\u3000", u"x=", u" x=\"\"", u"\"/"};
+    static const std::u16string_view pieces[] = {u"a",
+                                                 u"A",
+                                                 u"B",
+                                                 u"data-x",
+                                                 u"x1",
+                                                 u"\u00e9t\u00e9",
+                                                 u"\u0438\u043c\u044f",
+                                                 u"\U0001F600",
+                                                 u"=",
+                                                 u"= ",
+                                                 u"\"",
+                                                 u"\"\"",
+                                                 u"'",
+                                                 u" ",
+                                                 u" ",
+                                                 u"  ",
+                                                 u"\t",
+                                                 u"\r\n",
+                                                 u"/",
+                                                 u" /",
+                                                 u"=\"",
+                                                 u"v",
+                                                 u"1",
+                                                 u";",
+                                                 u">",
+                                                 u"<",
+                                                 u"&quot;",
+                                                 u"\"x y\"",
+                                                 u"\"a>b\"",
+                                                 u"\u00a0",
+                                                 u"\u3000",
+                                                 u"x=",
+                                                 u" x=\"\"",
+                                                 u"\"/"};
     auto pick = [](std::mt19937& rng, size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
     for (unsigned seed : {1u, 2u, 3u, 26u}) {
         std::mt19937 rng(seed);
@@ -289,3 +322,5 @@ TEST(TagInvariantsTest, HoldForTheShippedPages)
 }
 
 }  // namespace
+
+}  // namespace zv::markup::test

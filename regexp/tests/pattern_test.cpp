@@ -7,14 +7,14 @@
 
 #include "compiledpattern.h"
 #include "patternparser.h"
-#include "platform/text/utf.h"
+#include "platform/com/u16.h"
 
-using regex::CompiledPattern;
-using regex::GroupSpan;
+namespace zv::regexp::test {
+
+using regexp::CompiledPattern;
+using regexp::GroupSpan;
 
 namespace {
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 
 // "group:start-end=text" per item, joined by blanks.
 std::string describe(std::u16string_view text, const std::vector<GroupSpan>& spans)
@@ -23,7 +23,7 @@ std::string describe(std::u16string_view text, const std::vector<GroupSpan>& spa
     for (const auto& g : spans) {
         if (!out.empty()) out += ' ';
         out += std::to_string(g.group) + ":" + std::to_string(g.start) + "-" + std::to_string(g.end) + "=" +
-               u8(text.substr(g.start, g.end - g.start));
+               u8(std::u16string(text.substr(g.start, g.end - g.start)));
     }
     return out;
 }
@@ -38,7 +38,7 @@ class ValidityTest : public ::testing::TestWithParam<ValidityCase> {};
 TEST_P(ValidityTest, AcceptsOrRefuses)
 {
     std::string error;
-    auto parsed = regex::parsePattern(GetParam().pattern, &error);
+    auto parsed = regexp::parsePattern(GetParam().pattern, &error);
     EXPECT_EQ(parsed != nullptr, GetParam().valid) << u8(GetParam().pattern) << " " << error;
     if (GetParam().valid) {
         EXPECT_NE(CompiledPattern::compile(GetParam().pattern, true), nullptr);
@@ -47,24 +47,23 @@ TEST_P(ValidityTest, AcceptsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, ValidityTest,
-    ::testing::Values(
-        ValidityCase{u"", true}, ValidityCase{u"abc", true}, ValidityCase{u"{abc", false},
-        ValidityCase{u"(abc", false}, ValidityCase{u"abc)", false}, ValidityCase{u"abc}", false},
-        ValidityCase{u"{a)", false}, ValidityCase{u"[abc", false}, ValidityCase{u"[]", false},
-        ValidityCase{u"[^]", false}, ValidityCase{u"[z-a]", false}, ValidityCase{u"[a-]", false},
-        ValidityCase{u"[a-", false}, ValidityCase{u"[-a]", true}, ValidityCase{u"[a\\-z]", true},
-        ValidityCase{u"[\\]]", true}, ValidityCase{u"]", true}, ValidityCase{u"\\0", false},
-        ValidityCase{u"\\0{a}", false}, ValidityCase{u"{a}\\0", true}, ValidityCase{u"{a}\\1", false},
-        ValidityCase{u"{a\\0}", true}, ValidityCase{u"a*", true}, ValidityCase{u"(a*)*", false},
-        ValidityCase{u"(a?)+", false}, ValidityCase{u"(a*)?", true}, ValidityCase{u"{}*", false},
-        ValidityCase{u"(!a)*", false}, ValidityCase{u"(a|b*)+", false}, ValidityCase{u"(ab*)+", true},
-        ValidityCase{u"a**", false}, ValidityCase{u"a*?", true}, ValidityCase{u"a*??", false},
-        ValidityCase{u"*a", false}, ValidityCase{u"a|", false}, ValidityCase{u"|a", false},
-        ValidityCase{u"a||b", false}, ValidityCase{u"!", false}, ValidityCase{u"!a", true},
-        ValidityCase{u"a\\", false}, ValidityCase{u"\\e\\t\\r", true}, ValidityCase{u"^$", true},
-        ValidityCase{u"a^b$c$", true}, ValidityCase{u"\\w*", true}, ValidityCase{u"\\q+", true},
-        ValidityCase{u"(\\n)*", true}, ValidityCase{u"{a}{b}\\1\\0", true},
-        ValidityCase{std::u16string(300, u'(') + std::u16string(300, u')'), false}),
+    ::testing::Values(ValidityCase{u"", true}, ValidityCase{u"abc", true}, ValidityCase{u"{abc", false},
+                      ValidityCase{u"(abc", false}, ValidityCase{u"abc)", false}, ValidityCase{u"abc}", false},
+                      ValidityCase{u"{a)", false}, ValidityCase{u"[abc", false}, ValidityCase{u"[]", false},
+                      ValidityCase{u"[^]", false}, ValidityCase{u"[z-a]", false}, ValidityCase{u"[a-]", false},
+                      ValidityCase{u"[a-", false}, ValidityCase{u"[-a]", true}, ValidityCase{u"[a\\-z]", true},
+                      ValidityCase{u"[\\]]", true}, ValidityCase{u"]", true}, ValidityCase{u"\\0", false},
+                      ValidityCase{u"\\0{a}", false}, ValidityCase{u"{a}\\0", true}, ValidityCase{u"{a}\\1", false},
+                      ValidityCase{u"{a\\0}", true}, ValidityCase{u"a*", true}, ValidityCase{u"(a*)*", false},
+                      ValidityCase{u"(a?)+", false}, ValidityCase{u"(a*)?", true}, ValidityCase{u"{}*", false},
+                      ValidityCase{u"(!a)*", false}, ValidityCase{u"(a|b*)+", false}, ValidityCase{u"(ab*)+", true},
+                      ValidityCase{u"a**", false}, ValidityCase{u"a*?", true}, ValidityCase{u"a*??", false},
+                      ValidityCase{u"*a", false}, ValidityCase{u"a|", false}, ValidityCase{u"|a", false},
+                      ValidityCase{u"a||b", false}, ValidityCase{u"!", false}, ValidityCase{u"!a", true},
+                      ValidityCase{u"a\\", false}, ValidityCase{u"\\e\\t\\r", true}, ValidityCase{u"^$", true},
+                      ValidityCase{u"a^b$c$", true}, ValidityCase{u"\\w*", true}, ValidityCase{u"\\q+", true},
+                      ValidityCase{u"(\\n)*", true}, ValidityCase{u"{a}{b}\\1\\0", true},
+                      ValidityCase{std::u16string(300, u'(') + std::u16string(300, u')'), false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct SearchCase {
@@ -84,7 +83,7 @@ TEST_P(SearchTest, FindsTheMatchGroups)
     auto compiled = CompiledPattern::compile(c.pattern, c.ignoreCase);
     ASSERT_NE(compiled, nullptr) << c.what;
     std::vector<GroupSpan> spans;
-    ASSERT_EQ(compiled->search(c.text, c.global, spans), regex::SearchStatus::Ok) << c.what;
+    ASSERT_EQ(compiled->search(c.text, c.global, spans), regexp::SearchStatus::Ok) << c.what;
     EXPECT_EQ(describe(c.text, spans), c.expected) << c.what << "; PCRE2: " << u8(compiled->translated());
 }
 
@@ -150,7 +149,7 @@ TEST(SearchLimits, PathologicalBacktrackingAnswersFailure)
     std::u16string text(40, u'a');
     text += u"cb";
     std::vector<GroupSpan> spans;
-    EXPECT_EQ(compiled->search(text, true, spans), regex::SearchStatus::TooComplex);
+    EXPECT_EQ(compiled->search(text, true, spans), regexp::SearchStatus::TooComplex);
 }
 
 TEST(SearchLimits, TheBudgetCoversTheWholeSearch)
@@ -163,8 +162,8 @@ TEST(SearchLimits, TheBudgetCoversTheWholeSearch)
     while (text.size() < 100000) text += std::u16string(16, u'a') + u'b';
     text += u'c';
     std::vector<GroupSpan> spans;
-    EXPECT_EQ(compiled->search(text, true, spans), regex::SearchStatus::TooComplex);
-    EXPECT_EQ(compiled->search(text.substr(0, 34) + u'c', true, spans), regex::SearchStatus::Ok);
+    EXPECT_EQ(compiled->search(text, true, spans), regexp::SearchStatus::TooComplex);
+    EXPECT_EQ(compiled->search(text.substr(0, 34) + u'c', true, spans), regexp::SearchStatus::Ok);
 }
 
 TEST(SearchLimits, LongTextsAndLongAlternationsStillSearch)
@@ -178,12 +177,12 @@ TEST(SearchLimits, LongTextsAndLongAlternationsStillSearch)
     std::u16string text;
     for (int i = 0; i < 20000; ++i) text += u"xx wbaz ";  // "wbaz" is word 1
     std::vector<GroupSpan> spans;
-    ASSERT_EQ(compiled->search(text, true, spans), regex::SearchStatus::Ok);
+    ASSERT_EQ(compiled->search(text, true, spans), regexp::SearchStatus::Ok);
     EXPECT_EQ(spans.size(), 20000u);
     // A lazy run over a long stretch, at one place.
     auto lazy = CompiledPattern::compile(u"<{.*?}>", false);
     spans.clear();
-    ASSERT_EQ(lazy->search(u"<" + std::u16string(200000, u'x') + u">", true, spans), regex::SearchStatus::Ok);
+    ASSERT_EQ(lazy->search(u"<" + std::u16string(200000, u'x') + u">", true, spans), regexp::SearchStatus::Ok);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].end - spans[0].start, 200000u);
 }
@@ -196,9 +195,11 @@ TEST(SearchLimits, DeepRepetitionOfGroupsStaysWithinTheLimits)
     std::u16string text;
     for (int i = 0; i < 50000; ++i) text += u"ab";
     std::vector<GroupSpan> spans;
-    ASSERT_EQ(compiled->search(text, false, spans), regex::SearchStatus::Ok);
+    ASSERT_EQ(compiled->search(text, false, spans), regexp::SearchStatus::Ok);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].end, text.size());
 }
 
 }  // namespace
+
+}  // namespace zv::regexp::test

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "compiledpattern.h"
-#include "platform/text/utf.h"
+#include "platform/com/u16.h"
+
+namespace zv::regexp::test {
 
 namespace {
-
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
 
 struct Generated {
     std::u16string ours;
@@ -132,21 +132,22 @@ private:
 };
 
 // The search as the object defines it, on PCRE2 directly.
-std::vector<regex::GroupSpan> reference(pcre2_code* code, std::u16string_view text, bool global)
+std::vector<regexp::GroupSpan> reference(pcre2_code* code, std::u16string_view text, bool global)
 {
-    std::vector<regex::GroupSpan> out;
+    std::vector<regexp::GroupSpan> out;
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
     uint32_t groups = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     size_t base = 0;
     while (base <= text.size()) {
-        int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data() + base), text.size() - base, 0, 0, md,
-                             nullptr);
+        int rc =
+            pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data() + base), text.size() - base, 0, 0, md, nullptr);
         if (rc < 0) break;
         PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
         for (uint32_t g = 1; g <= groups; ++g) {
             if (ov[2 * g] != PCRE2_UNSET && ov[2 * g + 1] > ov[2 * g])
-                out.push_back({g - 1, static_cast<uint32_t>(base + ov[2 * g]), static_cast<uint32_t>(base + ov[2 * g + 1])});
+                out.push_back(
+                    {g - 1, static_cast<uint32_t>(base + ov[2 * g]), static_cast<uint32_t>(base + ov[2 * g + 1])});
         }
         if (!global) break;
         base += ov[1] > ov[0] ? ov[1] : ov[1] + 1;
@@ -155,7 +156,7 @@ std::vector<regex::GroupSpan> reference(pcre2_code* code, std::u16string_view te
     return out;
 }
 
-std::string describe(const std::vector<regex::GroupSpan>& spans)
+std::string describe(const std::vector<regexp::GroupSpan>& spans)
 {
     std::string s;
     for (const auto& g : spans)
@@ -169,20 +170,20 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
     for (int i = 0; i < 4000; ++i) {
         Generated p = gen.pattern();
         const bool ignoreCase = (i % 3) == 0;
-        auto ours = regex::CompiledPattern::compile(p.ours, ignoreCase);
+        auto ours = regexp::CompiledPattern::compile(p.ours, ignoreCase);
         ASSERT_NE(ours, nullptr) << "refused: " << u8(p.ours);
 
         int code = 0;
         PCRE2_SIZE offset = 0;
         uint32_t options = PCRE2_DOTALL | (ignoreCase ? PCRE2_CASELESS : 0);
-        pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.pcre.data()), p.pcre.size(), options, &code,
-                                       &offset, nullptr);
+        pcre2_code* re =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.pcre.data()), p.pcre.size(), options, &code, &offset, nullptr);
         ASSERT_NE(re, nullptr) << "PCRE2 refused the reference " << u8(p.pcre);
         for (int t = 0; t < 6; ++t) {
             std::u16string text = gen.text();
             bool global = t % 2 == 0;
-            std::vector<regex::GroupSpan> got;
-            ASSERT_EQ(ours->search(text, global, got), regex::SearchStatus::Ok) << u8(p.ours) << " / " << u8(text);
+            std::vector<regexp::GroupSpan> got;
+            ASSERT_EQ(ours->search(text, global, got), regexp::SearchStatus::Ok) << u8(p.ours) << " / " << u8(text);
             EXPECT_EQ(describe(got), describe(reference(re, text, global)))
                 << "pattern " << u8(p.ours) << " (" << u8(p.pcre) << "), text \"" << u8(text) << "\""
                 << (ignoreCase ? " ignoring case" : "") << (global ? " global" : "");
@@ -193,3 +194,5 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
 }
 
 }  // namespace
+
+}  // namespace zv::regexp::test

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "common/zvregexp.h"
+#include "platform/com/u16.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "platform/testsupport/testenv.h"
-#include "platform/text/utf.h"
 
 using namespace zv::test;
 
-namespace {
+namespace zv::regexp::test {
 
-std::string u8(std::u16string_view s) { return zv::text::utf16ToUtf8(s); }
+namespace {
 
 class RegExpObject : public ::testing::Test {
 protected:
@@ -48,9 +48,12 @@ TEST_F(RegExpObject, ProgIdsNameTheClasses)
     struct {
         const char* progid;
         CLSID clsid;
-    } classes[] = {{"ZVRegExp.ZVRegExpCtrl", CLSID_ZVRegExpCtrl},   {"ZVRegExp.ZVRegExpCtrl.1", CLSID_ZVRegExpCtrl},
-                   {"ZVRegExp.MatchCollection", CLSID_MatchCollection}, {"ZVRegExp.MatchCollection.1", CLSID_MatchCollection},
-                   {"ZVRegExp.MatchObj", CLSID_MatchObj},            {"ZVRegExp.MatchObj.1", CLSID_MatchObj}};
+    } classes[] = {{"ZVRegExp.ZVRegExpCtrl", CLSID_ZVRegExpCtrl},
+                   {"ZVRegExp.ZVRegExpCtrl.1", CLSID_ZVRegExpCtrl},
+                   {"ZVRegExp.MatchCollection", CLSID_MatchCollection},
+                   {"ZVRegExp.MatchCollection.1", CLSID_MatchCollection},
+                   {"ZVRegExp.MatchObj", CLSID_MatchObj},
+                   {"ZVRegExp.MatchObj.1", CLSID_MatchObj}};
     for (const auto& c : classes) {
         CLSID clsid{};
         EXPECT_EQ(CLSIDFromProgID(std::string_view(c.progid), &clsid), S_OK) << c.progid;
@@ -187,3 +190,5 @@ TEST_F(RegExpObject, MatchClassesAreCreatable)
 }
 
 }  // namespace
+
+}  // namespace zv::regexp::test

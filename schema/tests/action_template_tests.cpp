@@ -6,7 +6,7 @@
 #include "platform/xml/xmldom.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -21,6 +21,7 @@ TEST_F(Actions, PathIsTypeThenCategoryThenName)
 {
     write("Actions/Server/Common/SetVariable.xml", kAction);
     write("Actions/Server/Plain.xml", "<Action name=\"Plain\"/>");
+    // clang-format off
     struct Case {
         const char* name;
         const char* cat;
@@ -33,6 +34,7 @@ TEST_F(Actions, PathIsTypeThenCategoryThenName)
         {"Plain", "", "Server", S_OK},               // an empty category reads from the type's folder
         {"Missing", "Common", "Server", E_FAIL},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "/" + c.cat + "/" + c.name);
         HRESULT hr = E_UNEXPECTED;
@@ -125,7 +127,8 @@ TEST_F(Templates, SearchUpdateAndStylesheet)
 {
     write("Templates/PHP/SetVariablePHP.xml",
           std::string("<CodeTemplate><Search>\n  <![CDATA[$x = ]]>\n</Search><Update><![CDATA[$x = 1;]]></Update>"
-                      "<Template>") + kStylesheet + "</Template></CodeTemplate>");
+                      "<Template>") +
+              kStylesheet + "</Template></CodeTemplate>");
     HRESULT hr = E_UNEXPECTED;
     auto t = codeTemplate("SetVariable", "PHP", &hr);
     ASSERT_EQ(hr, S_OK);
@@ -191,3 +194,5 @@ TEST_F(Templates, MissingPartsAndFailedLoads)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

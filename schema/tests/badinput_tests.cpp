@@ -7,7 +7,7 @@
 #include "platform/text/text.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -44,10 +44,11 @@ TEST_F(BadInput, MalformedDefinitionsKeepTheParsersReason)
 TEST_F(BadInput, UnexpectedShapesReadWhatFits)
 {
     // Any root name; sections at the wrong level or with the wrong names are not read.
-    write("X.xml", "<html name=\"X\" type=\"Simple\"><body><Properties><Property name=\"deep\"/></Properties></body>"
-                   "<Property name=\"loose\"/><properties><property name=\"lower\"/></properties>"
-                   "<Properties><Item name=\"wrong\"/><Property name=\"right\"/></Properties>"
-                   "<Collections><Collection/></Collections></html>");
+    write("X.xml",
+          "<html name=\"X\" type=\"Simple\"><body><Properties><Property name=\"deep\"/></Properties></body>"
+          "<Property name=\"loose\"/><properties><property name=\"lower\"/></properties>"
+          "<Properties><Item name=\"wrong\"/><Property name=\"right\"/></Properties>"
+          "<Collections><Collection/></Collections></html>");
     write("CodeTemplates/PHP/XPHP.xml", "<nonsense><Properties>text only</Properties></nonsense>");
     HRESULT hr = E_UNEXPECTED;
     auto x = component("X", "PHP", &hr);
@@ -60,9 +61,10 @@ TEST_F(BadInput, UnexpectedShapesReadWhatFits)
 
 TEST_F(BadInput, MissingAttributesEverywhere)
 {
-    write("X.xml", "<C><Lists><List><Item/></List></Lists><Properties><Property/></Properties>"
-                   "<Events><Event/></Events><Actions><Action/></Actions><Includes><Include/></Includes>"
-                   "<Compatibility><Component/></Compatibility></C>");
+    write("X.xml",
+          "<C><Lists><List><Item/></List></Lists><Properties><Property/></Properties>"
+          "<Events><Event/></Events><Actions><Action/></Actions><Includes><Include/></Includes>"
+          "<Compatibility><Component/></Compatibility></C>");
     HRESULT hr = E_UNEXPECTED;
     auto x = component("X", "PHP", &hr);
     EXPECT_EQ(hr, S_FALSE);  // no part for the language: the definition itself was read
@@ -109,8 +111,9 @@ TEST_F(BadInput, HugeFile)
 
 TEST_F(BadInput, FilesInOtherCase)
 {
-    write("grid.XML", definition("name=\"Grid\"", "<Collections><Collection name=\"Cols\" object=\"column\"/>"
-                                                  "</Collections>"));
+    write("grid.XML", definition("name=\"Grid\"",
+                                 "<Collections><Collection name=\"Cols\" object=\"column\"/>"
+                                 "</Collections>"));
     write("COLUMN.xml", "<Column name=\"Column\"/>");
     write("CodeTemplates/php/GRIDphp.xml", "<CodeTemplate/>");
     write("typelib.xml", "<T><List name=\"L\"><Item name=\"i\"/></List></T>");
@@ -125,11 +128,13 @@ TEST_F(BadInput, FilesInOtherCase)
 
 TEST_F(BadInput, DebugModeValidatesAgainstTheDtdBeside)
 {
-    write("component.dtd", "<!ELEMENT Component (Properties?)><!ATTLIST Component name CDATA #REQUIRED>"
-                           "<!ELEMENT Properties (Property*)><!ELEMENT Property EMPTY>"
-                           "<!ATTLIST Property name CDATA #REQUIRED>");
-    write("V.xml", "<!DOCTYPE Component SYSTEM \"component.dtd\"><Component name=\"V\"><Properties>"
-                   "<Property caption=\"no name\"/></Properties></Component>");
+    write("component.dtd",
+          "<!ELEMENT Component (Properties?)><!ATTLIST Component name CDATA #REQUIRED>"
+          "<!ELEMENT Properties (Property*)><!ELEMENT Property EMPTY>"
+          "<!ATTLIST Property name CDATA #REQUIRED>");
+    write("V.xml",
+          "<!DOCTYPE Component SYSTEM \"component.dtd\"><Component name=\"V\"><Properties>"
+          "<Property caption=\"no name\"/></Properties></Component>");
     write("CodeTemplates/PHP/VPHP.xml", "<!DOCTYPE CodeTemplate SYSTEM \"missing.dtd\"><CodeTemplate/>");
     struct Case {
         const char* debugMode;
@@ -145,3 +150,5 @@ TEST_F(BadInput, DebugModeValidatesAgainstTheDtdBeside)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -6,7 +6,7 @@
 #include "platform/text/text.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -52,6 +52,7 @@ TEST_F(Components, TypeRules)
 
 TEST_F(Components, RootAttributes)
 {
+    // clang-format off
     struct Case {
         const char* attributes;
         const char* caption;
@@ -75,6 +76,7 @@ TEST_F(Components, RootAttributes)
         {"name=\"G\" designType=\"other\"", "G", zvComponentTemplateType_None, zvComponentDesignType_None, false, ""},
         {"", "", zvComponentTemplateType_None, zvComponentDesignType_None, false, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
         auto comp = read(c.attributes);
@@ -107,6 +109,7 @@ TEST_F(Components, InitializeResults)
     write("Field.xml", definition("name=\"Field\" type=\"Object\""));
     write("Bad.xml", "<Component name=\"Bad\">");
 
+    // clang-format off
     struct Case {
         const char* name;
         const char* lang;
@@ -120,6 +123,7 @@ TEST_F(Components, InitializeResults)
         {"Missing", "PHP", E_FAIL, true},
         {"Bad", "PHP", E_FAIL, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "/" + c.lang);
         HRESULT hr = E_UNEXPECTED;
@@ -159,9 +163,10 @@ TEST_F(Components, ActionsAndIncludesFromDefinitionThenPart)
                               "<Actions><Action name=\"Custom Code\" value=\"CustomCode\"/><Action name=\"Same\"/>"
                               "<Action value=\"nameless\"/><Action name=\"Empty\" value=\"\"/></Actions>"
                               "<Includes><Include url=\"a.php\"/><Include/></Includes>"));
-    write("CodeTemplates/PHP/APHP.xml", "<CodeTemplate name=\"ignored\" type=\"Object\">"
-                                        "<Actions><Action name=\"FromPart\"/></Actions>"
-                                        "<Includes><Include url=\"part.php\"/></Includes></CodeTemplate>");
+    write("CodeTemplates/PHP/APHP.xml",
+          "<CodeTemplate name=\"ignored\" type=\"Object\">"
+          "<Actions><Action name=\"FromPart\"/></Actions>"
+          "<Includes><Include url=\"part.php\"/></Includes></CodeTemplate>");
     HRESULT hr = E_UNEXPECTED;
     auto a = component("A", "PHP", &hr);
     ASSERT_EQ(hr, S_OK);
@@ -187,8 +192,9 @@ TEST_F(Components, ActionsAndIncludesFromDefinitionThenPart)
 
 TEST_F(Components, CompatibilityList)
 {
-    write("TypeLib.xml", "<TypeLib><List name=\"Containers\"><Item name=\"Grid\"/><Item name=\"Record\"/>"
-                         "<Item value=\"nameless\"/><Item name=\"Panel\"/></List></TypeLib>");
+    write("TypeLib.xml",
+          "<TypeLib><List name=\"Containers\"><Item name=\"Grid\"/><Item name=\"Record\"/>"
+          "<Item value=\"nameless\"/><Item name=\"Panel\"/></List></TypeLib>");
     struct Case {
         const char* body;
         Strings expected;
@@ -247,3 +253,5 @@ TEST_F(Components, DispatchFaceAnswersAsTheInterface)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -6,6 +6,8 @@
 #include "schemaelement.h"
 #include "schemaelements.h"
 
+namespace zv::schema::test {
+
 namespace {
 
 ComPtr<CSchemaElements> listOf(std::initializer_list<const char*> items)
@@ -25,6 +27,7 @@ std::string itemText(ISchemaElements* l, LONG index, HRESULT* hr)
 TEST(SchemaElements, ItemIndexes)
 {
     ComPtr<CSchemaElements> l = listOf({"a", "b", "c"});
+    // clang-format off
     struct Case {
         LONG index;
         HRESULT hr;
@@ -33,6 +36,7 @@ TEST(SchemaElements, ItemIndexes)
         {-5, S_OK, "a"}, {0, S_OK, "a"}, {1, S_OK, "a"}, {2, S_OK, "b"}, {3, S_OK, "c"},
         {4, E_FAIL, "<vt 0>"}, {0x7FFFFFFF, E_FAIL, "<vt 0>"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         HRESULT hr = E_UNEXPECTED;
         EXPECT_EQ(itemText(l.get(), c.index, &hr), c.item) << c.index;
@@ -129,3 +133,5 @@ TEST(SchemaElements, RemoveAt)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -10,7 +10,7 @@
 #include "readcontext.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -20,8 +20,9 @@ protected:
     {
         copyFixture("unsafe-names");
         // Files a climbing name would reach.
-        dir.write("Outside.xml", "<Outside name=\"Outside\"><Properties><Property name=\"leaked\"/></Properties>"
-                                 "</Outside>");
+        dir.write("Outside.xml",
+                  "<Outside name=\"Outside\"><Properties><Property name=\"leaked\"/></Properties>"
+                  "</Outside>");
     }
 };
 
@@ -37,6 +38,7 @@ TEST_F(UnsafeNames, CollectionObjectsAreRefused)
 
 TEST_F(UnsafeNames, ComponentNamesAndLanguages)
 {
+    // clang-format off
     struct Case {
         const char* name;
         const char* lang;
@@ -51,6 +53,7 @@ TEST_F(UnsafeNames, ComponentNamesAndLanguages)
         {"Holder", "PHP/..", S_FALSE},
         {"Holder", "PHP", S_OK},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.lang);
         HRESULT hr = E_UNEXPECTED;
@@ -151,8 +154,8 @@ TEST_F(CyclicCollections, CycleThroughAnotherFileStops)
     ASSERT_EQ(hr, S_OK);
     ComPtr<ISchemaCollection> bs = collection(a.get(), "Bs");
     ASSERT_TRUE(bs);
-    for (ISchemaObject* b : {static_cast<ISchemaObject*>(bs.get()),
-                             static_cast<ISchemaObject*>(objectOf(bs.get()).get())}) {
+    for (ISchemaObject* b :
+         {static_cast<ISchemaObject*>(bs.get()), static_cast<ISchemaObject*>(objectOf(bs.get()).get())}) {
         EXPECT_EQ(names(propertiesOf(b).get()), (Strings{"b"}));
         EXPECT_EQ(names(collectionsOf(b).get()), (Strings{"Leaves"}));  // "As" leads back to A
     }
@@ -163,10 +166,9 @@ TEST_F(CyclicCollections, DeepChainsStopAtTheNestingLimit)
     // D0 -> D1 -> ... -> D40, each a distinct file.
     const int depth = 40;
     for (int i = 0; i < depth; ++i)
-        write("D" + std::to_string(i) + ".xml",
-              definition("name=\"D" + std::to_string(i) + "\" type=\"Container\"",
-                         "<Collections><Collection name=\"Next\" object=\"D" + std::to_string(i + 1) +
-                             "\"/></Collections>"));
+        write("D" + std::to_string(i) + ".xml", definition("name=\"D" + std::to_string(i) + "\" type=\"Container\"",
+                                                           "<Collections><Collection name=\"Next\" object=\"D" +
+                                                               std::to_string(i + 1) + "\"/></Collections>"));
     write("D40.xml", definition("name=\"D40\""));
     write("CodeTemplates/PHP/D0PHP.xml", "<CodeTemplate/>");
     HRESULT hr = E_UNEXPECTED;
@@ -204,8 +206,11 @@ TEST_F(DeepNesting, InlineCollectionsAndPartsAreReadOnce)
     std::string body = "<Properties><Property name=\"leaf\" caption=\"Leaf\"/></Properties>";
     std::string part = "<Properties><Property name=\"leaf\" caption=\"Merged\"/></Properties>";
     for (int i = 0; i < depth; ++i) {
-        body = "<Properties><Property name=\"p" + std::to_string(i) + "\"/></Properties><Collections>"
-               "<Collection name=\"Next\" object=\"Level\">" + body + "</Collection><Collection name=\"Twin\" "
+        body = "<Properties><Property name=\"p" + std::to_string(i) +
+               "\"/></Properties><Collections>"
+               "<Collection name=\"Next\" object=\"Level\">" +
+               body +
+               "</Collection><Collection name=\"Twin\" "
                "object=\"Level\"><Properties><Property name=\"t\"/></Properties></Collection>"
                "</Collections>";
         part = "<Collections><Collection name=\"Next\" object=\"Level\">" + part + "</Collection></Collections>";
@@ -239,7 +244,8 @@ TEST_F(DeepNesting, FilesNamedByManyCollectionsAreReadOnce)
                 body += std::string("<Collection name=\"") + c + "\" object=\"F" + std::to_string(i + 1) + "\"/>";
             body += "</Collections>";
         }
-        write("F" + std::to_string(i) + ".xml", definition("name=\"F" + std::to_string(i) + "\" type=\"Container\"", body));
+        write("F" + std::to_string(i) + ".xml",
+              definition("name=\"F" + std::to_string(i) + "\" type=\"Container\"", body));
     }
     write("CodeTemplates/PHP/F0PHP.xml",
           "<CodeTemplate><Collections><Collection name=\"Second\"><Properties><Property name=\"f1\" "
@@ -257,9 +263,9 @@ TEST_F(DeepNesting, FilesNamedByManyCollectionsAreReadOnce)
     };
     EXPECT_EQ(captionIn("Second"), "Changed");
     EXPECT_EQ(captionIn("Next"), "");
-    EXPECT_EQ(text(property(objectOf(collection(f0.get(), "Second").get()).get(), "f1").get(),
-                   &ISchemaProperty::get_Caption),
-              "Changed");
+    EXPECT_EQ(
+        text(property(objectOf(collection(f0.get(), "Second").get()).get(), "f1").get(), &ISchemaProperty::get_Caption),
+        "Changed");
     EXPECT_EQ(names(collectionsOf(f0.get()).get()), (Strings{"Next", "Second", "Third", "Fourth"}));
 }
 
@@ -333,3 +339,5 @@ TEST_F(ActionNotLoaded, XmlAnswersNullWithFailure)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -3,7 +3,7 @@
 #include "platform/com/classregistry.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -73,9 +73,10 @@ TEST_F(Languages, AnyDefinitionAnswersThem)
 {
     copyFixture("languages");
     write("Actions/Server/Common/A.xml", "<Action name=\"A\"/>");
-    write("Holder.xml", definition("name=\"Holder\"", "<Collections><Collection name=\"Inline\" object=\"I\">"
-                                                      "<Properties><Property name=\"p\"/></Properties>"
-                                                      "</Collection></Collections>"));
+    write("Holder.xml", definition("name=\"Holder\"",
+                                   "<Collections><Collection name=\"Inline\" object=\"I\">"
+                                   "<Properties><Property name=\"p\"/></Properties>"
+                                   "</Collection></Collections>"));
     auto a = action("A", "Common", "Server");
     EXPECT_EQ(countOf(list(a.get(), "Language").get()), 4);
     auto holder = component("Holder", "PHP");
@@ -85,3 +86,5 @@ TEST_F(Languages, AnyDefinitionAnswersThem)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

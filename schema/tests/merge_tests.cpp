@@ -5,7 +5,7 @@
 #include "platform/com/classregistry.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -32,14 +32,15 @@ const char kFullProperty[] =
 
 TEST_F(Merge, PropertyFieldsReplacedFlagsOnlySet)
 {
-    auto m = merged(kFullProperty, "<Properties><Property name=\"p\" required=\"no\" isVisible=\"FALSE\"/></Properties>");
+    auto m =
+        merged(kFullProperty, "<Properties><Property name=\"p\" required=\"no\" isVisible=\"FALSE\"/></Properties>");
     ComPtr<ISchemaProperty> p = property(m.get(), "p");
     ASSERT_TRUE(p);
     using P = ISchemaProperty;
     // Replaced: an absent attribute empties the field.
-    for (auto getter : {&P::get_Caption, &P::get_Description, &P::get_Source, &P::get_DialogPath,
-                        &P::get_ValidationRule, &P::get_ValidationMessage, &P::get_Default, &P::get_DialogParams,
-                        &P::get_DefaultFilter})
+    for (auto getter :
+         {&P::get_Caption, &P::get_Description, &P::get_Source, &P::get_DialogPath, &P::get_ValidationRule,
+          &P::get_ValidationMessage, &P::get_Default, &P::get_DialogParams, &P::get_DefaultFilter})
         EXPECT_EQ(text(p.get(), getter), "");
     // Kept from the definition file.
     EXPECT_EQ(text(p.get(), &P::get_DependsFrom), "q");
@@ -139,11 +140,13 @@ TEST_F(Merge, ReplacedListLeavesAHeldCopyAlone)
 
 TEST_F(Merge, MergedListSourceLooksInTypeLibOnlyForLists)
 {
-    write("TypeLib.xml", "<TypeLib><List name=\"A\"><Item name=\"a\"/></List><List name=\"B\"><Item name=\"b\"/>"
-                         "</List><List name=\"T\"><Item name=\"t\"/></List></TypeLib>");
-    auto m = merged("", "<Properties><Property name=\"p\" controlType=\"ComboBox\" listSource=\"A\"/>"
-                        "<Property name=\"q\" controlType=\"ListBox\" listSource=\"B\"/>"
-                        "<Property name=\"r\" controlType=\"TextBox\" listSource=\"T\"/></Properties>");
+    write("TypeLib.xml",
+          "<TypeLib><List name=\"A\"><Item name=\"a\"/></List><List name=\"B\"><Item name=\"b\"/>"
+          "</List><List name=\"T\"><Item name=\"t\"/></List></TypeLib>");
+    auto m = merged("",
+                    "<Properties><Property name=\"p\" controlType=\"ComboBox\" listSource=\"A\"/>"
+                    "<Property name=\"q\" controlType=\"ListBox\" listSource=\"B\"/>"
+                    "<Property name=\"r\" controlType=\"TextBox\" listSource=\"T\"/></Properties>");
     EXPECT_EQ(names(list(m.get(), "A").get()), (Strings{"a"}));
     EXPECT_EQ(names(list(m.get(), "B").get()), (Strings{"b"}));
     EXPECT_FALSE(list(m.get(), "T"));
@@ -151,8 +154,9 @@ TEST_F(Merge, MergedListSourceLooksInTypeLibOnlyForLists)
 
 TEST_F(Merge, Collections)
 {
-    write("Column.xml", "<Column name=\"Column\"><Properties><Property name=\"width\" caption=\"W\"/></Properties>"
-                        "</Column>");
+    write("Column.xml",
+          "<Column name=\"Column\"><Properties><Property name=\"width\" caption=\"W\"/></Properties>"
+          "</Column>");
     auto m = merged("<Collections><Collection name=\"Columns\" object=\"Column\"/></Collections>",
                     "<Collections><Collection name=\"Columns\"><Properties><Property name=\"width\" caption=\"W2\"/>"
                     "</Properties></Collection>"
@@ -193,3 +197,5 @@ TEST_F(Merge, Events)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

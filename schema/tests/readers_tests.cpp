@@ -6,7 +6,7 @@
 #include "platform/xml/xmldom.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
+namespace zv::schema::test {
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST_F(Readers, PropertyTextAttributesFillTheirFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
         const std::string value = std::string("v-") + c.attribute + " \xC3\xA4";
-        auto comp = read("<Properties><Property name=\"p\" " + std::string(c.attribute) + "=\"" + value +
-                         "\"/></Properties>");
+        auto comp =
+            read("<Properties><Property name=\"p\" " + std::string(c.attribute) + "=\"" + value + "\"/></Properties>");
         ComPtr<P> p = property(comp.get(), "p");
         ASSERT_TRUE(p);
         EXPECT_EQ(text(p.get(), c.getter), value);
@@ -80,6 +80,7 @@ TEST_F(Readers, PropertyWithoutAttributesReadsCreationValues)
 TEST_F(Readers, PropertyFlags)
 {
     using P = ISchemaProperty;
+    // clang-format off
     struct Case {
         const char* attributes;
         HRESULT (P::*getter)(VARIANT_BOOL*);
@@ -96,6 +97,7 @@ TEST_F(Readers, PropertyFlags)
         {"isVisible=\"no\"", &P::get_Visible, true},
         {"isVisible=\"\"", &P::get_Visible, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
         auto comp = read("<Properties><Property name=\"p\" " + std::string(c.attributes) + "/></Properties>");
@@ -214,8 +216,9 @@ TEST_F(Readers, Events)
 
 TEST_F(Readers, CollectionsFromObjectFiles)
 {
-    write("Column.xml", "<Column name=\"Col\" caption=\"Grid Column\"><Properties><Property name=\"width\"/>"
-                        "</Properties><Events><Event name=\"BeforeShow\"/></Events></Column>");
+    write("Column.xml",
+          "<Column name=\"Col\" caption=\"Grid Column\"><Properties><Property name=\"width\"/>"
+          "</Properties><Events><Event name=\"BeforeShow\"/></Events></Column>");
     write("Plain.xml", "<Plain name=\"PlainObject\"/>");
     auto comp = read(
         "<Collections><Collection name=\"Columns\" object=\"Column\"/>"
@@ -245,11 +248,12 @@ TEST_F(Readers, CollectionsFromObjectFiles)
 
 TEST_F(Readers, SharedListsFromTypeLib)
 {
-    write("TypeLib.xml",
-          "<Anything><List name=\"Align\"><Item name=\"Left\" value=\"left\" filter=\"h\"/><Item name=\"Right\"/></List>"
-          "<List name=\"Align\"><Item name=\"Center\"/></List>"
-          "<List name=\"Bad\"><Item name=\"a\"/><Item/></List>"
-          "<List name=\"Local\"><Item name=\"from typelib\"/></List></Anything>");
+    write(
+        "TypeLib.xml",
+        "<Anything><List name=\"Align\"><Item name=\"Left\" value=\"left\" filter=\"h\"/><Item name=\"Right\"/></List>"
+        "<List name=\"Align\"><Item name=\"Center\"/></List>"
+        "<List name=\"Bad\"><Item name=\"a\"/><Item/></List>"
+        "<List name=\"Local\"><Item name=\"from typelib\"/></List></Anything>");
     auto comp = read(
         "<Lists><List name=\"Local\"><Item name=\"local\"/></List></Lists>"
         "<Properties><Property name=\"a\" listSource=\"Align\"/><Property name=\"b\" listSource=\"Bad\"/>"
@@ -309,3 +313,5 @@ TEST_F(Readers, TypelibHandedOverIsUsedForTheNextRead)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-namespace zv::schematest {
+namespace zv::schema::test {
 
 namespace {
 const std::string kOptions = "Software\\Brenvale\\ZorvaneStudio\\Options\\";
@@ -92,9 +92,12 @@ std::vector<std::string> names(ISchemaElements* list)
     for (LONG i = 1, n = countOf(list); i <= n; ++i) {
         Variant item;
         EXPECT_EQ(list->get_Item(i, &item), S_OK);
-        if (item.vt() == VT_DISPATCH) out.push_back(nameOf(item.pdispVal()));
-        else if (item.vt() == VT_BSTR) out.push_back(item.bstrVal().toUtf8());
-        else out.push_back("<vt " + std::to_string(item.vt()) + ">");
+        if (item.vt() == VT_DISPATCH)
+            out.push_back(nameOf(item.pdispVal()));
+        else if (item.vt() == VT_BSTR)
+            out.push_back(item.bstrVal().toUtf8());
+        else
+            out.push_back("<vt " + std::to_string(item.vt()) + ">");
     }
     return out;
 }
@@ -161,4 +164,4 @@ ComPtr<ISchemaCollectionObject> objectOf(ISchemaCollection* collection)
     return o;
 }
 
-}  // namespace zv::schematest
+}  // namespace zv::schema::test

@@ -15,7 +15,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/scriptedui.h"
 
-namespace zv::schematest {
+namespace zv::schema::test {
 
 class SchemaFolder : public ::testing::Test {
 protected:
@@ -57,8 +57,7 @@ ComPtr<ISchemaElements> propertiesOf(ISchemaObject* definition);
 ComPtr<ISchemaElements> collectionsOf(ISchemaObject* definition);
 ComPtr<ISchemaCollectionObject> objectOf(ISchemaCollection* collection);
 
-template <class O, class I>
-std::string text(O* object, HRESULT (I::*getter)(Bstr*))
+template <class O, class I> std::string text(O* object, HRESULT (I::*getter)(Bstr*))
 {
     Bstr b;
     EXPECT_EQ((static_cast<I*>(object)->*getter)(&b), S_OK);
@@ -66,8 +65,7 @@ std::string text(O* object, HRESULT (I::*getter)(Bstr*))
     return b.toUtf8();
 }
 
-template <class O, class I>
-bool flag(O* object, HRESULT (I::*getter)(VARIANT_BOOL*))
+template <class O, class I> bool flag(O* object, HRESULT (I::*getter)(VARIANT_BOOL*))
 {
     VARIANT_BOOL b = VARIANT_BOOL(7);
     EXPECT_EQ((static_cast<I*>(object)->*getter)(&b), S_OK);
@@ -75,8 +73,7 @@ bool flag(O* object, HRESULT (I::*getter)(VARIANT_BOOL*))
     return b == VARIANT_TRUE;
 }
 
-template <class O, class I, class E>
-E value(O* object, HRESULT (I::*getter)(E*))
+template <class O, class I, class E> E value(O* object, HRESULT (I::*getter)(E*))
 {
     E v{};
     EXPECT_EQ((static_cast<I*>(object)->*getter)(&v), S_OK);
@@ -85,4 +82,4 @@ E value(O* object, HRESULT (I::*getter)(E*))
 
 using Strings = std::vector<std::string>;
 
-}  // namespace zv::schematest
+}  // namespace zv::schema::test

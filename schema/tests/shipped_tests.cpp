@@ -10,8 +10,9 @@
 #include "platform/xml/xmldom.h"
 #include "schematest.h"
 
-using namespace zv::schematest;
 namespace fs = std::filesystem;
+
+namespace zv::schema::test {
 
 namespace {
 
@@ -59,8 +60,8 @@ TEST_F(Shipped, ProgIdsNameTheClasses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
-        for (const std::string& progid : {std::string("ZVSchema.") + c.className,
-                                         std::string("ZVSchema.") + c.className + ".1"}) {
+        for (const std::string& progid :
+             {std::string("ZVSchema.") + c.className, std::string("ZVSchema.") + c.className + ".1"}) {
             CLSID clsid{};
             EXPECT_EQ(CLSIDFromProgID(std::string_view(progid), &clsid), S_OK) << progid;
             EXPECT_EQ(clsid, c.clsid) << progid;
@@ -87,10 +88,10 @@ TEST_F(Shipped, CodeLanguages)
 // list, or one of the named sources the properties window fills itself.
 void checkListSources(ISchemaObject* definition, const std::string& where)
 {
-    static const std::set<std::string> named = {
-        "ZVDatabasesList", "ZVConnections",  "ZVDataSource",   "ZVDataField",   "ZVAllFields",
-        "ZVLookupField",   "ZVChildrenList", "ZVTopLevelList", "ZVSiblingsList", "ZVParentsList",
-        "ZVActionsList",   "XPathQuery",     "ZVSiteLanguage", "Language"};
+    static const std::set<std::string> named = {"ZVDatabasesList", "ZVConnections", "ZVDataSource",   "ZVDataField",
+                                                "ZVAllFields",     "ZVLookupField", "ZVChildrenList", "ZVTopLevelList",
+                                                "ZVSiblingsList",  "ZVParentsList", "ZVActionsList",  "XPathQuery",
+                                                "ZVSiteLanguage",  "Language"};
     ComPtr<ISchemaElements> props = propertiesOf(definition);
     for (LONG i = 1; i <= countOf(props.get()); ++i) {
         Variant item;
@@ -158,8 +159,8 @@ TEST_F(Shipped, ComponentsTheDataLayerReadsHaveTheirCollections)
         ComPtr<ISchemaComponent> c;
         ASSERT_EQ(zv::createInstance("ZVSchema.SchemaComponent", &c), S_OK);
         ASSERT_EQ(c->Initialize(Bstr(name), Bstr("PHP")), S_OK);
-        for (const char* coll : {"Fields", "JoinTables", "JoinLinks", "TableParameters", "SQLParameters",
-                                 "SPParameters"})
+        for (const char* coll :
+             {"Fields", "JoinTables", "JoinLinks", "TableParameters", "SQLParameters", "SPParameters"})
             EXPECT_TRUE(collection(c.get(), coll)) << name << "." << coll;
         for (const char* prop : {"connection", "sourceType", "dataSource"})
             EXPECT_TRUE(property(c.get(), prop)) << name << "." << prop;
@@ -231,3 +232,5 @@ TEST_F(Shipped, EveryTemplateTransformsAModelElement)
 }
 
 }  // namespace
+
+}  // namespace zv::schema::test

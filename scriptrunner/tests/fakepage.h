@@ -28,6 +28,7 @@ protected:
     ~IFakePage() = default;
 };
 
+// clang-format off
 ZV_DISPATCH_TABLE(IFakePage)
 {
     static const DispatchTable t(uuidof<IFakePage>(), "IFakePage", {
@@ -44,22 +45,53 @@ ZV_DISPATCH_TABLE(IFakePage)
     });
     return t;
 }
+// clang-format on
+
+namespace zv::scriptrunner::test {
 
 class CFakePage : public ComObject<CFakePage, IFakePage> {
 public:
-    HRESULT get_Name(Bstr* pVal) override { *pVal = name; return S_OK; }
-    HRESULT put_Name(const Bstr& v) override { name = v; return S_OK; }
-    HRESULT get_Mode(LONG* pVal) override { *pVal = 1; return S_OK; }
+    HRESULT get_Name(Bstr* pVal) override
+    {
+        *pVal = name;
+        return S_OK;
+    }
+    HRESULT put_Name(const Bstr& v) override
+    {
+        name = v;
+        return S_OK;
+    }
+    HRESULT get_Mode(LONG* pVal) override
+    {
+        *pVal = 1;
+        return S_OK;
+    }
     HRESULT InsertHTML(const Bstr& html, const Variant& position) override
     {
         inserted.push_back(html.toUtf8() + (position.isMissing() ? "" : "@" + position.toUtf8()));
         return S_OK;
     }
     HRESULT Fail() override { return zv::reportError(E_FAIL, Bstr(u"Test.Page"), Bstr(u"Page failure")); }
-    HRESULT get_Handler(IDispatch** pVal) override { *pVal = ComPtr<IDispatch>(handler).detach(); return S_OK; }
-    HRESULT put_Handler(IDispatch* v) override { handler = v; return S_OK; }
-    HRESULT get_Result(Variant* pVal) override { *pVal = result; return S_OK; }
-    HRESULT put_Result(const Variant& v) override { result = v; return S_OK; }
+    HRESULT get_Handler(IDispatch** pVal) override
+    {
+        *pVal = ComPtr<IDispatch>(handler).detach();
+        return S_OK;
+    }
+    HRESULT put_Handler(IDispatch* v) override
+    {
+        handler = v;
+        return S_OK;
+    }
+    HRESULT get_Result(Variant* pVal) override
+    {
+        *pVal = result;
+        return S_OK;
+    }
+    HRESULT put_Result(const Variant& v) override
+    {
+        result = v;
+        return S_OK;
+    }
     // A slow native call; it fails after 40 calls, so that a script looping over it ends anyway.
     HRESULT Pause(LONG ms) override
     {
@@ -74,3 +106,5 @@ public:
     Variant result;
     int pauses = 0;
 };
+
+}  // namespace zv::scriptrunner::test

@@ -15,10 +15,13 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+namespace zv::scriptrunner::test {
+
 namespace {
 
 TEST(TimeLimit, OptionValues)
 {
+    // clang-format off
     struct Case {
         const char* value;
         std::optional<std::chrono::milliseconds> expected;
@@ -28,6 +31,7 @@ TEST(TimeLimit, OptionValues)
         {"", std::nullopt},    {"-1", std::nullopt}, {"ten", std::nullopt},
         {"5s", std::nullopt},  {"nan", std::nullopt}, {"inf", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(parseTimeLimit(c.value), c.expected) << '"' << c.value << '"';
 }
 
@@ -57,6 +61,7 @@ TEST(ScriptFiles, OnlyFromInsideTheComponentsFolder)
     fs::create_symlink(dir / "outside.js", components / "Toolbox" / "link.js");
     fs::create_symlink(components / "Toolbox" / "Insert.js", dir / "inward.js");
 
+    // clang-format off
     struct Case {
         std::string name;
         const char* why;  // null: read
@@ -75,6 +80,7 @@ TEST(ScriptFiles, OnlyFromInsideTheComponentsFolder)
         {components.string(), "The script file is outside the components folder"},
         {"", "No script file was named"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string why;
         std::optional<std::u16string> text = readScriptFile(c.name, components, &why);
@@ -116,8 +122,12 @@ TEST(Watchdog, ExpiresOnceAfterTheLimit)
 TEST(Watchdog, StopsCleanlyWhenNeverRun)
 {
     std::atomic<int> fired{0};
-    { CScriptWatchdog dog(1ms, [&] { ++fired; }); }
+    {
+        CScriptWatchdog dog(1ms, [&] { ++fired; });
+    }
     EXPECT_EQ(fired, 0);
 }
 
 }  // namespace
+
+}  // namespace zv::scriptrunner::test

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +18,8 @@
 #include "platform/ui/scriptedui.h"
 
 namespace fs = std::filesystem;
+
+namespace zv::scriptrunner::test {
 
 namespace {
 
@@ -92,6 +93,7 @@ TEST_F(Runner, ScriptsUseThePage)
 
 TEST_F(Runner, RunsThatSucceed)
 {
+    // clang-format off
     struct Case {
         const char* script;
         const char* result;  // page.Result afterwards
@@ -105,6 +107,7 @@ TEST_F(Runner, RunsThatSucceed)
          "-2147467259 Page failure"},
         {"zvPage.Result = typeof ActiveXObject + typeof Enumerator", "functionfunction"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         page->result = Variant(u"");
         EXPECT_EQ(run(c.script), S_OK) << c.script;
@@ -176,8 +179,8 @@ TEST_F(Runner, TimeInSlowNativeCallsCounts)
 {
     ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.2")), S_OK);
     // Forty calls of 50 ms: the limit falls within the fifth.
-    for (const char* script : {"while (true) zvPage.Pause(50)",
-                               "for (var i = 0; i < 40; ++i) { try { zvPage.Pause(50) } catch (e) {} }"}) {
+    for (const char* script :
+         {"while (true) zvPage.Pause(50)", "for (var i = 0; i < 40; ++i) { try { zvPage.Pause(50) } catch (e) {} }"}) {
         ui.clear();
         page->pauses = 0;
         EXPECT_EQ(run(script), E_FAIL) << script;
@@ -265,9 +268,4 @@ TEST_F(Runner, ThroughIDispatch)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+}  // namespace zv::scriptrunner::test
