@@ -10,6 +10,7 @@
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 #include "platform/testsupport/registration.h"
+#include "platform/testsupport/demoengine.h"
 
 namespace zv::dialogs::test {
 
@@ -75,9 +76,7 @@ void DialogsTest::poll()
 
 fs::path DialogsTest::copyDemo()
 {
-    fs::path target = temp.path() / "Demo";
-    fs::copy(zv::test::buildRoot() / "Examples" / "Demo", target, fs::copy_options::recursive);
-    return target / "Demo.zvs";
+    return zv::test::copyDemo(temp) / "Demo.zvs";
 }
 
 std::string DialogsTest::recentKey() const { return option("recentprojects", "") + "Recent Document List"; }

@@ -41,6 +41,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testsupport/registration.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/demoengine.h"
 #include "platform/ui/scriptedui.h"
 #include "zveditorctrl.h"
 
@@ -101,10 +102,7 @@ protected:
     // A copy of the Demo project, opened: its code language gives the comment token.
     fs::path openDemo()
     {
-        const fs::path folder = temp.path() / "Demo";
-        fs::copy(zv::test::buildRoot() / "Examples" / "Demo", folder, fs::copy_options::recursive);
-        EXPECT_EQ(app->OpenProjectFile(Bstr((folder / "Demo.zvs").string())), S_OK);
-        return folder;
+        return zv::test::openDemoCopy(app.get(), temp);
     }
     ComPtr<IOptionsData> options()
     {

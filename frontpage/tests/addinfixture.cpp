@@ -10,6 +10,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
 #include "platform/testsupport/process.h"
+#include "platform/testsupport/demoengine.h"
 #include "platform/registry/registry.h"
 
 namespace zv::frontpage::test {
@@ -77,8 +78,7 @@ AddInTest::AddInTest()
         {(zv::test::buildRoot() / "zvregsvr").string(), "-i", (zv::test::buildRoot() / "libzv4fp3.so").string()});
     EXPECT_EQ(installed.exitCode, 0) << installed.output;
     uiScope = std::make_unique<zv::ui::ScopedInstall>(&ui);
-    demo = temp.path() / "Demo";
-    fs::copy(zv::test::buildRoot() / "Examples" / "Demo", demo, fs::copy_options::recursive);
+    demo = zv::test::copyDemo(temp);
 }
 
 AddInTest::~AddInTest()

@@ -26,6 +26,7 @@
 #include "pgtestserver.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/demoengine.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -271,8 +272,7 @@ TEST_F(Journey, FromTheDemoToAnUploadedDataBoundSite)
     zv::uploader::test::FtpTestServer ftp;
 
     // ---- the IDE on a copy of the Demo, in a home of its own
-    const fs::path demo = home.path() / "Demo";
-    fs::copy(zv::test::buildRoot() / "Examples" / "Demo", demo, fs::copy_options::recursive);
+    const fs::path demo = zv::test::copyDemo(home);
     for (const char* sub : {"config", "state", "cache"}) fs::create_directories(home.path() / sub);
     setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);

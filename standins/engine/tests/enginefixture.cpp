@@ -71,9 +71,7 @@ void EngineTest::openDemo() { folder_ = openDemoCopy(app.get(), temp); }
 
 fs::path EngineTest::demoCopy()
 {
-    fs::path from = buildRoot() / "Examples" / "Demo";
-    folder_ = temp.path() / "Demo";
-    fs::copy(from, folder_, fs::copy_options::recursive);
+    folder_ = copyDemo(temp);
     return folder_ / "Demo.zvs";
 }
 
