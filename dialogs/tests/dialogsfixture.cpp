@@ -74,10 +74,7 @@ void DialogsTest::poll()
     }
 }
 
-fs::path DialogsTest::copyDemo()
-{
-    return zv::test::copyDemo(temp) / "Demo.zvs";
-}
+fs::path DialogsTest::copyDemo() { return zv::test::copyDemo(temp) / "Demo.zvs"; }
 
 std::string DialogsTest::recentKey() const { return option("recentprojects", "") + "Recent Document List"; }
 

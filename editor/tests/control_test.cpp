@@ -100,10 +100,7 @@ protected:
         return e.get();
     }
     // A copy of the Demo project, opened: its code language gives the comment token.
-    fs::path openDemo()
-    {
-        return zv::test::openDemoCopy(app.get(), temp);
-    }
+    fs::path openDemo() { return zv::test::openDemoCopy(app.get(), temp); }
     ComPtr<IOptionsData> options()
     {
         ComPtr<IDispatch> d;

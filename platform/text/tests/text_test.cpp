@@ -230,12 +230,14 @@ TEST(Utf8Reading, WholeBufferIsValidWhereverASequenceFallsInTheAsciiRuns)
         std::string_view bytes;
         bool valid;
     };
+    // clang-format off
     const Case cases[] = {
         {"\xC3\xA9", true},           {"\xE2\x82\xAC", true},      {"\xF0\x9F\x98\x80", true},
         {"\xEF\xBF\xBD", true},       // U+FFFD written as itself
         {"\xC0\xAF", false},          {"\xED\xA0\x80", false},     {"\xF4\x90\x80\x80", false},
         {"\xE2\x82", false},          {"\x80", false},             {"\xFF", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (size_t before = 0; before <= 17; ++before) {
             for (size_t after : {size_t{0}, size_t{1}, size_t{9}}) {
