@@ -10,6 +10,7 @@
 #include "codefileswidget.h"
 #include "platform/com/errorinfo.h"
 #include "platform/paths/files.h"
+#include "platform/text/utf.h"
 #include "editorsheet.h"
 #include "platform/com/qtbstr.h"
 
@@ -140,7 +141,9 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
             if (err != 0 && err != ENOENT)
                 return fail(E_FAIL, QStringLiteral("The file \"%1\" cannot be read: %2.")
                                         .arg(f.path, QString::fromLocal8Bit(std::strerror(err))));
-            f.text = QString::fromUtf8(text);
+            // A file written in Windows-1252 keeps its characters (saving writes UTF-8).
+            const std::u16string decoded = zv::text::decodeUtf8Or1252(text);
+            f.text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
         }
         if (widget_) {
             EditorSheet* editor = widget_->editorFor(f.path, f.name);

@@ -147,6 +147,18 @@ TEST_F(CodeFilesViewTest, CommonFilesOfTheProject)
     Bstr path;
     document->get_Path(&path);
     EXPECT_EQ(readFile(str(path)), "<?php // common\n");
+
+    // A file in Windows-1252 shows its characters, and an edit saves them (as UTF-8), none lost.
+    {
+        std::ofstream out(str(path), std::ios::binary | std::ios::trunc);
+        out << "<?php // caf\xE9 \x80 \xFC\n";
+    }
+    ASSERT_EQ(view->LoadContent(), S_OK) << lastError();
+    EXPECT_EQ(editor()->text(), QString::fromUtf8("<?php // caf\u00E9 \u20AC \u00FC\n"));
+    editor()->setCursorPosition(1, 0);
+    editor()->insert("// more\n");
+    ASSERT_EQ(view->UpdateObject(), S_OK) << lastError();
+    EXPECT_EQ(readFile(str(path)), "<?php // caf\u00E9 \u20AC \u00FC\n// more\n");
 }
 
 TEST_F(CodeFilesViewTest, GoesToTheBlockTheEnginePointsAt)
