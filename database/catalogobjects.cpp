@@ -28,20 +28,10 @@ HRESULT CDefCatalog::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 HRESULT CDefSchema::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 HRESULT CDefSchema::get_Owner(Bstr* pVal) { return copyOut(owner, pVal); }
 
-HRESULT CDefCatalogs::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items.size());
-    return S_OK;
-}
+HRESULT CDefCatalogs::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items.size()), pVal); }
 HRESULT CDefCatalogs::get_Item(const Variant& key, IDefCatalog** pVal) { return lookup(items, key, pVal); }
 
-HRESULT CDefSchemas::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items.size());
-    return S_OK;
-}
+HRESULT CDefSchemas::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items.size()), pVal); }
 HRESULT CDefSchemas::get_Item(const Variant& key, IDefSchema** pVal) { return lookup(items, key, pVal); }
 
 HRESULT CDBObject::get_Fields(IDefFields** pVal)

@@ -81,12 +81,7 @@ HRESULT CConnection::put_Catalog(const Bstr& v)
     settings_.catalog = v.toUtf8();
     return S_OK;
 }
-HRESULT CConnection::get_ConnectionType(DBConnectionType* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = settings_.type;
-    return S_OK;
-}
+HRESULT CConnection::get_ConnectionType(DBConnectionType* pVal) { return zv::copyOut(settings_.type, pVal); }
 HRESULT CConnection::put_ConnectionType(DBConnectionType v)
 {
     settings_.type = v;

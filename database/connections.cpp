@@ -5,6 +5,7 @@
 #include "engineaccess.h"
 #include "keylookup.h"
 #include "sqlobjects.h"
+#include "platform/com/outparam.h"
 
 namespace zv::database {
 
@@ -39,12 +40,7 @@ HRESULT CConnections::Add(const Bstr& name, const Bstr& connectionString, const 
     return S_OK;
 }
 
-HRESULT CConnections::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(connections_.size());
-    return S_OK;
-}
+HRESULT CConnections::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(connections_.size()), pVal); }
 
 HRESULT CConnections::Remove(const Variant& key)
 {

@@ -29,12 +29,7 @@ void traceMissing(HRESULT hr, const char* what)
 
 }  // namespace
 
-HRESULT CDBBrowser::get_CountDSN(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(names_.size());
-    return S_OK;
-}
+HRESULT CDBBrowser::get_CountDSN(LONG* pVal) { return zv::copyOut(static_cast<LONG>(names_.size()), pVal); }
 
 HRESULT CDBBrowser::get_ItemDSN(LONG index, Bstr* pVal)
 {

@@ -153,12 +153,7 @@ HRESULT CDefField::put_Parent(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CDefField::get_FullName(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = fullName.empty() ? Bstr() : Bstr(fullName);
-    return S_OK;
-}
+HRESULT CDefField::get_FullName(Bstr* pVal) { return zv::copyOut(fullName.empty() ? Bstr() : Bstr(fullName), pVal); }
 
 HRESULT CDefField::SetNewName(const Bstr& newName)
 {

@@ -6,15 +6,11 @@
 #include "ansitext.h"
 #include "keylookup.h"
 #include "platform/text/text.h"
+#include "platform/com/outparam.h"
 
 namespace zv::database {
 
-HRESULT CDefFields::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(fields_.size());
-    return S_OK;
-}
+HRESULT CDefFields::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(fields_.size()), pVal); }
 
 HRESULT CDefFields::get_Item(const Variant& key, IDefField** pVal)
 {

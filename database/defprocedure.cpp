@@ -252,12 +252,7 @@ HRESULT CDefProcedure::get_Parameters(IDefFields** pVal)
 
 HRESULT CDefProcedure::get_Name(Bstr* pVal) { return copyOut(name, pVal); }
 
-HRESULT CDefProcedure::get_Eof(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = rs_.endFlag;
-    return S_OK;
-}
+HRESULT CDefProcedure::get_Eof(LONG* pVal) { return zv::copyOut(rs_.endFlag, pVal); }
 
 HRESULT CDefProcedure::CloseRecordset()
 {
@@ -305,12 +300,7 @@ void CDefProcedures::Clear()
     spare_->dropCachedState();
 }
 
-HRESULT CDefProcedures::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items_.size());
-    return S_OK;
-}
+HRESULT CDefProcedures::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 
 HRESULT CDefProcedures::get_Item(const Variant& key, IDefProcedure** pVal)
 {

@@ -221,12 +221,7 @@ HRESULT CDefSQL::MoveFirst()
 
 HRESULT CDefSQL::MoveNext() { return rs_.ReadRow(false); }
 
-HRESULT CDefSQL::get_Eof(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = rs_.endFlag;
-    return S_OK;
-}
+HRESULT CDefSQL::get_Eof(LONG* pVal) { return zv::copyOut(rs_.endFlag, pVal); }
 
 HRESULT CDefSQL::CloseRecordset()
 {
@@ -250,12 +245,7 @@ HRESULT CDefSQL::put_SQLStatment(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CDefSQL::get_ParameterType(SQLParameterType* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = parameterType;
-    return S_OK;
-}
+HRESULT CDefSQL::get_ParameterType(SQLParameterType* pVal) { return zv::copyOut(parameterType, pVal); }
 
 HRESULT CDefSQL::put_ParameterType(SQLParameterType newVal)
 {
@@ -300,12 +290,7 @@ HRESULT CDefSQLs::Remove(LONG index)
     return S_OK;
 }
 
-HRESULT CDefSQLs::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items_.size());
-    return S_OK;
-}
+HRESULT CDefSQLs::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 
 HRESULT CDefSQLs::get_Item(const Variant& key, IDefSQL** pVal)
 {

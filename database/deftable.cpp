@@ -204,12 +204,7 @@ HRESULT CDefTable::MoveNext()
     return S_OK;
 }
 
-HRESULT CDefTable::get_Eof(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = rs_.endFlag;
-    return S_OK;
-}
+HRESULT CDefTable::get_Eof(LONG* pVal) { return zv::copyOut(rs_.endFlag, pVal); }
 
 HRESULT CDefTable::CloseRecordset()
 {
@@ -255,12 +250,7 @@ void CDefTables::AddTable(const std::string& name, const std::string& catalog, c
     tables_.push_back(t);
 }
 
-HRESULT CDefTables::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(tables_.size());
-    return S_OK;
-}
+HRESULT CDefTables::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(tables_.size()), pVal); }
 
 std::optional<size_t> CDefTables::FindQualified(const std::string& key) const
 {

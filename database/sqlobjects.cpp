@@ -3,15 +3,11 @@
 #include "ansitext.h"
 #include "dberrors.h"
 #include "engineaccess.h"
+#include "platform/com/outparam.h"
 
 namespace zv::database {
 
-HRESULT CSQLModel::hasJoins(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = joins;
-    return S_OK;
-}
+HRESULT CSQLModel::hasJoins(LONG* pVal) { return zv::copyOut(joins, pVal); }
 
 // Declared for the reverse lookup, which getAlias already answers both ways.
 HRESULT CSQLModel::getField(const Bstr&, Bstr*) { return E_INVALIDARG; }
@@ -166,12 +162,7 @@ HRESULT CSQLCreator::SourceColumns(IDispatch* pZVObject, Bstr* Result)
     return S_OK;
 }
 
-HRESULT CSQLCreator::IncludeWhere(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = joinWhere_.empty() ? 0 : 1;
-    return S_OK;
-}
+HRESULT CSQLCreator::IncludeWhere(LONG* pVal) { return zv::copyOut(joinWhere_.empty() ? 0 : 1, pVal); }
 
 HRESULT CSQLCreator::GetSQL(IDispatch* pObjectModel, ISQLModel** pRet)
 {

@@ -37,12 +37,7 @@ public:
 
     HRESULT SQLSelectQuery(IDispatch* pZVObject, LONG IncludeWhere, Bstr* pResult) override;
     // No error text is kept: the answer is always empty.
-    HRESULT ErrorStr(Bstr* pVal) override
-    {
-        if (!pVal) return E_POINTER;
-        *pVal = Bstr::empty();
-        return S_OK;
-    }
+    HRESULT ErrorStr(Bstr* pVal) override { return zv::copyOut(Bstr::empty(), pVal); }
     HRESULT SQLInsertQuery(IDispatch* pZVObject, Bstr* pResult) override;
     HRESULT SQLUpdateQuery(IDispatch* pZVObject, LONG IncludeWhere, Bstr* pResult) override;
     HRESULT SQLDeleteQuery(IDispatch* pZVObject, LONG IncludeWhere, Bstr* pResult) override;

@@ -12,6 +12,7 @@
 #include "languages.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/sink.h"
+#include "platform/com/outparam.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 
@@ -102,12 +103,7 @@ bool CZVEditorCtrl::translateKey(const QKeyEvent& e) { return view_ && view_->pr
 
 // --- properties -------------------------------------------------------------
 
-HRESULT CZVEditorCtrl::get_EnableZVBlocks(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = vb(enableBlocks_);
-    return S_OK;
-}
+HRESULT CZVEditorCtrl::get_EnableZVBlocks(VARIANT_BOOL* pVal) { return zv::copyOut(vb(enableBlocks_), pVal); }
 
 HRESULT CZVEditorCtrl::put_EnableZVBlocks(VARIANT_BOOL newVal)
 {
@@ -117,12 +113,7 @@ HRESULT CZVEditorCtrl::put_EnableZVBlocks(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CZVEditorCtrl::get_text(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = bstr(view_->text());
-    return S_OK;
-}
+HRESULT CZVEditorCtrl::get_text(Bstr* pVal) { return zv::copyOut(bstr(view_->text()), pVal); }
 
 HRESULT CZVEditorCtrl::put_text(const Bstr& newVal)
 {
@@ -136,9 +127,7 @@ HRESULT CZVEditorCtrl::put_text(const Bstr& newVal)
 
 HRESULT CZVEditorCtrl::get_modified(VARIANT_BOOL* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = vb(forcedModified_ || view_->isModified());
-    return S_OK;
+    return zv::copyOut(vb(forcedModified_ || view_->isModified()), pVal);
 }
 
 HRESULT CZVEditorCtrl::put_modified(VARIANT_BOOL newVal)
@@ -149,12 +138,7 @@ HRESULT CZVEditorCtrl::put_modified(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CZVEditorCtrl::get_CursorPos(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = view_->caretIndex();
-    return S_OK;
-}
+HRESULT CZVEditorCtrl::get_CursorPos(LONG* pVal) { return zv::copyOut(view_->caretIndex(), pVal); }
 
 HRESULT CZVEditorCtrl::put_CursorPos(LONG newVal)
 {
@@ -485,9 +469,7 @@ HRESULT CZVEditorCtrl::InsertText(LONG nIndex, const Bstr& szText, VARIANT_BOOL*
 
 HRESULT CZVEditorCtrl::QueryStatus(LONG cmdID, LONG* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = commandStatus(cmdID, view_->editState());
-    return S_OK;
+    return zv::copyOut(commandStatus(cmdID, view_->editState()), pVal);
 }
 
 HRESULT CZVEditorCtrl::ExecCommand(LONG cmdID, LONG, const Variant&, Variant* pVal)
@@ -516,9 +498,7 @@ HRESULT CZVEditorCtrl::ExecCommand(LONG cmdID, LONG, const Variant&, Variant* pV
 
 HRESULT CZVEditorCtrl::NavigateBlock(const Bstr& strBlockName, const Bstr& strComponentID, VARIANT_BOOL* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = vb(view_->navigateBlock(qstr(strBlockName), qstr(strComponentID)));
-    return S_OK;
+    return zv::copyOut(vb(view_->navigateBlock(qstr(strBlockName), qstr(strComponentID))), pVal);
 }
 
 HRESULT CZVEditorCtrl::SetContextObject(IDispatch* pObj)

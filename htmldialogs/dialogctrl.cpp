@@ -2,6 +2,7 @@
 
 #include "dialogrunner.h"
 #include "platform/scriptbridge/webtransport.h"
+#include "platform/com/outparam.h"
 
 namespace zv::htmldialogs {
 
@@ -23,12 +24,7 @@ HRESULT CTamsinDialogCtrl::put_customObject(IDispatch* newVal)
     return S_OK;
 }
 
-HRESULT CTamsinDialogCtrl::get_customData(Variant* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = customData_;
-    return S_OK;
-}
+HRESULT CTamsinDialogCtrl::get_customData(Variant* pVal) { return zv::copyOut(customData_, pVal); }
 
 HRESULT CTamsinDialogCtrl::put_customData(const Variant& newVal)
 {

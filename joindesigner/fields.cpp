@@ -1,6 +1,7 @@
 #include "fields.h"
 
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 #include "platform/text/text.h"
 #include "viewwnd.h"
 
@@ -26,12 +27,7 @@ template <class F> HRESULT CFields::change(LONG nIndex, F&& f)
     return S_OK;
 }
 
-HRESULT CFields::GetCount(LONG* pCount)
-{
-    if (!pCount) return E_POINTER;
-    *pCount = count();
-    return S_OK;
-}
+HRESULT CFields::GetCount(LONG* pCount) { return zv::copyOut(count(), pCount); }
 
 HRESULT CFields::Add(const Bstr& sName, const Bstr& sAlias, VARIANT_BOOL bKey, VARIANT_BOOL bChecked,
                      VARIANT_BOOL* pResult)

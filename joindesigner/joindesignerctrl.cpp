@@ -10,6 +10,7 @@
 
 #include "canvaswidget.h"
 #include "fields.h"
+#include "platform/com/outparam.h"
 
 namespace zv::joindesigner {
 
@@ -134,9 +135,7 @@ void CJoinDesignerCtrl::runCommand(int command)
 
 HRESULT CJoinDesignerCtrl::get_Modified(VARIANT_BOOL* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = modified_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return zv::copyOut(modified_ ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 
 HRESULT CJoinDesignerCtrl::put_Modified(VARIANT_BOOL newVal)
@@ -145,19 +144,9 @@ HRESULT CJoinDesignerCtrl::put_Modified(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CJoinDesignerCtrl::GetTablesCount(LONG* pCount)
-{
-    if (!pCount) return E_POINTER;
-    *pCount = canvas_.tableCount();
-    return S_OK;
-}
+HRESULT CJoinDesignerCtrl::GetTablesCount(LONG* pCount) { return zv::copyOut(canvas_.tableCount(), pCount); }
 
-HRESULT CJoinDesignerCtrl::GetLinksCount(LONG* pCount)
-{
-    if (!pCount) return E_POINTER;
-    *pCount = canvas_.linkCount();
-    return S_OK;
-}
+HRESULT CJoinDesignerCtrl::GetLinksCount(LONG* pCount) { return zv::copyOut(canvas_.linkCount(), pCount); }
 
 HRESULT CJoinDesignerCtrl::GetLink(LONG nIndex, IDispatch** ppLink)
 {

@@ -1,6 +1,7 @@
 #include "wndlink.h"
 
 #include "basewnd.h"
+#include "platform/com/outparam.h"
 
 namespace zv::joindesigner {
 
@@ -54,12 +55,7 @@ HRESULT CWndLink::get_RightField(Bstr* pVal) { return fieldOut(right_.get(), rig
 HRESULT CWndLink::put_LeftField(const Bstr& newVal) { return putField(left_.get(), &leftField_, newVal); }
 HRESULT CWndLink::put_RightField(const Bstr& newVal) { return putField(right_.get(), &rightField_, newVal); }
 
-HRESULT CWndLink::get_LinkType(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = type_;
-    return S_OK;
-}
+HRESULT CWndLink::get_LinkType(LONG* pVal) { return zv::copyOut(type_, pVal); }
 
 HRESULT CWndLink::put_LinkType(LONG newVal)
 {
@@ -87,12 +83,7 @@ HRESULT CWndLink::get_RightTable(IDispatch** pVal)
 HRESULT CWndLink::put_LeftTable(IDispatch* newVal) { return putTable(&left_, newVal); }
 HRESULT CWndLink::put_RightTable(IDispatch* newVal) { return putTable(&right_, newVal); }
 
-HRESULT CWndLink::get_condition(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = condition_;
-    return S_OK;
-}
+HRESULT CWndLink::get_condition(Bstr* pVal) { return zv::copyOut(condition_, pVal); }
 
 HRESULT CWndLink::put_condition(const Bstr& newVal)
 {

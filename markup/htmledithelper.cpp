@@ -6,6 +6,7 @@
 #include "platform/ui/messagebox.h"
 #include "tagscan.h"
 #include "writeback.h"
+#include "platform/com/outparam.h"
 
 namespace zv::markup {
 
@@ -168,12 +169,7 @@ void CHTMLEditHelper::writeAttributesBack(const Bstr& tagText, const std::u16str
     }
 }
 
-HRESULT CHTMLEditHelper::get_selectedText(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = selectedText_;
-    return S_OK;
-}
+HRESULT CHTMLEditHelper::get_selectedText(Bstr* pVal) { return zv::copyOut(selectedText_, pVal); }
 
 HRESULT CHTMLEditHelper::put_selectedText(const Bstr& newVal)
 {
@@ -221,12 +217,7 @@ HRESULT CHTMLEditHelper::getTag(IHTMLTag** ppTag)
     return S_OK;
 }
 
-HRESULT CHTMLEditHelper::get_mode(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = 1;
-    return S_OK;
-}
+HRESULT CHTMLEditHelper::get_mode(LONG* pVal) { return zv::copyOut(1, pVal); }
 
 HRESULT CHTMLEditHelper::getComponent(IDispatch** ppComponent)
 {

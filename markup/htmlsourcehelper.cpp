@@ -4,6 +4,7 @@
 
 #include "common/zvom.h"
 #include "tagscan.h"
+#include "platform/com/outparam.h"
 
 namespace zv::markup {
 
@@ -158,12 +159,7 @@ HRESULT CHTMLSourceHelper::put_tagText(const Bstr& newVal)
 
 HRESULT CHTMLSourceHelper::deleteTag() { return put_tagText(Bstr::empty()); }
 
-HRESULT CHTMLSourceHelper::get_selectedText(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = selectedText_;
-    return S_OK;
-}
+HRESULT CHTMLSourceHelper::get_selectedText(Bstr* pVal) { return zv::copyOut(selectedText_, pVal); }
 
 HRESULT CHTMLSourceHelper::put_selectedText(const Bstr& newVal)
 {
@@ -175,12 +171,7 @@ HRESULT CHTMLSourceHelper::put_selectedText(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CHTMLSourceHelper::getText(Bstr* pText)
-{
-    if (!pText) return E_POINTER;
-    *pText = Bstr(text_);
-    return S_OK;
-}
+HRESULT CHTMLSourceHelper::getText(Bstr* pText) { return zv::copyOut(Bstr(text_), pText); }
 
 HRESULT CHTMLSourceHelper::getTag(IHTMLTag** ppTag)
 {
@@ -190,12 +181,7 @@ HRESULT CHTMLSourceHelper::getTag(IHTMLTag** ppTag)
     return S_OK;
 }
 
-HRESULT CHTMLSourceHelper::get_mode(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = 0;
-    return S_OK;
-}
+HRESULT CHTMLSourceHelper::get_mode(LONG* pVal) { return zv::copyOut(0, pVal); }
 
 HRESULT CHTMLSourceHelper::getComponent(IDispatch** ppComponent)
 {

@@ -1,4 +1,5 @@
 #include "htmltag.h"
+#include "platform/com/outparam.h"
 
 namespace zv::markup {
 
@@ -33,12 +34,7 @@ HRESULT CHTMLTag::get_Attributes(IHTMLTagAttributes** pVal)
     return S_OK;
 }
 
-HRESULT CHTMLTag::get_name(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = name_;
-    return S_OK;
-}
+HRESULT CHTMLTag::get_name(Bstr* pVal) { return zv::copyOut(name_, pVal); }
 
 HRESULT CHTMLTag::put_name(const Bstr& newVal)
 {
@@ -46,12 +42,7 @@ HRESULT CHTMLTag::put_name(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CHTMLTag::get_innerHTML(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = innerHTML_;
-    return S_OK;
-}
+HRESULT CHTMLTag::get_innerHTML(Bstr* pVal) { return zv::copyOut(innerHTML_, pVal); }
 
 HRESULT CHTMLTag::put_innerHTML(const Bstr& newVal)
 {

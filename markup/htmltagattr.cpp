@@ -1,13 +1,9 @@
 #include "htmltagattr.h"
+#include "platform/com/outparam.h"
 
 namespace zv::markup {
 
-HRESULT CHTMLTagAttr::get_name(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = name_;
-    return S_OK;
-}
+HRESULT CHTMLTagAttr::get_name(Bstr* pVal) { return zv::copyOut(name_, pVal); }
 
 HRESULT CHTMLTagAttr::put_name(const Bstr& newVal)
 {
@@ -15,12 +11,7 @@ HRESULT CHTMLTagAttr::put_name(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CHTMLTagAttr::get_value(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = value_;
-    return S_OK;
-}
+HRESULT CHTMLTagAttr::get_value(Bstr* pVal) { return zv::copyOut(value_, pVal); }
 
 HRESULT CHTMLTagAttr::put_value(const Bstr& newVal)
 {
@@ -43,12 +34,7 @@ HRESULT CHTMLTagAttr::put_value(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CHTMLTagAttr::get_type(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = type_;
-    return S_OK;
-}
+HRESULT CHTMLTagAttr::get_type(LONG* pVal) { return zv::copyOut(type_, pVal); }
 
 HRESULT CHTMLTagAttr::put_type(LONG newVal)
 {
@@ -57,12 +43,7 @@ HRESULT CHTMLTagAttr::put_type(LONG newVal)
     return S_OK;
 }
 
-HRESULT CHTMLTagAttr::get_isDirty(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = dirty_;
-    return S_OK;
-}
+HRESULT CHTMLTagAttr::get_isDirty(VARIANT_BOOL* pVal) { return zv::copyOut(dirty_, pVal); }
 
 HRESULT CHTMLTagAttr::put_isDirty(VARIANT_BOOL newVal)
 {

@@ -2,6 +2,7 @@
 
 #include "htmltagattr.h"
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 #include "platform/text/text.h"
 
 namespace zv::markup {
@@ -54,12 +55,7 @@ HRESULT CHTMLTagAttributes::get_Item(LONG Index, Variant* pVal)
     return S_OK;
 }
 
-HRESULT CHTMLTagAttributes::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items_.size());
-    return S_OK;
-}
+HRESULT CHTMLTagAttributes::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 
 HRESULT CHTMLTagAttributes::Add(IHTMLTagAttr* newVal)
 {

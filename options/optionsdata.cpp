@@ -6,6 +6,7 @@
 #include "discovery.h"
 #include "optionsregistry.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -73,12 +74,7 @@ HRESULT COptionsData::Commit()
     return S_OK;
 }
 
-HRESULT COptionsData::get_InTransaction(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = toVariantBool(inTransaction_);
-    return S_OK;
-}
+HRESULT COptionsData::get_InTransaction(VARIANT_BOOL* pVal) { return zv::copyOut(toVariantBool(inTransaction_), pVal); }
 
 HRESULT COptionsData::Abort()
 {

@@ -2,6 +2,7 @@
 
 #include "common/zvom.h"
 #include "propertiesframe.h"
+#include "platform/com/outparam.h"
 
 namespace zv::properties {
 
@@ -19,12 +20,7 @@ HRESULT CZVPropertiesCtrl::SetZorvane(IUnknown* pZorvane)
     return S_OK;
 }
 
-HRESULT CZVPropertiesCtrl::get_ContainerType(ContainerType* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = containerType_;
-    return S_OK;
-}
+HRESULT CZVPropertiesCtrl::get_ContainerType(ContainerType* pVal) { return zv::copyOut(containerType_, pVal); }
 
 HRESULT CZVPropertiesCtrl::put_ContainerType(ContainerType newVal)
 {

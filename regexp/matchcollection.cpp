@@ -2,6 +2,7 @@
 
 #include "matchobj.h"
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 
 namespace zv::regexp {
 
@@ -43,12 +44,7 @@ HRESULT CMatchCollection::get_Item(LONG Index, Variant* pVal)
     return S_OK;
 }
 
-HRESULT CMatchCollection::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items_.size());
-    return S_OK;
-}
+HRESULT CMatchCollection::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 
 void CMatchCollection::removeAt(LONG index)
 {

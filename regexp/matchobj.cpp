@@ -1,13 +1,9 @@
 #include "matchobj.h"
+#include "platform/com/outparam.h"
 
 namespace zv::regexp {
 
-HRESULT CMatchObj::get_String(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = string_;
-    return S_OK;
-}
+HRESULT CMatchObj::get_String(Bstr* pVal) { return zv::copyOut(string_, pVal); }
 
 HRESULT CMatchObj::put_String(const Bstr& newVal)
 {
@@ -15,12 +11,7 @@ HRESULT CMatchObj::put_String(const Bstr& newVal)
     return S_OK;
 }
 
-HRESULT CMatchObj::get_StartPosition(ULONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = start_;
-    return S_OK;
-}
+HRESULT CMatchObj::get_StartPosition(ULONG* pVal) { return zv::copyOut(start_, pVal); }
 
 HRESULT CMatchObj::put_StartPosition(ULONG newVal)
 {
@@ -28,12 +19,7 @@ HRESULT CMatchObj::put_StartPosition(ULONG newVal)
     return S_OK;
 }
 
-HRESULT CMatchObj::get_EndPosition(ULONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = end_;
-    return S_OK;
-}
+HRESULT CMatchObj::get_EndPosition(ULONG* pVal) { return zv::copyOut(end_, pVal); }
 
 HRESULT CMatchObj::put_EndPosition(ULONG newVal)
 {

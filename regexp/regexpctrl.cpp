@@ -2,6 +2,7 @@
 
 #include "matchcollection.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 
 namespace zv::regexp {
 
@@ -13,9 +14,7 @@ const char16_t kSource[] = u"ZVRegExp.ZVRegExpCtrl.1";
 
 HRESULT CZVRegExpCtrl::get_IgnoreCase(VARIANT_BOOL* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = ignoreCase_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return zv::copyOut(ignoreCase_ ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 
 HRESULT CZVRegExpCtrl::put_IgnoreCase(VARIANT_BOOL newVal)
@@ -28,9 +27,7 @@ HRESULT CZVRegExpCtrl::put_IgnoreCase(VARIANT_BOOL newVal)
 
 HRESULT CZVRegExpCtrl::get_Global(VARIANT_BOOL* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = global_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return zv::copyOut(global_ ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 
 HRESULT CZVRegExpCtrl::put_Global(VARIANT_BOOL newVal)
@@ -39,12 +36,7 @@ HRESULT CZVRegExpCtrl::put_Global(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CZVRegExpCtrl::get_Patern(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = pattern_;
-    return S_OK;
-}
+HRESULT CZVRegExpCtrl::get_Patern(Bstr* pVal) { return zv::copyOut(pattern_, pVal); }
 
 HRESULT CZVRegExpCtrl::put_Patern(const Bstr& newVal)
 {

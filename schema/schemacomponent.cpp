@@ -191,9 +191,7 @@ HRESULT CSchemaComponent::get_endingImage(Bstr* pVal) { return zv::copyTextOut(e
 
 HRESULT CSchemaComponent::get_editable(VARIANT_BOOL* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = editable_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return zv::copyOut(editable_ ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 
 }  // namespace zv::schema

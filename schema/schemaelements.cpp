@@ -1,6 +1,7 @@
 #include "schemaelements.h"
 
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 
 namespace zv::schema {
 
@@ -13,9 +14,8 @@ using CSchemaElementsEnum = zv::CEnumerator<IEnumVARIANT, Variant, zv::CopyItem,
 
 HRESULT CSchemaElements::get__NewEnum(IUnknown** pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = CSchemaElementsEnum::create(zv::LiveItems<CSchemaElements>(ComPtr<CSchemaElements>(this))).detach();
-    return S_OK;
+    return zv::copyOut(
+        CSchemaElementsEnum::create(zv::LiveItems<CSchemaElements>(ComPtr<CSchemaElements>(this))).detach(), pVal);
 }
 
 HRESULT CSchemaElements::get_Item(LONG Index, Variant* pVal)
@@ -27,12 +27,7 @@ HRESULT CSchemaElements::get_Item(LONG Index, Variant* pVal)
     return VariantCopy(pVal, &items_[at]);
 }
 
-HRESULT CSchemaElements::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items_.size());
-    return S_OK;
-}
+HRESULT CSchemaElements::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 
 HRESULT CSchemaElements::RemoveAt(LONG position)
 {

@@ -131,9 +131,7 @@ HRESULT SchemaObjectBase::getClientEvents(ISchemaElements** pVal)
 
 HRESULT SchemaObjectBase::getHasDependentProps(VARIANT_BOOL* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = t_->hasDependentProps ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return zv::copyOut(t_->hasDependentProps ? VARIANT_TRUE : VARIANT_FALSE, pVal);
 }
 
 // ---------------------------------------------------------------------------

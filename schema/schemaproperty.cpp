@@ -6,12 +6,7 @@ namespace zv::schema {
 
 namespace {
 
-HRESULT copyFlag(bool flag, VARIANT_BOOL* out)
-{
-    if (!out) return E_POINTER;
-    *out = flag ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
+HRESULT copyFlag(bool flag, VARIANT_BOOL* out) { return zv::copyOut(flag ? VARIANT_TRUE : VARIANT_FALSE, out); }
 
 }  // namespace
 

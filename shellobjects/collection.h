@@ -10,6 +10,7 @@
 
 #include "common/zvshell.h"
 #include "platform/com/comobject.h"
+#include "platform/com/outparam.h"
 #include "shellerror.h"
 
 namespace zv::shellobjects {
@@ -40,12 +41,7 @@ public:
         self()->onRemoved(pos);
         return S_OK;
     }
-    HRESULT get_Count(LONG* pVal) override
-    {
-        if (!pVal) return E_POINTER;
-        *pVal = static_cast<LONG>(items_.size());
-        return S_OK;
-    }
+    HRESULT get_Count(LONG* pVal) override { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
     HRESULT get_Item(const Variant& Index, IDispatch** pVal) override
     {
         if (!pVal) return E_POINTER;

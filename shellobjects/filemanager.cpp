@@ -13,6 +13,7 @@
 #include "filemanagerrules.h"
 #include "filesysscript.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 #include "platform/oledb/odbcinstaller.h"
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
@@ -62,12 +63,7 @@ HRESULT CFileManager::BrowseFolder(const Bstr& InitCatalog, LONG* lVal)
     return succeed();
 }
 
-HRESULT CFileManager::get_FolderPath(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(folderPath_);
-    return S_OK;
-}
+HRESULT CFileManager::get_FolderPath(Bstr* pVal) { return zv::copyOut(Bstr(folderPath_), pVal); }
 
 HRESULT CFileManager::MsgBox(const Bstr& Message, const Bstr& Title, UINT Type, LONG* pVal)
 {
@@ -97,56 +93,31 @@ HRESULT CFileManager::fileDialog(bool save, LONG* lVal)
 HRESULT CFileManager::OpenFile(LONG* lVal) { return fileDialog(false, lVal); }
 HRESULT CFileManager::SaveFile(LONG* lVal) { return fileDialog(true, lVal); }
 
-HRESULT CFileManager::get_Filter(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(filter_);
-    return S_OK;
-}
+HRESULT CFileManager::get_Filter(Bstr* pVal) { return zv::copyOut(Bstr(filter_), pVal); }
 HRESULT CFileManager::put_Filter(const Bstr& newVal)
 {
     filter_ = newVal.toUtf8();
     return S_OK;
 }
-HRESULT CFileManager::get_Title(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(title_);
-    return S_OK;
-}
+HRESULT CFileManager::get_Title(Bstr* pVal) { return zv::copyOut(Bstr(title_), pVal); }
 HRESULT CFileManager::put_Title(const Bstr& newVal)
 {
     title_ = newVal.toUtf8();
     return S_OK;
 }
-HRESULT CFileManager::get_FileName(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(fileName_);
-    return S_OK;
-}
+HRESULT CFileManager::get_FileName(Bstr* pVal) { return zv::copyOut(Bstr(fileName_), pVal); }
 HRESULT CFileManager::put_FileName(const Bstr& newVal)
 {
     fileName_ = newVal.toUtf8();
     return S_OK;
 }
-HRESULT CFileManager::get_InitDir(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = initDir_;
-    return S_OK;
-}
+HRESULT CFileManager::get_InitDir(Bstr* pVal) { return zv::copyOut(initDir_, pVal); }
 HRESULT CFileManager::put_InitDir(const Bstr& newVal)
 {
     initDir_ = newVal;
     return S_OK;
 }
-HRESULT CFileManager::get_Color(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = color_;
-    return S_OK;
-}
+HRESULT CFileManager::get_Color(LONG* pVal) { return zv::copyOut(color_, pVal); }
 HRESULT CFileManager::put_Color(LONG newVal)
 {
     color_ = newVal;

@@ -83,16 +83,12 @@ HRESULT CFileSysScript::GetAbsolutePathName(const Bstr& Path, Bstr* pbstrResult)
 
 HRESULT CFileSysScript::FileExists(const Bstr& FileSpec, LONG* pfExists)
 {
-    if (!pfExists) return E_POINTER;
-    *pfExists = isKind(pathOf(FileSpec), false) ? 1 : 0;
-    return S_OK;
+    return zv::copyOut(isKind(pathOf(FileSpec), false) ? 1 : 0, pfExists);
 }
 
 HRESULT CFileSysScript::FolderExists(const Bstr& FolderSpec, LONG* pfExists)
 {
-    if (!pfExists) return E_POINTER;
-    *pfExists = isKind(pathOf(FolderSpec), true) ? 1 : 0;
-    return S_OK;
+    return zv::copyOut(isKind(pathOf(FolderSpec), true) ? 1 : 0, pfExists);
 }
 
 HRESULT CFileSysScript::DriveExists(const Bstr& DriveSpec, LONG* pfExists)

@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "platform/com/outparam.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -22,12 +23,7 @@ HRESULT CFonts::FetchFonts()
     return S_OK;
 }
 
-HRESULT CFonts::get_CountFont(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(names_.size());
-    return S_OK;
-}
+HRESULT CFonts::get_CountFont(LONG* pVal) { return zv::copyOut(static_cast<LONG>(names_.size()), pVal); }
 
 HRESULT CFonts::get_Item(LONG Index, Bstr* pVal)
 {

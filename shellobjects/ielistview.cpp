@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "controlsupport.h"
+#include "platform/com/outparam.h"
 
 namespace zv::shellobjects {
 
@@ -105,12 +106,7 @@ HRESULT CIEListView::get_SelectedItem(IListItem** pVal)
     return S_OK;
 }
 
-HRESULT CIEListView::get_MultiSelect(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = multiSelect_;
-    return S_OK;
-}
+HRESULT CIEListView::get_MultiSelect(LONG* pVal) { return zv::copyOut(multiSelect_, pVal); }
 
 HRESULT CIEListView::put_MultiSelect(LONG newVal)
 {
@@ -119,12 +115,7 @@ HRESULT CIEListView::put_MultiSelect(LONG newVal)
     return S_OK;
 }
 
-HRESULT CIEListView::get_Enabled(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = enabled_;
-    return S_OK;
-}
+HRESULT CIEListView::get_Enabled(LONG* pVal) { return zv::copyOut(enabled_, pVal); }
 
 HRESULT CIEListView::put_Enabled(LONG newVal)
 {

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "controlsupport.h"
+#include "platform/com/outparam.h"
 
 namespace zv::shellobjects {
 
@@ -26,26 +27,11 @@ void CNode::set(const Bstr& relative, const Variant& relationship, const Bstr& k
     image_ = image;
 }
 
-HRESULT CNode::get_Key(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = key_;
-    return S_OK;
-}
+HRESULT CNode::get_Key(Bstr* pVal) { return zv::copyOut(key_, pVal); }
 
-HRESULT CNode::get_Text(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = text_;
-    return S_OK;
-}
+HRESULT CNode::get_Text(Bstr* pVal) { return zv::copyOut(text_, pVal); }
 
-HRESULT CNode::get_Image(Variant* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = image_;
-    return S_OK;
-}
+HRESULT CNode::get_Image(Variant* pVal) { return zv::copyOut(image_, pVal); }
 
 QTreeWidgetItem* CNode::treeItem() const { return link_ ? link_->item(item_) : nullptr; }
 
@@ -178,12 +164,7 @@ HRESULT CIETreeView::get_Nodes(INodes** pVal)
     return nodes_->QueryInterface(uuidof<INodes>(), reinterpret_cast<void**>(pVal));
 }
 
-HRESULT CIETreeView::get_Enabled(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = enabled_;
-    return S_OK;
-}
+HRESULT CIETreeView::get_Enabled(LONG* pVal) { return zv::copyOut(enabled_, pVal); }
 
 HRESULT CIETreeView::put_Enabled(LONG newVal)
 {

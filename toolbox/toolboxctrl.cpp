@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "platform/com/classregistry.h"
+#include "platform/com/outparam.h"
 #include "platform/logclient/errorreport.h"
 #include "platform/logclient/logclient.h"
 #include "platform/ui/messagebox.h"
@@ -83,12 +84,7 @@ QWidget* CZVToolBoxCtrl::createControlWidget(QWidget* parent)
 
 // --- properties -------------------------------------------------------------
 
-HRESULT CZVToolBoxCtrl::get_EnableDragDrop(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = toVariantBool(dragDrop_);
-    return S_OK;
-}
+HRESULT CZVToolBoxCtrl::get_EnableDragDrop(VARIANT_BOOL* pVal) { return zv::copyOut(toVariantBool(dragDrop_), pVal); }
 
 HRESULT CZVToolBoxCtrl::put_EnableDragDrop(VARIANT_BOOL newVal)
 {
@@ -98,12 +94,7 @@ HRESULT CZVToolBoxCtrl::put_EnableDragDrop(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CZVToolBoxCtrl::get_EnableClick(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = toVariantBool(click_);
-    return S_OK;
-}
+HRESULT CZVToolBoxCtrl::get_EnableClick(VARIANT_BOOL* pVal) { return zv::copyOut(toVariantBool(click_), pVal); }
 
 HRESULT CZVToolBoxCtrl::put_EnableClick(VARIANT_BOOL newVal)
 {
@@ -113,12 +104,7 @@ HRESULT CZVToolBoxCtrl::put_EnableClick(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CZVToolBoxCtrl::get_ShowText(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = toVariantBool(showText_);
-    return S_OK;
-}
+HRESULT CZVToolBoxCtrl::get_ShowText(VARIANT_BOOL* pVal) { return zv::copyOut(toVariantBool(showText_), pVal); }
 
 HRESULT CZVToolBoxCtrl::put_ShowText(VARIANT_BOOL newVal)
 {
@@ -127,12 +113,7 @@ HRESULT CZVToolBoxCtrl::put_ShowText(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CZVToolBoxCtrl::get_ShowTooltips(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = toVariantBool(showTooltips_);
-    return S_OK;
-}
+HRESULT CZVToolBoxCtrl::get_ShowTooltips(VARIANT_BOOL* pVal) { return zv::copyOut(toVariantBool(showTooltips_), pVal); }
 
 HRESULT CZVToolBoxCtrl::put_ShowTooltips(VARIANT_BOOL newVal)
 {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
@@ -12,12 +13,7 @@ namespace zv::translations {
 
 namespace fs = std::filesystem;
 
-HRESULT CLanguages::get__NewEnum(IUnknown** pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = zv::makeEnumString(names_).detach();
-    return S_OK;
-}
+HRESULT CLanguages::get__NewEnum(IUnknown** pVal) { return zv::copyOut(zv::makeEnumString(names_).detach(), pVal); }
 
 HRESULT CLanguages::get_Item(LONG Index, Bstr* pVal)
 {
@@ -30,12 +26,7 @@ HRESULT CLanguages::get_Item(LONG Index, Bstr* pVal)
     return S_OK;
 }
 
-HRESULT CLanguages::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(names_.size());
-    return S_OK;
-}
+HRESULT CLanguages::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(names_.size()), pVal); }
 
 std::vector<Bstr> listLanguages(const std::string& componentsFolder)
 {

@@ -2,6 +2,7 @@
 
 #include "languages.h"
 #include "platform/com/classregistry.h"
+#include "platform/com/outparam.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
@@ -62,12 +63,7 @@ HRESULT CZVTranslations::get_resourceStringParam(const Bstr& sKey, const Variant
     return S_OK;
 }
 
-HRESULT CZVTranslations::get_language(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = language_;
-    return S_OK;
-}
+HRESULT CZVTranslations::get_language(Bstr* pVal) { return zv::copyOut(language_, pVal); }
 
 HRESULT CZVTranslations::put_language(const Bstr& newVal)
 {
@@ -121,12 +117,7 @@ HRESULT CZVTranslations::cleanUp()
     return S_OK;
 }
 
-HRESULT CZVTranslations::get_returnEmpty(VARIANT_BOOL* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = returnEmpty_;
-    return S_OK;
-}
+HRESULT CZVTranslations::get_returnEmpty(VARIANT_BOOL* pVal) { return zv::copyOut(returnEmpty_, pVal); }
 
 HRESULT CZVTranslations::put_returnEmpty(VARIANT_BOOL newVal)
 {

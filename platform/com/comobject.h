@@ -18,6 +18,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
+#include "platform/com/outparam.h"
 
 namespace zv::com_detail {
 
@@ -71,12 +72,7 @@ template <class Derived, bool Dispatch, class... Interfaces> class ComObjectLaye
 template <class Derived, class... Interfaces>
 class ComObjectLayer<Derived, true, Interfaces...> : public Interfaces... {
 public:
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override
-    {
-        if (!pctinfo) return E_POINTER;
-        *pctinfo = 0;
-        return S_OK;
-    }
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override { return zv::copyOut(0, pctinfo); }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** pp) override
     {
         if (pp) *pp = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ class CConnectionPoint : public ComObject<CConnectionPoint, IConnectionPoint> {
 public:
     CConnectionPoint(const IID& iid, IConnectionPointContainer* container) : iid_(iid), container_(container) {}
 
-    HRESULT GetConnectionInterface(IID* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = iid_;
-        return S_OK;
-    }
+    HRESULT GetConnectionInterface(IID* p) override { return zv::copyOut(iid_, p); }
     HRESULT GetConnectionPointContainer(IConnectionPointContainer** pp) override
     {
         if (!pp) return E_POINTER;
@@ -73,9 +69,7 @@ public:
     }
     HRESULT EnumConnections(IEnumConnections** pp) override
     {
-        if (!pp) return E_POINTER;
-        *pp = CEnumConnections::create(connections_).detach();
-        return S_OK;
+        return zv::copyOut(CEnumConnections::create(connections_).detach(), pp);
     }
 
     const IID& iid() const { return iid_; }
@@ -123,9 +117,7 @@ void ConnectionPointContainerImpl::addConnectionPoint(REFIID events)
 
 HRESULT ConnectionPointContainerImpl::EnumConnectionPoints(IEnumConnectionPoints** pp)
 {
-    if (!pp) return E_POINTER;
-    *pp = CEnumConnectionPoints::create(points_).detach();
-    return S_OK;
+    return zv::copyOut(CEnumConnectionPoints::create(points_).detach(), pp);
 }
 
 HRESULT ConnectionPointContainerImpl::FindConnectionPoint(REFIID riid, IConnectionPoint** pp)

@@ -22,6 +22,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/comptr.h"
 #include "platform/com/unknown.h"
+#include "platform/com/outparam.h"
 
 namespace zv {
 
@@ -106,12 +107,7 @@ public:
         pos_ = 0;
         return S_OK;
     }
-    HRESULT Clone(Iface** pp) override
-    {
-        if (!pp) return E_POINTER;
-        *pp = CEnumerator::create(items_, pos_).detach();
-        return S_OK;
-    }
+    HRESULT Clone(Iface** pp) override { return zv::copyOut(CEnumerator::create(items_, pos_).detach(), pp); }
 
 private:
     Source items_;

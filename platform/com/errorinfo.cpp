@@ -1,6 +1,7 @@
 #include "platform/com/errorinfo.h"
 
 #include "platform/com/comobject.h"
+#include "platform/com/outparam.h"
 
 namespace {
 
@@ -9,36 +10,11 @@ public:
     CErrorInfo(Bstr source, Bstr description, const GUID& iid)
         : source_(std::move(source)), description_(std::move(description)), iid_(iid)
     {}
-    HRESULT GetGUID(GUID* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = iid_;
-        return S_OK;
-    }
-    HRESULT GetSource(Bstr* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = source_;
-        return S_OK;
-    }
-    HRESULT GetDescription(Bstr* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = description_;
-        return S_OK;
-    }
-    HRESULT GetHelpFile(Bstr* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = Bstr();
-        return S_OK;
-    }
-    HRESULT GetHelpContext(DWORD* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = 0;
-        return S_OK;
-    }
+    HRESULT GetGUID(GUID* p) override { return zv::copyOut(iid_, p); }
+    HRESULT GetSource(Bstr* p) override { return zv::copyOut(source_, p); }
+    HRESULT GetDescription(Bstr* p) override { return zv::copyOut(description_, p); }
+    HRESULT GetHelpFile(Bstr* p) override { return zv::copyOut(Bstr(), p); }
+    HRESULT GetHelpContext(DWORD* p) override { return zv::copyOut(0, p); }
 
 private:
     Bstr source_;

@@ -35,6 +35,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/com/module.h"
 #include "platform/com/unknown.h"
+#include "platform/com/outparam.h"
 
 // The connection to one object in a local server.
 struct IRpcChannel : IUnknown {
@@ -182,12 +183,7 @@ protected:
 // A dual interface's own IDispatch goes straight to the server's.
 template <class I> class ProxyLayer<I, true> : public I, protected ProxyCore {
 public:
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
+    HRESULT GetTypeInfoCount(UINT* count) override { return zv::copyOut(0, count); }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
     {
         if (info) *info = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 
 namespace zv::oledb {
 
@@ -9,36 +10,17 @@ namespace {
 
 class CErrorObject : public ComObject<CErrorObject, IErrorInfo, IErrorRecords> {
 public:
-    HRESULT GetGUID(GUID* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = GUID_NULL;
-        return S_OK;
-    }
+    HRESULT GetGUID(GUID* p) override { return zv::copyOut(GUID_NULL, p); }
     HRESULT GetSource(Bstr* p) override
     {
-        if (!p) return E_POINTER;
-        *p = records_.empty() ? Bstr::empty() : Bstr(records_.front().source);
-        return S_OK;
+        return zv::copyOut(records_.empty() ? Bstr::empty() : Bstr(records_.front().source), p);
     }
     HRESULT GetDescription(Bstr* p) override
     {
-        if (!p) return E_POINTER;
-        *p = records_.empty() ? Bstr::empty() : Bstr(records_.front().description);
-        return S_OK;
+        return zv::copyOut(records_.empty() ? Bstr::empty() : Bstr(records_.front().description), p);
     }
-    HRESULT GetHelpFile(Bstr* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = Bstr();
-        return S_OK;
-    }
-    HRESULT GetHelpContext(DWORD* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = 0;
-        return S_OK;
-    }
+    HRESULT GetHelpFile(Bstr* p) override { return zv::copyOut(Bstr(), p); }
+    HRESULT GetHelpContext(DWORD* p) override { return zv::copyOut(0, p); }
 
     HRESULT AddErrorRecord(HRESULT code, const Bstr& description, const Bstr& source, const Bstr& sqlState,
                            LONG nativeError) override
@@ -46,12 +28,7 @@ public:
         records_.push_back({code, description.toUtf8(), source.toUtf8(), sqlState.toUtf8(), nativeError});
         return S_OK;
     }
-    HRESULT GetRecordCount(ULONG* count) override
-    {
-        if (!count) return E_POINTER;
-        *count = static_cast<ULONG>(records_.size());
-        return S_OK;
-    }
+    HRESULT GetRecordCount(ULONG* count) override { return zv::copyOut(static_cast<ULONG>(records_.size()), count); }
     HRESULT GetErrorInfo(ULONG record, LCID, IErrorInfo** info) override
     {
         if (!info) return E_POINTER;

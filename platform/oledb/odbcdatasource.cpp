@@ -3,6 +3,7 @@
 #include "platform/oledb/errorrecords.h"
 #include "platform/oledb/odbcprovider_p.h"
 #include "platform/text/text.h"
+#include "platform/com/outparam.h"
 
 namespace zv::oledb {
 
@@ -159,11 +160,6 @@ HRESULT COdbcDataSource::CreateSession(IUnknown* outer, REFIID riid, IUnknown** 
     return s->QueryInterface(riid, reinterpret_cast<void**>(session));
 }
 
-HRESULT COdbcDataSource::GetClassID(CLSID* clsid)
-{
-    if (!clsid) return E_POINTER;
-    *clsid = CLSID_MSDASQL;
-    return S_OK;
-}
+HRESULT COdbcDataSource::GetClassID(CLSID* clsid) { return zv::copyOut(CLSID_MSDASQL, clsid); }
 
 }  // namespace zv::oledb

@@ -6,6 +6,7 @@
 
 #include "platform/oledb/errorrecords.h"
 #include "platform/oledb/odbcprovider_p.h"
+#include "platform/com/outparam.h"
 
 namespace zv::oledb {
 
@@ -206,12 +207,7 @@ HRESULT COdbcRowset::RestartPosition(HCHAPTER)
     return S_OK;
 }
 
-HRESULT COdbcRowset::GetColumnInfo(std::vector<DBCOLUMNINFO>* columns)
-{
-    if (!columns) return E_POINTER;
-    *columns = columns_;
-    return S_OK;
-}
+HRESULT COdbcRowset::GetColumnInfo(std::vector<DBCOLUMNINFO>* columns) { return zv::copyOut(columns_, columns); }
 
 HRESULT COdbcRowset::CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING* bindings, DBLENGTH,
                                     HACCESSOR* accessor, DBBINDSTATUS* status)
@@ -253,12 +249,7 @@ HRESULT CMemoryRowset::RestartPosition(HCHAPTER)
     return S_OK;
 }
 
-HRESULT CMemoryRowset::GetColumnInfo(std::vector<DBCOLUMNINFO>* columns)
-{
-    if (!columns) return E_POINTER;
-    *columns = columns_;
-    return S_OK;
-}
+HRESULT CMemoryRowset::GetColumnInfo(std::vector<DBCOLUMNINFO>* columns) { return zv::copyOut(columns_, columns); }
 
 HRESULT CMemoryRowset::CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING* bindings, DBLENGTH,
                                       HACCESSOR* accessor, DBBINDSTATUS* status)

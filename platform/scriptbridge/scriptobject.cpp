@@ -2,15 +2,11 @@
 
 #include "platform/scriptbridge/bridgecore_p.h"
 #include "platform/text/text.h"
+#include "platform/com/outparam.h"
 
 namespace zv {
 
-HRESULT CScriptObject::GetTypeInfoCount(UINT* n)
-{
-    if (!n) return E_POINTER;
-    *n = 0;
-    return S_OK;
-}
+HRESULT CScriptObject::GetTypeInfoCount(UINT* n) { return zv::copyOut(0, n); }
 
 HRESULT CScriptObject::GetTypeInfo(UINT, LCID, ITypeInfo** pp)
 {

@@ -7,6 +7,7 @@
 
 #include "platform/text/text.h"
 #include "platform/xml/domobjects_p.h"
+#include "platform/com/outparam.h"
 
 namespace zv::xml::detail {
 
@@ -201,12 +202,7 @@ private:
         *out = nullptr;
         return guarded([&] { return zv::handOut(nodeObject(make()), out, S_FALSE); });
     }
-    static HRESULT give(VARIANT_BOOL* out, bool v)
-    {
-        if (!out) return E_POINTER;
-        *out = toVariantBool(v);
-        return S_OK;
-    }
+    static HRESULT give(VARIANT_BOOL* out, bool v) { return zv::copyOut(toVariantBool(v), out); }
     static HRESULT take(bool& field, VARIANT_BOOL v)
     {
         field = v != VARIANT_FALSE;

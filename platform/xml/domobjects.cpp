@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 #include "platform/text/text.h"
 #include "platform/xml/domobjects_p.h"
 
@@ -75,12 +76,7 @@ public:
     HRESULT get_linepos(LONG* column) override { return give(column, LONG(e_.column)); }
 
 private:
-    template <class T> static HRESULT give(T* out, T value)
-    {
-        if (!out) return E_POINTER;
-        *out = std::move(value);
-        return S_OK;
-    }
+    template <class T> static HRESULT give(T* out, T value) { return zv::copyOut(std::move(value), out); }
     ParseError e_;
 };
 
@@ -95,12 +91,7 @@ public:
         if (index < 0 || size_t(index) >= nodes_.size()) return S_FALSE;
         return guarded([&] { return zv::handOut(nodeObject(nodes_[size_t(index)]), out, S_FALSE); });
     }
-    HRESULT get_length(LONG* length) override
-    {
-        if (!length) return E_POINTER;
-        *length = LONG(nodes_.size());
-        return S_OK;
-    }
+    HRESULT get_length(LONG* length) override { return zv::copyOut(LONG(nodes_.size()), length); }
     HRESULT nextNode(IZVXMLDOMNode** out) override
     {
         if (!out) return E_POINTER;

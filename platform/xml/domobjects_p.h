@@ -162,9 +162,7 @@ public:
     }
     HRESULT hasChildNodes(VARIANT_BOOL* has) override
     {
-        if (!has) return E_POINTER;
-        *has = toVariantBool(domNode().hasChildren());
-        return S_OK;
+        return zv::copyOut(toVariantBool(domNode().hasChildren()), has);
     }
     HRESULT get_ownerDocument(IZVXMLDOMDocument** out) override
     {
@@ -180,12 +178,7 @@ public:
         *out = nullptr;
         return guarded([&] { return zv::handOut(nodeObject(domNode().clone(deep != VARIANT_FALSE)), out, S_FALSE); });
     }
-    HRESULT get_text(Bstr* text) override
-    {
-        if (!text) return E_POINTER;
-        *text = bstr(scriptText(domNode()));
-        return S_OK;
-    }
+    HRESULT get_text(Bstr* text) override { return zv::copyOut(bstr(scriptText(domNode())), text); }
     HRESULT put_text(const Bstr& text) override
     {
         return guarded([&] {
@@ -224,12 +217,7 @@ public:
         *out = nullptr;
         return guarded([&] { return zv::handOut(nodeObject(domNode().selectSingle(utf8(query))), out, S_FALSE); });
     }
-    HRESULT get_namespaceURI(Bstr* uri) override
-    {
-        if (!uri) return E_POINTER;
-        *uri = bstr(domNode().namespaceUri());
-        return S_OK;
-    }
+    HRESULT get_namespaceURI(Bstr* uri) override { return zv::copyOut(bstr(domNode().namespaceUri()), uri); }
     HRESULT get_prefix(Bstr* prefix) override
     {
         if (!prefix) return E_POINTER;

@@ -1,15 +1,11 @@
 #include "blockformatnames.h"
 
 #include "platform/com/classregistry.h"
+#include "platform/com/outparam.h"
 
 namespace zv::shell {
 
-HRESULT CBlockFormatNames::get_Names(Variant* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = names_;
-    return S_OK;
-}
+HRESULT CBlockFormatNames::get_Names(Variant* pVal) { return zv::copyOut(names_, pVal); }
 
 HRESULT CBlockFormatNames::put_Names(const Variant& newVal)
 {

@@ -21,6 +21,7 @@
 #include "common/zvdialogs.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
+#include "platform/com/outparam.h"
 #include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -893,19 +894,9 @@ HRESULT CZVApplication::get_IconFile(LONG icon, Bstr* pVal)
     return file.empty() ? S_FALSE : S_OK;
 }
 
-HRESULT CZVApplication::get_Version(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(kVersion);
-    return S_OK;
-}
+HRESULT CZVApplication::get_Version(Bstr* pVal) { return zv::copyOut(Bstr(kVersion), pVal); }
 
-HRESULT CZVApplication::get_HostMode(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = engine_->hostMode;
-    return S_OK;
-}
+HRESULT CZVApplication::get_HostMode(LONG* pVal) { return zv::copyOut(engine_->hostMode, pVal); }
 
 HRESULT CZVApplication::ObjectRef(IDispatch* object, IZVObjectRef** pVal)
 {

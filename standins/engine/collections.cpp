@@ -5,6 +5,7 @@
 
 #include "platform/com/enumerators.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 #include "platform/text/text.h"
 
 namespace zv::engine {
@@ -181,12 +182,7 @@ HRESULT CZVItemCollection::Remove(const Variant& index)
     return item->Delete();
 }
 
-HRESULT CZVItemCollection::get_Name(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(name_);
-    return S_OK;
-}
+HRESULT CZVItemCollection::get_Name(Bstr* pVal) { return zv::copyOut(Bstr(name_), pVal); }
 
 // --- CZVComponentList --------------------------------------------------------
 
@@ -258,12 +254,7 @@ HRESULT CZVComponentList::Remove(const Variant& index)
     return components::remove(c, owner_, list[*at]);
 }
 
-HRESULT CZVComponentList::get_Name(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr("Components");
-    return S_OK;
-}
+HRESULT CZVComponentList::get_Name(Bstr* pVal) { return zv::copyOut(Bstr("Components"), pVal); }
 
 // --- CZVList -----------------------------------------------------------------
 
@@ -278,18 +269,8 @@ HRESULT CZVList::get_Item(const Variant& index, Variant* pVal)
     return S_OK;
 }
 
-HRESULT CZVList::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(items_.size());
-    return S_OK;
-}
+HRESULT CZVList::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 
-HRESULT CZVList::get__NewEnum(IUnknown** pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = zv::makeEnumVariant(items_).detach();
-    return S_OK;
-}
+HRESULT CZVList::get__NewEnum(IUnknown** pVal) { return zv::copyOut(zv::makeEnumVariant(items_).detach(), pVal); }
 
 }  // namespace zv::engine

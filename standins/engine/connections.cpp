@@ -4,6 +4,7 @@
 #include "project.h"
 
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 #include "platform/text/text.h"
 
 namespace zv::engine {
@@ -172,11 +173,6 @@ HRESULT CZVConnections::Remove(const Variant& index)
     return objectFor(list[*at])->Delete();
 }
 
-HRESULT CZVConnections::get_Name(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr("Connections");
-    return S_OK;
-}
+HRESULT CZVConnections::get_Name(Bstr* pVal) { return zv::copyOut(Bstr("Connections"), pVal); }
 
 }  // namespace zv::engine

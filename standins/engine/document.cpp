@@ -7,29 +7,15 @@
 #include "project.h"
 
 #include "platform/com/enumerators.h"
+#include "platform/com/outparam.h"
 
 namespace zv::engine {
 
-HRESULT CZVCodeFile::get_Text(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(value("text"));
-    return S_OK;
-}
+HRESULT CZVCodeFile::get_Text(Bstr* pVal) { return zv::copyOut(Bstr(value("text")), pVal); }
 
-HRESULT CZVCodeFile::get_Path(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(value("path"));
-    return S_OK;
-}
+HRESULT CZVCodeFile::get_Path(Bstr* pVal) { return zv::copyOut(Bstr(value("path")), pVal); }
 
-HRESULT CZVCodeLanguage::get_Comment(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(value("comment"));
-    return S_OK;
-}
+HRESULT CZVCodeLanguage::get_Comment(Bstr* pVal) { return zv::copyOut(Bstr(value("comment")), pVal); }
 
 HRESULT CZVDatabase::get_Caption(Bstr* pVal)
 {
@@ -135,9 +121,7 @@ HRESULT CZVDocument::GotoAction(const Bstr& file, const Bstr& id)
 
 HRESULT CZVDocument::get_Path(Bstr* pVal)
 {
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(alive_ ? mainFile().string() : std::string());
-    return S_OK;
+    return zv::copyOut(Bstr(alive_ ? mainFile().string() : std::string()), pVal);
 }
 
 HRESULT CZVDocument::Add(const Bstr&, IDispatch** pVal)
@@ -153,11 +137,6 @@ HRESULT CZVDocument::Remove(const Variant&)
     return c.fail(E_NOTIMPL, c.text("OM_E_FixedFiles", "The code files of a page follow from the page."));
 }
 
-HRESULT CZVDocument::get_Name(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr("Code");
-    return S_OK;
-}
+HRESULT CZVDocument::get_Name(Bstr* pVal) { return zv::copyOut(Bstr("Code"), pVal); }
 
 }  // namespace zv::engine

@@ -16,6 +16,7 @@
 
 #include "common/zvdb.h"
 #include "platform/com/classregistry.h"
+#include "platform/com/outparam.h"
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
@@ -485,12 +486,7 @@ HRESULT CZVPage::AddComponent(const Bstr& typeName, const Bstr& name, IZVCompone
     return hr;
 }
 
-HRESULT CZVPage::get_Page(IZVPage** pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = ComPtr<IZVPage>(this).detach();
-    return S_OK;
-}
+HRESULT CZVPage::get_Page(IZVPage** pVal) { return zv::copyOut(ComPtr<IZVPage>(this).detach(), pVal); }
 
 // --- IZVPage -----------------------------------------------------------------
 

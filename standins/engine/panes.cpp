@@ -1,4 +1,5 @@
 #include "panes.h"
+#include "platform/com/outparam.h"
 
 namespace zv::engine {
 
@@ -60,12 +61,7 @@ HRESULT CZVMessagesWindow::Show(LONG show)
     return S_OK;
 }
 
-HRESULT CZVMessagesWindow::get_Count(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = static_cast<LONG>(messages_.size());
-    return S_OK;
-}
+HRESULT CZVMessagesWindow::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(messages_.size()), pVal); }
 
 HRESULT CZVMessagesWindow::get_Message(LONG index, Bstr* pVal)
 {

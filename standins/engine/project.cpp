@@ -17,6 +17,7 @@
 
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
+#include "platform/com/outparam.h"
 #include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -663,12 +664,7 @@ HRESULT CZVProject::Copy()
     return c.fail(E_FAIL, c.text("OM_E_ProjectCopy", "A project cannot be copied to the clipboard."));
 }
 
-HRESULT CZVProject::get_PasteHTML(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr::empty();
-    return S_OK;
-}
+HRESULT CZVProject::get_PasteHTML(Bstr* pVal) { return zv::copyOut(Bstr::empty(), pVal); }
 
 HRESULT CZVProject::Paste()
 {

@@ -9,6 +9,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
+#include "platform/com/outparam.h"
 
 namespace zv::engine {
 
@@ -112,46 +113,16 @@ ComPtr<IZVList> databasesList(const std::shared_ptr<Engine>& engine)
     return ComPtr<IZVList>(CZVList::create(std::move(items), std::move(names)).get());
 }
 
-HRESULT CZVTemplate::get_Name(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(info_.name);
-    return S_OK;
-}
+HRESULT CZVTemplate::get_Name(Bstr* pVal) { return zv::copyOut(Bstr(info_.name), pVal); }
 
-HRESULT CZVTemplate::get_Index(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = index_;
-    return S_OK;
-}
+HRESULT CZVTemplate::get_Index(LONG* pVal) { return zv::copyOut(index_, pVal); }
 
-HRESULT CZVTemplate::get_IconFile(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(info_.icon);
-    return S_OK;
-}
+HRESULT CZVTemplate::get_IconFile(Bstr* pVal) { return zv::copyOut(Bstr(info_.icon), pVal); }
 
-HRESULT CZVTemplate::get_Path(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(info_.path);
-    return S_OK;
-}
+HRESULT CZVTemplate::get_Path(Bstr* pVal) { return zv::copyOut(Bstr(info_.path), pVal); }
 
-HRESULT CZVTemplate::get_Kind(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = kind_;
-    return S_OK;
-}
+HRESULT CZVTemplate::get_Kind(LONG* pVal) { return zv::copyOut(kind_, pVal); }
 
-HRESULT CZVTemplate::get_Description(Bstr* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = Bstr(info_.description);
-    return S_OK;
-}
+HRESULT CZVTemplate::get_Description(Bstr* pVal) { return zv::copyOut(Bstr(info_.description), pVal); }
 
 }  // namespace zv::engine

@@ -11,6 +11,7 @@
 
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/outparam.h"
 #include "platform/text/text.h"
 
 namespace zv::engine {
@@ -44,24 +45,14 @@ public:
         return c.fail(E_ACCESSDENIED,
                       c.text("OM_E_ReadOnly", "The attribute \"%s\" cannot be changed.", {name.toUtf8()}));
     }
-    HRESULT get_TypeName(Bstr* pVal) override
-    {
-        if (!pVal) return E_POINTER;
-        *pVal = Bstr(Derived::kTypeName);
-        return S_OK;
-    }
+    HRESULT get_TypeName(Bstr* pVal) override { return zv::copyOut(Bstr(Derived::kTypeName), pVal); }
     HRESULT get_Collection(const Bstr&, IZVCollection** pVal) override
     {
         if (!pVal) return E_POINTER;
         *pVal = nullptr;
         return S_FALSE;
     }
-    HRESULT get_Name(Bstr* pVal) override
-    {
-        if (!pVal) return E_POINTER;
-        *pVal = Bstr(value("name"));
-        return S_OK;
-    }
+    HRESULT get_Name(Bstr* pVal) override { return zv::copyOut(Bstr(value("name")), pVal); }
     HRESULT put_Name(const Bstr&) override
     {
         Call c(engine_.get(), Derived::kSource);
@@ -98,12 +89,7 @@ public:
         *pVal = nullptr;
         return S_FALSE;
     }
-    HRESULT get_ID(Bstr* pVal) override
-    {
-        if (!pVal) return E_POINTER;
-        *pVal = Bstr::empty();
-        return S_OK;
-    }
+    HRESULT get_ID(Bstr* pVal) override { return zv::copyOut(Bstr::empty(), pVal); }
 
     std::string value(std::string_view name) const
     {

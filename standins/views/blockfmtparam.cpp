@@ -1,13 +1,9 @@
 #include "blockfmtparam.h"
+#include "platform/com/outparam.h"
 
 namespace zv::views {
 
-HRESULT CDEGetBlockFmtNamesParam::get_Names(Variant* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = names_;
-    return S_OK;
-}
+HRESULT CDEGetBlockFmtNamesParam::get_Names(Variant* pVal) { return zv::copyOut(names_, pVal); }
 
 HRESULT CDEGetBlockFmtNamesParam::put_Names(const Variant& newVal)
 {

@@ -10,6 +10,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/qtbstr.h"
+#include "platform/com/outparam.h"
 
 namespace zv::views {
 
@@ -160,18 +161,8 @@ public:
         : link_(std::move(link)), id_(id), type_(type), elements_(std::move(elements))
     {}
 
-    HRESULT get_type(LONG* pVal) override
-    {
-        if (!pVal) return E_POINTER;
-        *pVal = type_;
-        return S_OK;
-    }
-    HRESULT get_length(LONG* pVal) override
-    {
-        if (!pVal) return E_POINTER;
-        *pVal = static_cast<LONG>(elements_.size());
-        return S_OK;
-    }
+    HRESULT get_type(LONG* pVal) override { return zv::copyOut(type_, pVal); }
+    HRESULT get_length(LONG* pVal) override { return zv::copyOut(static_cast<LONG>(elements_.size()), pVal); }
     HRESULT item(LONG index, IZVHtmlElement** ppElement) override
     {
         if (!ppElement) return E_POINTER;

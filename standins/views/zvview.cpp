@@ -14,6 +14,7 @@
 #include "platform/ui/messagebox.h"
 #include "viewstatus.h"
 #include "platform/com/qtbstr.h"
+#include "platform/com/outparam.h"
 
 namespace zv::views {
 
@@ -432,9 +433,7 @@ HRESULT CZVView::CanClose()
 
 HRESULT CZVView::QueryStatus(LONG command, LONG* status)
 {
-    if (!status) return E_POINTER;
-    *status = commandStatus(command, view_ && active_ ? view_->state() : ViewState{});
-    return S_OK;
+    return zv::copyOut(commandStatus(command, view_ && active_ ? view_->state() : ViewState{}), status);
 }
 
 HRESULT CZVView::ExecCommand(LONG command, LONG, const Variant& in, Variant* out)

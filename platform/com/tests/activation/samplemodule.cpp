@@ -4,6 +4,7 @@
 #include "platform/com/connectionpoint.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/module.h"
+#include "platform/com/outparam.h"
 
 #include "widget.h"
 
@@ -13,24 +14,14 @@ class CWidget : public ComObject<CWidget, IWidget, ConnectionPointContainerImpl>
 public:
     CWidget() { addConnectionPoint(DIID__IWidgetEvents); }
 
-    HRESULT get_Name(Bstr* value) override
-    {
-        if (!value) return E_POINTER;
-        *value = name_;
-        return S_OK;
-    }
+    HRESULT get_Name(Bstr* value) override { return zv::copyOut(name_, value); }
     HRESULT put_Name(const Bstr& value) override
     {
         name_ = value;
         fire(DIID__IWidgetEvents, DISPID_WidgetChanged, {Variant(value)});
         return S_OK;
     }
-    HRESULT Add(LONG a, LONG b, LONG* sum) override
-    {
-        if (!sum) return E_POINTER;
-        *sum = a + b;
-        return S_OK;
-    }
+    HRESULT Add(LONG a, LONG b, LONG* sum) override { return zv::copyOut(a + b, sum); }
     HRESULT Refuse() override { return zv::reportError(WIDGET_E_REFUSED, kWidgetSource, kWidgetRefusal); }
 
 private:
