@@ -13,24 +13,15 @@ namespace {
 
 const zv::ClassInfo kClasses[] = {
     {CLSID_ZVRegExpCtrl, "ZVRegExp", "ZVRegExpCtrl", "ZVRegExpCtrl Class", &zv::factoryFor<zv::regexp::CZVRegExpCtrl>,
-     zv::kCreatableFromPages, LIBID_ZVRegExpLib},
+     zv::kCreatableFromPages | zv::kProgrammable, LIBID_ZVRegExpLib},
     {CLSID_MatchCollection, "ZVRegExp", "MatchCollection", "MatchCollection Class",
-     &zv::factoryFor<zv::regexp::CMatchCollection>, zv::kCreatableFromPages, LIBID_ZVRegExpLib},
+     &zv::factoryFor<zv::regexp::CMatchCollection>, zv::kCreatableFromPages | zv::kProgrammable, LIBID_ZVRegExpLib},
     {CLSID_MatchObj, "ZVRegExp", "MatchObj", "MatchObj Class", &zv::factoryFor<zv::regexp::CMatchObj>,
-     zv::kCreatableFromPages, LIBID_ZVRegExpLib},
+     zv::kCreatableFromPages | zv::kProgrammable, LIBID_ZVRegExpLib},
 };
 
 const std::string kClassesKey = "Software\\Classes\\";
 const char kModuleFile[] = "libZVRegExp.so";
-
-LONG createKey(const std::string& path)
-{
-    HKEY key = nullptr;
-    LONG rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                             nullptr);
-    if (rc == ERROR_SUCCESS) RegCloseKey(key);
-    return rc;
-}
 
 }  // namespace
 
@@ -53,7 +44,6 @@ ZV_EXPORT HRESULT DllRegisterServer()
     for (const auto& c : kClasses) {
         const std::string key = kClassesKey + "CLSID\\" + c.clsid.toString();
         if (rc == ERROR_SUCCESS) rc = zv::reg::setString(HKEY_LOCAL_MACHINE, key, "AppID", appId);
-        if (rc == ERROR_SUCCESS) rc = createKey(key + "\\Programmable");
     }
     return rc == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
 }

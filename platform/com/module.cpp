@@ -203,6 +203,13 @@ HRESULT registerClass(const ClassInfo& info, const std::string& serverPath, bool
     }
     if (info.flags & kControl) w.key(key + "\\Control");
     if (info.flags & kProgrammable) w.key(key + "\\Programmable");
+    if (info.flags & kInsertable) {
+        w.set(key + "\\Insertable", "", "");
+        w.set(key + "\\ToolboxBitmap32", "", serverPath + ", " + std::to_string(info.toolboxBitmap));
+        w.set(key + "\\MiscStatus", "", "0");
+        w.set(key + "\\MiscStatus\\1", "", "131473");
+        w.set(key + "\\Version", "", "1.0");
+    }
     if (!info.typeLib.isNull()) w.set(key + "\\TypeLib", "", info.typeLib.toString());
     if (info.flags & kCreatableFromPages) w.key(key + "\\Implemented Categories\\" + kSafeForScripting);
     return w.result();

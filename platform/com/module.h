@@ -11,7 +11,8 @@
 //
 // Registration writes what COM writes: CLSID\{...}\InprocServer32 (the module's
 // path, ThreadingModel Apartment), ProgID, VersionIndependentProgID, Control for
-// controls, Programmable, TypeLib, and the ProgIDs "Lib.Class" and "Lib.Class.1"
+// controls, Programmable, TypeLib, Insertable with ToolboxBitmap32, MiscStatus and
+// Version for insertable controls, and the ProgIDs "Lib.Class" and "Lib.Class.1"
 // with CLSID and CurVer; a module registers each type library its classes name
 // (TypeLib\{libid}\1.0).
 
@@ -32,6 +33,7 @@ enum ClassFlags : unsigned {
     kNoProgId = 8,            // registered by CLSID only
     kProgrammable = 16,       // registered with the Programmable key
     kAggregatable = 32,       // clients may create it as part of an aggregate
+    kInsertable = 64,         // a control offered for insertion: Insertable, its toolbox picture, status, version
 };
 
 using CreateFn = HRESULT (*)(REFIID riid, void** ppv);
@@ -44,6 +46,7 @@ struct ClassInfo {
     CreateFn create;
     unsigned flags = kNoFlags;
     GUID typeLib = GUID_NULL;
+    int toolboxBitmap = 0;  // kInsertable: the picture's resource number ("<module path>, <number>")
 };
 
 template <class T> HRESULT factoryFor(REFIID riid, void** ppv)
