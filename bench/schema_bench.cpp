@@ -181,7 +181,10 @@ struct HostileFolder {
     explicit HostileFolder(const std::string& name)
     {
         dir = folder().dir / name;
+        // What makes a folder a components folder for the options store.
         fs::create_directories(dir / "CodeTemplates/PHP");
+        fs::create_directories(dir / "Translations/IDE");
+        Folder::write(dir / "Translations/IDE/English.txt", "k=v\n");
         Folder::write(dir / "Site.xml", "<Component name=\"Site\"/>\n");
         Folder::write(dir / "CodeTemplates/PHP.xml", "<CodeLanguage name=\"PHP\" caption=\"PHP\"/>\n");
         zv::reg::setString(HKEY_CURRENT_USER, "Software\\Brenvale\\ZorvaneStudio\\Options\\paths", "components",

@@ -1,6 +1,7 @@
 // The translation table against a std::unordered_map<std::string, std::string>
 // holding the same texts, in the same run: one lookup, and loading a
-// 10,000-line language file.
+// 10,000-line language file. The service hands every text out as a string of
+// the caller's own; BM_LookupPlainMapCopyOut is the plain map doing the same.
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,23 @@ void BM_LookupPlainMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LookupPlainMap);
+
+// The same lookup handing the text out as the service's callers get it: a
+// string of their own (the map holds the texts as UTF-16, as the service does).
+void BM_LookupPlainMapCopyOut(benchmark::State& state)
+{
+    std::unordered_map<std::u16string, std::u16string> map;
+    for (const auto& [key, text] : readPlain(languageFile().file))
+        map.emplace(std::u16string(key.begin(), key.end()), std::u16string(text.begin(), text.end()));
+    const std::u16string key = u"IDE_MU_Command_4711";
+    for (auto _ : state) {
+        Bstr out;
+        auto it = map.find(key);
+        out = Bstr(it->second);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_LookupPlainMapCopyOut);
 
 // Just enough of an options store to tell the service where its files are.
 class CBenchOptions : public ComObject<CBenchOptions, IOptionsData, ConnectionPointContainerImpl> {

@@ -14,8 +14,7 @@ using CSchemaElementsEnum = zv::CEnumerator<IEnumVARIANT, Variant, zv::CopyItem,
 
 HRESULT CSchemaElements::get__NewEnum(IUnknown** pVal)
 {
-    return zv::copyOut(
-        CSchemaElementsEnum::create(zv::LiveItems<CSchemaElements>(ComPtr<CSchemaElements>(this))).detach(), pVal);
+    return zv::handOut(CSchemaElementsEnum::create(zv::LiveItems<CSchemaElements>(ComPtr<CSchemaElements>(this))), pVal);
 }
 
 HRESULT CSchemaElements::get_Item(LONG Index, Variant* pVal)

@@ -13,7 +13,7 @@ namespace zv::translations {
 
 namespace fs = std::filesystem;
 
-HRESULT CLanguages::get__NewEnum(IUnknown** pVal) { return zv::copyOut(zv::makeEnumString(names_).detach(), pVal); }
+HRESULT CLanguages::get__NewEnum(IUnknown** pVal) { return zv::handOut(zv::makeEnumString(names_), pVal); }
 
 HRESULT CLanguages::get_Item(LONG Index, Bstr* pVal)
 {

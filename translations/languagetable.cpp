@@ -17,10 +17,17 @@ constexpr char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char1
 
 bool isAscii(std::string_view s)
 {
-    for (unsigned char c : s) {
-        if (c >= 0x80) return false;
+    // Eight bytes at a time: a byte beyond ASCII has its top bit set.
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t seen = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        seen |= w;
     }
-    return true;
+    for (; n > 0; ++p, --n) seen |= static_cast<unsigned char>(*p);
+    return (seen & 0x8080808080808080ull) == 0;
 }
 
 bool isAscii(std::u16string_view s)
@@ -43,9 +50,12 @@ std::u16string lowerKey(std::u16string_view key)
 
 namespace {
 
-// Four UTF-16 code units at a time. A word whose units are all ASCII is folded
-// at once: bit 7 of a unit marks A-Z, and becomes the 0x20 that lowers it.
+// Keys are read four UTF-16 code units (one 64-bit word) at a time; a key's
+// last word overlaps the one before it rather than being padded, so that a
+// key is hashed and compared without copying it.
 constexpr uint64_t kNonAscii = 0xFF80FF80FF80FF80ull;
+// Bit 5 of every unit: the one bit in which A-Z and a-z differ.
+constexpr uint64_t kCaseBits = 0x0020002000200020ull;
 
 uint64_t load4(const char16_t* p)
 {
@@ -54,68 +64,52 @@ uint64_t load4(const char16_t* p)
     return w;
 }
 
-[[gnu::noinline]] uint64_t foldWordSlow(uint64_t w)
+// A word of ASCII units with A-Z lowered: bit 7 of a unit marks A-Z, and
+// becomes the 0x20 that lowers it.
+inline uint64_t foldAsciiWord(uint64_t w)
 {
-    uint64_t out = 0;
-    for (unsigned shift = 0; shift < 64; shift += 16)
-        out |= uint64_t(foldAscii(static_cast<char16_t>(w >> shift))) << shift;
-    return out;
-}
-
-inline uint64_t foldWord(uint64_t w)
-{
-    if (w & kNonAscii) [[unlikely]]
-        return foldWordSlow(w);
     uint64_t upper = (w + 0x003F003F003F003Full) & ~(w + 0x0025002500250025ull) & 0x0080008000800080ull;
     return w | (upper >> 2);
 }
 
-// The tail of fewer than four units as one word, zeros after it.
-uint64_t tailWord(const char16_t* p, size_t n)
+// The word at i, or the key's last four units when fewer than four are left;
+// a key shorter than four units as one word, zeros after it.
+inline uint64_t wordAt(const char16_t* p, size_t n, size_t i)
 {
+    if (n >= 4) return load4(p + std::min(i, n - 4));
     uint64_t w = 0;
     for (size_t k = 0; k < n; ++k) w |= uint64_t(p[k]) << (16 * k);
     return w;
 }
 
-// Hash of a key with A-Z folded. The folded key is written to out (room for
-// the key rounded up to four units); false when the key holds anything but
-// ASCII, which must be lower-cased in full first.
-bool foldedHash(std::u16string_view s, char16_t* out, uint64_t* hash)
+// A hash that leaves out bit 5 of every unit, so that keys equal but for the
+// case of their ASCII letters hash the same (the comparison tells the other
+// keys apart). nonAscii says whether the key holds a unit beyond ASCII.
+inline uint64_t caselessHash(std::u16string_view s, bool* nonAscii)
 {
     constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    uint64_t h = kMul ^ s.size();
+    const size_t n = s.size();
+    uint64_t h = kMul ^ n;
     uint64_t seen = 0;
-    size_t i = 0;
-    for (; i + 4 <= s.size(); i += 4) {
-        uint64_t w = load4(s.data() + i);
+    for (size_t i = 0; i < n || i == 0; i += 4) {
+        const uint64_t w = wordAt(s.data(), n, i);
         seen |= w;
-        w = foldWord(w);
-        std::memcpy(out + i, &w, sizeof w);
-        h = (h ^ w) * kMul;
+        h = (h ^ (w & ~kCaseBits)) * kMul;
         h ^= h >> 29;
+        if (n < 4) break;
     }
-    uint64_t w = tailWord(s.data() + i, s.size() - i);
-    seen |= w;
-    w = foldWord(w);
-    std::memcpy(out + i, &w, sizeof w);
-    h = (h ^ w) * kMul;
     // A full final mix: the index takes the low bits.
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
-    *hash = h;
-    return (seen & kNonAscii) == 0;
+    *nonAscii = (seen & kNonAscii) != 0;
+    return h;
 }
 
-// The hash of a key already in the table's form (lower-cased); scratch is any
-// buffer the caller reuses.
-uint64_t hashOfLowered(std::u16string_view lowered, std::u16string& scratch)
+uint64_t hashOfLowered(std::u16string_view lowered)
 {
-    scratch.resize(lowered.size() + 4);
-    uint64_t h = 0;
-    foldedHash(lowered, scratch.data(), &h);
-    return h;
+    bool nonAscii = false;
+    return caselessHash(lowered, &nonAscii);
 }
 
 bool sameKey(std::u16string_view a, std::u16string_view b)
@@ -123,22 +117,67 @@ bool sameKey(std::u16string_view a, std::u16string_view b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
+// Whether an ASCII key, lowered, is the stored (lowered) key.
+bool sameAsciiKeyFolded(std::u16string_view key, std::u16string_view stored)
+{
+    const size_t n = key.size();
+    if (stored.size() != n) return false;
+    for (size_t i = 0; i < n || i == 0; i += 4) {
+        if (foldAsciiWord(wordAt(key.data(), n, i)) != wordAt(stored.data(), n, i)) return false;
+        if (n < 4) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Backslash-n and backslash-t expanded from text of any unit type into out,
+// which has room for the whole text; returns the length written. One pass does
+// what replacing every backslash-n and then every backslash-t does: neither
+// replacement can make or break a pair of the other kind.
+size_t expandEscapesInto(const char16_t* text, size_t size, char16_t* out)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c == u'\\' && i + 1 < size && (text[i + 1] == u'n' || text[i + 1] == u't')) {
+            out[n++] = text[++i] == u'n' ? u'\n' : u'\t';
+        } else {
+            out[n++] = c;
+        }
+    }
+    return n;
+}
+
+// The same from ASCII text: the runs between backslashes are widened whole.
+size_t expandEscapesInto(const char* text, size_t size, char16_t* out)
+{
+    size_t n = 0;
+    size_t i = 0;
+    while (i < size) {
+        const void* slash = std::memchr(text + i, '\\', size - i);
+        const size_t end = slash ? static_cast<size_t>(static_cast<const char*>(slash) - text) : size;
+        for (; i < end; ++i) out[n++] = static_cast<unsigned char>(text[i]);
+        if (!slash) break;
+        if (i + 1 < size && (text[i + 1] == 'n' || text[i + 1] == 't')) {
+            out[n++] = text[i + 1] == 'n' ? u'\n' : u'\t';
+            i += 2;
+        } else {
+            out[n++] = u'\\';
+            ++i;
+        }
+    }
+    return n;
+}
+
 }  // namespace
 
 std::u16string expandEscapes(std::u16string_view text)
 {
-    // One pass does what replacing every backslash-n and then every backslash-t
-    // does: neither replacement can make or break a pair of the other kind.
-    std::u16string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'n' || text[i + 1] == u't')) {
-            out.push_back(text[++i] == u'n' ? u'\n' : u'\t');
-        } else {
-            out.push_back(c);
-        }
-    }
+    std::u16string out(text.size(), u'\0');
+    out.resize(expandEscapesInto(text.data(), text.size(), out.data()));
     return out;
 }
 
@@ -178,8 +217,13 @@ void LanguageTable::loadText(std::string_view content)
 {
     clear();
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-    entries_.reserve(static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
-    std::u16string scratch;
+    // Room for every line up front: one entry each at most.
+    size_t lines = 1;
+    const char* const end = content.data() + content.size();
+    for (const char* p = content.data(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++lines;
+    entries_.reserve(lines);
+    reserveSlots(lines);
     size_t pos = 0;
     while (pos < content.size()) {
         const char* start = content.data() + pos;
@@ -192,25 +236,38 @@ void LanguageTable::loadText(std::string_view content)
         // A line without "=" is no entry; one without a key could never be asked for.
         if (eq == std::string_view::npos || eq == 0) continue;
         if (isAscii(line)) {
-            std::u16string key(eq, u'\0');
-            for (size_t i = 0; i < eq; ++i) key[i] = foldAscii(static_cast<char16_t>(line[i]));
-            std::u16string text(line.begin() + static_cast<std::ptrdiff_t>(eq) + 1, line.end());
-            add(std::move(key), text, scratch);
+            addAscii(line.substr(0, eq), line.substr(eq + 1));
         } else {
             std::u16string decoded = decodeLine(line);
             size_t eq16 = decoded.find(u'=');
-            add(lowerKey(std::u16string_view(decoded).substr(0, eq16)), std::u16string_view(decoded).substr(eq16 + 1),
-                scratch);
+            add(lowerKey(std::u16string_view(decoded).substr(0, eq16)), std::u16string_view(decoded).substr(eq16 + 1));
         }
     }
 }
 
-void LanguageTable::add(std::u16string key, std::u16string_view rawText, std::u16string& scratch)
+void LanguageTable::addAscii(std::string_view key, std::string_view rawText)
 {
-    uint64_t h = hashOfLowered(key, scratch);
+    std::u16string folded(key.size(), u'\0');
+    for (size_t i = 0; i < key.size(); ++i) folded[i] = foldAscii(static_cast<char16_t>(key[i]));
+    const uint64_t h = hashOfLowered(folded);
+    if (lookup(folded, h)) return;
+    std::u16string text(rawText.size(), u'\0');
+    text.resize(expandEscapesInto(rawText.data(), rawText.size(), text.data()));
+    insert({h, std::move(folded), std::move(text)});
+}
+
+void LanguageTable::add(std::u16string key, std::u16string_view rawText)
+{
+    const uint64_t h = hashOfLowered(key);
     if (lookup(key, h)) return;
+    insert({h, std::move(key), expandEscapes(rawText)});
+}
+
+void LanguageTable::insert(Entry entry)
+{
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    entries_.push_back({h, std::move(key), expandEscapes(rawText)});
+    const uint64_t h = entry.hash;
+    entries_.push_back(std::move(entry));
     size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         if (slots_[i] == 0) {
@@ -220,12 +277,28 @@ void LanguageTable::add(std::u16string key, std::u16string_view rawText, std::u1
     }
 }
 
+void LanguageTable::reserveSlots(size_t entries)
+{
+    size_t n = 64;
+    while (n < entries * 2) n *= 2;
+    if (n > slots_.size()) {
+        slots_.resize(n);
+        rehash();
+    }
+}
+
 void LanguageTable::grow()
 {
     size_t n = slots_.empty() ? 64 : slots_.size() * 2;
     while (n < (entries_.size() + 1) * 2) n *= 2;
-    slots_.assign(n, 0);
-    size_t mask = n - 1;
+    slots_.resize(n);
+    rehash();
+}
+
+void LanguageTable::rehash()
+{
+    std::fill(slots_.begin(), slots_.end(), 0);
+    size_t mask = slots_.size() - 1;
     for (size_t e = 0; e < entries_.size(); ++e) {
         size_t i = entries_[e].hash & mask;
         while (slots_[i] != 0) i = (i + 1) & mask;
@@ -246,19 +319,20 @@ const LanguageTable::Entry* LanguageTable::lookup(std::u16string_view key, uint6
 
 const std::u16string* LanguageTable::find(std::u16string_view key) const
 {
-    // The usual key is short ASCII: folded on the stack while it is hashed.
-    constexpr size_t kShort = 60;
-    if (key.size() <= kShort) {
-        char16_t folded[kShort + 4];
-        uint64_t h = 0;
-        if (foldedHash(key, folded, &h)) {
-            const Entry* e = lookup(std::u16string_view(folded, key.size()), h);
-            return e ? &e->text : nullptr;
+    if (slots_.empty()) return nullptr;
+    // The usual key is ASCII: hashed and compared as it stands, folded word by word.
+    bool nonAscii = false;
+    const uint64_t h = caselessHash(key, &nonAscii);
+    if (!nonAscii) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
+            const Entry& e = entries_[slots_[i] - 1];
+            if (e.hash == h && sameAsciiKeyFolded(key, e.key)) return &e.text;
         }
+        return nullptr;
     }
     const std::u16string lowered = lowerKey(key);
-    std::u16string scratch;
-    const Entry* e = lookup(lowered, hashOfLowered(lowered, scratch));
+    const Entry* e = lookup(lowered, hashOfLowered(lowered));
     return e ? &e->text : nullptr;
 }
 

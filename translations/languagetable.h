@@ -34,9 +34,14 @@ private:
     };
 
     // Adds a lower-cased key unless it is there already (the first one wins).
-    void add(std::u16string key, std::u16string_view rawText, std::u16string& scratch);
+    void add(std::u16string key, std::u16string_view rawText);
+    // The same for a line of ASCII, folded and expanded straight from its bytes.
+    void addAscii(std::string_view key, std::string_view rawText);
+    void insert(Entry entry);
     const Entry* lookup(std::u16string_view lowered, uint64_t hash) const;
     void grow();
+    void reserveSlots(size_t entries);
+    void rehash();
 
     // Lookups are the hot path of every user-interface text: a key is folded
     // and hashed in one pass and found through an open-addressing index over

@@ -69,7 +69,7 @@ public:
     }
     HRESULT EnumConnections(IEnumConnections** pp) override
     {
-        return zv::copyOut(CEnumConnections::create(connections_).detach(), pp);
+        return zv::handOut(CEnumConnections::create(connections_), pp);
     }
 
     const IID& iid() const { return iid_; }
@@ -117,7 +117,7 @@ void ConnectionPointContainerImpl::addConnectionPoint(REFIID events)
 
 HRESULT ConnectionPointContainerImpl::EnumConnectionPoints(IEnumConnectionPoints** pp)
 {
-    return zv::copyOut(CEnumConnectionPoints::create(points_).detach(), pp);
+    return zv::handOut(CEnumConnectionPoints::create(points_), pp);
 }
 
 HRESULT ConnectionPointContainerImpl::FindConnectionPoint(REFIID riid, IConnectionPoint** pp)

@@ -107,7 +107,7 @@ public:
         pos_ = 0;
         return S_OK;
     }
-    HRESULT Clone(Iface** pp) override { return zv::copyOut(CEnumerator::create(items_, pos_).detach(), pp); }
+    HRESULT Clone(Iface** pp) override { return zv::handOut(CEnumerator::create(items_, pos_), pp); }
 
 private:
     Source items_;

@@ -10,11 +10,15 @@
 #include "platform/com/comptr.h"
 #include "platform/com/types.h"
 
+#include <type_traits>
+
 namespace zv {
 
 // A copy of value, converted to the slot's type (UTF-8 text becomes a Bstr, numbers are cast).
 template <class T, class V> HRESULT copyOut(const V& value, T* out)
 {
+    // An object handed out by copyOut would leak when the slot is null: handOut owns the reference.
+    static_assert(!std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>, "hand out COM objects with zv::handOut");
     if (!out) return E_POINTER;
     *out = static_cast<T>(value);
     return S_OK;

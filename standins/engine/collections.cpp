@@ -271,6 +271,6 @@ HRESULT CZVList::get_Item(const Variant& index, Variant* pVal)
 
 HRESULT CZVList::get_Count(LONG* pVal) { return zv::copyOut(static_cast<LONG>(items_.size()), pVal); }
 
-HRESULT CZVList::get__NewEnum(IUnknown** pVal) { return zv::copyOut(zv::makeEnumVariant(items_).detach(), pVal); }
+HRESULT CZVList::get__NewEnum(IUnknown** pVal) { return zv::handOut(zv::makeEnumVariant(items_), pVal); }
 
 }  // namespace zv::engine

@@ -486,7 +486,7 @@ HRESULT CZVPage::AddComponent(const Bstr& typeName, const Bstr& name, IZVCompone
     return hr;
 }
 
-HRESULT CZVPage::get_Page(IZVPage** pVal) { return zv::copyOut(ComPtr<IZVPage>(this).detach(), pVal); }
+HRESULT CZVPage::get_Page(IZVPage** pVal) { return zv::handOut(static_cast<IZVPage*>(this), pVal); }
 
 // --- IZVPage -----------------------------------------------------------------
 
