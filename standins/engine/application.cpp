@@ -817,6 +817,10 @@ HRESULT CZVApplication::PublishProject(Bstr* address)
                                 "Not published (no page uses them; database files and dumps only when named): %s. "
                                 "Project Settings, \"Also publish\", names files to publish.",
                                 {shortList(site.leftOut)}));
+    if (!site.removed.empty())
+        engine_->message(zvMessageInfo, c.text("OM_M_PublishRemoved",
+                                               "Removed from the publish folder, as they are no longer published: %s.",
+                                               {shortList(site.removed)}));
     if (missing)
         engine_->status(c.text("OM_S_PublishedMissing",
                                "Published %s files to %s. %s components use a connection that does not exist: see "

@@ -244,6 +244,10 @@ PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publish
     for (const auto& [rel, path] : files) {
         if (!chosen.count(rel)) {
             result.leftOut.push_back(rel);
+            // A copy an earlier publish made (before the file was left out) goes, so that what is
+            // uploaded from the publish folder is the site as it is now.
+            const fs::path old = target / rel;
+            if (fs::is_regular_file(fs::symlink_status(old, ec)) && fs::remove(old, ec)) result.removed.push_back(rel);
             continue;
         }
         result.error = copyOne(path, target / rel);

@@ -23,11 +23,12 @@ struct PublishedSite {
     std::string error;                 // empty on success, else what went wrong
     std::vector<std::string> copied;   // relative paths with "/", sorted
     std::vector<std::string> leftOut;  // files of the project folder not published, sorted
+    std::vector<std::string> removed;  // of those, the copies an earlier publish had left in the publish folder
 };
 
 // Publishes the site below projectFolder into publishFolder, keeping the relative
-// paths. roots are the files always published and followed (the code files and
-// the common file); include is the user's list of patterns ("robots.txt;
+// paths; a copy of a file left out that an earlier publish put there is removed. roots are the files always published
+// and followed (the code files and the common file); include is the user's list of patterns ("robots.txt;
 // downloads/*.zip"; ";", "," or line ends between them): a pattern is matched
 // against a file's path relative to the project folder ("*" stays within a folder)
 // or names a folder, all of which is published.

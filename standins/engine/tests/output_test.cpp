@@ -163,6 +163,10 @@ TEST_F(Output, PublishingTakesWhatThePagesUseAndWhatTheUserNames)
     write("downloads/a.zip", "zip");
     write("downloads/sub/b.zip", "zip");
     write("Straße/ünïcode.sql", "-- a dump in a folder with a non-ASCII name");
+    // An earlier publish copied the project's data; a file of the user's own lives in the publish folder.
+    write("publish/demo.db", "SQLite format 3");
+    write("publish/notes.txt", "server password: hunter2");
+    write("publish/own.txt", "mine");
     // The user names files to publish; a named database goes too.
     std::string project = read(zvs);
     project.replace(project.find("publishFolder="), 0, "publishInclude=\" robots.txt; downloads ;backup.sqlite\" ");
@@ -179,6 +183,7 @@ TEST_F(Output, PublishingTakesWhatThePagesUseAndWhatTheUserNames)
     for (const char* f :
          {"demo.db", "demo.sql", "Demo.png", "notes.txt", "private", "dump.bak", "img/unused.png", "Straße"})
         EXPECT_FALSE(fs::exists(site / f)) << f;
+    EXPECT_TRUE(fs::exists(site / "own.txt"));
 
     // The messages say how many files went where and what stayed behind; the status bar says where.
     ComPtr<IZVMessagesWindow> messages;
@@ -195,6 +200,7 @@ TEST_F(Output, PublishingTakesWhatThePagesUseAndWhatTheUserNames)
     EXPECT_NE(all.find("demo.db"), std::string::npos) << all;
     EXPECT_NE(all.find("notes.txt"), std::string::npos) << all;
     EXPECT_NE(all.find("Also publish"), std::string::npos) << all;
+    EXPECT_NE(all.find("no longer published: demo.db, notes.txt."), std::string::npos) << all;
     Bstr status;
     app->get_StatusText(&status);
     EXPECT_EQ(str(status), "Published 14 files to " + site.string() + ".");
