@@ -138,6 +138,24 @@ TEST_F(Output, PublishingCopiesTheGeneratedSite)
     EXPECT_EQ(str(address), "http://localhost/demo/Products/List.php");
 }
 
+// The texts of the messages window so far; kind 0: of every kind.
+std::vector<std::string> messages(IZVApplication* app, LONG kind = 0)
+{
+    ComPtr<IZVMessagesWindow> window;
+    app->get_MessagesWindow(window.put());
+    std::vector<std::string> out;
+    LONG count = 0;
+    window->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        LONG k = 0;
+        window->get_MessageKind(i, &k);
+        Bstr m;
+        window->get_Message(i, &m);
+        if (kind == 0 || k == kind) out.push_back(str(m));
+    }
+    return out;
+}
+
 // What a user keeps beside the pages: the site's own assets, the project's data and private files.
 TEST_F(Output, PublishingTakesWhatThePagesUseAndWhatTheUserNames)
 {
@@ -186,16 +204,8 @@ TEST_F(Output, PublishingTakesWhatThePagesUseAndWhatTheUserNames)
     EXPECT_TRUE(fs::exists(site / "own.txt"));
 
     // The messages say how many files went where and what stayed behind; the status bar says where.
-    ComPtr<IZVMessagesWindow> messages;
-    app->get_MessagesWindow(messages.put());
-    LONG count = 0;
-    messages->get_Count(&count);
     std::string all;
-    for (LONG i = 1; i <= count; ++i) {
-        Bstr m;
-        messages->get_Message(i, &m);
-        all += str(m) + "\n";
-    }
+    for (const std::string& m : messages(app.get())) all += m + "\n";
     EXPECT_NE(all.find("Published 14 files to " + site.string() + "."), std::string::npos) << all;
     EXPECT_NE(all.find("demo.db"), std::string::npos) << all;
     EXPECT_NE(all.find("notes.txt"), std::string::npos) << all;
@@ -246,21 +256,7 @@ TEST_F(Output, GeneratingAndPublishingReportComponentsWithoutTheirConnection)
     std::ofstream(zvs, std::ios::binary) << text;
     open(zvs);
 
-    ComPtr<IZVMessagesWindow> messages;
-    app->get_MessagesWindow(messages.put());
-    auto warnings = [&] {
-        std::vector<std::string> out;
-        LONG count = 0;
-        messages->get_Count(&count);
-        for (LONG i = 1; i <= count; ++i) {
-            LONG kind = 0;
-            messages->get_MessageKind(i, &kind);
-            Bstr m;
-            messages->get_Message(i, &m);
-            if (kind == zvMessageWarning) out.push_back(str(m));
-        }
-        return out;
-    };
+    auto warnings = [&] { return messages(app.get(), zvMessageWarning); };
     ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
     auto generated = warnings();
     ASSERT_EQ(generated.size(), 3u);
@@ -268,7 +264,9 @@ TEST_F(Output, GeneratingAndPublishingReportComponentsWithoutTheirConnection)
               "The component \"Products\" on the page \"Products/List.zvp\" uses the connection "
               "\"DemoDB\", which does not exist: its code reads no data.");
 
-    messages->Clear();
+    ComPtr<IZVMessagesWindow> window;
+    app->get_MessagesWindow(window.put());
+    window->Clear();
     Bstr address;
     ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
     EXPECT_EQ(warnings().size(), 3u);
