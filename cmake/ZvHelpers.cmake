@@ -21,6 +21,17 @@ function(zv_add_module name)
   endif()
 endfunction()
 
+# zv_stamp_version(<target>...): the product version as the binary's version stamp, where
+# the log window's header and anyone else read it.
+function(zv_stamp_version)
+  foreach(target IN LISTS ARGN)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/versionstamp.cpp")
+    set_source_files_properties("${PROJECT_SOURCE_DIR}/cmake/versionstamp.cpp" TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                                COMPILE_DEFINITIONS "ZV_PRODUCT_VERSION=\"${PROJECT_VERSION}\"")
+  endforeach()
+endfunction()
+
 # zv_add_local_server(<target>): a program that registers itself with -RegServer.
 function(zv_add_local_server target)
   set_property(GLOBAL APPEND PROPERTY ZV_LOCAL_SERVERS ${target})

@@ -1,7 +1,9 @@
 #include "ftpsession.h"
 
+#include <cctype>
 #include <cerrno>
 #include <algorithm>
+#include <string_view>
 #include <cstring>
 #include <vector>
 #include <mutex>
@@ -126,18 +128,42 @@ struct FtpSession::Impl {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::string lastResponse;
     std::string requestResponse;  // the last reply of the request in progress
+    // A command of the request whose own reply is wanted; its final reply line
+    // lands in watchedReply.
+    std::string watched;
+    bool watchArmed = false;
+    std::string watchedReply;
 
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* userdata)
     {
-        // Only what the server sent: our own lines carry the password.
-        if (type != CURLINFO_HEADER_IN) return 0;
         auto* self = static_cast<Impl*>(userdata);
+        if (type == CURLINFO_HEADER_OUT) {
+            // Only compared, never kept: our own lines carry the password.
+            if (!self->watched.empty()) {
+                std::string_view sent(data, size);
+                while (!sent.empty() && (sent.back() == '\n' || sent.back() == '\r')) sent.remove_suffix(1);
+                if (sent == self->watched) {
+                    self->watchArmed = true;
+                    self->watchedReply.clear();
+                }
+            }
+            return 0;
+        }
+        if (type != CURLINFO_HEADER_IN) return 0;
         std::string line(data, std::min(size, kMaxResponse + 2));
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.size() > kMaxResponse) line.resize(kMaxResponse);
         if (!line.empty()) {
             self->lastResponse = line;
             self->requestResponse = line;
+        }
+        // A final reply line: three digits and a blank (or nothing) after them.
+        const bool final = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                           std::isdigit(static_cast<unsigned char>(line[1])) &&
+                           std::isdigit(static_cast<unsigned char>(line[2])) && (line.size() == 3 || line[3] == ' ');
+        if (self->watchArmed && final) {
+            self->watchArmed = false;
+            self->watchedReply = line;
         }
         return 0;
     }
@@ -244,6 +270,31 @@ struct FtpSession::Impl {
             text.replace(pos, pw.size(), "***");
     }
 
+    // Sends command, then the follow-ups, on the connection in hand. The command
+    // itself may be refused without costing the connection (libcurl drops a
+    // connection on which a quote command failed); its refusal is the result,
+    // with serverRefused set and the server's reply as the message.
+    FtpResult quoteKeepingConnection(const std::string& command, const std::vector<std::string>& followUps = {})
+    {
+        std::vector<std::string> commands{"*" + command};
+        commands.insert(commands.end(), followUps.begin(), followUps.end());
+        watched = command;
+        watchArmed = false;
+        watchedReply.clear();
+        FtpResult r = quote(commands);
+        watched.clear();
+        watchArmed = false;
+        if (!r.ok) return r;
+        if (watchedReply.empty() || watchedReply[0] != '2') {
+            r.ok = false;
+            r.serverRefused = true;
+            r.message = watchedReply;
+            lastResponse = watchedReply;
+            scrub(r.message);
+        }
+        return r;
+    }
+
     FtpResult quote(const std::vector<std::string>& commands)
     {
         FtpResult r;
@@ -309,7 +360,7 @@ FtpResult FtpSession::probeFolder(const std::string& folder)
         r.message = d->lastResponse;
         return r;
     }
-    return d->quote({"CWD " + folder, "CWD " + entry});
+    return d->quoteKeepingConnection("CWD " + folder, {"CWD " + entry});
 }
 
 FtpResult FtpSession::makeFolder(const std::string& folder)
@@ -319,7 +370,7 @@ FtpResult FtpSession::makeFolder(const std::string& folder)
         r.message = "The folder name holds a line break.";
         return r;
     }
-    return d->quote({"MKD " + folder});
+    return d->quoteKeepingConnection("MKD " + folder);
 }
 
 FtpResult FtpSession::storeFile(const std::string& remotePath, int fd, const ChunkFn& onChunk)

@@ -69,7 +69,10 @@ std::string ProgressModel::timeText(int64_t rate, int64_t done, int64_t total) c
 ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now, bool closeWhenComplete)
 {
     switch (r.kind) {
-    case kConnected: view_.fileTimeLine = texts_.text("FTP_Connecting"); break;
+    case kConnected:
+        connected_ = true;
+        view_.fileTimeLine = texts_.text("FTP_Connecting");
+        break;
     case kTotals:
         startTime_ = now;
         bytesDone_ = 0;
@@ -82,7 +85,10 @@ ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now,
         bytesDone_ = saturatedSum(bytesDone_, r.a);
         currentFileBytes_ = saturatedSum(currentFileBytes_, r.a);
         view_.totalBar = bar(bytesDone_, bytesTotal_);
-        int64_t elapsed = now - startTime_;
+        lastFileSent_ = r.b;
+        lastFileLength_ = r.c;
+        // While sending, the rate counts whole seconds only: none in the first second.
+        int64_t elapsed = now / 1000 - startTime_ / 1000;
         int64_t rate = elapsed > 0 ? bytesDone_ / elapsed : 0;
         view_.fileLine = texts_.format("FTP_Uploading", {r.text1});
         view_.fileTimeLine = timeText(rate, r.b, r.c);
@@ -103,13 +109,24 @@ ProgressModel::Action ProgressModel::apply(const ProgressRecord& r, int64_t now,
         currentFileBytes_ = 0;
         view_.countLine = texts_.format("FTP_FilesProcessed", {filesProcessed_, filesTotal_});
         break;
-    case kFinished:
+    case kFinished: {
         finished_ = true;
         view_.buttonText = texts_.text("FTP_Close");
+        // Nothing is left to estimate: the lines say what was copied, at the rate of the whole upload.
+        const int64_t elapsedMs = std::max<int64_t>(now - startTime_, 1);
+        const double rate = static_cast<double>(bytesDone_) * 1000.0 / static_cast<double>(elapsedMs);
+        view_.fileTimeLine = texts_.format("FTP_Completed", {std::max<int64_t>(lastFileSent_, 0) / 1024,
+                                                             std::max<int64_t>(lastFileLength_, 0) / 1024});
+        view_.totalTimeLine = texts_.format(
+            "FTP_Completed", {std::clamp<int64_t>(bytesDone_, 0, std::max<int64_t>(bytesTotal_, 0)) / 1024,
+                              std::max<int64_t>(bytesTotal_, 0) / 1024});
+        view_.rateLine = texts_.format("FTP_Rate", {rate / 1024.0});
         break;
+    }
     case kAborted: return Action::RunCancelPath;
     case kWorkerEnded:
-        if (closeWhenComplete) return Action::RunCancelPath;
+        // Ended without a connection: the user cancelled the login, and an empty dialog has nothing to show.
+        if (closeWhenComplete || !connected_) return Action::RunCancelPath;
         break;
     default: break;
     }

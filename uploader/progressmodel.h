@@ -38,9 +38,9 @@ public:
 
     explicit ProgressModel(const UploadTexts& texts);
 
-    // Applies one record; nowSeconds is a steady clock in whole seconds.
+    // Applies one record; nowMs is a steady clock in milliseconds.
     // closeWhenComplete is the check box as it stands now.
-    Action apply(const ProgressRecord& record, int64_t nowSeconds, bool closeWhenComplete);
+    Action apply(const ProgressRecord& record, int64_t nowMs, bool closeWhenComplete);
 
     const ProgressView& view() const { return view_; }
     bool finished() const { return finished_; }
@@ -57,6 +57,7 @@ private:
     const UploadTexts& texts_;
     ProgressView view_;
     bool finished_ = false;
+    bool connected_ = false;
 
     int64_t startTime_ = 0;
     int64_t bytesDone_ = 0;
@@ -65,6 +66,8 @@ private:
     int64_t filesProcessed_ = 0;
     std::string currentFile_;
     int64_t currentFileBytes_ = 0;
+    int64_t lastFileSent_ = 0;
+    int64_t lastFileLength_ = 0;
 };
 
 }  // namespace zv::uploader

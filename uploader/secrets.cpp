@@ -34,13 +34,33 @@ void hideSecretArguments(int argc, char** argv)
             where.push_back(c);
         }
     }
+    auto hide = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (where[i] && line[i] != ' ') *where[i] = 'x';
+    };
+    auto valueEnd = [&](size_t start) {
+        size_t end = line.find(" /", start);
+        return end == std::string::npos ? line.size() : end;
+    };
     for (size_t pos = line.find(" /W:"); pos != std::string::npos; pos = line.find(" /W:", pos + 1)) {
         const size_t start = pos + 4;
-        size_t end = line.find(" /", start);
-        if (end == std::string::npos) end = line.size();
+        const size_t end = valueEnd(start);
         if (zv::text::trim(std::string_view(line).substr(start, end - start)) == "-") continue;  // not a secret
-        for (size_t i = start; i < end; ++i)
-            if (where[i] && line[i] != ' ') *where[i] = 'x';
+        hide(start, end);
+    }
+    // A server address may carry a password of its own ("ftp://user:password@host");
+    // it is never used, but it is as readable there as /W: would be.
+    for (size_t pos = line.find(" /S:"); pos != std::string::npos; pos = line.find(" /S:", pos + 1)) {
+        const size_t start = pos + 4;
+        const size_t end = valueEnd(start);
+        size_t authority = line.find("://", start);
+        authority = authority < end ? authority + 3 : start;
+        size_t authorityEnd = line.find_first_of("/?#", authority);
+        if (authorityEnd > end) authorityEnd = end;
+        const size_t at = line.rfind('@', authorityEnd);
+        if (at == std::string::npos || at < authority) continue;
+        const size_t colon = line.find(':', authority);
+        if (colon < at) hide(colon + 1, at);
     }
     wipe(line);
 }

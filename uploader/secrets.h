@@ -6,7 +6,8 @@
 
 namespace zv::uploader {
 
-// Overwrites the value of /W: in the program's arguments (what other local
+// Overwrites the value of /W: and the password of a /S: address
+// ("ftp://user:password@host") in the program's arguments (what other local
 // users see of the process), including the words of a value with blanks.
 void hideSecretArguments(int argc, char** argv);
 

@@ -43,10 +43,10 @@ namespace {
 
 constexpr int kPushIntervalMs = 50;
 
-int64_t steadySeconds()
+int64_t steadyMilliseconds()
 {
     using namespace std::chrono;
-    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -204,7 +204,7 @@ void UploadDialog::startWorker()
 void UploadDialog::handleRecord(const ProgressRecord& record)
 {
     if (ended_) return;
-    auto action = model_->apply(record, steadySeconds(), closeBox_->isChecked());
+    auto action = model_->apply(record, steadyMilliseconds(), closeBox_->isChecked());
     // A chunk comes every 8 KB: its texts are drawn with the next refresh; every other record at once.
     if (record.kind == kChunkSent) {
         if (!pushTimer_->isActive()) pushTimer_->start();

@@ -23,6 +23,7 @@ const std::vector<EnglishText>& englishTexts()
         {"FTP_EstimatedTimeHour", "%d hr %d min"},
         {"FTP_EstimatedTimeCopied", "%s left (%d KB of %d KB copied)"},
         {"FTP_EstimatedTimeLeft", "Estimating time left (%d KB of %d KB copied)"},
+        {"FTP_Completed", "Done (%d KB of %d KB copied)"},
         {"FTP_CreateDirectory", "The folder could not be created on the server.\n%s"},
         {"FTP_PasswordNotAllowed", "The password was not allowed"},
         {"FTP_LocalFolderMissing", "The local folder \"%s\" does not exist or is not a folder. Nothing was uploaded."},

@@ -219,6 +219,10 @@ TEST(VersionResource, ReadFromElfFiles)
     EXPECT_EQ(productVersion(root / "zvlogger"), ZV_PRODUCT_VERSION);
     EXPECT_EQ(productVersion(root / "libLoggerPS.so"), ZV_PRODUCT_VERSION);
     EXPECT_EQ(productVersion(root / "libzvplatform.so"), std::nullopt);
+    // The header's first line names the IDE's and the engine's versions.
+    EXPECT_EQ(productVersion(root / "zvs"), ZV_PRODUCT_VERSION);
+    EXPECT_EQ(productVersion(root / "libzvproject.so"), ZV_PRODUCT_VERSION);
+    EXPECT_EQ(collectSystemInfo(root).studioVersion, ZV_PRODUCT_VERSION);
 
     zv::test::TempDir dir;
     EXPECT_EQ(productVersion(dir / "missing"), std::nullopt);

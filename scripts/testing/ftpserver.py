@@ -10,6 +10,10 @@ test can cancel in the middle of a file.
     /usr/bin/python3 ftpserver.py --root DIR [--user rw:rwpass] [--ro-user ro:ropass]
                                   [--throttle BYTES_PER_SECOND] [--passive-ports LO-HI]
                                   [--auth-failed-delay SECONDS] [--max-seconds SECONDS]
+                                  [--session-log FILE]
+
+--session-log appends a line for every control connection opened ("connect")
+and every login accepted ("login <user>"), so that a test can count sessions.
 """
 
 import argparse
@@ -49,6 +53,7 @@ def main():
     parser.add_argument("--auth-failed-delay", type=float, default=0.05,
                         help="seconds before a failed login is answered (the library's default is 3)")
     parser.add_argument("--max-seconds", type=float, default=900.0, help="stop by itself after this long")
+    parser.add_argument("--session-log", default=None, help="file to append connections and logins to")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.ERROR)
@@ -59,8 +64,17 @@ def main():
     authorizer.add_user(args.user[0], args.user[1], root, perm="elradfmwMT")
     authorizer.add_user(args.ro_user[0], args.ro_user[1], root, perm="elr")
 
+    def log_session(line):
+        if args.session_log:
+            with open(args.session_log, "a", encoding="utf-8") as f:
+                f.write(line + "\n")
+
     class Handler(FTPHandler):
-        pass
+        def on_connect(self):
+            log_session("connect")
+
+        def on_login(self, username):
+            log_session("login " + username)
 
     Handler.authorizer = authorizer
     Handler.banner = "test server ready"

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -400,6 +403,84 @@ TEST_F(FrameTest, TheIdlePromptComesBackAfterTheLastMessage)
     app->statusBar()->SetData(1, Variant("Ln 3, Col 9"));
     app->statusBar()->SetData(9, Variant("nowhere"));
     EXPECT_EQ(frame->statusBarWidget()->paneText(1), QStringLiteral("Ln 3, Col 9"));
+}
+
+// F9 as the user presses it, on a project folder that keeps the site's database, a dump and a private file.
+class PublishKeyTest : public FrameTest {
+protected:
+    void writeFile(const std::string& relative, const std::string& text)
+    {
+        const std::filesystem::path p = demo.parent_path() / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    // Opens the frame, makes it the active window and presses F9 on the X server.
+    void pressF9()
+    {
+        ASSERT_TRUE(open());
+        frame->activateWindow();
+        frame->raise();
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+        ASSERT_TRUE(zv::test::xdotool({"key", "F9"}));
+    }
+    std::filesystem::path site() const { return demo.parent_path() / "publish"; }
+    QString status() const { return frame->statusBarWidget()->messageText(); }
+};
+
+TEST_F(PublishKeyTest, F9PublishesTheSiteAloneAndSaysWhere)
+{
+    writeFile("notes.txt", "admin password: hunter2");
+    writeFile("backup/shop.sql", "INSERT INTO customers VALUES ('private');");
+    ASSERT_TRUE(std::filesystem::exists(demo.parent_path() / "demo.db"));
+    pressF9();
+    const QString folder = QString::fromStdString(site().string());
+    ASSERT_TRUE(waitFor([&] { return status().contains(folder); }, 20s)) << status().toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Published "))) << status().toStdString();
+    for (const char* f : {"Default.php", "Products/List.php", "Common.php", "style.css"})
+        EXPECT_TRUE(std::filesystem::exists(site() / f)) << f;
+    for (const char* f : {"demo.db", "demo.sql", "notes.txt", "backup"})
+        EXPECT_FALSE(std::filesystem::exists(site() / f)) << f;
+    EXPECT_TRUE(ui.calls().empty());
+}
+
+TEST_F(PublishKeyTest, F9ThatCannotWriteSaysSoInABoxAndTheStatusBar)
+{
+    writeFile("publish", "a file where the publish folder would be");
+    pressF9();
+    ASSERT_TRUE(waitFor([&] { return !ui.calls().empty(); }, 20s));
+    const auto calls = ui.calls();
+    EXPECT_NE(calls[0].text.find("cannot be published to " + site().string()), std::string::npos) << calls[0].text;
+    EXPECT_EQ(status(), QStringLiteral("The site was not published."));
+}
+
+TEST_F(PublishKeyTest, F9ReportsComponentsWhoseConnectionWasDeleted)
+{
+    // The Demo's only connection deleted and the project saved: three components still name it.
+    std::string project = zv::test::readFile(demo);
+    const size_t from = project.find("<Connections>");
+    const size_t to = project.find("</Connections>");
+    ASSERT_NE(to, std::string::npos);
+    project.replace(from, to + std::strlen("</Connections>") - from, "<Connections/>");
+    writeFile("Demo.zvs", project);
+    pressF9();
+    ASSERT_TRUE(waitFor([&] { return status().contains(QStringLiteral("connection that does not exist")); }, 20s))
+        << status().toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Published "))) << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("3 components"))) << status().toStdString();
+    EXPECT_FALSE(node(kPaneMessages)->isHidden());
+    LONG count = 0;
+    app->messagesWindow()->get_Count(&count);
+    std::string warnings;
+    for (LONG i = 1; i <= count; ++i) {
+        LONG kind = 0;
+        app->messagesWindow()->get_MessageKind(i, &kind);
+        Bstr text;
+        app->messagesWindow()->get_Message(i, &text);
+        if (kind == zvMessageWarning) warnings += text.toUtf8() + "\n";
+    }
+    EXPECT_NE(warnings.find("\"Products\" on the page \"Products/List.zvp\" uses the connection \"DemoDB\""),
+              std::string::npos)
+        << warnings;
 }
 
 TEST_F(FrameTest, TextModesShowTheThreeStatusPanes)

@@ -241,6 +241,7 @@ TEST_F(Pages, ProjectSettingsWriteTheProject)
         run(d,
             "document.getElementById('publishURL').value = 'https://example.test/demo';"
             "document.getElementById('publishFolder').value = 'out/site';"
+            "document.getElementById('publishInclude').value = ' robots.txt; files/*.zip ';"
             "document.getElementById('siteLanguages').value = 'en, de-AT';"
             "document.getElementById('ok').click();");
     });
@@ -250,6 +251,7 @@ TEST_F(Pages, ProjectSettingsWriteTheProject)
     EXPECT_EQ(name.toString(), "Demo");
     EXPECT_EQ(attribute("publishURL"), "https://example.test/demo");
     EXPECT_EQ(attribute("publishFolder"), "out/site");
+    EXPECT_EQ(attribute("publishInclude"), "robots.txt; files/*.zip");
     ComPtr<IZVList> languages;
     engine.project->get_SiteLanguages(languages.put());
     LONG n = 0;

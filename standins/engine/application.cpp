@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "collections.h"
@@ -720,36 +721,113 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
 
 // --- generation and publishing -----------------------------------------------
 
-HRESULT CZVApplication::generateAll(Call& c)
+namespace {
+
+// A line per component whose connection is none of the project's (deleted, or
+// renamed without it), so that generating and publishing say why its code reads nothing.
+std::vector<std::string> missingConnections(Call& c, CZVProject* project)
+{
+    std::set<std::string> known;
+    for (const ConnectionInfo& info : project->connectionInfos()) known.insert(zv::text::toLower(info.name));
+    std::vector<std::string> out;
+    for (const auto& page : project->pages()) {
+        const std::string pageName = relativeInside(project->folder(), page->path()).value_or(page->path().string());
+        for (const Node& comp : components::allComponents(page->node())) {
+            const std::string connection = comp.attribute("connection").value_or("");
+            if (connection.empty() || known.count(zv::text::toLower(connection))) continue;
+            out.push_back(c.text("OM_W_NoConnection",
+                                 "The component \"%s\" on the page \"%s\" uses the connection \"%s\", which does "
+                                 "not exist: its code reads no data.",
+                                 {comp.attribute("name").value_or(""), pageName, connection}));
+        }
+    }
+    return out;
+}
+
+// Up to ten names, then how many more.
+std::string shortList(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (size_t i = 0; i < names.size() && i < 10; ++i) out += (i ? ", " : "") + names[i];
+    if (names.size() > 10) out += ", ... (" + std::to_string(names.size()) + ")";
+    return out;
+}
+
+}  // namespace
+
+HRESULT CZVApplication::generateAll(Call& c, size_t* missing)
 {
     CZVProject* project = engine_->project.get();
     if (!project->isOpen()) return noProject(c);
     if (HRESULT hr = project->generate(); FAILED(hr)) return c.failAgain(hr);
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages()))
         if (HRESULT hr = p->generate(); FAILED(hr)) return c.failAgain(hr);
+    std::vector<std::string> warnings = missingConnections(c, project);
+    for (const std::string& w : warnings) engine_->message(zvMessageWarning, w);
+    if (!warnings.empty() && engine_->messages) engine_->messages->Show(1);
+    if (missing) *missing = warnings.size();
     return S_OK;
 }
 
 HRESULT CZVApplication::GenerateProject()
 {
     Call c(engine_.get(), kSource);
-    return generateAll(c);
+    size_t missing = 0;
+    if (HRESULT hr = generateAll(c, &missing); FAILED(hr)) return hr;
+    if (missing)
+        engine_->status(c.text("OM_S_GeneratedMissing",
+                               "Generated the site. %s components use a connection that does not exist: see the "
+                               "Messages window.",
+                               {std::to_string(missing)}));
+    return S_OK;
 }
 
 HRESULT CZVApplication::PublishProject(Bstr* address)
 {
     if (address) *address = Bstr();
     Call c(engine_.get(), kSource);
-    if (HRESULT hr = generateAll(c); FAILED(hr)) return hr;
+    size_t missing = 0;
+    if (HRESULT hr = generateAll(c, &missing); FAILED(hr)) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return hr;
+    }
     CZVProject* project = engine_->project.get();
     std::string bad;
     fs::path target = project->publishFolder(&bad);
-    if (target.empty())
+    if (target.empty()) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
                                      "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
-    std::string err = publishSite(project->folder(), target);
-    if (!err.empty()) return c.fail(E_FAIL, c.text("OM_E_PublishFailed", "The site cannot be published: %s.", {err}));
-    engine_->message(zvMessageInfo, c.text("OM_M_Published", "Published the site to %s.", {target.string()}));
+    }
+    std::vector<fs::path> roots{project->commonFile()};
+    for (const auto& p : project->pages()) roots.push_back(p->codeFile());
+    PublishedSite site =
+        publishSite(project->folder(), target, roots, project->node().attribute("publishInclude").value_or(""));
+    if (!site.error.empty()) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
+                                     {target.string(), site.error}));
+    }
+    const std::string count = std::to_string(site.copied.size());
+    engine_->message(zvMessageInfo,
+                     c.text("OM_M_PublishedFiles", "Published %s files to %s.", {count, target.string()}));
+    if (!site.leftOut.empty())
+        engine_->message(zvMessageInfo,
+                         c.text("OM_M_PublishLeftOut",
+                                "Not published (no page uses them; database files and dumps only when named): %s. "
+                                "Project Settings, \"Also publish\", names files to publish.",
+                                {shortList(site.leftOut)}));
+    if (!site.removed.empty())
+        engine_->message(zvMessageInfo, c.text("OM_M_PublishRemoved",
+                                               "Removed from the publish folder, as they are no longer published: %s.",
+                                               {shortList(site.removed)}));
+    if (missing)
+        engine_->status(c.text("OM_S_PublishedMissing",
+                               "Published %s files to %s. %s components use a connection that does not exist: see "
+                               "the Messages window.",
+                               {count, target.string(), std::to_string(missing)}));
+    else
+        engine_->status(c.text("OM_S_Published", "Published %s files to %s.", {count, target.string()}));
     if (address) *address = Bstr(project->publishAddress(target));
     return S_OK;
 }

@@ -71,7 +71,9 @@ private:
     HRESULT openFile(Call& c, const fs::path& file);
     HRESULT createProject(Call& c, const std::string& name, const fs::path& folder, std::string language,
                           const std::string& templatePath);
-    HRESULT generateAll(Call& c);
+    // Generates the common file and every page; missing (when given) gets the number of
+    // components whose connection does not exist, each reported in the messages window.
+    HRESULT generateAll(Call& c, size_t* missing = nullptr);
     fs::path folderArgument(Call& c, const Bstr& path, HRESULT* hr);
 
     std::shared_ptr<Engine> engine_;

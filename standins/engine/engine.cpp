@@ -117,6 +117,11 @@ void Engine::message(LONG kind, const std::string& text)
     if (messages) messages->AddMessage(kind, Bstr(text));
 }
 
+void Engine::status(const std::string& text)
+{
+    if (statusBar) statusBar->SetData(0, Variant(Bstr(text)));
+}
+
 void Engine::shutdown()
 {
     if (shutDown) return;

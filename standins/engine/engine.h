@@ -73,6 +73,8 @@ struct Engine {
     // Fires _IZorvaneEvents::ZVObjectChanged on the project.
     void objectChanged(IDispatch* object, IDispatch* parent, LONG change);
     void message(LONG kind, const std::string& text);
+    // Puts text into the status bar's message pane (what StatusText put does).
+    void status(const std::string& text);
 
     // Closes the project and drops every sub-object (the application is going away).
     void shutdown();

@@ -87,6 +87,7 @@ TEST_F(DialogTest, StaysOpenUntilClosedWhenTheBoxIsNotChecked)
 {
     FtpTestServer server;
     local_.write("site/index.htm", "x");
+    local_.write("site/big.bin", std::string(200 * 1024, 'b'));
     writeCloseFlag(false);
 
     UploadDialog dialog(settings(server, "/R:no"));
@@ -97,6 +98,9 @@ TEST_F(DialogTest, StaysOpenUntilClosedWhenTheBoxIsNotChecked)
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(dialog.cancelButton()->text(), "Close");
+    // Nothing is left to estimate once everything is sent.
+    EXPECT_EQ(dialog.totalTimeLine()->text(), "Done (200 KB of 200 KB copied)");
+    EXPECT_NE(dialog.rateLine()->text(), "0.0 KB/sec");
 
     // Enter does nothing; the button (now "Close") still runs the cancel path.
     QTest::keyClick(&dialog, Qt::Key_Return);
@@ -106,6 +110,25 @@ TEST_F(DialogTest, StaysOpenUntilClosedWhenTheBoxIsNotChecked)
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(readFileBytes(server.root() / "site" / "index.htm"), "x");
     EXPECT_TRUE(fs::exists(site() / "index.htm"));  // /R:no keeps it
+}
+
+TEST_F(DialogTest, CancelOnARefusedPasswordEndsTheDialog)
+{
+    FtpTestServer server;
+    local_.write("site/index.htm", "x");
+    writeCloseFlag(false);
+    ui_.pushButton(IDCANCEL);
+
+    UploadDialog dialog(settings(server, "/R:no", "wrong"));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    ASSERT_TRUE(dialog.openDialog());
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+    auto calls = ui_.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "The password was not allowed");
+    EXPECT_FALSE(dialog.uploadFinished());
+    EXPECT_FALSE(fs::exists(server.root() / "site"));
 }
 
 TEST_F(DialogTest, TheCheckBoxIsStoredInTheProfile)

@@ -24,9 +24,9 @@ std::filesystem::path scriptPath()
 FtpTestServer::FtpTestServer(int throttle)
 {
     const std::string script = scriptPath().string();
-    server_ = std::make_unique<zv::test::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", script, "--root", root_.path().string(), "--throttle",
-                                 std::to_string(throttle), "--max-seconds", "600"});
+    server_ = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{
+        "/usr/bin/python3", script, "--root", root_.path().string(), "--throttle", std::to_string(throttle),
+        "--max-seconds", "600", "--session-log", (logDir_.path() / "sessions.log").string()});
     if (!server_->started()) throw std::runtime_error("cannot start " + script);
     // "PORT <n>" once it listens.
     const std::string line = server_->readLine(std::chrono::seconds(20));
@@ -40,6 +40,19 @@ FtpTestServer::FtpTestServer(int throttle)
 
 // The server stops when its input closes; one that does not is killed after a moment.
 FtpTestServer::~FtpTestServer() { server_->stop(std::chrono::seconds(2), SIGKILL); }
+
+int FtpTestServer::countLog(const std::string& prefix) const
+{
+    std::ifstream in(logDir_.path() / "sessions.log");
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+int FtpTestServer::connections() const { return countLog("connect"); }
+
+int FtpTestServer::logins() const { return countLog("login "); }
 
 void FtpTestServer::kill() { server_->kill(SIGKILL); }
 

@@ -26,12 +26,18 @@ public:
     FtpTestServer& operator=(const FtpTestServer&) = delete;
 
     int port() const { return port_; }
+    // Control connections opened and logins accepted so far.
+    int connections() const;
+    int logins() const;
     const std::filesystem::path& root() const { return root_.path(); }
     // Kills the server at once, as a crash or a pulled cable would.
     void kill();
 
 private:
+    int countLog(const std::string& prefix) const;
+
     zv::test::TempDir root_;
+    zv::test::TempDir logDir_;
     std::unique_ptr<zv::test::ChildProcess> server_;
     int port_ = 0;
 };

@@ -123,24 +123,33 @@ TEST_F(ProgramTest, PasswordOnTheCommandLineIsHiddenFromOtherUsers)
     getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
     local_.write("site/index.htm", "x");
 
-    const std::vector<std::string> switches = {"/S:ftp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "/L:rw",
-                                               "/W:inline secret", "/D:" + (local_.path() / "site").string(), "/R:no"};
-    std::string oneLine;
-    for (const std::string& s : switches) oneLine += (oneLine.empty() ? "" : " ") + s;
-    // Each switch an argument of its own, and the whole line as one argument.
-    for (const std::vector<std::string>& args : {switches, std::vector<std::string>{oneLine}}) {
-        SCOPED_TRACE(args.size());
-        Program program(args);
-        pollfd p{listener, POLLIN, 0};
-        ASSERT_EQ(poll(&p, 1, 60000), 1) << "the program never connected";
-        int conn = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const std::string port = std::to_string(ntohs(addr.sin_port));
+    const std::string folder = "/D:" + (local_.path() / "site").string();
+    // The password as its own switch, and written inside the server's address.
+    const std::vector<std::vector<std::string>> cases = {
+        {"/S:ftp://127.0.0.1:" + port, "/L:rw", "/W:inline secret", folder, "/R:no"},
+        {"/S:ftp://rw:inline%20secret@127.0.0.1:" + port, "/L:rw", folder, "/R:no"},
+        {"/S:rw:inline-secret@127.0.0.1:" + port, "/L:rw", folder, "/R:no"},
+    };
+    for (const std::vector<std::string>& switches : cases) {
+        std::string oneLine;
+        for (const std::string& s : switches) oneLine += (oneLine.empty() ? "" : " ") + s;
+        // Each switch an argument of its own, and the whole line as one argument.
+        for (const std::vector<std::string>& args : {switches, std::vector<std::string>{oneLine}}) {
+            SCOPED_TRACE(args[0] + " in " + std::to_string(args.size()) + " arguments");
+            Program program(args);
+            pollfd p{listener, POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, 60000), 1) << "the program never connected";
+            int conn = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
 
-        // Connected: the program is long past reading its switches.
-        std::string cmdline = readFileBytes("/proc/" + std::to_string(program.pid()) + "/cmdline");
-        EXPECT_NE(cmdline.find("/L:rw"), std::string::npos);
-        EXPECT_EQ(cmdline.find("inline"), std::string::npos);
-        EXPECT_EQ(cmdline.find("secret"), std::string::npos);
-        close(conn);
+            // Connected: the program is long past reading its switches.
+            std::string cmdline = readFileBytes("/proc/" + std::to_string(program.pid()) + "/cmdline");
+            EXPECT_NE(cmdline.find("/L:rw"), std::string::npos);
+            EXPECT_NE(cmdline.find("127.0.0.1:" + port), std::string::npos);
+            EXPECT_EQ(cmdline.find("inline"), std::string::npos) << cmdline;
+            EXPECT_EQ(cmdline.find("secret"), std::string::npos) << cmdline;
+            close(conn);
+        }
     }
     close(listener);
 }

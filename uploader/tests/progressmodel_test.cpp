@@ -67,37 +67,64 @@ TEST(ProgressModel, RecordsDriveTheView)
     EXPECT_EQ(m.view().title, "Zorvane Studio");
     EXPECT_EQ(m.view().buttonText, "Cancel");
 
-    EXPECT_EQ(m.apply(rec(kConnected), 100, false), ProgressModel::Action::None);
+    EXPECT_EQ(m.apply(rec(kConnected), 100000, false), ProgressModel::Action::None);
     EXPECT_EQ(m.view().fileTimeLine, "Connecting...");
 
-    m.apply(rec(kTotals, 0, 2, 30'000'000), 100, false);
+    m.apply(rec(kTotals, 0, 2, 30'000'000), 100000, false);
     EXPECT_EQ(m.view().totalBar, (BarState{30'000'000, 0}));
 
-    m.apply(rec(kFileStarted, 0, 0, 0, "site/a.bin"), 100, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "site/a.bin"), 100000, false);
     EXPECT_EQ(m.view().countLine, "1 of 2");
 
     // In the first second the rate is 0 and both time lines only estimate.
-    m.apply(rec(kChunkSent, 8192, 8192, 20'000'000, "site/a.bin"), 100, false);
+    m.apply(rec(kChunkSent, 8192, 8192, 20'000'000, "site/a.bin"), 100000, false);
     EXPECT_EQ(m.view().fileLine, "Uploading site/a.bin");
     EXPECT_EQ(m.view().rateLine, "0.0 KB/sec");
     EXPECT_EQ(m.view().fileTimeLine, "Estimating time left (8 KB of 19531 KB copied)");
     EXPECT_EQ(m.view().totalTimeLine, "Estimating time left (8 KB of 29296 KB copied)");
     EXPECT_EQ(m.view().title, "0% uploaded");
 
-    m.apply(rec(kChunkSent, 15'000'000 - 8192, 15'000'000, 20'000'000, "site/a.bin"), 110, false);
+    m.apply(rec(kChunkSent, 15'000'000 - 8192, 15'000'000, 20'000'000, "site/a.bin"), 110000, false);
     EXPECT_EQ(m.view().title, "50% uploaded");
     EXPECT_EQ(m.view().rateLine, "1464.8 KB/sec");  // 1,500,000 bytes a second
     EXPECT_EQ(m.view().fileBar, (BarState{20'000'000, 15'000'000}));
     EXPECT_EQ(m.view().totalBar, (BarState{30'000'000, 15'000'000}));
     EXPECT_EQ(m.view().totalTimeLine, "11 sec left (14648 KB of 29296 KB copied)");
 
-    EXPECT_EQ(m.apply(rec(kFinished), 120, false), ProgressModel::Action::None);
+    EXPECT_EQ(m.apply(rec(kFinished), 120000, false), ProgressModel::Action::None);
     EXPECT_EQ(m.view().buttonText, "Close");
     EXPECT_TRUE(m.finished());
-    EXPECT_EQ(m.apply(rec(kWorkerEnded), 120, false), ProgressModel::Action::None);
-    EXPECT_EQ(m.apply(rec(kWorkerEnded), 120, true), ProgressModel::Action::RunCancelPath);
-    EXPECT_EQ(m.apply(rec(kAborted), 120, false), ProgressModel::Action::RunCancelPath);
-    EXPECT_EQ(m.apply(rec(99), 120, true), ProgressModel::Action::None);
+    EXPECT_EQ(m.apply(rec(kWorkerEnded), 120000, false), ProgressModel::Action::None);
+    EXPECT_EQ(m.apply(rec(kWorkerEnded), 120000, true), ProgressModel::Action::RunCancelPath);
+    EXPECT_EQ(m.apply(rec(kAborted), 120000, false), ProgressModel::Action::RunCancelPath);
+    EXPECT_EQ(m.apply(rec(99), 120000, true), ProgressModel::Action::None);
+}
+
+TEST(ProgressModel, AFinishedUploadSaysWhatWasCopiedAndHowFast)
+{
+    // 988 KB sent within the first second: no estimate was ever possible.
+    UploadTexts texts;
+    ProgressModel m(texts);
+    m.apply(rec(kConnected), 5000, false);
+    m.apply(rec(kTotals, 0, 1, 988 * 1024), 5000, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "site/a.bin"), 5000, false);
+    m.apply(rec(kChunkSent, 988 * 1024, 988 * 1024, 988 * 1024, "site/a.bin"), 5300, false);
+    EXPECT_EQ(m.view().rateLine, "0.0 KB/sec");
+    EXPECT_EQ(m.view().totalTimeLine, "Estimating time left (988 KB of 988 KB copied)");
+
+    EXPECT_EQ(m.apply(rec(kFinished), 5400, false), ProgressModel::Action::None);
+    EXPECT_EQ(m.view().fileTimeLine, "Done (988 KB of 988 KB copied)");
+    EXPECT_EQ(m.view().totalTimeLine, "Done (988 KB of 988 KB copied)");
+    EXPECT_EQ(m.view().rateLine, "2470.0 KB/sec");  // 988 KB in 0.4 seconds
+    EXPECT_EQ(m.apply(rec(kWorkerEnded), 5400, false), ProgressModel::Action::None);
+}
+
+TEST(ProgressModel, AWorkerEndedWithoutAConnectionEndsTheDialog)
+{
+    // The login was refused and the user cancelled: nothing was or will be shown.
+    UploadTexts texts;
+    ProgressModel m(texts);
+    EXPECT_EQ(m.apply(rec(kWorkerEnded), 0, false), ProgressModel::Action::RunCancelPath);
 }
 
 TEST(ProgressModel, FileSentAgainIsNotCountedTwice)
@@ -106,16 +133,16 @@ TEST(ProgressModel, FileSentAgainIsNotCountedTwice)
     ProgressModel m(texts);
     m.apply(rec(kTotals, 0, 1, 20000), 0, false);
     m.apply(rec(kFileStarted, 0, 0, 0, "a.bin"), 0, false);
-    m.apply(rec(kChunkSent, 8192, 8192, 20000, "a.bin"), 1, false);
-    m.apply(rec(kChunkSent, 8192, 16384, 20000, "a.bin"), 1, false);
+    m.apply(rec(kChunkSent, 8192, 8192, 20000, "a.bin"), 1000, false);
+    m.apply(rec(kChunkSent, 8192, 16384, 20000, "a.bin"), 1000, false);
     // The transfer broke; after Retry the whole file goes again.
-    m.apply(rec(kFileStarted, 0, 0, 0, "a.bin"), 2, false);
+    m.apply(rec(kFileStarted, 0, 0, 0, "a.bin"), 2000, false);
     EXPECT_EQ(m.bytesDone(), 0);
     EXPECT_EQ(m.filesProcessed(), 1);
     EXPECT_EQ(m.view().countLine, "1 of 1");
-    m.apply(rec(kChunkSent, 8192, 8192, 20000, "a.bin"), 3, false);
-    m.apply(rec(kChunkSent, 8192, 16384, 20000, "a.bin"), 3, false);
-    m.apply(rec(kChunkSent, 3616, 20000, 20000, "a.bin"), 3, false);
+    m.apply(rec(kChunkSent, 8192, 8192, 20000, "a.bin"), 3000, false);
+    m.apply(rec(kChunkSent, 8192, 16384, 20000, "a.bin"), 3000, false);
+    m.apply(rec(kChunkSent, 3616, 20000, 20000, "a.bin"), 3000, false);
     EXPECT_EQ(m.bytesDone(), 20000);
     EXPECT_EQ(m.view().title, "100% uploaded");
     EXPECT_EQ(m.view().totalBar, (BarState{20000, 20000}));
@@ -128,7 +155,7 @@ TEST(ProgressModel, MoreBytesThanCountedNeverPassesAHundredPercent)
     ProgressModel m(texts);
     m.apply(rec(kTotals, 0, 1, 1000), 0, false);
     m.apply(rec(kFileStarted, 0, 0, 0, "a"), 0, false);
-    m.apply(rec(kChunkSent, 3000, 3000, 3000, "a"), 2, false);
+    m.apply(rec(kChunkSent, 3000, 3000, 3000, "a"), 2000, false);
     EXPECT_EQ(m.view().title, "100% uploaded");
     EXPECT_EQ(m.view().totalBar, (BarState{1000, 1000}));
     EXPECT_EQ(m.view().totalTimeLine, "1 sec left (0 KB of 0 KB copied)");
@@ -141,11 +168,11 @@ TEST(ProgressModel, CountsPastTheRangeStopAtItsEnd)
     ProgressModel m(texts);
     m.apply(rec(kTotals, 0, 1, 1000), 0, false);
     m.apply(rec(kFileStarted, 0, 0, 0, "a"), 0, false);
-    m.apply(rec(kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 1, false);
-    m.apply(rec(kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 2, false);
+    m.apply(rec(kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 1000, false);
+    m.apply(rec(kChunkSent, LLONG_MAX - 10, 0, 1000, "a"), 2000, false);
     EXPECT_EQ(m.bytesDone(), LLONG_MAX);
     EXPECT_EQ(m.view().title, "100% uploaded");
-    m.apply(rec(kFileStarted, 0, 0, 0, "a"), 3, false);  // sent again: its count taken back
+    m.apply(rec(kFileStarted, 0, 0, 0, "a"), 3000, false);  // sent again: its count taken back
     EXPECT_EQ(m.bytesDone(), 0);
 }
 

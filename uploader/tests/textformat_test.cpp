@@ -64,6 +64,7 @@ TEST(UploadTexts, EnglishFormatsTakeTheirArguments)
     EXPECT_TRUE(formatChecked(english("FTP_EstimatedTimeHour"), {i, i}));
     EXPECT_TRUE(formatChecked(english("FTP_EstimatedTimeCopied"), {s, i, i}));
     EXPECT_TRUE(formatChecked(english("FTP_EstimatedTimeLeft"), {i, i}));
+    EXPECT_TRUE(formatChecked(english("FTP_Completed"), {i, i}));
     EXPECT_TRUE(formatChecked(english("FTP_CreateDirectory"), {s}));
     EXPECT_TRUE(formatChecked(english("FTP_LocalFolderMissing"), {s}));
 }

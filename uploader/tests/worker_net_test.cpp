@@ -173,6 +173,25 @@ TEST_F(WorkerTest, WrongPasswordThenRetryThenCancel)
     EXPECT_FALSE(fs::exists(server.root() / "site"));
 }
 
+TEST_F(WorkerTest, NewFoldersAreMadeOnTheOneSession)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "site" / "old");
+    for (const char* f : {"a/x.htm", "a/b/y.htm", "a/b/c/z.htm", "d/w.htm", "e/f/v.htm", "old/u.htm", "t.htm"})
+        local_.write(f, f);
+
+    run(params(server, "site"));
+
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(readFileBytes(server.root() / "site" / "a" / "b" / "c" / "z.htm"), "a/b/c/z.htm");
+    EXPECT_EQ(readFileBytes(server.root() / "site" / "e" / "f" / "v.htm"), "e/f/v.htm");
+    EXPECT_EQ(readFileBytes(server.root() / "site" / "old" / "u.htm"), "old/u.htm");
+    // The probes of folders not yet there and their creation cost no new login.
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(server.logins(), 1);
+    EXPECT_EQ(sink_.kinds().back(), kWorkerEnded);
+}
+
 TEST_F(WorkerTest, MissingParentFolderAborts)
 {
     FtpTestServer server;

@@ -4,9 +4,13 @@
 
 #include "enginefixture.h"
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <regex>
 
 #include "generatedblock.h"
+#include "publisher.h"
 
 #include "platform/com/dispcall.h"
 
@@ -115,8 +119,10 @@ TEST_F(Output, PublishingCopiesTheGeneratedSite)
     fs::path site = projectFolder() / "publish";
     EXPECT_EQ(str(address), "file://" + site.string());
     for (const char* f : {"Default.php", "About.php", "Products/List.php", "Products/Edit.php", "Customers/List.php",
-                          "Common.php", "style.css", "demo.db"})
+                          "Common.php", "style.css"})
         EXPECT_TRUE(fs::exists(site / f)) << f;
+    // The project's data is not part of the site.
+    for (const char* f : {"demo.db", "demo.sql", "Demo.png"}) EXPECT_FALSE(fs::exists(site / f)) << f;
     for (const auto& e : fs::recursive_directory_iterator(site)) {
         std::string ext = e.path().extension().string();
         EXPECT_TRUE(ext != ".zvp" && ext != ".zvs") << e.path();
@@ -130,6 +136,143 @@ TEST_F(Output, PublishingCopiesTheGeneratedSite)
     ASSERT_EQ(project->put_Attribute(Bstr("publishURL"), Bstr("http://localhost/demo/")), S_OK);
     ASSERT_EQ(app->PublishPage(page("Products/List.zvp").get(), -1, &address), S_OK);
     EXPECT_EQ(str(address), "http://localhost/demo/Products/List.php");
+}
+
+// The texts of the messages window so far; kind 0: of every kind.
+std::vector<std::string> messages(IZVApplication* app, LONG kind = 0)
+{
+    ComPtr<IZVMessagesWindow> window;
+    app->get_MessagesWindow(window.put());
+    std::vector<std::string> out;
+    LONG count = 0;
+    window->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        LONG k = 0;
+        window->get_MessageKind(i, &k);
+        Bstr m;
+        window->get_Message(i, &m);
+        if (kind == 0 || k == kind) out.push_back(str(m));
+    }
+    return out;
+}
+
+// What a user keeps beside the pages: the site's own assets, the project's data and private files.
+TEST_F(Output, PublishingTakesWhatThePagesUseAndWhatTheUserNames)
+{
+    const fs::path zvs = demoCopy();
+    const fs::path folder = zvs.parent_path();
+    auto write = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories((folder / rel).parent_path());
+        std::ofstream(folder / rel, std::ios::binary) << text;
+    };
+    // The style sheet every page links draws on images and another sheet.
+    write("style.css", read(folder / "style.css") +
+                           "@import 'css/print.css';\nbody { background: url( \"img/Back%20Ground.png\" ); }\n"
+                           ".x { background: url(http://cdn.example/x.png), url(data:image/png;base64,AAAA); }\n");
+    write("css/print.css", ".logo { background-image: url('../img/logo.svg?v=2#frag'); }\n");
+    write("img/Back Ground.png", "png");
+    write("img/logo.svg", "<svg/>");
+    write("img/unused.png", "png");
+    write("notes.txt", "server password: hunter2");
+    write("private/keys.txt", "secret");
+    write("backup.sqlite", "SQLite format 3");
+    write("dump.bak", "dump");
+    write("robots.txt", "User-agent: *");
+    write("downloads/a.zip", "zip");
+    write("downloads/sub/b.zip", "zip");
+    write("Straße/ünïcode.sql", "-- a dump in a folder with a non-ASCII name");
+    // An earlier publish copied the project's data; a file of the user's own lives in the publish folder.
+    write("publish/demo.db", "SQLite format 3");
+    write("publish/notes.txt", "server password: hunter2");
+    write("publish/own.txt", "mine");
+    // The user names files to publish; a named database goes too.
+    std::string project = read(zvs);
+    project.replace(project.find("publishFolder="), 0, "publishInclude=\" robots.txt; downloads ;backup.sqlite\" ");
+    write("Demo.zvs", project);
+    open(zvs);
+
+    Bstr address;
+    ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
+    const fs::path site = folder / "publish";
+    for (const char* f :
+         {"Default.php", "Common.php", "Products/List.php", "style.css", "css/print.css", "img/Back Ground.png",
+          "img/logo.svg", "robots.txt", "downloads/a.zip", "downloads/sub/b.zip", "backup.sqlite"})
+        EXPECT_TRUE(fs::exists(site / f)) << f;
+    for (const char* f :
+         {"demo.db", "demo.sql", "Demo.png", "notes.txt", "private", "dump.bak", "img/unused.png", "Straße"})
+        EXPECT_FALSE(fs::exists(site / f)) << f;
+    EXPECT_TRUE(fs::exists(site / "own.txt"));
+
+    // The messages say how many files went where and what stayed behind; the status bar says where.
+    std::string all;
+    for (const std::string& m : messages(app.get())) all += m + "\n";
+    EXPECT_NE(all.find("Published 14 files to " + site.string() + "."), std::string::npos) << all;
+    EXPECT_NE(all.find("demo.db"), std::string::npos) << all;
+    EXPECT_NE(all.find("notes.txt"), std::string::npos) << all;
+    EXPECT_NE(all.find("Also publish"), std::string::npos) << all;
+    EXPECT_NE(all.find("no longer published: demo.db, notes.txt."), std::string::npos) << all;
+    Bstr status;
+    app->get_StatusText(&status);
+    EXPECT_EQ(str(status), "Published 14 files to " + site.string() + ".");
+}
+
+TEST_F(Output, ReferencesThePagesMake)
+{
+    // clang-format off
+    struct Case { const char* text; std::vector<std::string> refs; } cases[] = {
+        {"<img src=\"a.png\"><a href='b c.htm'>", {"a.png", "b c.htm"}},
+        {"<IMG SRC = x.gif alt=y><link HREF=\"s.css?v=1#top\">", {"x.gif", "s.css"}},
+        {"<a href=\"http://x/y.png\"></a><a href=\"//x/y\"></a><a href=\"mailto:a@b\"></a><a href=\"#top\"></a>", {}},
+        {"<a href=\"javascript:go()\"></a><img src=\"<?php echo $x ?>\"><img src=\"${x}\">", {}},
+        {"<img data-src=\"lazy.png\"><video poster=\"p.jpg\"></video><td background=\"bg.gif\">", {"bg.gif", "p.jpg"}},
+        {"a { background: url( 'i%20j.png' ) } @import \"k.css\"; @import url(l.css);", {"i j.png", "k.css", "l.css"}},
+        {"<a href=\"/root/r.htm\">", {"/root/r.htm"}},
+        {"<img src=\"unterminated", {}},
+        {"<img src=\"%00x\">", {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> refs = referencesIn(c.text);
+        std::sort(refs.begin(), refs.end());
+        std::vector<std::string> expected = c.refs;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(refs, expected);
+    }
+    for (const char* f : {"a.db", "b.SQLITE", "c.sql", "d.bak", "e.mdb", "f.db-journal"})
+        EXPECT_TRUE(isDataFile(f)) << f;
+    for (const char* f : {"a.css", "b.png", "c.dbx", "sql"}) EXPECT_FALSE(isDataFile(f)) << f;
+}
+
+TEST_F(Output, GeneratingAndPublishingReportComponentsWithoutTheirConnection)
+{
+    // The Demo's connection deleted (and the project saved) while three components still use it.
+    const fs::path zvs = demoCopy();
+    std::string text = read(zvs);
+    size_t from = text.find("<Connections>");
+    size_t to = text.find("</Connections>");
+    ASSERT_NE(to, std::string::npos);
+    text.replace(from, to + std::strlen("</Connections>") - from, "<Connections/>");
+    std::ofstream(zvs, std::ios::binary) << text;
+    open(zvs);
+
+    auto warnings = [&] { return messages(app.get(), zvMessageWarning); };
+    ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
+    auto generated = warnings();
+    ASSERT_EQ(generated.size(), 3u);
+    EXPECT_EQ(generated[0],
+              "The component \"Products\" on the page \"Products/List.zvp\" uses the connection "
+              "\"DemoDB\", which does not exist: its code reads no data.");
+
+    ComPtr<IZVMessagesWindow> window;
+    app->get_MessagesWindow(window.put());
+    window->Clear();
+    Bstr address;
+    ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
+    EXPECT_EQ(warnings().size(), 3u);
+    Bstr status;
+    app->get_StatusText(&status);
+    EXPECT_NE(str(status).find("3 components use a connection that does not exist"), std::string::npos) << str(status);
 }
 
 TEST_F(Output, ProjectsAndPagesFromTemplates)
