@@ -239,7 +239,12 @@ std::string CDatabaseSettings::Unwrap(std::string_view delimited) const
 std::string CDatabaseSettings::QuoteRaw(std::string_view name) const
 {
     if (name.empty() || !DelimIsRequired(name)) return std::string(name);
-    if (fieldLeftDelim.empty() || fieldRightDelim.empty()) return "";
+    return Delimit(name);
+}
+
+std::string CDatabaseSettings::Delimit(std::string_view name) const
+{
+    if (name.empty() || fieldLeftDelim.empty() || fieldRightDelim.empty()) return "";
     return fieldLeftDelim + replaceAll(name, fieldRightDelim, fieldRightDelim + fieldRightDelim) + fieldRightDelim;
 }
 

@@ -34,6 +34,9 @@ public:
     // A name as it is stored (never delimited) delimited when it needs it, its
     // right delimiters doubled; "" when it needs delimiters the type has none of.
     std::string QuoteRaw(std::string_view name) const;
+    // A stored name in delimiters whether it needs them or not (the developer
+    // wrote it so), its right delimiters doubled; "" for an empty name or a type without delimiters.
+    std::string Delimit(std::string_view name) const;
     // Every part of a dotted name quoted (Quote), the dots kept.
     std::string QuoteQualified(std::string_view name) const;
     // The parts of a dotted name, split at every dot outside complete delimited parts.

@@ -10,24 +10,6 @@
 
 namespace zv::database {
 
-namespace {
-
-// How long a connect attempt may block the IDE, on either path, unless the
-// connection string says otherwise.
-constexpr int kLoginTimeoutSeconds = 5;
-
-// The initialisation string with the default login time-out added when it names none.
-std::string withLoginTimeout(const std::string& text)
-{
-    std::optional<std::vector<zv::oledb::KeyValue>> pairs = zv::oledb::parseInitString(text);
-    if (!pairs || zv::oledb::findValue(*pairs, "Connect Timeout")) return text;
-    std::string out = text;
-    if (!out.empty() && out.back() != ';') out += ';';
-    return out + "Connect Timeout=" + std::to_string(kLoginTimeoutSeconds);
-}
-
-}  // namespace
-
 std::string CDataSource::InitString(const std::string& source, const std::string& user, const std::string& password)
 {
     if (user.empty() || source.empty()) return source;
@@ -48,7 +30,7 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
     if (oledb_) {
         dataSource_.reset();
         odbc_.reset();
-        std::string text = InitString(withLoginTimeout(source_), user_, password_);
+        std::string text = InitString(source_, user_, password_);
         ComPtr<IDataInitialize> init;
         HRESULT hr = zv::oledb::createInstance(CLSID_MSDAINITIALIZE, &init);
         if (FAILED(hr)) return hr;
@@ -69,8 +51,9 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
     checkOdbc(SQLSetEnvAttr(handles->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, handles->env);
     checkOdbc(SQLAllocHandle(SQL_HANDLE_DBC, handles->env, &handles->dbc), SQL_HANDLE_ENV, handles->env);
+    // The OLE DB provider gives its connects the same default time-out.
     SQLSetConnectAttr(handles->dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kLoginTimeoutSeconds)), 0);
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(zv::odbc::kDefaultLoginTimeoutSeconds)), 0);
     auto arg = [](std::string& s) { return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()); };
     std::string dsn = source_, uid = user_, pwd = password_;
     SQLRETURN rc = SQLConnect(handles->dbc, arg(dsn), SQL_NTS, arg(uid), SQL_NTS, arg(pwd), SQL_NTS);

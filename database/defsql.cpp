@@ -42,11 +42,37 @@ bool opensComment(char a, char b) { return (a == '-' && b == '-') || (a == '/' &
 
 }  // namespace
 
-std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values)
+SqlLexicon sqlLexicon(const CConnectionContext& context)
+{
+    SqlLexicon lexicon;
+    lexicon.backslashEscapes = backslashEscapes(context);
+    const std::string& left = context.settings.fieldLeftDelim;
+    const std::string& right = context.settings.fieldRightDelim;
+    if (left.size() == 1 && right.size() == 1 && left[0] != '\'') {
+        lexicon.identifierOpen = left[0];
+        lexicon.identifierClose = right[0];
+    }
+    return lexicon;
+}
+
+std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values,
+                              const SqlLexicon& lexicon)
 {
     std::string out;
     out.reserve(statement.size());
-    bool quoted = false;  // inside '...' of the statement itself
+    // Reads the text as it is written out, values included, as the database will.
+    CSqlTextScanner scanner(lexicon);
+    auto append = [&](std::string_view text) {
+        out += text;
+        scanner.put(text);
+    };
+    // Where a value meets the text before it or after it (an empty value: the
+    // text on both sides meets), a blank keeps two characters apart that
+    // would open a comment; inside quoted text every character counts.
+    auto keepApart = [&](char next) {
+        if (!out.empty() && !scanner.inQuotedText() && opensComment(out.back(), next)) append(" ");
+    };
+    bool afterValue = false;
     size_t i = 0;
     while (i < statement.size()) {
         const char c = statement[i];
@@ -62,17 +88,18 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
                     }
             }
             if (found) {
-                const std::string& value = found->value;
-                if (!quoted && !value.empty() && !out.empty() && opensComment(out.back(), value.front())) out += ' ';
-                out += value;
+                if (!found->value.empty()) {
+                    keepApart(found->value.front());
+                    append(found->value);
+                }
+                afterValue = true;
                 i = close + 1;
-                if (!quoted && !value.empty() && i < statement.size() && opensComment(value.back(), statement[i]))
-                    out += ' ';
                 continue;
             }
         }
-        if (c == '\'') quoted = !quoted;  // a doubled quote leaves and enters again
-        out += c;
+        if (afterValue) keepApart(c);
+        afterValue = false;
+        append(std::string_view(&c, 1));
         ++i;
     }
     return out;
@@ -142,7 +169,7 @@ HRESULT CDefSQL::Expand(std::string* out)
         }
         values.push_back({variable, escapeSqlText(formatted, backslashes)});
     }
-    *out = substituteMarkers(statement, values);
+    *out = substituteMarkers(statement, values, sqlLexicon(*context_));
     return S_OK;
 }
 

@@ -12,6 +12,7 @@
 #include "connectioncontext.h"
 #include "platform/com/comobject.h"
 #include "recordsource.h"
+#include "sqltextscanner.h"
 
 namespace zv::database {
 
@@ -67,14 +68,18 @@ bool isSelectStatement(const std::string& statement);
 // too for the database systems that read them as escapes.
 std::string escapeSqlText(const std::string& value, bool escapeBackslashes);
 bool backslashEscapes(const CConnectionContext& context);
+// How the connection's database reads quoted text.
+SqlLexicon sqlLexicon(const CConnectionContext& context);
 // The statement with every "{name}" marker of values replaced, in one pass over
 // the statement as written: a value that holds a marker is not replaced again.
-// The first value of a name wins. Outside quoted text a value never joins the
-// text beside it into a comment ("-" before "-5" gets a blank between).
+// The first value of a name wins. Outside literals and delimited names a value,
+// empty or not, never joins the text beside it into a comment ("-" before "-5"
+// gets a blank between).
 struct MarkerValue {
     std::string name, value;
 };
-std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values);
+std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values,
+                              const SqlLexicon& lexicon = {});
 
 HRESULT createDefSQL(REFIID riid, void** ppv);
 HRESULT createDefSQLs(REFIID riid, void** ppv);

@@ -87,12 +87,12 @@ TableEntry SqlGeneration::ParseReference(std::string_view reference) const
     for (;;) {
         size_t end = settings_.DelimitedEnd(ref, i);
         if (end != std::string::npos) {
-            e.parts.push_back(settings_.Unwrap(std::string_view(ref).substr(i, end - i)));
+            e.parts.push_back({settings_.Unwrap(std::string_view(ref).substr(i, end - i)), true});
             i = end;
         } else {
             size_t j = i;
             while (j < ref.size() && ref[j] != '.' && ref[j] != ' ' && ref[j] != '\t') ++j;
-            e.parts.push_back(ref.substr(i, j - i));
+            e.parts.push_back({ref.substr(i, j - i), false});
             i = j;
         }
         if (i < ref.size() && ref[i] == '.') {
@@ -101,10 +101,11 @@ TableEntry SqlGeneration::ParseReference(std::string_view reference) const
         }
         break;
     }
-    for (size_t k = 0; k < e.parts.size(); ++k) e.name += (k ? "." : "") + e.parts[k];
+    for (size_t k = 0; k < e.parts.size(); ++k) e.name += (k ? "." : "") + e.parts[k].text;
     std::string rest = trimBlanks(std::string_view(ref).substr(i));
     if (rest.size() > 3 && sameNoCase(rest.substr(0, 3), "as ")) rest = trimBlanks(rest.substr(3));
-    if (!rest.empty() && settings_.IsDelimited(rest)) rest = settings_.Unwrap(rest);
+    e.aliasDelimited = !rest.empty() && settings_.IsDelimited(rest);
+    if (e.aliasDelimited) rest = settings_.Unwrap(rest);
     e.alias = rest;
     return e;
 }
@@ -171,20 +172,23 @@ std::string SqlGeneration::OperatorText(std::string_view type)
     return "=";
 }
 
-// An unwrapped name (a table entry's part or alias) as SQL text.
+// A table entry's parts and alias as SQL text: a part the developer wrote in
+// delimiters stays in them (on a type that folds case, or keeps words the
+// settings do not list, it names another thing without), any other part gets
+// them where the type needs them.
 std::string SqlGeneration::EntryText(const TableEntry& e)
 {
-    auto quoteUnwrapped = [this](const std::string& n) -> std::string {
-        std::string quoted = settings_.QuoteRaw(n);
-        if (quoted.empty() && !n.empty()) {
-            Refuse(n);
-            return n;
+    auto quoteUnwrapped = [this](const NamePart& n) -> std::string {
+        std::string quoted = n.delimited ? settings_.Delimit(n.text) : settings_.QuoteRaw(n.text);
+        if (quoted.empty() && !n.text.empty()) {
+            Refuse(n.text);
+            return n.text;
         }
         return quoted;
     };
     std::string out;
     for (size_t k = 0; k < e.parts.size(); ++k) out += (k ? "." : "") + quoteUnwrapped(e.parts[k]);
-    if (!e.alias.empty()) out += " " + quoteUnwrapped(e.alias);
+    if (!e.alias.empty()) out += " " + quoteUnwrapped({e.alias, e.aliasDelimited});
     return out;
 }
 
@@ -659,7 +663,7 @@ std::string SqlGeneration::StarColumns()
             keyText = EntryText(nameOnly);
         } else {
             TableEntry aliasOnly;
-            aliasOnly.parts = {e.alias};
+            aliasOnly.parts = {{e.alias, e.aliasDelimited}};
             keyText = EntryText(aliasOnly);
         }
         out += (out.empty() ? "" : ", ") + keyText + ".*";

@@ -19,11 +19,18 @@
 
 namespace zv::database {
 
+// One part of a name in a data source.
+struct NamePart {
+    std::string text;        // without delimiters
+    bool delimited = false;  // written in the type's delimiters: it stays in them
+};
+
 // One table reference of a data source.
 struct TableEntry {
-    std::vector<std::string> parts;  // the qualified name, each part without delimiters
-    std::string name;                // the parts joined with "." (the key when there is no alias)
-    std::string alias;               // without delimiters; "" when none
+    std::vector<NamePart> parts;  // the qualified name, part by part
+    std::string name;             // the parts' texts joined with "." (the key when there is no alias)
+    std::string alias;            // without delimiters; "" when none
+    bool aliasDelimited = false;
     const std::string& key() const { return alias.empty() ? name : alias; }
 };
 

@@ -114,7 +114,8 @@ std::string CValueFormatter::FormatByTypeName(const std::string& dataType, const
                                               const std::string& dbFormat, const std::string& format)
 {
     status = S_OK;
-    if (sameNoCase(dataType, "Text")) return stripEnclosingQuotes(value);
+    // No type is the definitions' default, Text.
+    if (dataType.empty() || sameNoCase(dataType, "Text")) return stripEnclosingQuotes(value);
     if (sameNoCase(dataType, "Integer") || sameNoCase(dataType, "Float")) {
         if (value.empty()) return "0";
         // A number goes into the statement as it stands, so it must be one.
@@ -134,6 +135,9 @@ std::string CValueFormatter::FormatByTypeName(const std::string& dataType, const
         return "";
     }
     if (sameNoCase(dataType, "Date")) return ConvertDate(value, dbFormat, format);
+    // A type nobody defines has no way into a statement: as "" it would let the
+    // text around its marker join into something else ("-{x}-" into a comment).
+    status = E_FAIL;
     return "";
 }
 

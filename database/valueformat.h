@@ -12,7 +12,8 @@ namespace zv::database {
 
 class CValueFormatter {
 public:
-    // status: S_OK, or E_FAIL when the value does not fit its type.
+    // status: S_OK, or E_FAIL when the value does not fit its type or the type is none of the definitions' (no type is
+    // Text).
     std::string FormatByTypeName(const std::string& dataType, const std::string& value, const std::string& dbFormat,
                                  const std::string& format);
     std::string FormatByDbType(int typeCode, const std::string& value, const std::string& dbFormat,

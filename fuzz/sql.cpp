@@ -1,7 +1,7 @@
 // The SQL model: a data source's table list and table references read, names
-// quoted, statements checked, and parameter values formatted for the
-// database. The input's parts are the statement (or data source), the data
-// type, the value, the database format and the display format.
+// quoted, statements checked and their markers filled, and parameter values
+// formatted for the database. The input's parts are the statement (or data
+// source), the data type, the value, the database format and the display format.
 
 #include "databasesettings.h"
 #include "defsql.h"
@@ -28,6 +28,10 @@ ZV_FUZZ_TARGET(sql)
         for (const auto& table : gen.SplitDataSource(statement)) (void)table.key();
         (void)gen.ParseReference(statement);
         (void)gen.QuoteQualified(statement, true);
+        // The statement's markers filled with the value, read as this type's database reads it.
+        const zv::database::SqlLexicon lexicon{*delimiters == '`', *delimiters ? delimiters[0] : '"',
+                                               *delimiters ? delimiters[1] : '"'};
+        (void)zv::database::substituteMarkers(statement, {{dataType, value}, {dbFormat, ""}}, lexicon);
     }
 
     zv::database::CValueFormatter formatter;

@@ -10,6 +10,10 @@
 #include "platform/com/comobject.h"
 #include "platform/com/errorinfo.h"
 
+#include <gtest/gtest.h>
+
+#include "fakeengine.h"
+
 namespace zv::database::test {
 
 // The two ways a connection reaches a database: ODBC, and the OLE DB provider for ODBC.
@@ -119,5 +123,39 @@ public:
     }
     std::vector<DISPID> calls;
 };
+
+// Parameters between minus signs behind text that holds apostrophes (a
+// comment, a delimited alias, literals: the common kind and the database's own
+// kinds in ownLiterals): the expanded statement keeps its filter and its ORDER
+// BY, whether the value is a negative number or empty; a value of a type nobody
+// defines is refused. Over a table customers with the ids 1, 2 and 3, on the
+// connection that component opened.
+inline void expectMinusSignsNeverOpenAComment(IConnection* c, Component& component,
+                                              const std::vector<std::string>& ownLiterals)
+{
+    component.add("SQLParameters", {{"variable", "n"}, {"defaultValue", "-5"}, {"dataType", "Integer"}});
+    component.add("SQLParameters", {{"variable", "e"}, {"defaultValue", ""}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    std::vector<std::string> statements = {
+        "select id, id as \"the customer's\" from customers where id <> 1+0-{n}-4 order by id desc",
+        "select id from customers -- the customer's id\nwhere id <> 1+0-{n}-4 order by id desc",
+        "select id from customers /* the customer's id */ where id <> 1+0-{n}-4 order by id desc",
+        "select id from customers where id <> 0-{e}-2 order by id desc",
+    };
+    for (const std::string& literal : ownLiterals)
+        statements.push_back("select id from customers where name <> " + literal +
+                             " and id <> 1+0-{n}-4 order by id desc");
+    for (const std::string& statement : statements) {
+        sql->put_SQLStatment(Bstr(statement));
+        EXPECT_EQ(sql->OpenSchema(), S_OK) << statement << "\n" << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"id"}), (std::vector<std::vector<std::string>>{{"3"}, {"1"}})) << statement;
+    }
+    // Every parameter of the component is formatted, used or not.
+    component.add("SQLParameters", {{"variable", "u"}, {"defaultValue", "7"}, {"dataType", "Currency"}});
+    sql->put_SQLStatment(Bstr("select id from customers where id <> 0-{u}-2 order by id desc"));
+    EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+    EXPECT_EQ(takeError().description, "Invalid value for \"u\" parameter.");
+}
 
 }  // namespace zv::database::test

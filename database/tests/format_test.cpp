@@ -51,7 +51,7 @@ TEST(ValueFormat, ByTypeName)
         {"Float", "1.5e3", "1.5e3", true},       {"Float", "0x10", "", false},
         {"Float", "3,5", "", false},             {"Memo", "any 'text'", "any 'text'", true},
         {"Boolean", "true", "true", true},       {"Boolean", "1; drop table t", "", false},
-        {"Unknown", "value", "", true},
+        {"Unknown", "value", "", false},       {"", "\"v\"", "v", true},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -141,7 +141,7 @@ TEST(Statements, TextValuesStayInsideTheirQuotes)
 
 TEST(Statements, MarkersReplacedOnceAndNeverIntoAComment)
 {
-    const std::vector<MarkerValue> values = {{"n", "-5"}, {"a", "{b}"}, {"b", "B"}, {"n", "7"}};
+    const std::vector<MarkerValue> values = {{"n", "-5"}, {"a", "{b}"}, {"b", "B"}, {"n", "7"}, {"e", ""}};
     struct Case {
         const char* statement;
         const char* expected;
@@ -154,9 +154,34 @@ TEST(Statements, MarkersReplacedOnceAndNeverIntoAComment)
         {"select {n}-{n}", "select -5- -5"},
         {"{unknown} {n", "{unknown} {n"},
         {"", ""},
+        // Apostrophes outside literals open none.
+        {"select 1 -- it's\nwhere 0-{n}", "select 1 -- it's\nwhere 0- -5"},
+        {"select a as \"it's\" where 0-{n}", "select a as \"it's\" where 0- -5"},
+        {"select /* it's /* nested */ it's */ 0-{n}", "select /* it's /* nested */ it's */ 0- -5"},
+        {"where a = E'it\\'s' and 0-{n}", "where a = E'it\\'s' and 0- -5"},
+        {"where a = $$it's$$ and b = $t$it's$$$t$ and 0-{n}", "where a = $$it's$$ and b = $t$it's$$$t$ and 0- -5"},
+        {"where a = $1 and 'x' = 'x' and 0-{n}", "where a = $1 and 'x' = 'x' and 0- -5"},
+        // Doubled quotes and the E of a word keep the literal as it is.
+        {"where a = 'it''s' and b = '-{n}' and 0-{n}", "where a = 'it''s' and b = '--5' and 0- -5"},
+        {"where THE'x\\' = '-{n}'", "where THE'x\\' = '--5'"},
+        {"select \"-{n}\"", "select \"--5\""},
+        // An empty value: the text on both sides meets.
+        {"select 0-{e}-5, 1/{e}*2/", "select 0- -5, 1/ *2/"},
+        {"select 0-{e}{n}", "select 0- -5"},
+        {"select '-{e}-'", "select '--'"},
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(substituteMarkers(c.statement, values), c.expected) << c.statement;
+
+    // The database's own quoting: escaping backslashes, its field delimiters.
+    const SqlLexicon backslashes{true, '`', '`'}, brackets{false, '[', ']'};
+    EXPECT_EQ(substituteMarkers("where a = 'it\\'s' and 0-{n}", values, backslashes), "where a = 'it\\'s' and 0- -5");
+    EXPECT_EQ(substituteMarkers("where a = \"it\\\"s\" and 0-{n}", values, backslashes),
+              "where a = \"it\\\"s\" and 0- -5");
+    EXPECT_EQ(substituteMarkers("select `it's` where 0-{n} and `-{n}`", values, backslashes),
+              "select `it's` where 0- -5 and `--5`");
+    EXPECT_EQ(substituteMarkers("select [it's] where 0-{n} and [-{n}]", values, brackets),
+              "select [it's] where 0- -5 and [--5]");
 }
 
 TEST(ProcedureParameters, DeclaredTypesSizesAndDirections)

@@ -3,11 +3,6 @@
 // typed parameters, and the failures of a server: a wrong password, nobody
 // listening, a connection dropped under a listing.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -17,6 +12,7 @@
 #include "fakeengine.h"
 #include "odbctestenv.h"
 #include "pgtestserver.h"
+#include "platform/testsupport/silentlistener.h"
 
 namespace zv::database::test {
 
@@ -295,20 +291,20 @@ TEST_P(PostgresTest, AWrongPasswordANobodyListeningAndADroppedConnection)
     EXPECT_EQ(rows(sql.get(), {"one"}), std::vector<std::vector<std::string>>{{"1"}});
 }
 
+TEST_P(PostgresTest, ParametersBetweenMinusSignsKeepTheFilter)
+{
+    auto c = open();
+    expectMinusSignsNeverOpenAComment(c.get(), *component_,
+                                      {"'the customer''s'", "E'the customer\\'s'", "$$the customer's$$", "$q$it's$q$"});
+}
+
 // A server that takes the connection and never answers: the attempt gives up
 // after the default login time-out on both paths, as Open and as Test.
 TEST_P(PostgresTest, AServerThatNeverAnswersDoesNotFreezeTheCaller)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);  // the kernel completes the handshakes; nobody reads
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    env_.addPostgresDsn("zvsilent", ntohs(address.sin_port), PgTestServer::kDatabase);
+    zv::test::SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    env_.addPostgresDsn("zvsilent", silent.port(), PgTestServer::kDatabase);
     const std::string source = GetParam() == Path::Odbc ? "zvsilent" : "Provider=MSDASQL;Data Source=zvsilent";
     const DBConnectionType type = GetParam() == Path::Odbc ? ctODBC : ctConnectionString;
 
@@ -324,7 +320,6 @@ TEST_P(PostgresTest, AServerThatNeverAnswersDoesNotFreezeTheCaller)
     EXPECT_TRUE(FAILED(
         connections_->Test(nullptr, Bstr(source), Bstr(PgTestServer::kUser), Bstr(PgTestServer::kPassword), type)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, limit);
-    ::close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PostgresTest, ::testing::Values(Path::Odbc, Path::OleDb),

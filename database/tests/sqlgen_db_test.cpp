@@ -93,6 +93,9 @@ const std::vector<std::string> kSchema = {
     "create table \"MixedCase\" (\"Id\" integer, \"Name\" varchar(20), lower integer)",
     "insert into \"MixedCase\" values (1, 'one', 10), (2, 'two', 20), (3, 'three', 30)",
     "create view \"MixedView\" as select \"Id\", \"Name\" from \"MixedCase\" where lower > 10",
+    // A word both servers reserve that no shipped type lists.
+    "create table \"except\" (k integer)",
+    "insert into \"except\" values (1), (3), (5)",
     "create table t0 (k integer)", "create table t1 (k integer)", "create table t2 (k integer)",
     "create table t3 (k integer)", "create table t4 (k integer)", "create table t5 (k integer)",
     "insert into t0 values (1)", "insert into t1 values (1)", "insert into t2 values (1)",
@@ -220,6 +223,33 @@ TEST_P(SqlGenerationOnDatabases, MixedCaseNamesOfTheShippedTypes)
     }
     auto view = model_.component({{"dataSource", "MixedView"}, {"orderBy", "1"}});
     expectSame(view.get(), s, {}, "select * from \"MixedView\" order by 1", "select count(*) from \"MixedView\"");
+}
+
+// Names the developer wrote in delimiters stay in them in the FROM part as in
+// the column list, whatever the type: capitals on the server that folds them,
+// a reserved word that the type's list lacks.
+TEST_P(SqlGenerationOnDatabases, NamesWrittenInDelimitersStayDelimited)
+{
+    const std::string shipped = GetParam() == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+    for (const std::string& typeName : {std::string("ANSI"), shipped}) {
+        CDatabaseSettings s = shippedSettings(typeName);
+        SCOPED_TRACE(typeName);
+        auto plain = model_.component({{"dataSource", "\"MixedCase\""}, {"orderBy", "1"}});
+        plain->add("Fields", {{"tableName", "\"MixedCase\""}, {"fieldName", "\"MixedCase\".\"Name\""}});
+        expectSame(plain.get(), s, {}, "select \"Name\" from \"MixedCase\" order by 1",
+                   "select count(*) from \"MixedCase\"");
+
+        auto joined = model_.component({{"dataSource", "\"except\" AS \"E\", \"MixedCase\""}, {"orderBy", "1"}});
+        joined->add("Fields", {{"tableName", "\"E\""}, {"fieldName", "\"E\".k"}});
+        joined->add("Fields", {{"tableName", "\"MixedCase\""}, {"fieldName", "\"MixedCase\".\"Name\""}});
+        link(*joined, "\"E\"", "\"MixedCase\"", "\"E\".k", "\"MixedCase\".\"Id\"");
+        const char* from = " from \"except\" e join \"MixedCase\" m on e.k = m.\"Id\"";
+        expectSame(joined.get(), s, {}, std::string("select e.k, m.\"Name\"") + from + " order by 1",
+                   std::string("select count(*)") + from);
+
+        auto starred = model_.component({{"dataSource", "\"except\""}, {"orderBy", "1"}});
+        expectSame(starred.get(), s, {}, "select k from \"except\" order by 1", "select count(*) from \"except\"");
+    }
 }
 
 // Random join graphs (cycles, repeated links, links to absent tables): the FROM part always runs.

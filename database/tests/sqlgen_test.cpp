@@ -248,7 +248,7 @@ TEST(SqlGeneration, QualifiedNamesAreQuotedPartByPart)
         const char* dataSource;
         const char* from;
     } sources[] = {
-        {"MSSQL", "[dbo].[order details] d", " dbo.[order details] d"},
+        {"MSSQL", "[dbo].[order details] d", " [dbo].[order details] d"},
         {"MSSQL", "dbo.orders", " dbo.orders"},
         {"ANSI", "\"my schema\".\"order\" AS \"o x\"", " \"my schema\".\"order\" \"o x\""},
         {"ANSI", "\"a,b\", c", " \"a,b\", c"},

@@ -281,6 +281,14 @@ TEST_P(SqliteTest, StatementsWithParameters)
     EXPECT_NE(takeError().description.find("nosuchcolumn"), std::string::npos);
 }
 
+TEST_P(SqliteTest, ParametersBetweenMinusSignsKeepTheFilter)
+{
+    model_.addShippedDatabases();
+    connection_->attributes["database"] = "SQLite";
+    auto c = open();
+    expectMinusSignsNeverOpenAComment(c.get(), *grid_, {"'the customer''s'"});
+}
+
 TEST_P(SqliteTest, ErrorsAUserMeets)
 {
     // A component naming a connection the project lacks.

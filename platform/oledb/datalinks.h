@@ -23,7 +23,7 @@ struct DataLinkSettings {
     bool blankPassword = false;  // connect with an empty password on purpose
     bool savePassword = false;   // Persist Security Info
     std::string initialCatalog;
-    int connectTimeout = 0;  // seconds; 0: the driver's default
+    int connectTimeout = 0;  // seconds; 0: the provider's default
 };
 
 class DataLinkModel {

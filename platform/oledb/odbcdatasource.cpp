@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/oledb/errorrecords.h"
@@ -67,10 +68,11 @@ HRESULT COdbcDataSource::Initialize()
     SQLSetEnvAttr(conn->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, conn->env, &conn->dbc)))
         return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_ENV, conn->env, E_FAIL, kOdbcProviderSource));
-    if (auto timeout = props_.get(DBPROP_INIT_TIMEOUT)) {
-        SQLSetConnectAttr(conn->dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout->toInt())), 0);
-    }
+    // The caller's login time-out (0: none), else the default one.
+    int timeout = zv::odbc::kDefaultLoginTimeoutSeconds;
+    if (auto chosen = props_.get(DBPROP_INIT_TIMEOUT)) timeout = std::max(0, chosen->toInt());
+    SQLSetConnectAttr(conn->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)),
+                      0);
     SQLCHAR outText[1024];
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnect(conn->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),

@@ -15,6 +15,11 @@
 
 namespace zv::odbc {
 
+// How long a connect attempt may block its caller when the caller set no
+// login time-out: a server that takes the connection and never answers must
+// not hold the IDE for good.
+inline constexpr int kDefaultLoginTimeoutSeconds = 5;
+
 struct Diagnostic {
     std::string sqlState;
     SQLINTEGER nativeError = 0;

@@ -1,6 +1,8 @@
 #include "connections.h"
 
 #include "collections.h"
+#include "component.h"
+#include "page.h"
 #include "project.h"
 
 #include "platform/com/enumerators.h"
@@ -26,6 +28,36 @@ Node sameName(CZVConnections* conns, const std::string& name, const Node& except
     return {};
 }
 
+// What names a connection follows its new name in the same step, so that no
+// component is left pointing at a connection that is gone: the "connection" of
+// pages and components (matched without case, as ZVDB finds connections) and the
+// project's "defaultConnection". Code files generated with the old name are
+// generated again; those not generated yet will be with the new one.
+void renameReferences(CZVProject* project, const std::string& oldName, const std::string& newName)
+{
+    const Bstr value(newName);
+    auto names = [&](const Node& n, const char* attribute) {
+        return zv::text::equalsNoCase(n.attribute(attribute).value_or(""), oldName);
+    };
+    for (const ComPtr<CZVPage>& page : std::vector<ComPtr<CZVPage>>(project->pages())) {
+        bool changed = false;
+        if (names(page->node(), "connection")) {
+            page->put_Attribute(Bstr("connection"), value);
+            changed = true;
+        }
+        for (const Node& n : components::allComponents(page->node())) {
+            if (!names(n, "connection")) continue;
+            page->cache().object<CZVComponent>(page.get(), n)->put_Attribute(Bstr("connection"), value);
+            changed = true;
+        }
+        std::error_code ec;
+        if (changed && fs::exists(page->codeFile(), ec)) page->generate();
+    }
+    if (names(project->node(), "defaultConnection")) project->put_Attribute(Bstr("defaultConnection"), value);
+    std::error_code ec;
+    if (fs::exists(project->commonFile(), ec)) project->generate();
+}
+
 }  // namespace
 
 // --- CZVConnection -----------------------------------------------------------
@@ -39,9 +71,11 @@ HRESULT CZVConnection::objSetName(Call& c, const std::string& name)
     if (project && !sameName(project->connectionsObject(), name, node_).isNull())
         return c.fail(E_INVALIDARG,
                       c.text("OM_E_ConnectionTaken", "The project already has a connection named \"%s\".", {name}));
+    const std::string oldName = node_.attribute("name").value_or("");
     node_.setAttribute("name", name);
     owner_->markModified();
     fireChanged(zvChangeRenamed);
+    if (project) renameReferences(project, oldName, name);
     return S_OK;
 }
 

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,6 +117,22 @@ protected:
     }
 
     void shoot(const std::string& name, std::optional<QRect> r = {}) { desktop.shoot(shots, name, r); }
+
+    // The IDE on the project in folder, with settings, state and cache of its own
+    // below home; main is its window (empty when none came).
+    std::unique_ptr<zv::test::ChildProcess> startIde(const fs::path& folder)
+    {
+        for (const char* sub : {"config", "state", "cache"}) fs::create_directories(home.path() / sub);
+        setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+        if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+        auto ide = std::make_unique<zv::test::ChildProcess>(
+            std::vector<std::string>{(zv::test::buildRoot() / "zvs").string(), (folder / "Demo.zvs").string()});
+        main = ide->started() ? expectWindow(kMainWindow, "start", 120s) : std::string();
+        if (!main.empty()) desktop.activate(main);
+        return ide;
+    }
     // The screen, and the window alone with its title bar (small pictures for the documentation).
     void shootWithWindow(const std::string& name, const std::string& window)
     {
@@ -273,16 +290,8 @@ TEST_F(Journey, FromTheDemoToAnUploadedDataBoundSite)
 
     // ---- the IDE on a copy of the Demo, in a home of its own
     const fs::path demo = zv::test::copyDemo(home);
-    for (const char* sub : {"config", "state", "cache"}) fs::create_directories(home.path() / sub);
-    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
-    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    zv::test::ChildProcess ide({(zv::test::buildRoot() / "zvs").string(), (demo / "Demo.zvs").string()});
-    ASSERT_TRUE(ide.started());
-    main = expectWindow(kMainWindow, "start", 120s);
+    auto ide = startIde(demo);
     ASSERT_FALSE(main.empty()) << "the IDE showed no window";
-    desktop.activate(main);
     shoot("01-start");
 
     // ---- a connection to the Demo's SQLite database: Connections > New Connection
@@ -396,7 +405,66 @@ TEST_F(Journey, FromTheDemoToAnUploadedDataBoundSite)
     // ---- the IDE closes as a user closes it
     desktop.activate(main);
     desktop.key("alt+F4");
-    if (ide.wait(60s) < 0) ide.stop(5s, SIGTERM);
+    if (ide->wait(60s) < 0) ide->stop(5s, SIGTERM);
+}
+
+class ConnectionRename : public Journey {};
+
+// The Demo's connection renamed in its Edit dialog while three components use
+// it: they follow the new name, and so does the code generated before, with
+// the grid's SELECT statement; Save All writes no old name anywhere.
+TEST_F(ConnectionRename, ItsComponentsAndTheirCodeFollowTheNewName)
+{
+    const fs::path demo = zv::test::copyDemo(home);
+    auto ide = startIde(demo);
+    ASSERT_FALSE(main.empty()) << "the IDE showed no window";
+    // The site published once: every page has its code file.
+    desktop.key("F9");
+    const fs::path code = demo / "Products" / "List.php";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "publish" / "Products" / "List.php"); }, 60s));
+    ASSERT_TRUE(contains(code, "'DemoDB'")) << readText(code);
+
+    // Connections opened, its first node (DemoDB), the context menu's first item: Edit.
+    desktop.click(in(main, kExplorerEmpty.x(), kExplorerEmpty.y()));
+    desktop.type("Connections");
+    desktop.key("Right");
+    desktop.key("Down");
+    desktop.key("Menu");
+    desktop.settled(5s);
+    desktop.key("Down");
+    desktop.key("Return");
+    const std::string dialog = expectWindow("^Connection \"DemoDB\"$", "rename-dialog");
+    ASSERT_FALSE(dialog.empty()) << "the connection's Edit dialog did not open";
+    ASSERT_TRUE(waitUntil([&] { return pageReady(dialog); }, 60s));
+    desktop.key("ctrl+a");  // the name box has the focus
+    desktop.type("ShopData");
+    shoot("rename-1-dialog");
+    desktop.key("Return");  // tried, then stored
+    ASSERT_TRUE(expectGone("^Connection ", "rename-accepted")) << "the new name was not accepted";
+
+    // The code generated before names the new connection and still has its SELECT.
+    ASSERT_TRUE(waitUntil([&] { return contains(code, "'ShopData'"); }, 30s)) << readText(code);
+    EXPECT_FALSE(contains(code, "DemoDB")) << readText(code);
+    EXPECT_FALSE(phpLiteralAfter(readText(code), "->set('sql', '").empty()) << readText(code);
+    EXPECT_FALSE(contains(demo / "Common.php", "DemoDB"));
+
+    desktop.activate(main);
+    desktop.key("alt+f");
+    desktop.key("l");  // Save All
+    ASSERT_TRUE(waitUntil([&] { return contains(demo / "Demo.zvs", "name=\"ShopData\""); }, 30s))
+        << readText(demo / "Demo.zvs");
+    shoot("rename-2-saved");
+    for (const char* page : {"Products/List.zvp", "Products/Edit.zvp", "Customers/List.zvp"}) {
+        EXPECT_TRUE(waitUntil([&] { return contains(demo / page, "connection=\"ShopData\""); }, 10s))
+            << page << "\n"
+            << readText(demo / page);
+        EXPECT_FALSE(contains(demo / page, "DemoDB")) << page;
+    }
+    EXPECT_FALSE(contains(demo / "Demo.zvs", "DemoDB"));
+
+    desktop.activate(main);
+    desktop.key("alt+F4");
+    if (ide->wait(60s) < 0) ide->stop(5s, SIGTERM);
 }
 
 }  // namespace

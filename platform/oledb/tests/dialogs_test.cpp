@@ -6,9 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +20,10 @@
 #include "platform/com/classregistry.h"
 #include "platform/oledb/datalinks.h"
 #include "platform/oledb/odbcinstaller.h"
+#include "platform/oledb/odbcutil.h"
 #include "platform/oledb/qt/datalinksdialog.h"
 #include "platform/oledb/qt/dsndialogs.h"
+#include "platform/testsupport/silentlistener.h"
 #include "platform/ui/tests/whenshown.h"
 
 using namespace zv::oledb;
@@ -84,6 +90,37 @@ TEST(DataLinksDialog, AnswersThePromptOfTheDataLinksObject)
     IUnknown* same = result.get();
     EXPECT_EQ(prompt->PromptDataSource(nullptr, nullptr, 0, nullptr, uuidof<IDBInitialize>(), &same), S_FALSE);
     EXPECT_EQ(same, result.get());
+}
+
+// Test Connection against a server that takes the connection and never answers
+// gives up after the provider's default login time-out: the dialog, and the IDE
+// that waits on it, are not held for good.
+TEST(DataLinksDialog, TestingASilentServerEndsAfterTheDefaultTimeOut)
+{
+    OdbcTestEnv env;
+    zv::test::SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    env.addPostgresDsn("zvsilent", silent.port(), "zvtest");
+    DataLinksDialog dialog(DataLinkSettings{});
+    child<QComboBox>(&dialog, "dsn")->setCurrentText("zvsilent");
+
+    // Without a time-out the attempt never ends: long past the limit the
+    // listener goes away, which ends it, so that the test fails instead of hanging.
+    const auto limit = std::chrono::seconds(zv::odbc::kDefaultLoginTimeoutSeconds + 5);
+    std::promise<void> tested;
+    std::thread rescue([&silent, limit, done = tested.get_future()] {
+        if (done.wait_for(3 * limit) == std::future_status::timeout) silent.close();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    child<QPushButton>(&dialog, "test")->click();
+    const auto took = std::chrono::steady_clock::now() - started;
+    tested.set_value();
+    rescue.join();
+
+    EXPECT_LT(took, limit);
+    EXPECT_GE(took, std::chrono::seconds(zv::odbc::kDefaultLoginTimeoutSeconds - 1));
+    EXPECT_FALSE(dialog.lastMessage().isEmpty());
+    EXPECT_NE(dialog.lastMessage(), "Test connection succeeded.");
 }
 
 TEST(DataSourceDialogs, CreateManageAndRemove)

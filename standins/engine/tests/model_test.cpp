@@ -230,6 +230,44 @@ TEST_F(Model, PageScriptingSurfaceThroughDispatch)
     }
 }
 
+// A renamed connection keeps its users: the components and pages that name it
+// (in any case) and the project's default connection follow it, and so do the
+// code files generated before; the files say so once saved.
+TEST_F(Model, RenamingAConnectionTakesItsUsersAlong)
+{
+    openDemo();
+    ASSERT_EQ(page("Default.zvp")->put_Attribute(Bstr("connection"), Bstr("demodb")), S_OK);
+    ASSERT_EQ(project->put_Attribute(Bstr("defaultConnection"), Bstr("DemoDB")), S_OK);
+    ASSERT_EQ(project->Save(), S_OK);
+    ComPtr<IZVPage> list = page("Products/List.zvp");
+    ASSERT_EQ(list->generate(), S_OK);
+    ASSERT_EQ(project->generate(), S_OK);
+    const fs::path code = projectFolder() / "Products" / "List.php", common = projectFolder() / "Common.php";
+    ASSERT_NE(read(code).find("'DemoDB'"), std::string::npos);
+
+    ComPtr<IZVCollection> conns;
+    project->get_Collection(Bstr("Connections"), conns.put());
+    Variant conn;
+    conns->get_Item(Variant("DemoDB"), &conn);
+    ASSERT_EQ(ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("Shop Data")), S_OK);
+
+    auto connectionOf = [](IZVObject* o) {
+        Bstr v;
+        o->get_Attribute(Bstr("connection"), &v);
+        return str(v);
+    };
+    EXPECT_EQ(connectionOf(component(list.get(), "Products").get()), "Shop Data");
+    EXPECT_EQ(connectionOf(page("Default.zvp").get()), "Shop Data");
+    EXPECT_EQ(read(code).find("DemoDB"), std::string::npos);
+    EXPECT_NE(read(code).find("'Shop Data'"), std::string::npos);
+    EXPECT_EQ(read(common).find("DemoDB"), std::string::npos);
+    ASSERT_EQ(project->Save(), S_OK);
+    for (const char* file : {"Demo.zvs", "Default.zvp", "Products/List.zvp", "Products/Edit.zvp", "Customers/List.zvp"})
+        EXPECT_EQ(read(projectFolder() / file).find("DemoDB"), std::string::npos) << file;
+    EXPECT_NE(read(projectFolder() / "Demo.zvs").find("defaultConnection=\"Shop Data\""), std::string::npos);
+    EXPECT_NE(read(projectFolder() / "Customers/List.zvp").find("connection=\"Shop Data\""), std::string::npos);
+}
+
 TEST_F(Model, ConnectionPasswordsStayOutOfTheProjectFile)
 {
     openDemo();
