@@ -404,7 +404,7 @@ TEST_F(ControlTest, AFlagUntickedForADesignSheetCellLeavesThePage)
     const QPoint check = list->mapToGlobal(QPoint(tamsin::rules::columnLeft(list->columnWidths(), 1) + 8, y));
     ASSERT_TRUE(
         zv::test::xdotool({"mousemove", "--sync", std::to_string(check.x()), std::to_string(check.y()), "click", "1"}));
-    ASSERT_TRUE(waitFor([&] { return format.itemValue(nowrap) == "false"; }));
+    EXPECT_TRUE(waitFor([&] { return format.itemValue(nowrap) == "false"; })) << "the row was ticked again";
     EXPECT_TRUE(waitFor([&] {
         return !inSheet(QStringLiteral("document.querySelector('th').hasAttribute('nowrap')")).toBool();
     })) << "the live cell kept its flag";
