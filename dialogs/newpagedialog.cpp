@@ -92,7 +92,12 @@ void CNewPageDialog::accept()
     if (!chosen) return;
     const std::string name = this->name();
     if (!isIdentifier(name)) {
-        MessageBox(zv::ui::windowHandle(this), tr.text("OM_NAME_INVALID", "The name is not valid."),
+        // The name stays as typed; the box says what a page name may hold.
+        MessageBox(zv::ui::windowHandle(this),
+                   tr.text("OM_NAME_INVALID", "The name is not valid.") + "\n" +
+                       tr.text("ZVDialog_NewPage_NameRule",
+                               "A page name starts with a letter (A to Z, a to z) and holds only these letters, "
+                               "digits (0 to 9) and underscores (_)."),
                    tr.text("OM_ERROR_TITLE", "Error"), MB_OK | MB_ICONWARNING);
         return;
     }

@@ -18,6 +18,7 @@
 #include "platform/logclient/logclient.h"
 #include "platform/scriptbridge/scriptbridge.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/monitors.h"
 #include "resizegeometry.h"
 #include "wbhost.h"
 
@@ -128,20 +129,17 @@ void CHTMLDialog::hideUntilResized()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 0, 0);
     setGeometry(desktop.left() - 20000, desktop.top() - 20000, 1, 1);
+    // A window manager frames a window of fixed size otherwise than one the user may size (no
+    // handle to drag): the fixed kind is fixed from its first frame on, so that the frame
+    // measured when the page sizes it is the one it keeps.
+    if (kind_ == DialogKind::Fixed) setFixedSize(1, 1);
 }
 
 void CHTMLDialog::reveal(const QRect& frame)
 {
-    const int dw = std::max(0, frameGeometry().width() - width());
-    const int dh = std::max(0, frameGeometry().height() - height());
-    const QSize client(std::max(0, frame.width() - dw), std::max(0, frame.height() - dh));
-    if (kind_ == DialogKind::Fixed) {
-        setFixedSize(client);
-    } else {
-        setMinimumSize(0, 0);
-        resize(client);
-    }
-    move(frame.topLeft());
+    if (kind_ == DialogKind::Resizable) setMinimumSize(0, 0);
+    // The size asked for is the frame's; a window not framed yet is placed again once it is.
+    zv::ui::setFrameGeometry(this, frame);
     setWindowOpacity(1.0);
     revealed_ = true;
     setProperty("revealed", true);

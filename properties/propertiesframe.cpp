@@ -86,7 +86,7 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
     splitter_ = new tamsin::SplitterBar(this);
     splitter_->SetVertical(false);
     splitter_->setOwner(this);
-    treeWidget_ = new QTreeWidget(this);
+    treeWidget_ = new EventsTreeWidget(this);
     treeWidget_->setObjectName(QStringLiteral("eventsTree"));
     treeWidget_->setHeaderHidden(true);
     treeWidget_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -132,13 +132,9 @@ CPropertiesFrame::CPropertiesFrame(QWidget* parent) : QWidget(parent)
     connect(treeWidget_, &QTreeWidget::currentItemChanged, this, [this] { treeSelectionChanged(); });
     connect(treeWidget_, &QTreeWidget::itemDoubleClicked, this, [this] { view_->events().onEventsDblClk(); });
     connect(treeWidget_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QTreeWidgetItem* hit = treeWidget_->itemAt(at);
-        if (!hit) return;  // beside the items: no menu
         // Only the item's icon and label take the click, not the rest of its row.
-        const QRect row = treeWidget_->visualItemRect(hit);
-        const int labelEnd = row.left() + treeWidget_->iconSize().width() + 8 +
-                             treeWidget_->fontMetrics().horizontalAdvance(hit->text(0));
-        if (at.x() > labelEnd) return;
+        QTreeWidgetItem* hit = treeWidget_->labelItemAt(at);
+        if (!hit) return;
         TreeItem item = tree_->handleOf(hit);
         view_->events().selectEventItem(item);
         showMenu(view_->events().contextMenu(item), treeWidget_->viewport()->mapToGlobal(at));

@@ -90,7 +90,7 @@ private:
     tamsin::HierViewCtrl* dataPane_ = nullptr;
     tamsin::HierViewCtrl* actionPane_ = nullptr;
     tamsin::SplitterBar* splitter_ = nullptr;
-    QTreeWidget* treeWidget_ = nullptr;
+    EventsTreeWidget* treeWidget_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QToolButton* addButton_ = nullptr;
     std::map<int, QAction*> buttons_;

@@ -675,12 +675,16 @@ void CPropertiesView::fillFormatTab(IHTMLTag* tag)
         format_, key, [this](const char* k) { return tr(k); }, formatRowNames_);
     frame_.setFormatInfo("<" + name + ">");
     if (attributes) {
-        for (const std::string& rowName : formatRowNames_) {
+        for (int row : format_.rows()) {
             ComPtr<IHTMLTagAttr> attr;
-            if (FAILED(attributes->GetByName(Bstr(rowName), attr.put())) || !attr) continue;
+            if (FAILED(attributes->GetByName(Bstr(format_.itemText(row)), attr.put())) || !attr) continue;
             Bstr v;
             attr->get_value(&v);
-            format_.setValueByCaption(rowName, u8(v));
+            std::string value = u8(v);
+            // A flag the tag has is ticked however it is written: the Design sheet's element
+            // gives a bare flag as nowrap="", a page may have written nowrap="nowrap".
+            if (format_.cellKind(row) == ckTrueFalseCheck) value = value == "false" ? "false" : "true";
+            format_.setItemValue(row, value);
         }
     }
     format_.redraw();
@@ -696,13 +700,19 @@ void CPropertiesView::writeTagAttribute(int row)
     if (attributes) {
         const std::string name = format_.itemText(row);
         const std::string value = format_.itemValue(row);
-        // A flag is there or not: unticked it goes, ticked it is written bare, however the
-        // page wrote it before ("nowrap", nowrap="nowrap").
+        // A flag is there or not, however the page wrote it before ("nowrap", nowrap="nowrap"):
+        // ticked it is a flag set to "true", unticked a flag set to "false", which both helpers
+        // take away (the source helper from the text, the edit helper from the live element).
+        // Taking it out of the list would leave it on the element: the edit helper writes back
+        // only what the list holds.
         const bool flag = format_.cellKind(row) == ckTrueFalseCheck;
         ComPtr<IHTMLTagAttr> attr;
         const bool present = SUCCEEDED(attributes->GetByName(Bstr(name), attr.put())) && attr;
         if (flag && value != "true") {
-            if (present) attributes->RemoveByName(Bstr(name));
+            if (present) {
+                attr->put_type(AT_BOOL);
+                attr->put_value(Bstr("false"));
+            }
         } else if (present) {
             if (flag) attr->put_type(AT_BOOL);
             attr->put_value(Bstr(value));

@@ -1,7 +1,7 @@
 #include "qteventstree.h"
 
+#include <QMouseEvent>
 #include <QSignalBlocker>
-#include <QTreeWidget>
 
 namespace zv::properties {
 
@@ -9,6 +9,39 @@ namespace {
 constexpr int kHandleRole = Qt::UserRole + 1;
 constexpr int kDataRole = Qt::UserRole;
 }  // namespace
+
+QTreeWidgetItem* EventsTreeWidget::labelItemAt(QPoint at) const
+{
+    QTreeWidgetItem* hit = itemAt(at);
+    if (!hit) return nullptr;
+    // The item's rectangle starts after its indentation; its icon and label end with the text.
+    const QRect row = visualItemRect(hit);
+    const int labelEnd = row.left() + iconSize().width() + 8 + fontMetrics().horizontalAdvance(hit->text(0));
+    return at.x() >= row.left() && at.x() <= labelEnd ? hit : nullptr;
+}
+
+bool EventsTreeWidget::offLabel(const QMouseEvent& event) const
+{
+    return event.button() == Qt::RightButton && !labelItemAt(event.position().toPoint());
+}
+
+void EventsTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (offLabel(*event)) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void EventsTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (offLabel(*event)) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
 
 TreeItem QtEventsTree::handleOf(QTreeWidgetItem* item) const { return item ? item->data(0, kHandleRole).toInt() : 0; }
 

@@ -5,12 +5,28 @@
 
 #include <map>
 
+#include <QTreeWidget>
+
 #include "eventstree.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
-
 namespace zv::properties {
+
+// The events tree's widget. A right-click takes an item only on its icon or label: in the
+// indentation or beside the label it neither selects (which would rebuild the action list)
+// nor opens a menu.
+class EventsTreeWidget : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    // The item whose icon or label lies under a point of the viewport; null elsewhere.
+    QTreeWidgetItem* labelItemAt(QPoint at) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool offLabel(const QMouseEvent& event) const;
+};
 
 class QtEventsTree : public IEventsTree {
 public:

@@ -7,6 +7,19 @@
 
 namespace zv::shellobjects {
 
+namespace {
+
+// Whether w is widget or lies inside it, the widget's own popups (a combo box's list, a window of
+// its own) included.
+bool partOf(const QWidget* widget, const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (w == widget) return true;
+    return false;
+}
+
+}  // namespace
+
 HRESULT storeEventOK(const Variant& value, ComPtr<IDispatch>& slot)
 {
     const Variant v = value.isByRef() ? value.dereferenced() : value;
@@ -41,16 +54,14 @@ bool WidgetWatcher::eventFilter(QObject* watched, QEvent* event)
     if (!active) return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        // Focus moving between the widget's own parts is no change for the page.
+        // Focus moving between the widget's own parts (its list included) is no change for the page.
         if (!inside_) {
             inside_ = true;
             if (focusIn) focusIn();
         }
         break;
     case QEvent::FocusOut: {
-        QWidget* now = QApplication::focusWidget();
-        const bool stillInside = now && (now == widget_ || widget_->isAncestorOf(now));
-        if (!stillInside && inside_) {
+        if (!partOf(widget_, QApplication::focusWidget()) && inside_) {
             inside_ = false;
             if (focusOut) focusOut();
         }

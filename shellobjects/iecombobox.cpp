@@ -153,8 +153,10 @@ void CIEComboBox::picked(int index)
     if (index >= 0 && static_cast<size_t>(index) < items_.size())
         listWidget_->setEditText(toQ(items_.at(static_cast<size_t>(index)).text));
     fire(dispid::OnChange);
+    // The pick has been told: leaving the box afterwards tells only what the user typed since.
+    if (listWidget_) focusText_ = fromQ(listWidget_->currentText());
     fire(dispid::OnSelChange);
-    if (!fromList) return;  // chosen with the keys in the closed box
+    if (!listWidget_ || !fromList) return;  // chosen with the keys in the closed box
     listWidget_->setFocus();
     fire(dispid::OnClick);
 }

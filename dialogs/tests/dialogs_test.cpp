@@ -427,6 +427,7 @@ TEST_F(DialogsTest, NewPageNamesAreChecked)
     } cases[] = {
         {"2home", {}, "The name is not valid", false},
         {"my page", {}, "The name is not valid", false},
+        {"Größe", {}, "letter (A to Z, a to z)", false},
         {"my-page", {}, "The name is not valid", false},
         {"Taken", {}, "Taken.zvp", false},
         {"Reused", {IDNO}, "Reused.html", false},

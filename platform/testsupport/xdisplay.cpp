@@ -21,6 +21,8 @@ constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kOpenbox = "/usr/bin/openbox";
 constexpr const char* kXprop = "/usr/bin/xprop";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
+// Comes with the server.
+constexpr const char* kSetxkbmap = "/usr/bin/setxkbmap";
 // The server and the window manager end with the test program, even when it crashes.
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
@@ -40,7 +42,7 @@ bool windowManagerRuns()
 
 XDisplay::XDisplay()
 {
-    for (const char* program : {kXvfb, kOpenbox, kXprop, kXdotool, kSetpriv}) {
+    for (const char* program : {kXvfb, kOpenbox, kXprop, kXdotool, kSetpriv, kSetxkbmap}) {
         if (!std::filesystem::exists(program)) {
             error_ = std::string(program) + " is not installed (scripts/setup installs it)";
             return;
@@ -62,13 +64,27 @@ XDisplay::XDisplay()
     for (int attempt = 0; attempt < 3; ++attempt) {
         manager_ = std::make_unique<ChildProcess>(endingWithUs({kOpenbox, "--sm-disable"}));
         while (std::chrono::steady_clock::now() < deadline) {
-            if (windowManagerRuns()) return;
+            if (windowManagerRuns()) {
+                setKeyboard();
+                return;
+            }
             if ((exitCode = manager_->wait(0ms)) >= 0) break;
             std::this_thread::sleep_for(20ms);
         }
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
     error_ = "openbox did not start on " + name_ + " (exit code " + std::to_string(exitCode) + ")";
+}
+
+void XDisplay::setKeyboard()
+{
+    // Letters beyond ASCII ("Größe") need keys of their own: xdotool lends a letter that no key
+    // has a spare key for a moment only, and a program that reads the keyboard's map after that
+    // moment sees a key without a letter. A second layout gives them keys; the first stays US.
+    // Set once the window manager holds the display open: the server resets what it was told
+    // when its last client leaves.
+    if (runProgram({kSetxkbmap, "-layout", "us,de"}).exitCode != 0)
+        error_ = "setxkbmap could not set the keyboard of " + name_;
 }
 
 XDisplay::~XDisplay()

@@ -1,7 +1,8 @@
 #pragma once
 // A private X display for tests whose windows must behave as on a desktop: Xvfb
 // on a display number it chooses itself (never a fixed one) with openbox managing
-// its windows, and real input events sent through the X server (xdotool).
+// its windows, and real input events sent through the X server (xdotool). Its
+// keyboard has keys for the letters beyond ASCII that tests type ("Größe").
 //
 // A Qt test program asks for it before its application exists, with a static
 // initialiser; the shared Qt main then starts the display and runs on it:
@@ -30,6 +31,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    void setKeyboard();
+
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> manager_;
     std::string name_;

@@ -63,8 +63,13 @@ void place(QWidget* window, const QRect& frame)
     // What the frame adds around the widget, as far as the window manager has told.
     const QRect outer = window->frameGeometry(), inner = window->geometry();
     const int dw = outer.width() - inner.width(), dh = outer.height() - inner.height();
+    const QSize client(std::max(1, frame.width() - dw), std::max(1, frame.height() - dh));
     window->move(frame.topLeft());
-    window->resize(std::max(1, frame.width() - dw), std::max(1, frame.height() - dh));
+    // A window of fixed size keeps being one, of the new size.
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(client);
+    else
+        window->resize(client);
 }
 
 // A window placed before the window manager gave it a frame is placed again

@@ -20,7 +20,9 @@ int monitorOfRect(const QRect& rect, const std::vector<QRect>& monitors);
 std::optional<QRect> workAreaOfRect(const QRect& rect);
 
 // Places a window so that its frame (the window manager's border and title
-// included, as a window's rectangle counts) covers frame.
+// included, as a window's rectangle counts) covers frame; a window of fixed size
+// stays fixed, at the new size. A window the window manager has not framed yet is
+// placed again once it has.
 void setFrameGeometry(QWidget* window, const QRect& frame);
 
 }  // namespace zv::ui

@@ -1,5 +1,6 @@
 // The control as hosts use it: created by its ProgID in a control host, given
-// the engine through dispatch member 1, then driven only by the engine.
+// the engine through dispatch member 1, then driven only by the engine (and by the
+// page view beside it, as in the IDE).
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,8 +13,14 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <fstream>
 
 #include "common/zvproperties.h"
+#include "common/zvviews.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/control/controlhost.h"
@@ -21,6 +28,8 @@
 #include "properties/tamsin/hierviewctrl.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
+#include "platform/text/text.h"
+#include "properties/tamsin/rules.h"
 #include "addactiondialog.h"
 #include "propertiesctrl.h"
 #include "viewfixture.h"
@@ -211,8 +220,8 @@ TEST_F(ControlTest, ExplorerSelectionShowsTheProject)
     EXPECT_EQ(tab, 1);
 }
 
-// The Events tab: pictures on its toolbar, plain action captions, and a menu only on an item's
-// icon and label.
+// The Events tab: pictures on its toolbar, plain action captions, and a right-click that takes an
+// item (selects it and opens its menu) only on the item's icon and label.
 TEST_F(ControlTest, EventsTabPicturesAndMenus)
 {
     QWidget top;
@@ -240,22 +249,44 @@ TEST_F(ControlTest, EventsTabPicturesAndMenus)
     EXPECT_FALSE(actionPane->list()->boldTopLevel());
 
     ASSERT_GT(events->topLevelItem(0)->childCount(), 0);
-    QTreeWidgetItem* event = events->topLevelItem(0)->child(0);  // an event: its menu adds actions
-    const QRect row = events->visualItemRect(event);
+    QTreeWidgetItem* event = events->topLevelItem(0)->child(0);  // Before Show: its menu adds actions
+    ASSERT_GT(event->childCount(), 0);
+    event->setExpanded(true);
+    QTreeWidgetItem* action = event->child(0);  // its action
+    events->setCurrentItem(event);
+    ASSERT_TRUE(waitFor([&] { return !events->visualItemRect(action).isEmpty(); }));
     auto rightClick = [&](QPoint p) {
         const QPoint g = events->viewport()->mapToGlobal(p);
         return zv::test::xdotool({"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "3"});
     };
-    {
-        zv::test::PopupWatch beside;
-        // Well right of the label "Before Show", still inside the row.
-        ASSERT_TRUE(rightClick(QPoint(row.left() + 220, row.center().y())));
-        QTest::qWait(300);
-        EXPECT_FALSE(beside.seen) << "no menu beside the label: " << beside.withoutPicture.join(",").toStdString();
+    struct Click {
+        const char* where;
+        QTreeWidgetItem* item;
+        int dx;  // from the left of the item's icon and label
+        bool taken;
+    };
+    const Click clicks[] = {
+        {"beside an event's label", event, 220, false},
+        {"in the indentation left of an action's label", action, -12, false},
+        {"beside an action's label", action, 220, false},
+        {"on an action's label", action, 8, true},
+        {"on an event's label", event, 8, true},
+    };
+    for (const Click& c : clicks) {
+        QTreeWidgetItem* before = events->currentItem();
+        const QRect row = events->visualItemRect(c.item);
+        zv::test::PopupWatch watch;
+        ASSERT_TRUE(rightClick(QPoint(row.left() + c.dx, row.center().y()))) << c.where;
+        if (c.taken) {
+            EXPECT_TRUE(waitFor([&] { return watch.seen; })) << c.where;
+            EXPECT_EQ(events->currentItem(), c.item) << c.where;
+        } else {
+            QTest::qWait(300);
+            EXPECT_FALSE(watch.seen) << c.where << ": " << watch.withoutPicture.join(",").toStdString();
+            // The selection stays, and with it the action list.
+            EXPECT_EQ(events->currentItem(), before) << c.where;
+        }
     }
-    zv::test::PopupWatch on;
-    ASSERT_TRUE(rightClick(QPoint(row.left() + 8, row.center().y())));
-    EXPECT_TRUE(waitFor([&] { return on.seen; }));
 }
 
 // A refused value, its box answered with a real key: the keys typed next go on editing the value,
@@ -297,6 +328,98 @@ TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
     EXPECT_TRUE(page.text().isEmpty()) << page.text().toStdString();
     EXPECT_EQ(attribute(grid.get(), "name"), "Products");
     EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+// The Design sheet beside the window, as the IDE has them: a header cell clicked in the sheet shows
+// its flags on the Format tab, and a flag unticked there leaves the live element and the saved page.
+TEST_F(ControlTest, AFlagUntickedForADesignSheetCellLeavesThePage)
+{
+    CLSID viewClass{};
+    if (FAILED(CLSIDFromProgID(std::string_view("ZVViews.ZVView"), &viewClass)))
+        GTEST_SKIP() << "the page view is not installed";
+    const fs::path file = folder / "Flags.zvp";
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Page format=\"1\" nextId=\"1\">\n"
+                           "  <Html><![CDATA[<html><head><title>Flags</title></head><body>\n"
+                           "<table border=\"1\"><tr><th nowrap>Heading</th><td>cell</td></tr></table>\n"
+                           "</body></html>]]></Html>\n</Page>\n";
+    QWidget top;
+    top.resize(1100, 600);
+    zv::ControlHost host(&top), sheet(&top);
+    host.setGeometry(0, 0, 360, 600);
+    sheet.setGeometry(370, 0, 730, 600);
+    ASSERT_TRUE(sheet.createControl(QStringLiteral("ZVViews.ZVView")));
+    ComPtr<IZVView> view = sheet.queryControl<IZVView>();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->SetApplication(app.get()), S_OK);
+    zv::properties::CPropertiesFrame* frame = showGrid(top, host);
+    ASSERT_NE(frame, nullptr);
+    ComPtr<IZVPage> page;
+    ASSERT_EQ(pages->Open(Bstr(file.string()), page.put()), S_OK) << lastError();
+    auto* design = sheet.findChild<QWebEngineView*>(QStringLiteral("designSheet"));
+    ASSERT_NE(design, nullptr);
+    auto inSheet = [&](const QString& script) {
+        QVariant result;
+        bool done = false;
+        // The sheet's own world: the page's world runs no script in the Design sheet.
+        design->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& r) {
+            result = r;
+            done = true;
+        });
+        waitFor([&] { return done; });
+        return result;
+    };
+    auto ready = [&] {
+        LONG status = DECMDF_DISABLED;
+        return view->QueryStatus(DECMD_BOLD, &status) == S_OK && status != DECMDF_DISABLED;
+    };
+    ASSERT_TRUE(waitFor(ready, 30000)) << "the design sheet never reported";
+    window->SetActiveTab(1);
+
+    // The user clicks into the header cell.
+    const QStringList box = inSheet(QStringLiteral("(function () { const r = document.querySelector('th')"
+                                                   ".getBoundingClientRect(); return [r.left + r.width / 2, r.top"
+                                                   " + r.height / 2].join(','); })()"))
+                                .toString()
+                                .split(',');
+    ASSERT_EQ(box.size(), 2);
+    const QPoint cellCentre = design->mapToGlobal(QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
+    ASSERT_TRUE(zv::test::xdotool(
+        {"mousemove", "--sync", std::to_string(cellCentre.x()), std::to_string(cellCentre.y()), "click", "1"}));
+    PropertyList& format = frame->formatList();
+    int nowrap = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            nowrap = -1;
+            for (int r : format.rows())
+                if (format.itemText(r) == "nowrap") nowrap = r;
+            return nowrap != -1 && format.itemValue(nowrap) == "true";
+        },
+        30000))
+        << "the Format tab never showed the header cell";
+
+    // Unticked with a click on its check box.
+    tamsin::ExTreeListCtrl* list = frame->formatPane()->list();
+    ASSERT_TRUE(waitFor([&] { return list->isVisible() && list->displayPosition(nowrap) >= 0; }));
+    const int y = (list->displayPosition(nowrap) - list->top()) * 16 + 8;
+    const QPoint check = list->mapToGlobal(QPoint(tamsin::rules::columnLeft(list->columnWidths(), 1) + 8, y));
+    ASSERT_TRUE(
+        zv::test::xdotool({"mousemove", "--sync", std::to_string(check.x()), std::to_string(check.y()), "click", "1"}));
+    EXPECT_TRUE(waitFor([&] { return format.itemValue(nowrap) == "false"; })) << "the row was ticked again";
+    EXPECT_TRUE(waitFor([&] {
+        return !inSheet(QStringLiteral("document.querySelector('th').hasAttribute('nowrap')")).toBool();
+    })) << "the live cell kept its flag";
+
+    // Saved, the page file has the cell without it.
+    Variant none;
+    ASSERT_EQ(view->ExecCommand(VIEWCMD_SAVE, 0, Variant(), &none), S_OK);
+    ASSERT_TRUE(waitFor([&] {
+        const std::string saved = zv::test::readFile(file);
+        return saved.find("Heading") != std::string::npos && saved.find("<th nowrap") == std::string::npos;
+    })) << zv::test::readFile(file);
+    EXPECT_EQ(zv::text::toLower(zv::test::readFile(file)).find("nowrap"), std::string::npos)
+        << zv::test::readFile(file);
+    view->SetApplication(nullptr);
+    sheet.destroyControl();
 }
 
 }  // namespace zv::properties::test

@@ -498,7 +498,7 @@ TEST_F(PropertiesTest, FormatTabOverMarkupKit)
 
 TEST_F(PropertiesTest, FormatTabFlagsAreThereOrNot)
 {
-    // However the page wrote a flag, ticking writes it bare and unticking takes it away.
+    // However the page wrote a flag, it shows ticked, ticking writes it bare and unticking takes it away.
     const char* const pages[] = {
         "<table><tr><th nowrap>x</th></tr></table>",
         "<table><tr><th nowrap=\"nowrap\">x</th></tr></table>",
@@ -520,6 +520,7 @@ TEST_F(PropertiesTest, FormatTabFlagsAreThereOrNot)
         for (int r : format.rows())
             if (format.itemText(r) == flag) row = r;
         ASSERT_NE(row, -1) << page;
+        EXPECT_EQ(format.itemValue(row), "true") << page;
         Bstr text;
         format.setItemValue(row, "true");
         view->valueChanged(format, row);

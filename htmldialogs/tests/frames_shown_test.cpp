@@ -1,0 +1,60 @@
+// Dialog windows under a real window manager (openbox on a display of its own): the
+// frame a page asks for with Resize is the frame the dialog gets, title and border included.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "common/tamsindialog.h"
+#include "platform/com/classregistry.h"
+#include "platform/testsupport/xdisplay.h"
+#include "platform/ui/scriptedui.h"
+#include "platform/ui/uiservices.h"
+#include "webtest.h"
+
+namespace zv::htmldialogs::test {
+namespace {
+
+// Frames come from the window manager only with shown windows.
+const bool kFramesShown = zv::test::shownWindows();
+
+TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
+{
+    Site site;
+    zv::ui::ScriptedUi ui;
+    zv::ui::ScopedInstall scope{&ui};
+    ComPtr<ITamsinDialogCtrl> host;
+    ASSERT_EQ(zv::createInstance(CLSID_TamsinDialogCtrl, &host), S_OK);
+    struct Case {
+        bool resizable;
+        QSize size;
+    };
+    // The fixed kind loses the handle a window the user may size has at its bottom.
+    const Case cases[] = {{false, {300, 220}}, {true, {300, 220}}, {false, {451, 333}}};
+    for (const Case& c : cases) {
+        const std::string what = (c.resizable ? "resizable " : "fixed ") + std::to_string(c.size.width()) + "x" +
+                                 std::to_string(c.size.height());
+        QRect frame, inside;
+        whenOpen([&](QDialog* d) {
+            // Framed, and settled: the window manager frames a window again when its size hints change.
+            waitFor([&] { return d->frameGeometry() != d->geometry(); });
+            QTest::qWait(500);
+            frame = d->frameGeometry();
+            inside = d->geometry();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        Variant a1, a2,
+            a3("external.Resize(" + std::to_string(c.size.width()) + ", " + std::to_string(c.size.height()) + ");"),
+            out;
+        const Bstr page(site.page("script.html"));
+        EXPECT_EQ(c.resizable ? host->ShowResizableHTMLDialog(page, &a1, &a2, &a3, &out)
+                              : host->ShowHTMLDialog(page, &a1, &a2, &a3, &out),
+                  S_FALSE)
+            << what;
+        EXPECT_EQ(frame.size(), c.size) << what;
+        EXPECT_LT(inside.height(), frame.height()) << what << ": a title bar";
+    }
+}
+
+}  // namespace
+}  // namespace zv::htmldialogs::test
