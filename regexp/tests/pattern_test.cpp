@@ -169,10 +169,10 @@ TEST(SearchLimits, TheBudgetCoversTheWholeSearch)
 
 TEST(SearchLimits, ALongPatternGetsNoMoreFreeStepsThanAShortOne)
 {
-    // Each run of a's takes some thousand steps at each of its positions; a long
+    // Each run of a's takes thousands of steps at each of its positions; a long
     // optional group before it must not make those steps free.
     std::u16string text;
-    while (text.size() < 20000) text += std::u16string(14, u'a') + u'b';
+    while (text.size() < 20000) text += std::u16string(20, u'a') + u'b';
     text += u"ac";
     for (size_t padding : {size_t(0), size_t(1000), size_t(30000)}) {
         auto compiled = CompiledPattern::compile(u"(" + std::u16string(padding, u'x') + u")?{(a|(aa))+c}", false);
