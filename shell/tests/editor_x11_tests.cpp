@@ -255,8 +255,10 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
 
 // A pattern that backtracks at every position of a long comment line: the search
 // stops with its message within its budget (about 0.2 s a position; 41 s for the
-// line when each position had a budget of its own).
-TEST_F(EditorInTheIde, APathologicalSearchStopsWithinItsBudget)
+// line when each position had a budget of its own). A suite of its own: one frame a process.
+class EditorSearchInTheIde : public EditorInTheIde {};
+
+TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
 {
     QsciScintilla* code = codeSheet();
     ASSERT_TRUE(code);
