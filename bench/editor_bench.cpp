@@ -2,7 +2,8 @@
 // with the same lexer (the control's own colouring from components/Editor/PHP.ini),
 // in the same run: loading 10 and 50 MB, a keystroke in the middle of the text
 // (typed and taken back) and PageDown from the middle, the control with its
-// generated-code blocks recognised and without. Each pair of lines gives a ratio.
+// generated-code blocks recognised and without, and a keystroke with a comment
+// on screen that holds "@" (an address) but is no block. Each pair of lines gives a ratio.
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/<preset>/bench/editor_bench
 
@@ -136,11 +137,13 @@ struct Editor {
     QWidget* widget = nullptr;
 };
 
-// Arguments: megabytes, 0 bare / 1 control / 2 control with blocks.
+// Arguments: megabytes, 0 bare / 1 control / 2 control with blocks / 3 bare without a lexer /
+// 4 control with blocks and an address in a comment on screen.
 bool isControl(const benchmark::State& s) { return s.range(1) > 0; }
 void label(benchmark::State& s)
 {
-    const char* labels[] = {"bare QScintilla", "control", "control, blocks", "bare QScintilla, no lexer"};
+    const char* labels[] = {"bare QScintilla", "control", "control, blocks", "bare QScintilla, no lexer",
+                            "control, blocks, an address on screen"};
     s.SetLabel(labels[s.range(1)]);
 }
 
@@ -157,9 +160,15 @@ void BM_Load(benchmark::State& state)
 
 void BM_Keystroke(benchmark::State& state)
 {
-    Editor e(state.range(1) == 1 || state.range(1) == 2, state.range(1) == 2, state.range(1) != 3);
+    const int kind = int(state.range(1));
+    Editor e(kind == 1 || kind == 2 || kind == 4, kind == 2 || kind == 4, kind != 3);
     e.load(textFile(int(state.range(0))));
     e.toMiddle();
+    if (kind == 4) {
+        // Looks like the begin line of a block ("//", a name, "@"), and has no end line.
+        e.sci()->insertAt(QStringLiteral("// Questions: write to someone@example.com\n"), e.sci()->lines() / 2 + 2, 0);
+        e.paint();
+    }
     for (auto _ : state) {
         e.key(Qt::Key_X, QStringLiteral("x"));
         e.paint();
@@ -195,6 +204,8 @@ BENCHMARK(BM_Load)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_Keystroke)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 // What QScintilla itself costs per keystroke, without any lexer (for reading the ratios above).
 BENCHMARK(BM_Keystroke)->Args({10, 3})->Args({50, 3})->Unit(benchmark::kMicrosecond);
+// A comment with an address on screen, beside "control, blocks" above.
+BENCHMARK(BM_Keystroke)->Args({10, 4})->Args({50, 4})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDown)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

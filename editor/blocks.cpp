@@ -31,6 +31,17 @@ namespace {
 
 FindOptions ignoreCase() { return FindOptions{}; }
 
+// Whether line n may hold what (ignoring case): a view answers for its first
+// character without copying the line.
+bool mayHold(const TextLines& text, int n, const QString& what)
+{
+    const QChar first = what.at(0);
+    if (first.unicode() >= 0x80) return true;
+    const char c = char(first.unicode());
+    const char lower = char(QChar(first).toLower().unicode()), upper = char(QChar(first).toUpper().unicode());
+    return text.lineHas(n, c) || (lower != c && text.lineHas(n, lower)) || (upper != c && text.lineHas(n, upper));
+}
+
 }  // namespace
 
 int BlockScanner::boundUp(int visible) const
@@ -78,8 +89,14 @@ int BlockScanner::check(int l, std::map<int, int>* blocks) const
     if (!prefix.trimmed().isEmpty()) {
         crc = blockCrc(prefix);
     } else {
-        const int last = text_.lineCount() - 1;
-        Match e = findText(text_, token_ + QStringLiteral("End ") + name, l + 1, 0, last, -1, ignoreCase());
+        // The end line is looked for as far as the scan reaches, not to the end of
+        // the text: a comment that only looks like a begin line (an address with
+        // "@" in it) would otherwise read the rest of the text at every paint.
+        const int last = std::min(text_.lineCount() - 1, l + kBlockScanReach);
+        const QString endText = token_ + QStringLiteral("End ") + name;
+        Match e;
+        for (int n = l + 1; n <= last && !e; ++n)
+            if (mayHold(text_, n, endText)) e = findText(text_, endText, n, 0, n, -1, ignoreCase());
         if (!e) return 1;
         if (e.line > l + 1) {
             QStringList body;

@@ -20,7 +20,8 @@ uint32_t crc32(const QByteArray& bytes);
 uint32_t blockCrc(const QString& body);
 
 // How far beyond the visible lines the scan looks for the begin line of a block
-// that is partly shown: a file of millions of lines is never read whole per paint.
+// that is partly shown, and how far below a begin line for its end line: a file
+// of millions of lines is never read whole per paint.
 inline constexpr int kBlockScanReach = 5000;
 
 class BlockScanner {

@@ -431,28 +431,35 @@ int EditView::replaceAll()
 {
     const FindReplaceState& st = FindReplaceState::forThisThread();
     if (st.findText.isEmpty() || isReadOnly()) return 0;
-    const FindOptions o{true, st.matchCase, st.wholeWord, st.regex};
-    int count = 0, line = 0, column = 0;
-    bool stopped = false;
+    // Every match is found in the text as it stands, and only then replaced (from
+    // the last, so that the places of the others stay): a match never sees what an
+    // earlier replacement wrote.
+    std::vector<Match> matches;
+    const bool finished =
+        findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
+    if (!finished) {
+        warnStopped(st.findText);
+        return 0;
+    }
+    if (matches.empty()) {
+        warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
+        return 0;
+    }
+    struct Edit {
+        long start, end;
+        QString with;
+    };
+    std::vector<Edit> edits;
+    edits.reserve(matches.size());
+    for (const Match& m : matches)
+        edits.push_back({positionOf(m.line, m.column), positionOf(m.line, m.column + m.length), replacementFor(m)});
     beginUndoAction();
-    for (;;) {
-        Match m = findText(lines_, st.findText, line, column, std::max(lines() - 1, 0), -1, o);
-        stopped = m.exhausted;
-        if (!m) break;
-        const long start = positionOf(m.line, m.column), end = positionOf(m.line, m.column + m.length);
-        const QString with = replacementFor(m);
-        SendScintilla(SCI_SETSEL, start, end);
-        replaceSelectedText(with);
-        ++count;
-        line = m.line;
-        column = m.column + int(with.size());
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        SendScintilla(SCI_SETSEL, it->start, it->end);
+        replaceSelectedText(it->with);
     }
     endUndoAction();
-    if (stopped)
-        warnStopped(st.findText);
-    else if (count == 0)
-        warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
-    return count;
+    return int(edits.size());
 }
 
 int EditView::markAll()
@@ -463,22 +470,19 @@ int EditView::markAll()
     if (st.findText.isEmpty()) return 0;
     setIndicatorDrawUnder(true, kMarkIndicator);
     SendScintilla(SCI_INDICSETSTYLE, kMarkIndicator, long(INDIC_ROUNDBOX));
-    const FindOptions o{true, st.matchCase, st.wholeWord, st.regex};
-    int count = 0, line = 0, column = 0;
-    const int last = std::max(lines() - 1, 0);
-    Match m;
-    for (; (m = findText(lines_, st.findText, line, column, last, -1, o)); ++count) {
+    std::vector<Match> matches;
+    const bool finished =
+        findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
+    for (const Match& m : matches) {
         const long start = positionOf(m.line, m.column), end = positionOf(m.line, m.column + m.length);
         SendScintilla(SCI_SETINDICATORCURRENT, kMarkIndicator);
         SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
-        line = m.line;
-        column = m.column + std::max(m.length, 1);
     }
-    if (m.exhausted)
+    if (!finished)
         warnStopped(st.findText);
-    else if (count == 0)
+    else if (matches.empty())
         warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
-    return count;
+    return int(matches.size());
 }
 
 int EditView::markedCount() const

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include <QElapsedTimer>
-
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
+
+#include "platform/text/boundedmatch.h"
 
 namespace zv::editor {
 
@@ -33,20 +33,22 @@ bool wholeWordAt(const QString& line, int column, int length)
     return before && after;
 }
 
-// A compiled regular expression, run with a step limit.
+// A compiled regular expression, run within the search's budget.
 class Pattern {
 public:
-    Pattern(const QString& what, bool matchCase)
+    Pattern(const QString& what, bool matchCase, const SearchBudget& budget)
     {
+        budget_.deadline = budget.deadline;
+        budget_.perStart = kRegexStepsPerStart;
         int error = 0;
         PCRE2_SIZE offset = 0;
-        uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (matchCase ? 0 : PCRE2_CASELESS);
+        uint32_t options =
+            PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_USE_OFFSET_LIMIT | (matchCase ? 0 : PCRE2_CASELESS);
         code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(what.utf16()), PCRE2_SIZE(what.size()), options, &error,
                               &offset, nullptr);
         if (!code_) return;
         data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
         context_ = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(context_, kRegexStepsPerLine);
     }
     ~Pattern()
     {
@@ -61,8 +63,9 @@ public:
     // The first match starting at or after from: 1 found, 0 none, -1 the budget ran out.
     int match(const QString& line, int from, int* start, int* end, std::vector<std::pair<int, int>>* groups) const
     {
-        int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(line.utf16()), PCRE2_SIZE(line.size()),
-                             PCRE2_SIZE(from), 0, data_, context_);
+        const size_t length = size_t(line.size());
+        const int rc = zv::text::boundedMatch(code_, reinterpret_cast<PCRE2_SPTR>(line.utf16()), length, size_t(from),
+                                              length, 0, data_, context_, budget_);
         if (rc == PCRE2_ERROR_NOMATCH) return 0;
         if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) return -1;
         if (rc < 0) return 0;
@@ -86,6 +89,7 @@ private:
     pcre2_code* code_ = nullptr;
     pcre2_match_data* data_ = nullptr;
     pcre2_match_context* context_ = nullptr;
+    mutable zv::text::MatchBudget budget_;
 };
 
 // The column after the character that starts at c (a surrogate pair is one character).
@@ -130,17 +134,21 @@ bool matchesOnLine(const QString& line, const QString& what, int from, int to, i
 
 }  // namespace
 
+SearchBudget::SearchBudget() : deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kSearchBudgetMs))
+{}
+
 Match findText(const TextLines& text, const QString& what, int line, int column, int endLine, int endColumn,
-               const FindOptions& o)
+               const FindOptions& o, const SearchBudget* budget)
 {
     if (what.isEmpty()) return {};
+    const SearchBudget own;
+    if (!budget) budget = &own;
     std::optional<Pattern> re;
     if (o.regex) {
-        re.emplace(what, o.matchCase);
+        re.emplace(what, o.matchCase, *budget);
         if (!re->isValid()) return {};
     }
-    QElapsedTimer clock;
-    clock.start();
+    auto timeIsUp = [&] { return re && std::chrono::steady_clock::now() > budget->deadline; };
     Match exhausted;
     exhausted.exhausted = true;
     const int count = text.lineCount();
@@ -157,7 +165,7 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
                                                     return false;
                                                 });
             if (found) return found;
-            if (!finished || (re && clock.elapsed() > kSearchBudgetMs)) return exhausted;
+            if (!finished || timeIsUp()) return exhausted;
         }
         return {};
     }
@@ -174,9 +182,26 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
                                             });
         if (!finished) return exhausted;
         if (found) return found;
-        if (re && clock.elapsed() > kSearchBudgetMs) return exhausted;
+        if (timeIsUp()) return exhausted;
     }
     return {};
+}
+
+bool findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches)
+{
+    const SearchBudget budget;
+    FindOptions forward = options;
+    forward.forward = true;
+    const int last = text.lineCount() - 1;
+    int line = 0, column = 0;
+    for (;;) {
+        Match m = findText(text, what, line, column, last, -1, forward, &budget);
+        if (m.exhausted) return false;
+        if (!m) return true;
+        line = m.line;
+        column = m.column + std::max(m.length, 1);
+        matches->push_back(std::move(m));
+    }
 }
 
 QString expandReplacement(const QString& replacement, const QString& line, const Match& match)

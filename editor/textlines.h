@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -44,15 +45,23 @@ struct Match {
     int length = 0;
     // A regular expression's groups on the match's line: start and length, -1 when a group took no part.
     std::vector<std::pair<int, int>> groups;
-    // The search gave up: a pattern that takes too long (its step budget per line, or the search's time).
+    // The search gave up: a pattern that takes too long (the search's time, or the most steps of one position).
     bool exhausted = false;
     explicit operator bool() const { return line >= 0; }
 };
 
-// What one search of a regular expression may cost: steps of the matcher on one
-// line, and time for the whole search.
-inline constexpr unsigned kRegexStepsPerLine = 2'000'000;
+// What one search of a regular expression may cost: time for the whole search,
+// also inside one line, and steps of the matcher at one start position.
 inline constexpr int kSearchBudgetMs = 2000;
+inline constexpr unsigned kRegexStepsPerStart = 2'000'000;
+
+// The time a search may take, started when it is made; a Replace All or Mark All
+// gives all its searches one.
+class SearchBudget {
+public:
+    SearchBudget();
+    std::chrono::steady_clock::time_point deadline;
+};
 
 // The replacement of a regular expression's match: "\0".."\9" stand for the
 // match's groups (line is the line the groups count in); every other character as it stands.
@@ -66,8 +75,13 @@ bool isWordDelimiter(QChar c);
 // match starting before (line, column) and at or after (endLine, endColumn).
 // An empty text never matches; a bad regular expression matches nothing. A
 // regular expression is searched for once per line from the start column (not
-// tried at every column), within the budget above.
+// tried at every column), within the budget (a new one when none is given).
 Match findText(const TextLines& text, const QString& what, int line, int column, int endLine, int endColumn,
-               const FindOptions& options);
+               const FindOptions& options, const SearchBudget* budget = nullptr);
+
+// Every match from the start of the text to its end, each found in the text as
+// it is (later ones never in what an earlier one would become), within one budget.
+// False when the search gave up.
+bool findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches);
 
 }  // namespace zv::editor

@@ -7,6 +7,7 @@
 
 #include "patternparser.h"
 #include "pcretranslator.h"
+#include "platform/text/boundedmatch.h"
 
 namespace zv::regexp {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr uint32_t kCompileOptions =
     PCRE2_DOTALL | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C | PCRE2_USE_OFFSET_LIMIT;
-// Start positions tried together at the free steps before any is tried alone.
-constexpr size_t kWindow = 4096;
 constexpr uint32_t kParensNestLimit = 1000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr size_t kJitStackMax = 1024 * 1024;
@@ -49,8 +48,6 @@ std::unique_ptr<CompiledPattern> CompiledPattern::compile(std::u16string_view pa
     self->translated_ = toPcre2(*parsed, ignoreCase);
     self->groups_ = parsed->captureCount;
     self->ignoreCase_ = ignoreCase;
-    // A longer pattern takes more steps at each position without backtracking more.
-    self->freeSteps_ = static_cast<uint32_t>(std::clamp<size_t>(16 * self->translated_.size(), 1000, kMatchLimit));
     self->pcre_ = std::make_unique<Pcre>();
     Pcre& p = *self->pcre_;
 
@@ -93,54 +90,16 @@ SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std:
     }
     const Pcre& p = *pcre_;
     const size_t n = subject.size();
-    uint64_t budget = kSearchBudget;
-
-    auto setLimit = [&](uint32_t steps) {
-        pcre2_set_match_limit(p.context, steps);
-        pcre2_set_depth_limit(p.context, steps);
-    };
-    auto overLimit = [](int rc) { return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT; };
-
-    // The first match of the text from base that starts at or after `from`:
-    // every start position gets the free steps; one that needs more gets
-    // thirty-two times as many, then the most, each paid from the budget.
-    // Answers PCRE2's code (a count, NOMATCH or an error).
-    auto firstMatch = [&](size_t base, size_t from) -> int {
-        PCRE2_SPTR s = reinterpret_cast<PCRE2_SPTR>(subject.data() + base);
-        const size_t length = n - base;
-        while (from <= length) {
-            const size_t last = std::min(length, from + kWindow - 1);
-            setLimit(freeSteps_);
-            pcre2_set_offset_limit(p.context, last);
-            int rc = pcre2_match(p.code, s, length, from, 0, p.data, p.context);
-            if (!overLimit(rc)) {
-                if (rc != PCRE2_ERROR_NOMATCH) return rc;
-                from = last + 1;
-                continue;
-            }
-            // Some position of the window needs more: each is tried on its own
-            // (by the offset limit: an anchored match would leave the compiled form).
-            for (; from <= last; ++from) {
-                pcre2_set_offset_limit(p.context, from);
-                uint32_t steps = freeSteps_;
-                for (;;) {
-                    setLimit(steps);
-                    rc = pcre2_match(p.code, s, length, from, 0, p.data, p.context);
-                    if (!overLimit(rc) || steps == kMatchLimit) break;
-                    steps = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(steps) * 32, kMatchLimit));
-                    if (steps > budget) return PCRE2_ERROR_MATCHLIMIT;
-                    budget -= steps;
-                }
-                if (rc != PCRE2_ERROR_NOMATCH) return rc;
-            }
-        }
-        return PCRE2_ERROR_NOMATCH;
-    };
+    // One budget for the whole search.
+    zv::text::MatchBudget budget;
+    budget.steps = kSearchBudget;
+    budget.perStart = kMatchLimit;
 
     size_t base = 0;
     while (base <= n) {
         // The rest of the text is searched as a text of its own, so "^" matches at its start.
-        int rc = firstMatch(base, 0);
+        const int rc = zv::text::boundedMatch(p.code, reinterpret_cast<PCRE2_SPTR>(subject.data() + base), n - base, 0,
+                                              n - base, 0, p.data, p.context, budget);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return SearchStatus::TooComplex;
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(p.data);

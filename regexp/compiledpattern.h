@@ -2,7 +2,8 @@
 // A pattern of the regular-expression object compiled for PCRE2 (16-bit), and
 // the search that yields the non-empty match groups of each match, with the
 // backtracking bounded by PCRE2's match, depth and heap limits: a few steps
-// per start position for free, more only from a budget for the whole search.
+// per start position for free (whatever the pattern's length), more only from
+// one budget for the whole search (platform/text/boundedmatch.h).
 
 #include <cstdint>
 #include <memory>
@@ -43,11 +44,8 @@ public:
 
     // The most match steps one start position may take.
     static constexpr uint32_t kMatchLimit = 1'000'000;
-    // The steps a whole search may spend beyond the free ones of each start
-    // position (see freeSteps).
+    // The steps a whole search may spend beyond the few free ones of each start position.
     static constexpr uint64_t kSearchBudget = 16ull * kMatchLimit;
-    // The steps every start position may take without counting against the budget.
-    uint32_t freeSteps() const { return freeSteps_; }
 
 private:
     CompiledPattern() = default;
@@ -56,7 +54,6 @@ private:
     std::u16string translated_;
     int groups_ = 0;
     bool ignoreCase_ = false;
-    uint32_t freeSteps_ = 1000;
     mutable std::u16string lowered_;  // reused between searches
 };
 

@@ -213,13 +213,32 @@ HRESULT CFileManager::LoadXMLFile(const Bstr& FileName, Bstr* pVal)
 
 HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
 {
-    const std::string bytes = toTextMode(pVal.toUtf8());
     const std::string name = FileName.toUtf8();
     if (name.empty()) return failWith(kProgId, openErrorText(ENOENT));
+    // The text goes back in the encoding it was read in: the one its declaration
+    // names, or without one, Windows-1252 when the file it replaces is not UTF-8.
+    const std::string declared = declaredEncoding(pVal.view());
+    bool in1252 = isWindows1252Name(declared);
+    if (declared.empty()) {
+        std::string old;
+        in1252 = zv::paths::readWholeFile(name, old) == 0 && !zv::text::isValidUtf8(old);
+    }
+    std::string bytes;
+    if (in1252) {
+        std::optional<std::string> encoded = zv::text::utf16ToWindows1252(pVal.view());
+        if (!encoded)
+            return failWith(kProgId, "The text holds characters that the file's encoding (" +
+                                         (declared.empty() ? std::string("Windows-1252") : declared) +
+                                         ") cannot hold; the file was not saved.");
+        bytes = toTextMode(*encoded);
+    } else {
+        bytes = toTextMode(pVal.toUtf8());
+    }
     const int err = writeTextFile(name, bytes);
     if (err == ENOSPC) return failWith(kProgId, "No space left on device.");
     if (err == EBADF) return failWith(kProgId, "Bad file number.");
-    if (err != 0) return failWith(kProgId, openErrorText(err));
+    // A pipe or device counts as a path that names no file, as for LoadXMLFile.
+    if (err != 0) return failWith(kProgId, openErrorText(err == EINVAL ? EISDIR : err));
     return succeed();
 }
 

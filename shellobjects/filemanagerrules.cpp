@@ -68,11 +68,14 @@ namespace {
 
 int writeInPlace(const std::string& path, std::string_view bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    int err = 0;
+    // Never waits on a pipe, and truncates nothing but a regular file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) return errno == ENXIO ? EINVAL : errno;
+    struct stat st {};
+    int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (err == 0 && ::ftruncate(fd, 0) != 0) err = errno;
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (err == 0 && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -92,9 +95,13 @@ int writeTextFile(const std::string& path, std::string_view bytes)
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return errno;
+    // A link to a file that does not exist yet: the file is made where the link points.
+    struct stat link {};
+    if (!exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return writeInPlace(path, bytes);
     std::string target = path;
     if (exists) {
         if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (!S_ISREG(st.st_mode)) return EINVAL;
         if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
         if (real) target = real.get();
@@ -105,6 +112,38 @@ int writeTextFile(const std::string& path, std::string_view bytes)
     const bool replace = ::access(folder.c_str(), W_OK | X_OK) == 0 &&
                          (!exists || (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1));
     return replace ? zv::paths::writeFileAtomically(path, bytes, 0644) : writeInPlace(path, bytes);
+}
+
+std::string declaredEncoding(std::u16string_view text)
+{
+    if (text.starts_with(u'\uFEFF')) text.remove_prefix(1);
+    if (!text.starts_with(u"<?xml")) return "";
+    const size_t end = text.find(u"?>");
+    const std::u16string_view decl = text.substr(0, end);
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    for (size_t at = decl.find(u"encoding"); at != std::u16string_view::npos; at = decl.find(u"encoding", at + 1)) {
+        if (!blank(decl[at - 1])) continue;
+        size_t i = at + 8;
+        while (i < decl.size() && blank(decl[i])) ++i;
+        if (i >= decl.size() || decl[i] != u'=') continue;
+        ++i;
+        while (i < decl.size() && blank(decl[i])) ++i;
+        if (i >= decl.size() || (decl[i] != u'"' && decl[i] != u'\'')) continue;
+        const size_t close = decl.find(decl[i], i + 1);
+        if (close == std::u16string_view::npos) return "";
+        std::string name;
+        for (char16_t c : decl.substr(i + 1, close - i - 1)) name += c < 0x80 ? static_cast<char>(c) : '?';
+        return name;
+    }
+    return "";
+}
+
+bool isWindows1252Name(std::string_view name)
+{
+    for (const char* alias : {"ISO-8859-1", "ISO_8859-1", "ISO8859-1", "ISO_8859-1:1987", "latin1", "l1", "iso-ir-100",
+                              "IBM819", "CP819", "csISOLatin1", "windows-1252", "cp1252", "x-cp1252"})
+        if (zv::text::equalsNoCase(name, alias)) return true;
+    return false;
 }
 
 std::string helpPath(std::string_view path)

@@ -17,10 +17,18 @@ int runErrorCodeOf(int err);
 std::string openErrorText(int err);
 // Writes a whole text file for SaveXMLFile; 0 or an errno value. A read-only
 // file (the caller may not write it, or its mode lets nobody write) is refused
-// with EACCES. A regular file of the caller's own in a folder the caller may
-// write is replaced through a temporary file, so that a failed write leaves it
-// as it was; any other file is written in place.
+// with EACCES, a folder with EISDIR and anything else that is not a regular
+// file (a pipe, a device) with EINVAL, without waiting on it. A regular file
+// of the caller's own in a folder the caller may write is replaced through a
+// temporary file, so that a failed write leaves it as it was; any other file
+// is written in place. A link that names no file yet makes that file (the link stays).
 int writeTextFile(const std::string& path, std::string_view bytes);
+
+// The encoding an XML text's declaration names ("" without one).
+std::string declaredEncoding(std::u16string_view text);
+// Whether an encoding name is one of those whose bytes are read as Windows-1252
+// (ISO-8859-1 and its aliases, Windows-1252).
+bool isWindows1252Name(std::string_view name);
 // A help path as pages write it: every "%20" is a blank.
 std::string helpPath(std::string_view path);
 

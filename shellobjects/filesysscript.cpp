@@ -139,26 +139,33 @@ HRESULT CFileSysScript::DeleteFolder(const Bstr& FolderSpec, LONG Force)
     return result(fso::deleteItems(pathOf(FolderSpec), Force != 0, true));
 }
 
+// The last part of a source may hold wildcards (see fso::forEachSource).
 HRESULT CFileSysScript::MoveFile(const Bstr& Source, const Bstr& Destination)
 {
-    if (!isKind(pathOf(Source), false)) return fso::fail(fso::kFileNotFound);
-    return result(fso::moveItem(pathOf(Source), pathOf(Destination)));
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), false, [](auto& from, auto& to) {
+        return isKind(from, false) ? fso::moveItem(from, to) : fso::fail(fso::kFileNotFound);
+    }));
 }
 
 HRESULT CFileSysScript::MoveFolder(const Bstr& Source, const Bstr& Destination)
 {
-    if (!isKind(pathOf(Source), true)) return fso::fail(fso::kPathNotFound);
-    return result(fso::moveItem(pathOf(Source), pathOf(Destination)));
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), true, [](auto& from, auto& to) {
+        return isKind(from, true) ? fso::moveItem(from, to) : fso::fail(fso::kPathNotFound);
+    }));
 }
 
 HRESULT CFileSysScript::CopyFile(const Bstr& Source, const Bstr& Destination, LONG OverWriteFiles)
 {
-    return result(fso::copyFile(pathOf(Source), pathOf(Destination), OverWriteFiles != 0));
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), false, [&](auto& from, auto& to) {
+        return fso::copyFile(from, to, OverWriteFiles != 0);
+    }));
 }
 
 HRESULT CFileSysScript::CopyFolder(const Bstr& Source, const Bstr& Destination, LONG OverWriteFiles)
 {
-    return result(fso::copyFolder(pathOf(Source), pathOf(Destination), OverWriteFiles != 0));
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), true, [&](auto& from, auto& to) {
+        return fso::copyFolder(from, to, OverWriteFiles != 0);
+    }));
 }
 
 HRESULT CFileSysScript::CreateFolder(const Bstr& Path, IDispatch** lVal)

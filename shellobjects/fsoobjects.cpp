@@ -17,6 +17,7 @@
 #include "fsopaths.h"
 #include "platform/com/enumerators.h"
 #include "platform/com/errorinfo.h"
+#include "platform/text/utf.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,8 @@ HRESULT errnoFailure(int err, bool folder)
     }
 }
 
-// The file's bytes as text: UTF-16 with a byte-order mark or when asked, else UTF-8.
+// The file's bytes as text: UTF-16 with a byte-order mark or when asked, else
+// UTF-8, or Windows-1252 when the bytes are not UTF-8 (older files).
 std::u16string decode(const std::string& bytes, LONG format)
 {
     const bool bom = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -56,7 +58,7 @@ std::u16string decode(const std::string& bytes, LONG format)
         return out;
     }
     size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    return Bstr::fromUtf8(std::string_view(bytes).substr(skip)).str();
+    return zv::text::decodeUtf8Or1252(std::string_view(bytes).substr(skip));
 }
 
 std::string encode(std::u16string_view text, bool unicode)
@@ -535,18 +537,56 @@ bool isInside(const std::string& path, const std::string& folder)
     return fe == f.end();
 }
 
-// A copy of a tree that keeps symbolic links as links (never the tree they
-// name) and the modes of files and folders.
+// The access and modification times of from, given to to (a link's own times for a link).
+void keepTimes(const std::string& from, const std::string& to, std::error_code& ec)
+{
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) {
+        ec.assign(errno, std::generic_category());
+        return;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ec.assign(errno, std::generic_category());
+}
+
+// A copy of a tree for a move: symbolic links stay links (never the tree they
+// name), and files and folders keep their modes and times, as a rename keeps them.
 void copyTree(const std::string& source, const std::string& to, std::error_code& ec)
 {
     const fs::file_status st = fs::symlink_status(source, ec);
     if (ec) return;
-    if (fs::is_symlink(st))
+    if (fs::is_symlink(st)) {
         fs::copy_symlink(source, to, ec);
-    else if (fs::is_directory(st))
-        fs::copy(source, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    else
+    } else if (fs::is_directory(st)) {
+        // Made writable for its contents, then given the source's mode.
+        if (!fs::create_directory(to, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+        for (auto it = fs::directory_iterator(source, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            copyTree(it->path().string(), (fs::path(to) / it->path().filename()).string(), ec);
+        if (!ec) fs::permissions(to, st.permissions(), ec);
+    } else {
         fs::copy_file(source, to, ec);
+    }
+    if (!ec) keepTimes(source, to, ec);
+}
+
+// Whether this user may remove path, and for a folder everything in it: the
+// folder that holds each must let them write, and a sticky folder holds what
+// only its owner or the folder's owner may remove.
+bool mayRemove(const std::string& path)
+{
+    const std::string folder = parentFolderName(absolutePathName(path));
+    struct stat dir {};
+    struct stat item {};
+    if (::stat(folder.c_str(), &dir) != 0 || ::lstat(path.c_str(), &item) != 0) return false;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != 0 && item.st_uid != me && dir.st_uid != me) return false;
+    if (!S_ISDIR(item.st_mode)) return true;
+    if (::access(path.c_str(), R_OK | W_OK | X_OK) != 0) return false;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (!mayRemove(it->path().string())) return false;
+    return !ec;
 }
 
 }  // namespace
@@ -574,37 +614,71 @@ HRESULT moveItem(const std::string& source, const std::string& destination)
     if (isInside(to, source) && fs::is_directory(source, ec)) return fail(kInvalidCall);
     fs::rename(source, to, ec);
     if (ec.value() == EXDEV) {
-        // Another file system: a copy, then the source goes. A copy that failed
-        // half way is taken back, and the source stays as it was.
+        // Another file system: a copy, then the source goes. What cannot be
+        // removed is not copied; a copy that failed half way is taken back, and
+        // the source stays as it was.
+        if (!mayRemove(source)) return fail(kPermissionDenied);
         ec.clear();
         copyTree(source, to, ec);
         std::error_code ignored;
-        if (ec)
+        if (ec) {
             fs::remove_all(to, ignored);
-        else
+        } else if (fs::is_directory(fs::symlink_status(source, ignored))) {
+            // A folder that could only be removed in part keeps its copy: the copy is whole.
             fs::remove_all(source, ec);
+        } else if (fs::remove(source, ec); ec) {
+            fs::remove(to, ignored);
+        }
     }
     return ec ? errnoFailure(ec.value(), true) : S_OK;
+}
+
+namespace {
+
+// The files (or folders) of a folder whose names match a pattern with wildcards.
+std::vector<std::string> matchingItems(const std::string& folder, const std::string& pattern, bool folders)
+{
+    std::vector<std::string> matches;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder.empty() ? "." : folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_directory(e2) == folders &&
+            ::fnmatch(pattern.c_str(), it->path().filename().c_str(), FNM_PERIOD) == 0)
+            matches.push_back(it->path().string());
+    }
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+}  // namespace
+
+HRESULT forEachSource(const std::string& source, const std::string& destination, bool folders,
+                      const std::function<HRESULT(const std::string&, const std::string&)>& op)
+{
+    const std::string pattern = fileName(source);
+    if (!hasWildcards(pattern)) return op(source, destination);
+    const std::vector<std::string> matches = matchingItems(parentFolderName(source), pattern, folders);
+    if (matches.empty()) return fail(folders ? kPathNotFound : kFileNotFound);
+    // The matches go into the destination, which must be a folder.
+    std::error_code ec;
+    if (!fs::is_directory(destination, ec)) return fail(kPathNotFound);
+    const std::string into = isSeparator(destination.back()) ? destination : destination + "/";
+    for (const std::string& m : matches)
+        if (HRESULT hr = op(m, into); FAILED(hr)) return hr;  // stops at the first failure, as one call would
+    return S_OK;
 }
 
 HRESULT deleteItems(const std::string& spec, bool force, bool folders)
 {
     // The last part of the path may hold wildcards.
-    const std::string folder = parentFolderName(spec);
     const std::string pattern = fileName(spec);
     std::vector<std::string> matches;
     std::error_code ec;
-    if (hasWildcards(pattern)) {
-        for (auto it = fs::directory_iterator(folder.empty() ? "." : folder, ec); !ec && it != fs::directory_iterator();
-             it.increment(ec)) {
-            std::error_code e2;
-            if (it->is_directory(e2) == folders &&
-                ::fnmatch(pattern.c_str(), it->path().filename().c_str(), FNM_PERIOD) == 0)
-                matches.push_back(it->path().string());
-        }
-    } else if (fs::exists(spec, ec) && fs::is_directory(spec, ec) == folders) {
+    if (hasWildcards(pattern))
+        matches = matchingItems(parentFolderName(spec), pattern, folders);
+    else if (fs::exists(spec, ec) && fs::is_directory(spec, ec) == folders)
         matches.push_back(spec);
-    }
     if (matches.empty()) return fail(folders ? kPathNotFound : kFileNotFound);
     for (const std::string& m : matches) {
         // Without Force a read-only file stays, as read-only files do.

@@ -4,6 +4,7 @@
 // own error numbers ("File not found", "Path not found", ...).
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,11 @@ HRESULT copyFile(const std::string& source, const std::string& destination, bool
 HRESULT copyFolder(const std::string& source, const std::string& destination, bool overwrite);
 HRESULT moveItem(const std::string& source, const std::string& destination);
 HRESULT deleteItems(const std::string& spec, bool force, bool folders);
+// Runs op(source, destination) once, or with wildcards in the source's last
+// part once for every file (or folder) they match, into the destination folder,
+// stopping at the first failure; a wildcard that matches nothing fails.
+HRESULT forEachSource(const std::string& source, const std::string& destination, bool folders,
+                      const std::function<HRESULT(const std::string&, const std::string&)>& op);
 
 }  // namespace zv::shellobjects::fso
 

@@ -839,6 +839,49 @@ TEST_F(EditorTest, ReplaceWithLookaroundsAndGroupsReplacesAtTheMatch)
     st = FindReplaceState{};
 }
 
+// Replace All finds every match in the text as it stands, then replaces them:
+// nothing it wrote is matched again, and an anchored pattern matches once per line.
+TEST_F(EditorTest, ReplaceAllMatchesTheOriginalText)
+{
+    CZVEditorCtrl* e = editor(false);
+    FindReplaceState& st = FindReplaceState::forThisThread();
+    struct Case {
+        const char *text, *pattern, *with;
+        bool regex;
+        const char* expected;
+        int count;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"abbb",              "(?<=a)b", "a",   true,  "aabb",            1},
+        {"xxx\nxx",           "^x",      "",    true,  "xx\nx",           2},
+        {"   a\n  b",         "^ ",      "",    true,  "  a\n b",         2},
+        {"ab ab",             "(a)(b)",  "\\2\\1", true, "ba ba",          2},
+        {"aa",                "a",       "aa",  false, "aaaa",            2},
+        {"aaaa",              "aa",      "a",   false, "aa",              2},
+        {"caf\u00e9 caf\u00e9", "\u00e9",  "e",   false, "cafe cafe",       2},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        setText(e, QString::fromUtf8(c.text));
+        st = FindReplaceState{};
+        st.matchCase = true;
+        st.regex = c.regex;
+        st.findText = QString::fromUtf8(c.pattern);
+        st.replaceText = QString::fromUtf8(c.with);
+        EXPECT_EQ(e->view()->replaceAll(), c.count) << c.pattern;
+        Bstr text;
+        e->get_text(&text);
+        EXPECT_EQ(str(text), c.expected) << c.pattern;
+        // One undo takes the whole replacement back.
+        e->view()->undo();
+        e->get_text(&text);
+        EXPECT_EQ(str(text), c.text) << c.pattern;
+    }
+    EXPECT_TRUE(ui.calls().empty());
+    st = FindReplaceState{};
+}
+
 TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
 {
     CZVEditorCtrl* e = editor(false);

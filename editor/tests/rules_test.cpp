@@ -152,6 +152,48 @@ TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
     EXPECT_EQ(expandReplacement(QStringLiteral("<\\2\\1\\9>"), code.line(0), m), "<cb>");
 }
 
+// One budget for the whole search: a line whose every start position backtracks
+// a long time (about 0.2 s each here) stops the search, not each position.
+TEST(FindTest, OneTimeBudgetCoversEveryPositionOfALine)
+{
+    const StringLines text(QStringLiteral("// ") + QString(1000, QLatin1Char('a')) + QStringLiteral("\nab"));
+    QElapsedTimer clock;
+    clock.start();
+    Match m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 0, 1, -1, FindOptions{true, false, false, true});
+    EXPECT_LT(clock.elapsed(), kSearchBudgetMs + 1500);
+    EXPECT_TRUE(m.exhausted);
+    // Backward as well.
+    clock.restart();
+    m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 1003, 0, 0, FindOptions{false, false, false, true});
+    EXPECT_LT(clock.elapsed(), kSearchBudgetMs + 1500);
+    EXPECT_TRUE(m.exhausted);
+}
+
+// Every match is found in the text as it stands: a match never starts inside
+// another, and a pattern anchored at the line start matches once per line.
+TEST(FindTest, FindAllFindsTheMatchesOfTheTextAsItIs)
+{
+    struct Case {
+        const char *text, *what;
+        bool regex;
+        std::vector<std::pair<int, int>> at;  // line, column
+    } cases[] = {
+        {"abbb", "(?<=a)b", true, {{0, 1}}},
+        {"xxx\nxy", "^x", true, {{0, 0}, {1, 0}}},
+        {"   x", "^ ", true, {{0, 0}}},
+        {"aaaa", "aa", false, {{0, 0}, {0, 2}}},
+        {"a\U0001F600a", "a", false, {{0, 0}, {0, 3}}},
+    };
+    for (const Case& c : cases) {
+        const StringLines text(QString::fromUtf8(c.text));
+        std::vector<Match> matches;
+        EXPECT_TRUE(findAll(text, QString::fromUtf8(c.what), FindOptions{true, true, false, c.regex}, &matches));
+        std::vector<std::pair<int, int>> at;
+        for (const Match& m : matches) at.emplace_back(m.line, m.column);
+        EXPECT_EQ(at, c.at) << c.text << " " << c.what;
+    }
+}
+
 QString crcOf(const QString& body)
 {
     return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper();
@@ -209,6 +251,35 @@ TEST(BlocksTest, ScanBoundsReachBlocksAboveAndBelowTheScreen)
     EXPECT_EQ(scanner.boundDown(6), 7);
     // Only lines 2 to 6 are visible: both blocks are still found.
     EXPECT_EQ(scanner.scan(2, 6), (std::map<int, int>{{0, 5}, {7, 9}}));
+}
+
+// The lines a scan reads whole (a view copies each one), beside the cheap look for one character.
+class CountingLines : public TextLines {
+public:
+    explicit CountingLines(const QString& text) : lines_(text) {}
+    int lineCount() const override { return lines_.lineCount(); }
+    QString line(int n) const override
+    {
+        ++read;
+        return lines_.line(n);
+    }
+    bool lineHas(int n, char c) const override { return lines_.line(n).contains(QLatin1Char(c)); }
+    mutable int read = 0;
+
+private:
+    StringLines lines_;
+};
+
+// A comment that looks like a begin line ("//", a name, "@") but has no end line
+// is not followed to the end of the text at every paint.
+TEST(BlocksTest, ACommentWithAnAddressReadsABoundedPartOfTheText)
+{
+    QStringList lines{QStringLiteral("// Questions: write to someone@example.com")};
+    for (int i = 0; i < 100000; ++i) lines << QStringLiteral("    $value = compute($row, %1);").arg(i);
+    const CountingLines text(lines.join('\n'));
+    BlockScanner scanner(text, QStringLiteral("//"));
+    EXPECT_TRUE(scanner.scan(0, 40).empty());
+    EXPECT_LT(text.read, 200);
 }
 
 TEST(BlocksTest, NavigateTarget)

@@ -1,7 +1,9 @@
 #include "platform/text/utf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "platform/text/utf8_p.h"
 
@@ -90,6 +92,22 @@ std::u16string windows1252ToUtf16(std::string_view s)
     std::u16string out;
     out.reserve(s.size());
     for (unsigned char c : s) out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
+    return out;
+}
+
+std::optional<std::string> utf16ToWindows1252(std::u16string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char16_t c : s) {
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        const char16_t* at = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+        if (at == std::end(kCp1252High)) return std::nullopt;
+        out.push_back(static_cast<char>(0x80 + (at - kCp1252High)));
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 // UTF-8 <-> UTF-16 conversion. Invalid input (bad sequences, lone surrogates)
 // becomes U+FFFD, never an exception.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ bool isValidUtf8(std::string_view s);
 // bytes the code page leaves undefined keep their own code points (as Windows
 // reads them), so no byte is lost.
 std::u16string windows1252ToUtf16(std::string_view s);
+// The Windows-1252 bytes of a text (the inverse of windows1252ToUtf16); none
+// when a character has no byte in that code page.
+std::optional<std::string> utf16ToWindows1252(std::u16string_view s);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 std::u16string decodeUtf8Or1252(std::string_view s);
 // The bytes of the character that starts at s[i]: its first byte and the

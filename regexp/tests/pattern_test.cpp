@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,23 @@ TEST(SearchLimits, TheBudgetCoversTheWholeSearch)
     std::vector<GroupSpan> spans;
     EXPECT_EQ(compiled->search(text, true, spans), regexp::SearchStatus::TooComplex);
     EXPECT_EQ(compiled->search(text.substr(0, 34) + u'c', true, spans), regexp::SearchStatus::Ok);
+}
+
+TEST(SearchLimits, ALongPatternGetsNoMoreFreeStepsThanAShortOne)
+{
+    // Each run of a's takes thousands of steps at each of its positions; a long
+    // optional group before it must not make those steps free.
+    std::u16string text;
+    while (text.size() < 20000) text += std::u16string(20, u'a') + u'b';
+    text += u"ac";
+    for (size_t padding : {size_t(0), size_t(1000), size_t(30000)}) {
+        auto compiled = CompiledPattern::compile(u"(" + std::u16string(padding, u'x') + u")?{(a|(aa))+c}", false);
+        ASSERT_NE(compiled, nullptr);
+        std::vector<GroupSpan> spans;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(compiled->search(text, true, spans), regexp::SearchStatus::TooComplex) << padding;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << padding;
+    }
 }
 
 TEST(SearchLimits, LongTextsAndLongAlternationsStillSearch)

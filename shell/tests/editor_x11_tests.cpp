@@ -3,13 +3,15 @@
 // driven with real key presses (xdotool through the X server): the code sheet
 // shades the generated blocks of a page, an edit takes the shading of its
 // block away, a change of the editor options reaches every open editor at
-// once, and Ctrl+F, Ctrl+H and Ctrl+G open the editor's own dialogs.
+// once, and Ctrl+F, Ctrl+H and Ctrl+G open the editor's own dialogs; a search
+// with a pattern that backtracks without end stops within its budget.
 // With ZV_SHELL_SCREENSHOTS naming a folder, the code sheet and the Find
 // dialog are saved there.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -111,6 +114,18 @@ protected:
     {
         auto* control = frame->viewHelper()->findChild<QWidget*>(QLatin1String(sheet));
         return control ? control->findChild<QsciScintilla*>() : nullptr;
+    }
+    // The Code sheet of a Demo page, shown.
+    QsciScintilla* codeSheet()
+    {
+        ComPtr<IZVPage> page;
+        EXPECT_EQ(app->pages()->Open(Bstr((demo.parent_path() / "Products" / "Edit.zvp").string()), page.put()), S_OK);
+        if (!page) return nullptr;
+        EXPECT_EQ(page->put_Mode(zvModeCode), S_OK);
+        QsciScintilla* code = nullptr;
+        EXPECT_TRUE(
+            waitFor([&] { return (code = sheetEditor("codeSheet")) && code->isVisible() && code->lines() > 1; }));
+        return code;
     }
     static bool shaded(QsciScintilla* e, int line) { return e->markersAtLine(line) & (1 << 1); }
     static int fontSize(QsciScintilla* e) { return int(e->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, 0UL)); }
@@ -236,6 +251,67 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
     int line = 0, column = 0;
     code->getCursorPosition(&line, &column);
     EXPECT_EQ(line, 11);
+}
+
+// A pattern that backtracks at every position of a long comment line: the search
+// stops with its message within its budget (about 0.2 s a position; 41 s for the
+// line when each position had a budget of its own). A suite of its own: one frame a process.
+class EditorSearchInTheIde : public EditorInTheIde {};
+
+TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
+{
+    QsciScintilla* code = codeSheet();
+    ASSERT_TRUE(code);
+    code->insertAt(QStringLiteral("// ") + QString(1000, QLatin1Char('a')) + QLatin1Char('\n'), 0, 0);
+    code->setFocus();
+    code->setCursorPosition(0, 0);
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    const std::string stopped = "The search for 'a*a*a*[bc]' was stopped: the pattern takes too long on this text.";
+    auto stopShown = [&] {
+        for (const zv::ui::UiCall& c : ui.calls())
+            if (c.text == stopped) return true;
+        return false;
+    };
+    std::chrono::steady_clock::time_point pressed, told;
+    Script find({[] {
+                     pressKeys("ctrl+f");
+                     return true;
+                 },
+                 [] { return modal("Find") != nullptr; },
+                 [] {
+                     modal("Find")->findChild<QComboBox*>()->lineEdit()->selectAll();
+                     typeText("a*a*a*[bc]");
+                     pressKeys("alt+e");  // Regular expression
+                     return true;
+                 },
+                 [] {
+                     QDialog* d = modal("Find");
+                     for (QCheckBox* box : d->findChildren<QCheckBox*>())
+                         if (box->text() == QLatin1String("Regular &expression") && box->isChecked()) return true;
+                     return false;
+                 },
+                 [] { return modal("Find")->findChild<QComboBox*>()->currentText() == QLatin1String("a*a*a*[bc]"); },
+                 [&] {
+                     pressed = std::chrono::steady_clock::now();
+                     pressKeys("Return");
+                     return true;
+                 },
+                 [&] {
+                     if (!stopShown()) return false;
+                     told = std::chrono::steady_clock::now();
+                     return true;
+                 },
+                 [] {
+                     pressKeys("Escape");
+                     return true;
+                 }});
+    ASSERT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s));
+    // The editor's budget is 2 s; the rest is slack for a busy machine.
+    EXPECT_LT(told - pressed, 5s);
+    // The window answers again: the caret stayed where the search began.
+    int line = -1, column = -1;
+    code->getCursorPosition(&line, &column);
+    EXPECT_EQ(std::pair(line, column), std::pair(0, 0));
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 
 #include "collection.h"
 #include "filemanager.h"
@@ -21,6 +24,7 @@
 #include "fsoobjects.h"
 #include "fsopaths.h"
 #include "platform/oledb/odbcinstaller.h"
+#include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/scriptedui.h"
@@ -279,9 +283,72 @@ TEST_F(FileManager, LoadReadsOlderFilesAsWindows1252)
     ASSERT_EQ(fm->LoadXMLFile(Bstr(file.string()), &text), S_OK);
     EXPECT_EQ(text, Bstr(u"<a>caf\u00e9 \u20ac \u201cx\u201d \u0081</a>\n"));
     ASSERT_EQ(fm->SaveXMLFile(Bstr(file.string()), text), S_OK);
+    EXPECT_EQ(readFile(file), "<a>caf\xE9 \x80 \x93x\x94 \x81</a>\r\n");  // written back in its code page
     Bstr again;
     ASSERT_EQ(fm->LoadXMLFile(Bstr(file.string()), &again), S_OK);
     EXPECT_EQ(again, text);
+}
+
+// A declaration names the encoding the bytes are written in, so that XML readers
+// read the text the page saved; a text the encoding cannot hold is not saved.
+TEST_F(FileManager, SaveWritesTheEncodingTheDeclarationNames)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
+    const fs::path file = dir.write("latin.xml", head + "<a>Caf\xE9 cr\xE8me</a>\r\n");
+    Bstr text;
+    ASSERT_EQ(fm->LoadXMLFile(Bstr(file.string()), &text), S_OK);
+    std::u16string edited(text.view());
+    edited.insert(edited.find(u"</a>"), u" na\u00efve");
+    ASSERT_EQ(fm->SaveXMLFile(Bstr(file.string()), Bstr(edited)), S_OK);
+    EXPECT_EQ(readFile(file), head + "<a>Caf\xE9 cr\xE8me na\xEFve</a>\r\n");
+    const zv::test::RunResult read = zv::test::runProgram({"/usr/bin/xmllint", "--encode", "UTF-8", file.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NE(read.output.find("<a>Caf\u00e9 cr\u00e8me na\u00efve</a>"), std::string::npos) << read.output;
+
+    // A declaration of UTF-8 over bytes that were not: the bytes now agree with it.
+    const fs::path utf8 = dir.write("utf8.xml", "<?xml version='1.0' encoding='utf-8'?><a>caf\xE9</a>");
+    ASSERT_EQ(fm->LoadXMLFile(Bstr(utf8.string()), &text), S_OK);
+    ASSERT_EQ(fm->SaveXMLFile(Bstr(utf8.string()), text), S_OK);
+    EXPECT_EQ(readFile(utf8), "<?xml version='1.0' encoding='utf-8'?><a>caf\u00e9</a>");
+
+    edited.insert(edited.find(u"</a>"), u" \u3042");
+    EXPECT_EQ(fm->SaveXMLFile(Bstr(file.string()), Bstr(edited)), E_FAIL);
+    EXPECT_EQ(takeError().description,
+              "The text holds characters that the file's encoding (ISO-8859-1) cannot hold; the file was not saved.");
+    EXPECT_EQ(readFile(file), head + "<a>Caf\xE9 cr\xE8me na\xEFve</a>\r\n");
+}
+
+// Only regular files are written: a pipe is refused at once (nothing waits for a
+// reader), and a link to a file not made yet makes that file and stays a link.
+TEST_F(FileManager, SaveRefusesPipesAndWritesThroughLinks)
+{
+    const fs::path fifo = dir / "pipe.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto saved = std::async(std::launch::async, [&] {
+        ComPtr<CFileManager> other = CFileManager::create();
+        const HRESULT hr = other->SaveXMLFile(Bstr(fifo.string()), Bstr(u"<a/>"));
+        return std::pair(hr, takeError().description);
+    });
+    if (saved.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the save waits for a reader of the pipe";
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets it go on
+        saved.wait();
+        ::close(reader);
+    }
+    const auto [hr, description] = saved.get();
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(description,
+              "Tried to open read-only file for writing, or file\u2019s sharing mode does not allow specified "
+              "operations, or given path is directory.");
+
+    const fs::path link = dir / "link.xml";
+    fs::create_symlink("made.xml", link);
+    ASSERT_EQ(fm->SaveXMLFile(Bstr(link.string()), Bstr(u"<a/>")), S_OK);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(dir / "made.xml"), "<a/>");
+    ASSERT_EQ(fm->SaveXMLFile(Bstr(link.string()), Bstr(u"<b/>")), S_OK);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(dir / "made.xml"), "<b/>");
 }
 
 // Runs checks in a child process as an unprivileged user (permissions mean
@@ -592,6 +659,24 @@ TEST(FileSysScript, TextFilesRoundTrip)
     EXPECT_EQ(e.source, "ZVShell.FileSysScript.1");
 }
 
+// Older files were written in Windows-1252: their bytes are read as that code page, never replaced.
+TEST(FileSysScript, TextStreamsReadOlderFilesAsWindows1252)
+{
+    TempDir dir;
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    const fs::path file = dir.write("old.txt", "// Caf\xE9 cr\xE8me \x96 na\xEFve \x80\r\nsecond");
+    for (Tristate format : {TristateFalse, TristateUseDefault}) {
+        ComPtr<IDispatch> in;
+        ASSERT_EQ(fso->OpenTextFile(Bstr(file.string()), ForReading, 0, format, in.put()), S_OK);
+        EXPECT_EQ(call(in.get(), u"ReadAll"), Variant(u"// Caf\u00e9 cr\u00e8me \u2013 na\u00efve \u20ac\r\nsecond"));
+    }
+    ComPtr<IDispatch> item;
+    ASSERT_EQ(fso->GetFile(Bstr(file.string()), item.put()), S_OK);
+    Variant stream = call(item.get(), u"OpenAsTextStream", {Variant(1)});
+    ASSERT_EQ(stream.vt(), VT_DISPATCH);
+    EXPECT_EQ(call(stream.pdispVal(), u"ReadLine"), Variant(u"// Caf\u00e9 cr\u00e8me \u2013 na\u00efve \u20ac"));
+}
+
 TEST(FileSysScript, FoldersAndFiles)
 {
     TempDir dir;
@@ -644,6 +729,57 @@ TEST(FileSysScript, FoldersAndFiles)
     ComPtr<IDispatch> drive;
     ASSERT_EQ(fso->GetDrive(Bstr(root), drive.put()), S_OK);
     EXPECT_GT(call(drive.get(), u"TotalSize", {}, DISPATCH_PROPERTYGET).toDouble(), 0.0);
+}
+
+// Wildcards in the last part of a source name every file (or folder) they
+// match, which go into the destination folder.
+TEST(FileSysScript, WildcardsCopyAndMoveEveryMatch)
+{
+    TempDir dir;
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    const std::string root = dir.path().string();
+    dir.write("src/a.txt", "a");
+    dir.write("src/c.txt", "c");
+    dir.write("src/b.log", "b");
+    dir.write("src/.hidden.txt", "h");
+    dir.write("src/site1/x.htm", "1");
+    dir.write("src/site2/y.htm", "2");
+    dir.write("src/other/z.htm", "3");
+    fs::create_directories(dir / "dest");
+
+    ASSERT_EQ(fso->CopyFile(Bstr(root + "/src/*.txt"), Bstr(root + "/dest/"), 1), S_OK) << takeError().description;
+    EXPECT_EQ(readFile(dir / "dest/a.txt"), "a");
+    EXPECT_EQ(readFile(dir / "dest/c.txt"), "c");
+    EXPECT_FALSE(fs::exists(dir / "dest/b.log"));
+    EXPECT_FALSE(fs::exists(dir / "dest/.hidden.txt"));
+    EXPECT_EQ(fso->CopyFile(Bstr(root + "\\src\\?.txt"), Bstr(root + "/dest"), 0), fso::kFileExists);
+
+    ASSERT_EQ(fso->MoveFile(Bstr(root + "/src/*.log"), Bstr(root + "/dest")), S_OK) << takeError().description;
+    EXPECT_EQ(readFile(dir / "dest/b.log"), "b");
+    EXPECT_FALSE(fs::exists(dir / "src/b.log"));
+
+    ASSERT_EQ(fso->CopyFolder(Bstr(root + "/src/site*"), Bstr(root + "/dest/"), 0), S_OK) << takeError().description;
+    EXPECT_EQ(readFile(dir / "dest/site1/x.htm"), "1");
+    EXPECT_EQ(readFile(dir / "dest/site2/y.htm"), "2");
+    EXPECT_FALSE(fs::exists(dir / "dest/other"));
+    fs::create_directories(dir / "moved");
+    ASSERT_EQ(fso->MoveFolder(Bstr(root + "/src/site?"), Bstr(root + "/moved")), S_OK) << takeError().description;
+    EXPECT_EQ(readFile(dir / "moved/site2/y.htm"), "2");
+    EXPECT_FALSE(fs::exists(dir / "src/site1"));
+    EXPECT_TRUE(fs::exists(dir / "src/other"));
+
+    struct Case {
+        const char* what;
+        HRESULT got, expected;
+    };
+    const Case cases[] = {
+        {"no file matches", fso->CopyFile(Bstr(root + "/src/*.pdf"), Bstr(root + "/dest/"), 1), fso::kFileNotFound},
+        {"no folder matches", fso->MoveFolder(Bstr(root + "/src/x*"), Bstr(root + "/dest/")), fso::kPathNotFound},
+        {"into no folder", fso->MoveFile(Bstr(root + "/src/*.txt"), Bstr(root + "/none/")), fso::kPathNotFound},
+        {"into a file", fso->CopyFolder(Bstr(root + "/src/o*"), Bstr(root + "/src/a.txt"), 1), fso::kPathNotFound},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    EXPECT_TRUE(fs::exists(dir / "src/a.txt"));
 }
 
 // A small tree with what a copy or move must keep: modes, a link to a file
@@ -708,6 +844,10 @@ TEST(FileSysScript, MoveAcrossFileSystems)
     ComPtr<CFileSysScript> fso = CFileSysScript::create();
     makeTree(away / "site");
     std::ofstream(away / "one.txt") << "one";
+    // Times as a rename keeps them: files' and folders' own.
+    const auto past = fs::last_write_time(away / "one.txt") - std::chrono::hours(24 * 400);
+    for (const char* item : {"one.txt", "site/page.htm", "site/sub", "site"})
+        fs::last_write_time(away / item, past - std::chrono::seconds(std::strlen(item)));
 
     ASSERT_EQ(fso->MoveFolder(Bstr((away / "site").string()), Bstr((dir / "site").string())), S_OK)
         << takeError().description;
@@ -718,6 +858,8 @@ TEST(FileSysScript, MoveAcrossFileSystems)
         << takeError().description;
     EXPECT_EQ(readFile(dir / "one.txt"), "one");
     EXPECT_FALSE(fs::exists(away / "one.txt"));
+    for (const char* item : {"one.txt", "site/page.htm", "site/sub", "site"})
+        EXPECT_EQ(fs::last_write_time(dir / item), past - std::chrono::seconds(std::strlen(item))) << item;
 
     // A link moves as the link it is.
     fs::create_symlink(dir / "one.txt", away / "link");
@@ -725,6 +867,34 @@ TEST(FileSysScript, MoveAcrossFileSystems)
         << takeError().description;
     EXPECT_EQ(fs::read_symlink(dir / "link"), dir / "one.txt");
     EXPECT_FALSE(fs::exists(fs::symlink_status(away / "link")));
+
+    // A source this user may not remove is not moved: no copy is left behind, and a
+    // second try meets no "File already exists". Its folder is read-only, or sticky and another's.
+    fs::create_directories(away / "ro");
+    std::ofstream(away / "ro/kept.txt") << "kept";
+    std::ofstream(away / "theirs.txt") << "theirs";
+    ::chmod(away.c_str(), 01777);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        const fs::path mine = away / "mine";
+        fs::create_directories(mine / "ro");
+        std::ofstream(mine / "ro/kept.txt") << "kept";
+        std::ofstream(mine / "ro.txt") << "x";
+        ::chmod((mine / "ro").c_str(), 0555);
+        ComPtr<CFileSysScript> other = CFileSysScript::create();
+        const std::pair<fs::path, bool> cases[] = {
+            {mine / "ro/kept.txt", false}, {mine / "ro", true}, {away / "theirs.txt", false}, {mine, true}};
+        for (const auto& [source, folder] : cases) {
+            const fs::path to = dir / ("moved-" + source.filename().string());
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const HRESULT hr = folder ? other->MoveFolder(Bstr(source.string()), Bstr(to.string()))
+                                          : other->MoveFile(Bstr(source.string()), Bstr(to.string()));
+                if (hr != fso::kPermissionDenied) failures += source.string() + " gave another answer\n";
+            }
+            if (fs::exists(fs::symlink_status(to))) failures += source.string() + " left a copy\n";
+            if (!fs::exists(source)) failures += source.string() + " is gone\n";
+        }
+        ::chmod((mine / "ro").c_str(), 0755);
+    });
     fs::remove_all(away);
 }
 

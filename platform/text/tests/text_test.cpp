@@ -254,3 +254,15 @@ TEST(Utf8Reading, WholeBufferIsValidWhereverASequenceFallsInTheAsciiRuns)
     EXPECT_TRUE(isValidUtf8(""));
     EXPECT_TRUE(isValidUtf8(std::string(4096, 'x')));
 }
+
+TEST(Windows1252, EveryByteComesBackAndOtherCharactersHaveNone)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    const std::u16string text = windows1252ToUtf16(all);
+    EXPECT_EQ(text.substr(0x80, 2), u"\u20ac\u0081");
+    EXPECT_EQ(utf16ToWindows1252(text), all);
+    EXPECT_EQ(utf16ToWindows1252(u"caf\u00e9 \u2013 \u0153"), "caf\xE9 \x96 \x9C");
+    for (std::u16string_view none : {u"\u0100", u"\u0080", u"x\U0001F600", u"\u3042"})
+        EXPECT_EQ(utf16ToWindows1252(none), std::nullopt) << none.size();
+}
