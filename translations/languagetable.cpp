@@ -211,19 +211,22 @@ void LanguageTable::clear()
 {
     entries_.clear();
     slots_.clear();
+    pool_.clear();
 }
 
 void LanguageTable::loadText(std::string_view content)
 {
     clear();
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-    // Room for every line up front: one entry each at most.
+    // Room for every line up front: one entry each at most, and no more units
+    // of text than the file has bytes (lowering may add a few).
     size_t lines = 1;
     const char* const end = content.data() + content.size();
     for (const char* p = content.data(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
         ++lines;
     entries_.reserve(lines);
     reserveSlots(lines);
+    pool_.reserve(content.size());
     size_t pos = 0;
     while (pos < content.size()) {
         const char* start = content.data() + pos;
@@ -247,29 +250,41 @@ void LanguageTable::loadText(std::string_view content)
 
 void LanguageTable::addAscii(std::string_view key, std::string_view rawText)
 {
-    std::u16string folded(key.size(), u'\0');
-    for (size_t i = 0; i < key.size(); ++i) folded[i] = foldAscii(static_cast<char16_t>(key[i]));
+    // Key and text are written straight into the pool; a key seen before is
+    // taken back out.
+    const size_t keyAt = pool_.size();
+    pool_.resize(keyAt + key.size() + rawText.size());
+    char16_t* out = pool_.data() + keyAt;
+    for (size_t i = 0; i < key.size(); ++i) out[i] = foldAscii(static_cast<char16_t>(key[i]));
+    const std::u16string_view folded(out, key.size());
     const uint64_t h = hashOfLowered(folded);
-    if (lookup(folded, h)) return;
-    std::u16string text(rawText.size(), u'\0');
-    text.resize(expandEscapesInto(rawText.data(), rawText.size(), text.data()));
-    insert({h, std::move(folded), std::move(text)});
+    if (lookup(folded, h)) {
+        pool_.resize(keyAt);
+        return;
+    }
+    const size_t textLength = expandEscapesInto(rawText.data(), rawText.size(), out + key.size());
+    pool_.resize(keyAt + key.size() + textLength);
+    insert({h, uint32_t(keyAt), uint32_t(key.size()), uint32_t(keyAt + key.size()), uint32_t(textLength)});
 }
 
-void LanguageTable::add(std::u16string key, std::u16string_view rawText)
+void LanguageTable::add(std::u16string_view key, std::u16string_view rawText)
 {
     const uint64_t h = hashOfLowered(key);
     if (lookup(key, h)) return;
-    insert({h, std::move(key), expandEscapes(rawText)});
+    const size_t keyAt = pool_.size();
+    pool_.append(key);
+    pool_.resize(keyAt + key.size() + rawText.size());
+    const size_t textLength = expandEscapesInto(rawText.data(), rawText.size(), pool_.data() + keyAt + key.size());
+    pool_.resize(keyAt + key.size() + textLength);
+    insert({h, uint32_t(keyAt), uint32_t(key.size()), uint32_t(keyAt + key.size()), uint32_t(textLength)});
 }
 
-void LanguageTable::insert(Entry entry)
+void LanguageTable::insert(const Entry& entry)
 {
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    const uint64_t h = entry.hash;
-    entries_.push_back(std::move(entry));
+    entries_.push_back(entry);
     size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = entry.hash & mask;; i = (i + 1) & mask) {
         if (slots_[i] == 0) {
             slots_[i] = static_cast<uint32_t>(entries_.size());
             return;
@@ -312,14 +327,14 @@ const LanguageTable::Entry* LanguageTable::lookup(std::u16string_view key, uint6
     size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
         const Entry& e = entries_[slots_[i] - 1];
-        if (e.hash == hash && sameKey(key, e.key)) return &e;
+        if (e.hash == hash && sameKey(key, keyOf(e))) return &e;
     }
     return nullptr;
 }
 
-const std::u16string* LanguageTable::find(std::u16string_view key) const
+std::optional<std::u16string_view> LanguageTable::find(std::u16string_view key) const
 {
-    if (slots_.empty()) return nullptr;
+    if (slots_.empty()) return std::nullopt;
     // The usual key is ASCII: hashed and compared as it stands, folded word by word.
     bool nonAscii = false;
     const uint64_t h = caselessHash(key, &nonAscii);
@@ -327,13 +342,14 @@ const std::u16string* LanguageTable::find(std::u16string_view key) const
         const size_t mask = slots_.size() - 1;
         for (size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
             const Entry& e = entries_[slots_[i] - 1];
-            if (e.hash == h && sameAsciiKeyFolded(key, e.key)) return &e.text;
+            if (e.hash == h && sameAsciiKeyFolded(key, keyOf(e))) return textOf(e);
         }
-        return nullptr;
+        return std::nullopt;
     }
     const std::u16string lowered = lowerKey(key);
     const Entry* e = lookup(lowered, hashOfLowered(lowered));
-    return e ? &e->text : nullptr;
+    if (!e) return std::nullopt;
+    return textOf(*e);
 }
 
 }  // namespace zv::translations

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,31 +24,39 @@ public:
     void clear();
     size_t size() const { return entries_.size(); }
 
-    // The text of a key with its escapes expanded; null when the key is missing.
-    const std::u16string* find(std::u16string_view key) const;
+    // The text of a key with its escapes expanded; none when the key is missing.
+    // The text lives as long as the table holds it.
+    std::optional<std::u16string_view> find(std::u16string_view key) const;
 
 private:
+    // A key (lower-cased) and its text, each a stretch of the pool.
     struct Entry {
         uint64_t hash;
-        std::u16string key;  // lower-cased
-        std::u16string text;
+        uint32_t key;
+        uint32_t keyLength;
+        uint32_t text;
+        uint32_t textLength;
     };
 
     // Adds a lower-cased key unless it is there already (the first one wins).
-    void add(std::u16string key, std::u16string_view rawText);
+    void add(std::u16string_view key, std::u16string_view rawText);
     // The same for a line of ASCII, folded and expanded straight from its bytes.
     void addAscii(std::string_view key, std::string_view rawText);
-    void insert(Entry entry);
+    void insert(const Entry& entry);
     const Entry* lookup(std::u16string_view lowered, uint64_t hash) const;
     void grow();
     void reserveSlots(size_t entries);
     void rehash();
+    std::u16string_view keyOf(const Entry& e) const { return std::u16string_view(pool_).substr(e.key, e.keyLength); }
+    std::u16string_view textOf(const Entry& e) const { return std::u16string_view(pool_).substr(e.text, e.textLength); }
 
-    // Lookups are the hot path of every user-interface text: a key is folded
-    // and hashed in one pass and found through an open-addressing index over
-    // the entries, with no allocation.
+    // Lookups are the hot path of every user-interface text: a key is hashed
+    // as it stands, found through an open-addressing index over the entries and
+    // compared folded, with no allocation. Loading writes every key and text
+    // into one pool rather than a string each.
     std::vector<Entry> entries_;
     std::vector<uint32_t> slots_;  // entry index + 1; 0 is a free slot; size a power of two
+    std::u16string pool_;
 };
 
 // Lower-cases a key or a language name as the table stores it.

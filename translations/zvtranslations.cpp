@@ -28,7 +28,7 @@ HRESULT CZVTranslations::get_resourceString(const Bstr& sKey, Bstr* pVal)
         *pVal = Bstr();
         return E_INVALIDARG;
     }
-    if (const std::u16string* text = table_.find(sKey.view()))
+    if (const std::optional<std::u16string_view> text = table_.find(sKey.view()))
         *pVal = Bstr(*text);
     else
         *pVal = returnEmpty_ == VARIANT_TRUE ? Bstr::empty() : sKey;
@@ -40,7 +40,7 @@ HRESULT CZVTranslations::get_resourceStringParam(const Bstr& sKey, const Variant
     if (!pVal) return E_POINTER;
     *pVal = Bstr();
     if (sKey.isEmpty()) return E_INVALIDARG;
-    const std::u16string* text = table_.find(sKey.view());
+    const std::optional<std::u16string_view> text = table_.find(sKey.view());
     if (!text) {
         *pVal = returnEmpty_ == VARIANT_TRUE ? Bstr::empty() : sKey;
         return S_OK;
@@ -59,7 +59,7 @@ HRESULT CZVTranslations::get_resourceStringParam(const Bstr& sKey, const Variant
         // Elements that are not strings count by their text (none: empty).
         values.push_back(stringArg(element).str());
     }
-    *pVal = Bstr(zv::translations::fillPlaceholders(*text, values));
+    *pVal = Bstr(zv::translations::fillPlaceholders(std::u16string(*text), values));
     return S_OK;
 }
 

@@ -46,8 +46,8 @@ TEST(LanguageTable, ReadingRules)
     for (const Case& c : cases) {
         LanguageTable t;
         t.loadText(c.file);
-        const std::u16string* s = t.find(c.key);
-        EXPECT_EQ(s ? *s : u"<missing>", c.expected) << c.what;
+        const auto s = t.find(c.key);
+        EXPECT_EQ(std::u16string(s ? *s : u"<missing>"), c.expected) << c.what;
     }
 }
 
@@ -58,7 +58,7 @@ TEST(LanguageTable, InvalidUtf8NeverBreaksOtherLines)
     ASSERT_TRUE(t.find(u"a"));
     ASSERT_TRUE(t.find(u"b"));
     ASSERT_TRUE(t.find(u"c"));
-    EXPECT_EQ(*t.find(u"c"), u"3");
+    EXPECT_EQ(std::u16string(*t.find(u"c")), u"3");
     EXPECT_EQ(t.find(u"b")->size(), 5u);
 }
 
@@ -83,13 +83,13 @@ TEST(LanguageTable, ManyKeys)
     for (int i = 0; i < 5000; ++i) {
         const std::string n = std::to_string(i);
         const std::u16string key = u"KEY_" + u(n);
-        const std::u16string* s = t.find(key);
+        const auto s = t.find(key);
         ASSERT_TRUE(s) << i;
-        EXPECT_EQ(*s, u"text " + u(n));
-        EXPECT_EQ(t.find(u"key_" + u(n) + u"x"), nullptr);
+        EXPECT_EQ(std::u16string(*s), u"text " + u(n));
+        EXPECT_FALSE(t.find(u"key_" + u(n) + u"x"));
     }
-    EXPECT_EQ(t.find(u"key_5000"), nullptr);
-    EXPECT_EQ(t.find(u""), nullptr);
+    EXPECT_FALSE(t.find(u"key_5000"));
+    EXPECT_FALSE(t.find(u""));
     // A key longer than the usual ones.
     const std::string longKey(300, 'K');
     t.loadText(longKey + "=long\n");
