@@ -12,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    // The panes of an add-in show web pages: the browser shares its GL contexts with the
+    // widgets, which must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvfphost"));
     CoInitialize(nullptr);
