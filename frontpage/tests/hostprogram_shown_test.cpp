@@ -31,6 +31,11 @@ using namespace std::chrono_literals;
 
 const bool kShown = zv::test::shownWindows();
 
+// The add-in's menu walked by keys to Options... (disabled entries are passed over).
+const std::vector<std::string> kToOptions{"Up", "Up", "Up", "Up", "Up", "Return"};
+// Where the page views begin below the window's top (menus and toolbars above).
+constexpr int kPageTop = 160;
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -203,8 +208,46 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     std::this_thread::sleep_for(500ms);
     key("Return");
     ASSERT_FALSE(waitForWindow("^Project Explorer", 60s).empty()) << shot("open-project");
-    EXPECT_EQ(host.wait(0ms), -1) << "the host ended at Open Project";
-    shot("01-project");
+    ASSERT_EQ(host.wait(0ms), -1) << "the host ended at Open Project";
+    activate(main);
+
+    // Zorvane > Options...: the options dialog shows; Escape closes it.
+    zorvane(kToOptions);
+    const std::string options = waitForWindow("^Options", 60s);
+    ASSERT_FALSE(options.empty()) << shot("options");
+    activate(options);
+    key("alt+F4");
+    ASSERT_TRUE(waitUntil([] { return windows("^Options").empty(); }, 30s)) << shot("options-closed");
+
+    // File > Open... of the page edited before: it is bound to its page and keeps the edit.
+    activate(main);
+    keys({"alt+f", "o"});
+    ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
+    std::this_thread::sleep_for(500ms);
+    type("Default.html");
+    key("Return");
+    std::this_thread::sleep_for(1s);
+
+    // Zorvane > Open > Page...: the About page, which has no document yet.
+    zorvane({"Down", "Right", "Down", "Return"});
+    ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-page-dialog");
+    std::this_thread::sleep_for(500ms);
+    type("About.zvp");
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "About.html"); }, 30s)) << shot("about-opened");
+    std::this_thread::sleep_for(1s);
+    shot("02-about");
+
+    // A click at the end of the About page's paragraph, in the normal view.
+    const QRect window = geometry(main);
+    const QRect pageArea(window.left() + window.width() / 2, window.top() + kPageTop, window.width() / 2 - 30,
+                         window.height() - kPageTop - 60);
+    const std::vector<TextLine> lines = textLines(grab(), pageArea);
+    ASSERT_FALSE(lines.empty()) << shot("no-paragraph");
+    const TextLine paragraph = lines.back();
+    click(QPoint(paragraph.right + 20, (paragraph.top + paragraph.bottom) / 2));
+    type("Hi & bye");
+    shot("03-typed");
 }
 
 }  // namespace

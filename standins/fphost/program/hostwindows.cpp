@@ -307,6 +307,7 @@ void NormalView::showDocument()
     cursor.setPosition(positionOf(start));
     if (end != start) cursor.setPosition(positionOf(end), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
+    placedAt_ = end == start ? cursor.position() : -1;
     verticalScrollBar()->setValue(scrolled);
     showing_ = false;
 }
@@ -341,6 +342,8 @@ void NormalView::follow()
 {
     if (showing_) return;
     const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && cursor.position() == placedAt_) return;
+    placedAt_ = -1;
     LONG start = htmlOffset(cursor.selectionStart());
     LONG end = cursor.hasSelection() ? htmlOffset(cursor.selectionEnd()) : start;
     if (end < start) std::swap(start, end);
@@ -365,6 +368,7 @@ void NormalView::keyPressEvent(QKeyEvent* event)
         const QTextCursor cursor = textCursor();
         LONG from = htmlOffset(cursor.selectionStart());
         LONG to = cursor.hasSelection() ? htmlOffset(cursor.selectionEnd()) : from;
+        if (!cursor.hasSelection() && cursor.position() == placedAt_) from = to = document_->selection().first;
         const int at = cursor.selectionStart();
         switch (event->key()) {
         case Qt::Key_Backspace:

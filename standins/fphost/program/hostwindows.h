@@ -49,6 +49,9 @@ private:
     std::u16string shown_;
     // For each position of the rendered text, the HTML range of its character (from -1: none).
     std::vector<std::pair<LONG, LONG>> places_;
+    // The caret's position when it was put where the document has it: it stands for the
+    // document's own place there (which may lie in text the view does not show, such as a blank).
+    int placedAt_ = -1;
     bool showing_ = false;
 };
 
