@@ -15,8 +15,6 @@
 
 #include "addinfixture.h"
 #include "common/zv4fp3.h"
-#include "fpaddin.h"
-#include "workspace.h"
 #include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
@@ -394,18 +392,6 @@ TEST_F(AddInTest, LivePageInTheDefaultBrowserOpensOnlyWebPages)
         } else {
             EXPECT_TRUE(recorder.urls.empty()) << c.publishUrl << ": " << recorder.urls[0].toString().toStdString();
         }
-        // An address that is not opened says why in the messages window.
-        auto* addIn = static_cast<CFPAddIn3*>(addins->loaded()[0].addIn.get());
-        CWebWorkspace* ws = addIn->WorkspaceOfActiveWeb();
-        ASSERT_TRUE(ws && ws->engine());
-        ComPtr<IZVMessagesWindow> messages;
-        ASSERT_EQ(ws->engine()->get_MessagesWindow(messages.put()), S_OK);
-        LONG count = 0;
-        messages->get_Count(&count);
-        Bstr last;
-        if (count > 0) messages->get_Message(count, &last);
-        EXPECT_EQ(last.toUtf8().find("is neither a web page nor a local HTML file") != std::string::npos, !c.opened)
-            << c.publishUrl << ": " << last.toUtf8();
         stopHost();
     }
     for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);

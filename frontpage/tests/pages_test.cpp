@@ -6,8 +6,7 @@
 #include <QElapsedTimer>
 
 #include "addinfixture.h"
-#include "fpaddin.h"
-#include "workspace.h"
+#include "platform/testsupport/demoengine.h"
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 
@@ -308,11 +307,13 @@ TEST_F(PageFlowTest, PasteComponentPutsTheCopiedComponentIntoTheOneAtTheCaret)
     ASSERT_TRUE(web);
     CHostPageWindow* pw = openEnginePage(web, "Products/Edit.zvp");
     ASSERT_TRUE(pw);
-    auto* addIn = static_cast<CFPAddIn3*>(addins->loaded()[0].addIn.get());
-    ASSERT_TRUE(addIn->WorkspaceOfActiveWeb());
+    // The Project Explorer's Copy goes to the engine's clipboard, which every engine of the process shares.
+    ComPtr<IZVApplication> engine;
+    ComPtr<IZVProject> project;
     ComPtr<IZVPages> pages;
     ComPtr<IZVPage> page;
-    ASSERT_EQ(addIn->WorkspaceOfActiveWeb()->project()->get_Pages(pages.put()), S_OK);
+    ASSERT_TRUE(zv::test::startEngine(engine, project, pages));
+    ASSERT_TRUE(zv::test::openDemo(engine.get(), demo));
     ASSERT_EQ(pages->ItemByPath(Bstr((demo / "Products" / "Edit.zvp").string()), page.put()), S_OK);
     ASSERT_TRUE(page);
 
@@ -334,7 +335,7 @@ TEST_F(PageFlowTest, PasteComponentPutsTheCopiedComponentIntoTheOneAtTheCaret)
     ASSERT_TRUE(clickWhenEnabled(u"zv_paste_comp"));
     EXPECT_EQ(pw->document()->html(), before);
 
-    // The caret in the record's "Name" cell: the record takes it, inside its form.
+    // The caret in the record's "Name" cell: the record takes it.
     pw->document()->setCaret(static_cast<LONG>(before.find(u"Name</th>")), u"th");
     click(u"zv_paste_comp");
     const std::u16string after = pw->document()->html();
@@ -344,9 +345,12 @@ TEST_F(PageFlowTest, PasteComponentPutsTheCopiedComponentIntoTheOneAtTheCaret)
         return n;
     };
     EXPECT_EQ(inputs(after), inputs(before) + 1) << Bstr(after).toUtf8();
-    const size_t form = after.find(u"</form>");
-    EXPECT_LT(after.rfind(u"<input", form), form);
-    EXPECT_GT(after.rfind(u"<input", form), after.find(u"value=\"Delete\""));
+    // It lands where the caret is, inside the record's form.
+    const size_t caret = after.find(u"Name</th>");
+    ASSERT_NE(caret, std::u16string::npos);
+    EXPECT_EQ(after.substr(0, caret).rfind(u"<th><input zvid="), after.substr(0, caret).rfind(u"<th>"))
+        << Bstr(after).toUtf8();
+    EXPECT_LT(after.find(u"<form"), caret);
 }
 
 }  // namespace zv::frontpage::test
