@@ -6,6 +6,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
@@ -13,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,8 +37,13 @@ using namespace std::chrono_literals;
 
 const bool kShown = zv::test::shownWindows();
 
-// The add-in's menu walked by keys to Options... (disabled entries are passed over).
+// The add-in's menu walked by keys from its end (disabled entries are passed over).
 const std::vector<std::string> kToOptions{"Up", "Up", "Up", "Up", "Up", "Return"};
+const std::vector<std::string> kToSynchronize{"Up", "Up", "Up", "Up", "Up", "Up",    "Up",
+                                              "Up", "Up", "Up", "Up", "Up", "Return"};
+// ... and from its start, with a project loaded and no recent projects listed.
+const std::vector<std::string> kToSaveAll{"Down", "Down", "Down", "Down", "Return"};
+const std::vector<std::string> kToPaste{"Down", "Down", "Down", "Down", "Down", "Down", "Return"};
 // Where the page views begin below the window's top (menus and toolbars above).
 constexpr int kPageTop = 160;
 
@@ -150,6 +161,44 @@ std::vector<TextLine> textLines(const QImage& screen, const QRect& area)
     return lines;
 }
 
+// Where a text in the font of the program's buttons shows within an area of the screen (its
+// middle): the first place where the strokes of the text drawn here are dark there and
+// the space around them is not.
+std::optional<QPoint> findText(const QImage& screen, const QRect& area, const QString& text)
+{
+    const QFont font = QApplication::font("QToolButton");
+    const QFontMetrics metrics(font);
+    QImage drawn(metrics.horizontalAdvance(text) + 2, metrics.height(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(0, metrics.ascent(), text);
+    }
+    std::vector<QPoint> strokes, space;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int grey = qGray(drawn.pixel(x, y));
+            if (grey < 60) strokes.emplace_back(x, y);
+            if (grey == 255) space.emplace_back(x, y);
+        }
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y + drawn.height() <= inside.bottom(); ++y)
+        for (int x = inside.left(); x + drawn.width() <= inside.right(); ++x) {
+            bool match = true;
+            for (const QPoint& p : strokes)
+                if (!dark(screen.pixel(x + p.x(), y + p.y()))) {
+                    match = false;
+                    break;
+                }
+            for (size_t i = 0; match && i < space.size(); i += 7)
+                if (dark(screen.pixel(x + space[i].x(), y + space[i].y()))) match = false;
+            if (match) return QPoint(x + drawn.width() / 2, y + drawn.height() / 2);
+        }
+    return std::nullopt;
+}
+
 std::string fileText(const fs::path& p) { return zv::test::readFile(p); }
 
 class WebHostProgram : public ::testing::Test {
@@ -169,11 +218,27 @@ protected:
         return "see " + (shots / (step + ".png")).string();
     }
 
-    // Opens the add-in's menu (the seventh of the menu bar) by its keys and walks it.
+    // Clicks an entry of the web window's menu bar: where the program draws it is where a menu
+    // bar of the same entries, in the same style and fonts, lays it out here.
+    void menu(const QString& title)
+    {
+        QMenuBar bar;
+        QAction* wanted = nullptr;
+        for (const char* t : {"&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools", "Zorvane", "T&able", "&Frames",
+                              "&Window", "&Help"}) {
+            QAction* a = bar.addMenu(QString::fromUtf8(t))->menuAction();
+            if (a->text() == title) wanted = a;
+        }
+        const QRect window = geometry(main);
+        bar.resize(window.width(), bar.sizeHint().height());
+        ASSERT_TRUE(wanted);
+        activate(main);
+        click(window.topLeft() + bar.actionGeometry(wanted).center());
+    }
+    // The add-in's menu, walked by keys.
     void zorvane(const std::vector<std::string>& walk)
     {
-        activate(main);
-        keys({"alt+f", "Right", "Right", "Right", "Right", "Right", "Right"});
+        menu("Zorvane");
         keys(walk);
     }
 
@@ -203,7 +268,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     ASSERT_TRUE(waitUntil([&] { return geometry(main).width() > 500; }, 30s));
 
     // Zorvane > Open > Project..., and Return on the project the dialog offers.
-    zorvane({"Down", "Right", "Return"});
+    zorvane({"Down", "Down", "Right", "Return"});
     ASSERT_FALSE(waitForWindow("Open|Project", 30s).empty()) << shot("open-project-dialog");
     std::this_thread::sleep_for(500ms);
     key("Return");
@@ -220,8 +285,8 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     ASSERT_TRUE(waitUntil([] { return windows("^Options").empty(); }, 30s)) << shot("options-closed");
 
     // File > Open... of the page edited before: it is bound to its page and keeps the edit.
-    activate(main);
-    keys({"alt+f", "o"});
+    menu("&File");
+    key("o");
     ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
     std::this_thread::sleep_for(500ms);
     type("Default.html");
@@ -229,7 +294,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     std::this_thread::sleep_for(1s);
 
     // Zorvane > Open > Page...: the About page, which has no document yet.
-    zorvane({"Down", "Right", "Down", "Return"});
+    zorvane({"Down", "Down", "Right", "Down", "Return"});
     ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-page-dialog");
     std::this_thread::sleep_for(500ms);
     type("About.zvp");
@@ -247,7 +312,44 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     const TextLine paragraph = lines.back();
     click(QPoint(paragraph.right + 20, (paragraph.top + paragraph.bottom) / 2));
     type("Hi & bye");
-    shot("03-typed");
+
+    // The Label button of the add-in's Forms toolbar.
+    const auto label = findText(grab(), QRect(window.left(), window.top(), window.width(), kPageTop), "Label");
+    ASSERT_TRUE(label) << shot("no-label-button");
+    click(*label);
+    std::this_thread::sleep_for(1s);
+    shot("03-label");
+
+    // Zorvane > Save All: the page's document, typed into where the user clicked and with the
+    // Label there, is in the page and in its document file.
+    zorvane(kToSaveAll);
+    const std::string about = pageHtml(demo / "About.zvp");
+    const std::string expected = "bound to an SQLite database.Hi &amp; bye<span zvid=\"1\">Label1</span></p>";
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(expected) != std::string::npos; }, 20s))
+        << pageHtml(demo / "About.zvp") << shot("saved");
+    EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));
+    // The page edited before the project was opened kept its edit, in both files.
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("<p>edited before</p>"), std::string::npos)
+        << pageHtml(demo / "Default.zvp");
+    EXPECT_EQ(fileText(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
+
+    // More typing at the caret, Zorvane > Synchronize, and Save All again.
+    type(" end");
+    zorvane(kToSynchronize);
+    zorvane(kToSaveAll);
+    const std::string synchronized = "database.Hi &amp; bye end<span zvid=\"1\">Label1</span></p>";
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(synchronized) != std::string::npos; }, 20s))
+        << pageHtml(demo / "About.zvp") << shot("synchronized");
+    EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));
+
+    // File > Exit, once: the program ends and the panes are kept as shown.
+    menu("&File");
+    key("x");
+    EXPECT_EQ(host.wait(60s), 0) << shot("exit");
+    const std::string hive = fileText(hives.userHive());
+    const size_t pex = hive.find("\"zv_pex_window\"=\"");
+    ASSERT_NE(pex, std::string::npos) << hive;
+    EXPECT_EQ(hive.substr(pex + 17, 2), "1,") << hive.substr(pex, 60);
 }
 
 }  // namespace
