@@ -124,10 +124,10 @@ void type(const std::string& text)
     std::this_thread::sleep_for(200ms);
 }
 
-void click(QPoint at)
+void click(QPoint at, int button = 1)
 {
     zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
-    zv::test::xdotool({"click", "1"});
+    zv::test::xdotool({"click", std::to_string(button)});
     std::this_thread::sleep_for(200ms);
 }
 
@@ -139,21 +139,25 @@ QImage grab()
 
 bool dark(QRgb p) { return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110; }
 
-// The rows of text in an area of the screen: for each, its top, bottom and rightmost dark pixel.
+// The rows of text in an area of the screen: for each, its top, bottom and leftmost and rightmost dark pixel.
 struct TextLine {
-    int top, bottom, right;
+    int top, bottom, left, right;
 };
 std::vector<TextLine> textLines(const QImage& screen, const QRect& area)
 {
     std::vector<TextLine> lines;
     bool inLine = false;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        int right = -1;
+        int left = -1, right = -1;
         for (int x = area.left(); x <= area.right(); ++x)
-            if (dark(screen.pixel(x, y))) right = x;
-        if (right >= 0 && !inLine) lines.push_back({y, y, right});
+            if (dark(screen.pixel(x, y))) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (right >= 0 && !inLine) lines.push_back({y, y, left, right});
         if (right >= 0) {
             lines.back().bottom = y;
+            lines.back().left = std::min(lines.back().left, left);
             lines.back().right = std::max(lines.back().right, right);
         }
         inLine = right >= 0;
@@ -341,6 +345,48 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(synchronized) != std::string::npos; }, 20s))
         << pageHtml(demo / "About.zvp") << shot("synchronized");
     EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));
+
+    // The Project Explorer's Copy of the Label: its page unfolded, the Label's own menu.
+    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+    ASSERT_FALSE(explorer.empty());
+    const QRect explorerArea = geometry(explorer);
+    const auto aboutNode = findText(grab(), explorerArea, "About");
+    ASSERT_TRUE(aboutNode) << shot("no-about-node");
+    click(*aboutNode);
+    key("Right");
+    std::optional<QPoint> labelNode;
+    ASSERT_TRUE(waitUntil([&] { return (labelNode = findText(grab(), explorerArea, "Label1")).has_value(); }, 10s))
+        << shot("no-label-node");
+    click(*labelNode, 3);
+    std::optional<QPoint> copy;
+    const QRect menuArea(labelNode->x() - 20, labelNode->y() - 300, 400, 600);
+    ASSERT_TRUE(waitUntil([&] { return (copy = findText(grab(), menuArea, "Copy")).has_value(); }, 10s))
+        << shot("no-copy");
+    click(*copy);
+
+    // The product form's page, a click on the "Name" of its record, and Zorvane > Paste Component.
+    zorvane({"Down", "Down", "Right", "Down", "Return"});
+    ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-edit-dialog");
+    std::this_thread::sleep_for(500ms);
+    type("Products/Edit.zvp");
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "Products" / "Edit.html"); }, 30s)) << shot("edit-opened");
+    // The record's first row, "Name", is the first line of text below the page's heading.
+    std::this_thread::sleep_for(1s);
+    const QRect formArea(window.left() + 260, window.top() + kPageTop, window.width() - 280, 300);
+    std::vector<TextLine> rows = textLines(grab(), formArea);
+    std::erase_if(rows, [](const TextLine& l) { return l.bottom - l.top < 6; });
+    ASSERT_GE(rows.size(), 2u) << shot("no-name-cell");
+    click(QPoint(rows[1].left + 6, (rows[1].top + rows[1].bottom) / 2));
+    zorvane(kToPaste);
+    zorvane(kToSaveAll);
+    auto labelInForm = [&] {
+        const std::string html = pageHtml(demo / "Products" / "Edit.zvp");
+        const size_t pasted = html.find("Label1</span>");
+        return pasted != std::string::npos && html.find("<form") < pasted && pasted < html.find("</form>");
+    };
+    ASSERT_TRUE(waitUntil(labelInForm, 20s)) << pageHtml(demo / "Products" / "Edit.zvp") << shot("pasted");
+    EXPECT_EQ(fileText(demo / "Products" / "Edit.html"), pageHtml(demo / "Products" / "Edit.zvp"));
 
     // File > Exit, once: the program ends and the panes are kept as shown.
     menu("&File");
