@@ -163,9 +163,11 @@ std::vector<Shown> shownCharacters(const std::u16string& html)
             i = tagEnd(html, i);
             if (!closing && (name == u"head" || name == u"script" || name == u"style" || name == u"title")) {
                 // What these hold is not shown: on to their end tag.
-                const std::u16string lower = lowered(html.substr(i));
-                size_t end = lower.find(u"</" + name);
-                i = end == std::u16string::npos ? html.size() : tagEnd(html, i + end);
+                size_t end = i;
+                while ((end = html.find(u"</", end)) != std::u16string::npos &&
+                       lowered(html.substr(end + 2, name.size())) != name)
+                    end += 2;
+                i = end == std::u16string::npos ? html.size() : tagEnd(html, end);
             }
             continue;
         }
@@ -295,9 +297,12 @@ void NormalView::showDocument()
     for (int p = 0; p < count; ++p) {
         const char16_t c = rendered->characterAt(p).unicode();
         if (c == 0x2029 || c == 0x2028 || c == 0xFFFC || isHtmlBlank(c)) continue;
+        // A character the HTML does not show as such (an entity not decoded here) is passed over;
+        // the search for it is bounded so that a long page stays quick.
         size_t k = next;
-        while (k < characters.size() && characters[k].c != c) ++k;
-        if (k == characters.size()) continue;
+        const size_t limit = std::min(characters.size(), next + 512);
+        while (k < limit && characters[k].c != c) ++k;
+        if (k == limit) continue;
         places_[static_cast<size_t>(p)] = {characters[k].from, characters[k].to};
         next = k + 1;
     }
