@@ -157,7 +157,7 @@ HRESULT CFPAddIn3::RunCommand(const std::u16string& tag)
     if (tag == u"zv_browser_forward") return onWorkspace([](CWebWorkspace* w) { return w->NavigatePreview(1); });
     if (tag == u"zv_browser_refresh") return onWorkspace([](CWebWorkspace* w) { return w->NavigatePreview(2); });
     if (tag == u"zv_publish_page") return onWorkspace([](CWebWorkspace* w) { return w->PublishActivePage(); });
-    // Pasting a component needs the selection model of the host's page: not offered yet.
+    if (tag == u"zv_paste_comp") return onWorkspace([](CWebWorkspace* w) { return w->PasteComponent(); });
     return S_FALSE;
 }
 

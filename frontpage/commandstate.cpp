@@ -215,7 +215,13 @@ HRESULT CFPAddIn3::EnableToolbars(bool enable)
 HRESULT CFPAddIn3::UpdatePasteCommand()
 {
     if (!componentFormat_) return E_FAIL;
-    bool has = clipboardHasComponent && clipboardHasComponent();
+    bool has = false;
+    if (clipboardHasComponent) {
+        has = clipboardHasComponent();
+    } else {
+        // The engine keeps the copied component; a loaded project's page says whether there is one.
+        for (auto& [url, w] : workspaces_) has = has || w->ClipboardHasComponent();
+    }
     if (has && !pasteEnabled_) {
         if (SUCCEEDED(EnableControlsByTag(u"zv_paste_comp", true))) pasteEnabled_ = true;
     } else if (!has && pasteEnabled_) {

@@ -65,8 +65,10 @@ ComPtr<IZVPage> CWebWorkspace::BindDocument(IHostPageDocument* document, IHostPa
         return nullptr;
     }
     if (!page) return nullptr;
-    // The page's text is the truth: the document shows it before anything reads the document.
-    FillDocument(document, page.get());
+    // A document with nothing in it shows its page's text; one that holds text keeps it (the
+    // user's edit goes into the page when the engine reads the document).
+    Bstr shown;
+    if (SUCCEEDED(document->get_Html(&shown)) && shown.isEmpty()) FillDocument(document, page.get());
     if (pageWindow && location.str().rfind(u"unsaved:", 0) == 0) {
         // A new page the host has not saved yet gets its engine page's name.
         Bstr pagePath;

@@ -127,7 +127,7 @@ public:
     bool browserCommandsEnabled() const { return browserCommandsEnabled_; }
     CAddInLog& log() { return log_; }
     CAuxWindow* auxWindow() const { return auxWindow_.get(); }
-    // The clipboard offers a component (set by the tests; the module reads the system clipboard).
+    // The clipboard offers a component (set by the tests; else the engine's clipboard is asked).
     std::function<bool()> clipboardHasComponent;
 
 private:

@@ -89,9 +89,13 @@ HRESULT CWebWorkspace::ShowLivePage(bool inPreview)
     std::u16string url = LiveUrl(address.str());
     if (!inPreview) {
         // The address comes from the project's settings: only web pages and local HTML files are opened.
-        if (auto page = zv::ui::pageAddress(Bstr(url).toUtf8()))
+        if (auto page = zv::ui::pageAddress(Bstr(url).toUtf8())) {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(*page), QUrl::StrictMode));
-        return S_OK;
+            return S_OK;
+        }
+        error = u"Unable to show Live Data. The address \"" + url + u"\" is neither a web page nor a local HTML file.";
+        stage = 3;
+        return report();
     }
     LONG mode = hostViewNormal;
     pw->get_ViewMode(&mode);

@@ -34,32 +34,68 @@ bool CWebWorkspace::TextAndCaret(IHostPageDocument* document, std::u16string* te
     return true;
 }
 
-HRESULT CWebWorkspace::TrackSelection()
+ComPtr<IZVComponent> CWebWorkspace::ComponentAtCaret(bool trim)
 {
-    if (!projectLoaded_) return E_FAIL;
     ComPtr<IHostPageWindow> pw;
     ComPtr<IHostPageDocument> doc;
-    if (!ActiveDocumentOfWeb(&pw, &doc)) return S_OK;
+    if (!ActiveDocumentOfWeb(&pw, &doc)) return nullptr;
     ComPtr<IZVPage> page = PageOfDocument(doc.get());
     std::u16string text;
     long position = -1;
-    if (!page) return S_OK;
+    if (!page) return nullptr;
     if (ViewMode() == hostViewHtml) {
         CSourceViewWindow* view = SourceViewOf(doc.get());
         position = 0;
-        if (!view || !view->ReadTextAndCaret(&text, &position)) return S_OK;
+        if (!view || !view->ReadTextAndCaret(&text, &position)) return nullptr;
     } else {
         // A selection that ends in generated block comments stands for what they enclose.
         Bstr selected;
         long leading = 0, trailing = 0;
-        if (SUCCEEDED(doc->get_SelectionHtml(&selected)) && TrimSelectionMarkers(selected.str(), &leading, &trailing))
+        if (trim && SUCCEEDED(doc->get_SelectionHtml(&selected)) &&
+            TrimSelectionMarkers(selected.str(), &leading, &trailing))
             doc->NarrowSelection(leading, trailing);
-        if (!TextAndCaret(doc.get(), &text, &position, true)) return S_OK;
+        if (!TextAndCaret(doc.get(), &text, &position, true)) return nullptr;
     }
     ComPtr<IZVComponent> component;
-    if (SUCCEEDED(page->Find(Bstr(text), position, component.put())) && component && propertiesWindow_)
+    if (FAILED(page->Find(Bstr(text), position, component.put()))) return nullptr;
+    return component;
+}
+
+HRESULT CWebWorkspace::TrackSelection()
+{
+    if (!projectLoaded_) return E_FAIL;
+    ComPtr<IZVComponent> component = ComponentAtCaret(true);
+    if (component && propertiesWindow_)
         propertiesWindow_->ShowProperties(1, Variant(static_cast<IDispatch*>(component.get())), 0);
     return S_OK;
+}
+
+HRESULT CWebWorkspace::PasteComponent()
+{
+    if (!projectLoaded_) return E_FAIL;
+    // The component at the caret takes the copy when it can hold it.
+    ComPtr<IZVComponent> component = ComponentAtCaret(false);
+    Bstr markup;
+    if (component && SUCCEEDED(component->get_PasteHTML(&markup)) && !markup.isEmpty()) component->Paste();
+    return S_OK;
+}
+
+bool CWebWorkspace::ClipboardHasComponent() const
+{
+    // The engine's clipboard is the process's: a page of the project says whether it holds a component.
+    ComPtr<IZVPages> pages;
+    LONG count = 0;
+    if (!projectLoaded_ || !project_ || FAILED(project_->get_Pages(pages.put())) || !pages ||
+        FAILED(pages->get_Count(&count)))
+        return false;
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IZVPage> page;
+        Bstr markup;
+        if (SUCCEEDED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) && page &&
+            SUCCEEDED(page->get_PasteHTML(&markup)))
+            return !markup.isEmpty();
+    }
+    return false;
 }
 
 }  // namespace zv::frontpage

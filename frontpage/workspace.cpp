@@ -324,13 +324,15 @@ HRESULT CWebWorkspace::SaveAllPages()
     project_->get_Pages(pages.put());
     LONG count = 0;
     if (pages) pages->get_Count(&count);
-    for (LONG reason : {3, 1}) {
-        for (LONG i = 1; i <= count; ++i) {
-            ComPtr<IZVPage> page;
-            if (SUCCEEDED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) && page) page->Update(reason);
-        }
-        project_->Update(reason);
+    // Each page reads its document and then writes its file; the project follows last.
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IZVPage> page;
+        if (FAILED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) || !page) continue;
+        page->Update(3);
+        page->Update(1);
     }
+    project_->Update(3);
+    project_->Update(1);
     return S_OK;
 }
 

@@ -71,6 +71,10 @@ public:
     HRESULT SyncActivePage();
     HRESULT PublishActivePage();
     HRESULT TrackSelection();
+    // Pastes the engine's copied component into the component at the caret of the active page.
+    HRESULT PasteComponent();
+    // The engine's clipboard holds a component (any page of the project could take it).
+    bool ClipboardHasComponent() const;
     // The view mode of the host's active page window; 0 without one.
     LONG ViewMode() const;
     // The source view of a document, made and attached on first use; null when
@@ -85,6 +89,9 @@ public:
     // The text of a document and the caret's place in it, found with the caret marker.
     // outerStep: a text-only selected element stands for its parent.
     bool TextAndCaret(IHostPageDocument* document, std::u16string* text, long* position, bool outerStep);
+    // The component the engine finds at the caret of the active page of this web; trim: a selection
+    // that ends in generated block comments is narrowed first.
+    ComPtr<IZVComponent> ComponentAtCaret(bool trim);
     HRESULT CodeWindowShown();
     // 0 back, 1 forward, 2 refresh in the host's preview.
     HRESULT NavigatePreview(int action);

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QScreen>
@@ -361,6 +362,7 @@ TEST_F(AddInTest, LivePageInTheDefaultBrowserOpensOnlyWebPages)
     UrlRecorder recorder;
     const char* schemes[] = {"file", "http", "https", "ftp", "javascript"};
     for (const char* scheme : schemes) QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    ASSERT_GT(registerPaneModules(), 0);
     const std::string project = zv::test::readFile(demo / "Demo.zvs");
     struct Case {
         const char* publishUrl;
@@ -392,6 +394,13 @@ TEST_F(AddInTest, LivePageInTheDefaultBrowserOpensOnlyWebPages)
         } else {
             EXPECT_TRUE(recorder.urls.empty()) << c.publishUrl << ": " << recorder.urls[0].toString().toStdString();
         }
+        // An address that is not opened says why in the Messages pane.
+        bool said = false;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* list = qobject_cast<QListWidget*>(w))
+                for (int i = 0; i < list->count(); ++i)
+                    said = said || list->item(i)->text().contains("is neither a web page nor a local HTML file");
+        EXPECT_EQ(said, !c.opened) << c.publishUrl;
         stopHost();
     }
     for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);

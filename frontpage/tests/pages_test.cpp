@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include "addinfixture.h"
+#include "platform/testsupport/demoengine.h"
 #include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 
@@ -298,6 +299,58 @@ TEST_F(PageFlowTest, SelectionTrackingNarrowsASelectionOfAGeneratedBlock)
     EXPECT_EQ(html.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), u"<span zvid=\"3\">text</span>");
     // Only the selection moved; the text is as it was.
     EXPECT_EQ(pw->document()->html(), html);
+}
+
+TEST_F(PageFlowTest, PasteComponentPutsTheCopiedComponentIntoTheOneAtTheCaret)
+{
+    CHostWeb* web = openDemo();
+    ASSERT_TRUE(web);
+    CHostPageWindow* pw = openEnginePage(web, "Products/Edit.zvp");
+    ASSERT_TRUE(pw);
+    // The Project Explorer's Copy goes to the engine's clipboard, which every engine of the process shares.
+    ComPtr<IZVApplication> engine;
+    ComPtr<IZVProject> project;
+    ComPtr<IZVPages> pages;
+    ComPtr<IZVPage> page;
+    ASSERT_TRUE(zv::test::startEngine(engine, project, pages));
+    ASSERT_TRUE(zv::test::openDemo(engine.get(), demo));
+    ASSERT_EQ(pages->ItemByPath(Bstr((demo / "Products" / "Edit.zvp").string()), page.put()), S_OK);
+    ASSERT_TRUE(page);
+
+    // Nothing copied yet: the command stays off through the refreshes.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(enabled(u"zv_paste_comp"));
+
+    // The Project Explorer's Copy of the page's name box.
+    const std::u16string before = pw->document()->html();
+    ComPtr<IZVComponent> nameBox;
+    ASSERT_EQ(page->Find(Bstr(before), static_cast<LONG>(before.find(u"name=\"product_name\"")), nameBox.put()), S_OK);
+    ASSERT_TRUE(nameBox);
+    ASSERT_EQ(nameBox->Copy(), S_OK);
+
+    // The caret in the page's heading: no component there takes the copy.
+    pw->document()->setCaret(static_cast<LONG>(before.find(u"Edit Product</h1>")), u"h1");
+    ASSERT_TRUE(clickWhenEnabled(u"zv_paste_comp"));
+    EXPECT_EQ(pw->document()->html(), before);
+
+    // The caret in the record's "Name" cell: the record takes it.
+    pw->document()->setCaret(static_cast<LONG>(before.find(u"Name</th>")), u"th");
+    click(u"zv_paste_comp");
+    const std::u16string after = pw->document()->html();
+    auto inputs = [](const std::u16string& html) {
+        size_t n = 0;
+        for (size_t at = html.find(u"<input"); at != std::u16string::npos; at = html.find(u"<input", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(inputs(after), inputs(before) + 1) << Bstr(after).toUtf8();
+    // It lands where the caret is, inside the record's form.
+    const size_t caret = after.find(u"Name</th>");
+    ASSERT_NE(caret, std::u16string::npos);
+    EXPECT_EQ(after.substr(0, caret).rfind(u"<th><input zvid="), after.substr(0, caret).rfind(u"<th>"))
+        << Bstr(after).toUtf8();
+    EXPECT_LT(after.find(u"<form"), caret);
 }
 
 }  // namespace zv::frontpage::test

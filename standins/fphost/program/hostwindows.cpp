@@ -18,9 +18,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QThread>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -83,6 +86,174 @@ LONG virtualKeyOf(const QKeyEvent* e)
     }
 }
 
+// --- the HTML behind the normal view's text ---
+
+bool isHtmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+bool isNameChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u':';
+}
+
+std::u16string lowered(std::u16string s)
+{
+    for (char16_t& c : s)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return s;
+}
+
+// The end of the tag or comment that starts at i ('<'); quoted attribute values may hold '>'.
+size_t tagEnd(const std::u16string& html, size_t i)
+{
+    if (html.compare(i, 4, u"<!--") == 0) {
+        size_t end = html.find(u"-->", i + 4);
+        return end == std::u16string::npos ? html.size() : end + 3;
+    }
+    char16_t quote = 0;
+    for (size_t k = i + 1; k < html.size(); ++k) {
+        char16_t c = html[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return k + 1;
+        }
+    }
+    return html.size();
+}
+
+// The element name of the tag at i, as written; closing says whether it is an end tag.
+std::u16string tagName(const std::u16string& html, size_t i, bool* closing)
+{
+    size_t k = i + 1;
+    *closing = k < html.size() && html[k] == u'/';
+    if (*closing) ++k;
+    size_t from = k;
+    while (k < html.size() && isNameChar(html[k])) ++k;
+    return html.substr(from, k - from);
+}
+
+bool isVoidElement(const std::u16string& lower)
+{
+    for (const char16_t* v : {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link", u"meta",
+                              u"param", u"source", u"track", u"wbr"})
+        if (lower == v) return true;
+    return false;
+}
+
+// A character the normal view shows, and the HTML it comes from.
+struct Shown {
+    char16_t c;
+    LONG from, to;
+};
+
+// The characters of the HTML that a reader sees, in order: tags, comments and what the
+// head, scripts and styles hold are left out; an entity is its character.
+std::vector<Shown> shownCharacters(const std::u16string& html)
+{
+    std::vector<Shown> out;
+    size_t i = 0;
+    while (i < html.size()) {
+        char16_t c = html[i];
+        if (c == u'<' && i + 1 < html.size() &&
+            (html[i + 1] == u'!' || html[i + 1] == u'/' || isNameChar(html[i + 1]))) {
+            bool closing = false;
+            const std::u16string name = lowered(tagName(html, i, &closing));
+            i = tagEnd(html, i);
+            if (!closing && (name == u"head" || name == u"script" || name == u"style" || name == u"title")) {
+                // What these hold is not shown: on to their end tag.
+                size_t end = i;
+                while ((end = html.find(u"</", end)) != std::u16string::npos &&
+                       lowered(html.substr(end + 2, name.size())) != name)
+                    end += 2;
+                i = end == std::u16string::npos ? html.size() : tagEnd(html, end);
+            }
+            continue;
+        }
+        if (c == u'&') {
+            size_t semi = html.find(u';', i);
+            if (semi != std::u16string::npos && semi - i <= 10) {
+                const std::u16string entity = html.substr(i + 1, semi - i - 1);
+                char32_t decoded = 0;
+                if (entity == u"amp")
+                    decoded = u'&';
+                else if (entity == u"lt")
+                    decoded = u'<';
+                else if (entity == u"gt")
+                    decoded = u'>';
+                else if (entity == u"quot")
+                    decoded = u'"';
+                else if (entity == u"apos")
+                    decoded = u'\'';
+                else if (entity == u"nbsp")
+                    decoded = 0xA0;
+                else if (entity.size() > 1 && entity[0] == u'#') {
+                    const bool hex = entity[1] == u'x' || entity[1] == u'X';
+                    bool ok = false;
+                    const uint value = QString::fromStdU16String(entity.substr(hex ? 2 : 1)).toUInt(&ok, hex ? 16 : 10);
+                    decoded = ok && value > 0 && value < 0x10000 ? value : 0xFFFD;
+                }
+                if (decoded) {
+                    out.push_back({static_cast<char16_t>(decoded), static_cast<LONG>(i), static_cast<LONG>(semi + 1)});
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out.push_back({isHtmlBlank(c) ? u' ' : c, static_cast<LONG>(i), static_cast<LONG>(i + 1)});
+        ++i;
+    }
+    return out;
+}
+
+// The name of the innermost element open at offset, as written ("body" when none is).
+std::u16string enclosingTag(const std::u16string& html, LONG offset)
+{
+    std::vector<std::u16string> open;
+    size_t i = 0;
+    const size_t end = std::min(html.size(), static_cast<size_t>(std::max<LONG>(offset, 0)));
+    while (i < end) {
+        i = html.find(u'<', i);
+        if (i >= end) break;
+        if (i + 1 >= html.size() || !(html[i + 1] == u'/' || isNameChar(html[i + 1]))) {
+            i = tagEnd(html, i);
+            continue;
+        }
+        bool closing = false;
+        std::u16string name = tagName(html, i, &closing);
+        const size_t after = tagEnd(html, i);
+        if (after > end) break;
+        const std::u16string lower = lowered(name);
+        if (closing) {
+            for (size_t k = open.size(); k-- > 0;)
+                if (lowered(open[k]) == lower) {
+                    open.resize(k);
+                    break;
+                }
+        } else if (!name.empty() && !isVoidElement(lower) && html.compare(after - 2, 2, u"/>") != 0) {
+            open.push_back(std::move(name));
+        }
+        i = after;
+    }
+    return open.empty() ? std::u16string(u"body") : open.back();
+}
+
+// Typed text as HTML.
+std::u16string markupOf(const QString& typed)
+{
+    std::u16string out;
+    for (QChar ch : typed) {
+        switch (ch.unicode()) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        default: out += ch.unicode();
+        }
+    }
+    return out;
+}
+
 constexpr int kNormalTab = 0, kSourceTab = 1, kPreviewTab = 2;
 
 int tabOfMode(LONG mode)
@@ -96,13 +267,162 @@ LONG modeOfTab(int tab)
 
 }  // namespace
 
+// --- the normal view ---------------------------------------------------------------
+
+NormalView::NormalView(CHostPageDocument* document) : document_(document)
+{
+    setReadOnly(true);
+    // A caret that the keys move, and a selection by mouse and keys; typing is the view's own.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::StrongFocus);
+    setUndoRedoEnabled(false);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &NormalView::follow);
+    connect(this, &QTextEdit::selectionChanged, this, &NormalView::follow);
+}
+
+void NormalView::showDocument()
+{
+    const std::u16string& html = document_->html();
+    if (html == shown_ && !places_.empty()) return;
+    showing_ = true;
+    const int scrolled = verticalScrollBar()->value();
+    setHtml(qs(html));
+    shown_ = html;
+    // Each character of the rendered text is matched with the next one the HTML shows.
+    const std::vector<Shown> characters = shownCharacters(html);
+    QTextDocument* rendered = document();
+    const int count = rendered->characterCount();
+    places_.assign(static_cast<size_t>(count), {-1, -1});
+    size_t next = 0;
+    for (int p = 0; p < count; ++p) {
+        const char16_t c = rendered->characterAt(p).unicode();
+        if (c == 0x2029 || c == 0x2028 || c == 0xFFFC || isHtmlBlank(c)) continue;
+        // A character the HTML does not show as such (an entity not decoded here) is passed over;
+        // the search for it is bounded so that a long page stays quick.
+        size_t k = next;
+        const size_t limit = std::min(characters.size(), next + 512);
+        while (k < limit && characters[k].c != c) ++k;
+        if (k == limit) continue;
+        places_[static_cast<size_t>(p)] = {characters[k].from, characters[k].to};
+        next = k + 1;
+    }
+    // The caret and selection stay where the document has them.
+    auto [start, end] = document_->selection();
+    QTextCursor cursor(rendered);
+    cursor.setPosition(positionOf(start));
+    if (end != start) cursor.setPosition(positionOf(end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    placedAt_ = end == start ? cursor.position() : -1;
+    verticalScrollBar()->setValue(scrolled);
+    showing_ = false;
+}
+
+LONG NormalView::htmlOffset(int position) const
+{
+    const int count = static_cast<int>(places_.size());
+    if (position >= 0 && position < count && places_[static_cast<size_t>(position)].first >= 0)
+        return places_[static_cast<size_t>(position)].first;
+    // Between characters: right after the one before, else before the one after.
+    for (int q = std::min(position, count) - 1; q >= 0; --q)
+        if (places_[static_cast<size_t>(q)].first >= 0) return places_[static_cast<size_t>(q)].second;
+    for (int q = std::max(position, 0); q < count; ++q)
+        if (places_[static_cast<size_t>(q)].first >= 0) return places_[static_cast<size_t>(q)].first;
+    return 0;
+}
+
+int NormalView::positionOf(LONG offset) const
+{
+    int afterPrevious = -1;
+    LONG previousEnd = -1;
+    for (size_t p = 0; p < places_.size(); ++p) {
+        if (places_[p].first < 0) continue;
+        if (places_[p].first >= offset) return previousEnd == offset ? afterPrevious : static_cast<int>(p);
+        afterPrevious = static_cast<int>(p) + 1;
+        previousEnd = places_[p].second;
+    }
+    return std::max(afterPrevious, 0);
+}
+
+void NormalView::follow()
+{
+    if (showing_) return;
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && cursor.position() == placedAt_) return;
+    placedAt_ = -1;
+    LONG start = htmlOffset(cursor.selectionStart());
+    LONG end = cursor.hasSelection() ? htmlOffset(cursor.selectionEnd()) : start;
+    if (end < start) std::swap(start, end);
+    document_->setSelection(start, end, enclosingTag(document_->html(), start));
+}
+
+void NormalView::edit(LONG from, LONG to, const std::u16string& markup)
+{
+    std::u16string html = document_->html();
+    const LONG size = static_cast<LONG>(html.size());
+    from = std::clamp<LONG>(from, 0, size);
+    to = std::clamp<LONG>(to, from, size);
+    html.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), markup);
+    const LONG caret = from + static_cast<LONG>(markup.size());
+    document_->setCaret(caret, enclosingTag(html, caret));
+    document_->put_Html(Bstr(html));
+}
+
+void NormalView::keyPressEvent(QKeyEvent* event)
+{
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QTextCursor cursor = textCursor();
+        LONG from = htmlOffset(cursor.selectionStart());
+        LONG to = cursor.hasSelection() ? htmlOffset(cursor.selectionEnd()) : from;
+        if (!cursor.hasSelection() && cursor.position() == placedAt_) from = to = document_->selection().first;
+        const int at = cursor.selectionStart();
+        switch (event->key()) {
+        case Qt::Key_Backspace:
+            // Without a selection, the character before the caret.
+            for (int q = at - 1; from == to && q >= 0; --q)
+                if (places_[static_cast<size_t>(q)].first >= 0) std::tie(from, to) = places_[static_cast<size_t>(q)];
+            if (from < to) edit(from, to, {});
+            return;
+        case Qt::Key_Delete:
+            for (int q = at; from == to && q < static_cast<int>(places_.size()); ++q)
+                if (places_[static_cast<size_t>(q)].first >= 0) std::tie(from, to) = places_[static_cast<size_t>(q)];
+            if (from < to) edit(from, to, {});
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: edit(from, to, u"<br>"); return;
+        default: break;
+        }
+        const QString typed = event->text();
+        const bool printable =
+            !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+        if (printable) {
+            edit(from, to, markupOf(typed));
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void NormalView::keyReleaseEvent(QKeyEvent* event)
+{
+    QTextEdit::keyReleaseEvent(event);
+    follow();
+    document_->keyUp(virtualKeyOf(event));
+}
+
+void NormalView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    follow();
+    document_->mouseUp();
+}
+
 // --- page views -------------------------------------------------------------------
 
 PageView::PageView(HostWindows* owner, CHostPageWindow* page)
     : owner_(owner),
       page_(page),
       views_(new QTabWidget(this)),
-      normal_(new QTextBrowser),
+      normal_(new NormalView(page->document())),
       source_(new QPlainTextEdit),
       preview_(new QTextBrowser)
 {
@@ -113,13 +433,11 @@ PageView::PageView(HostWindows* owner, CHostPageWindow* page)
     views_->addTab(normal_, tr("Normal"));
     views_->addTab(source_, tr("HTML"));
     views_->addTab(preview_, tr("Preview"));
-    normal_->setOpenLinks(false);
     preview_->setOpenLinks(false);
     source_->setLineWrapMode(QPlainTextEdit::NoWrap);
     source_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     source_->installEventFilter(this);
     source_->viewport()->installEventFilter(this);
-    normal_->viewport()->installEventFilter(this);
     connect(views_, &QTabWidget::currentChanged, this, &PageView::viewChosen);
     connect(source_, &QPlainTextEdit::textChanged, this, &PageView::sourceEdited);
     connect(source_, &QPlainTextEdit::cursorPositionChanged, this, &PageView::sourceEdited);
@@ -145,7 +463,7 @@ void PageView::refresh()
     } else if (page_->viewMode() == hostViewPreview) {
         preview_->setHtml(qs(page_->previews.empty() ? html : page_->previews.back()));
     } else {
-        normal_->setHtml(qs(html));
+        normal_->showDocument();
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
         int at = tabs->indexOf(this);
@@ -177,7 +495,6 @@ bool PageView::eventFilter(QObject* watched, QEvent* event)
         page_->sourceView()->keyUp(virtualKeyOf(static_cast<QKeyEvent*>(event)));
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == source_->viewport() && page_->sourceView()) page_->sourceView()->buttonUp(1);
-        if (watched == normal_->viewport()) page_->document()->mouseUp();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -389,10 +706,13 @@ void HostWindows::choose(CCommandBarControlImpl* control)
 {
     if (!control || control->isDeleted() || !control->enabled()) return;
     ComPtr<CCommandBarControlImpl> keep(control);
+    // The menus stay as drawn while the command runs (its dialogs run loops of their own).
+    ++running_;
     if (control->id() != 1)
         control->Execute();
     else
         app_->commandBars()->click(control);
+    --running_;
 }
 
 bool HostWindows::openWeb(const QString& folder)
@@ -435,15 +755,27 @@ bool HostWindows::runCommand(LONG id)
         }
         return true;
     }
-    case hostCmdExit: QApplication::closeAllWindows(); return true;
+    case hostCmdExit: exit(); return true;
     default: return false;
     }
 }
 
+void HostWindows::exit()
+{
+    // Each web closes as its window's user closes it, while the add-ins' panes still show
+    // as the user left them; one that refuses keeps the program running.
+    for (const auto& web : std::vector<ComPtr<CHostWeb>>(app_->webs()))
+        if (!app_->closeWeb(web.get())) return;
+    QCoreApplication::exit(0);
+}
+
 void HostWindows::redrawWhenChanged()
 {
-    // Menus are not redrawn under a user who is browsing them.
-    if (app_->commandBars()->generation() == drawn_ || QApplication::activePopupWidget()) return;
+    // Menus are not redrawn under a user who is browsing them, nor while a command or a
+    // modal window runs a loop of its own: the menu whose action runs it would go.
+    if (app_->commandBars()->generation() == drawn_ || running_ > 0 || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1)
+        return;
     drawn_ = app_->commandBars()->generation();
     for (const auto& w : windows_)
         if (w) w->drawCommandBars();

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "hostapp.h"
@@ -18,6 +19,41 @@ class QTextBrowser;
 namespace zv::fphost {
 
 class HostWindows;
+
+// The normal view of a page: the document rendered, with a caret and a selection in
+// the rendered text that the document follows as places in its HTML; typing, Backspace,
+// Delete and Return edit the HTML at that place.
+class NormalView : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit NormalView(CHostPageDocument* document);
+    // Shows the document's text when it changed, the caret and selection where the document has them.
+    void showDocument();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The document's selection follows the view's.
+    void follow();
+    // The place in the HTML of a position in the rendered text, and back.
+    LONG htmlOffset(int position) const;
+    int positionOf(LONG offset) const;
+    // The user's edit: the HTML from..to replaced by markup, the caret after it.
+    void edit(LONG from, LONG to, const std::u16string& markup);
+
+    ComPtr<CHostPageDocument> document_;
+    std::u16string shown_;
+    // For each position of the rendered text, the HTML range of its character (from -1: none).
+    std::vector<std::pair<LONG, LONG>> places_;
+    // The caret's position when it was put where the document has it: it stands for the
+    // document's own place there (which may lie in text the view does not show, such as a blank).
+    int placedAt_ = -1;
+    bool showing_ = false;
+};
 
 // A page window on the screen; the model is the page window, the view follows it.
 class PageView : public QWidget {
@@ -39,7 +75,7 @@ private:
     HostWindows* owner_;
     ComPtr<CHostPageWindow> page_;
     QTabWidget* views_;
-    QTextBrowser* normal_;
+    NormalView* normal_;
     QPlainTextEdit* source_;
     QTextBrowser* preview_;
     bool refreshing_ = false;
@@ -93,12 +129,16 @@ public:
 private:
     void redrawWhenChanged();
     HostMainWindow* activeMainWindow() const;
+    // Closes every web as its user would (each may refuse), then ends the program.
+    void exit();
 
     CHostApp* app_;
     std::map<CHostPageWindow*, QPointer<PageView>> views_;
     std::vector<QPointer<HostMainWindow>> windows_;
     QTimer redraw_;
     unsigned long drawn_ = ~0ul;
+    // Commands running: the menus and buttons drawn now may be on the stack under them.
+    int running_ = 0;
 };
 
 }  // namespace zv::fphost

@@ -12,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    // The panes of an add-in show web pages: the browser shares its GL contexts with the
+    // widgets, which must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvfphost"));
     CoInitialize(nullptr);
@@ -31,6 +34,8 @@ int main(int argc, char** argv)
         // The add-ins go first, while the webs and their windows are still there.
         addins.unloadAll();
         for (const auto& web : std::vector<ComPtr<zv::fphost::CHostWeb>>(app->webs())) app->closeWeb(web.get());
+        // The windows of closed webs were left for the loop to delete; it has ended.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app->setUi(nullptr);
     }
     zv::ui::install(nullptr);

@@ -1,0 +1,402 @@
+// The web host program zvfphost as its user runs it, with the add-in installed in a
+// home of its own: its own main on a display of its own, driven only by real keys and
+// clicks through its menus, its page views and the add-in's panes.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QRect>
+#include <QScreen>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "addinfixture.h"
+#include "platform/testsupport/demoengine.h"
+#include "platform/testsupport/process.h"
+#include "platform/testsupport/testenv.h"
+#include "platform/testsupport/xdisplay.h"
+
+namespace zv::frontpage::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const bool kShown = zv::test::shownWindows();
+
+// The add-in's menu walked by keys from its end (disabled entries are passed over).
+const std::vector<std::string> kToOptions{"Up", "Up", "Up", "Up", "Up", "Return"};
+const std::vector<std::string> kToSynchronize{"Up", "Up", "Up", "Up", "Up", "Up",    "Up",
+                                              "Up", "Up", "Up", "Up", "Up", "Return"};
+// ... and from its start, with a project loaded and no recent projects listed.
+const std::vector<std::string> kToSaveAll{"Down", "Down", "Down", "Down", "Return"};
+const std::vector<std::string> kToPaste{"Down", "Down", "Down", "Down", "Down", "Down", "Return"};
+// Where the page views begin below the window's top (menus and toolbars above).
+constexpr int kPageTop = 160;
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+std::string xdotoolOutput(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    return zv::test::runProgram(args).output;
+}
+
+// The visible windows whose title matches the pattern, oldest first.
+std::vector<std::string> windows(const std::string& pattern)
+{
+    std::vector<std::string> out;
+    std::istringstream lines(xdotoolOutput({"search", "--onlyvisible", "--name", pattern}));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) out.push_back(line);
+    return out;
+}
+
+std::string waitForWindow(const std::string& pattern, std::chrono::milliseconds timeout = 60s)
+{
+    std::string found;
+    waitUntil(
+        [&] {
+            auto list = windows(pattern);
+            if (!list.empty()) found = list.back();
+            return !found.empty();
+        },
+        timeout);
+    return found;
+}
+
+// The window's inside on the screen.
+QRect geometry(const std::string& window)
+{
+    auto r = zv::test::runProgram({"/usr/bin/xwininfo", "-id", window});
+    std::istringstream lines(r.output);
+    int x = 0, y = 0, w = 0, h = 0;
+    for (std::string line; std::getline(lines, line);) {
+        auto value = [&](const std::string& key) {
+            size_t at = line.find(key);
+            return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size());
+        };
+        if (int v = value("Absolute upper-left X:"); v >= 0) x = v;
+        if (int v = value("Absolute upper-left Y:"); v >= 0) y = v;
+        if (line.rfind("  Width:", 0) == 0) w = value("Width:");
+        if (line.rfind("  Height:", 0) == 0) h = value("Height:");
+    }
+    return QRect(x, y, w, h);
+}
+
+void activate(const std::string& window) { zv::test::xdotool({"windowactivate", "--sync", window}); }
+
+void key(const std::string& keys)
+{
+    zv::test::xdotool({"key", "--clearmodifiers", "--delay", "80", keys});
+    std::this_thread::sleep_for(150ms);
+}
+
+void keys(const std::vector<std::string>& sequence)
+{
+    for (const std::string& k : sequence) key(k);
+}
+
+void type(const std::string& text)
+{
+    zv::test::xdotool({"type", "--clearmodifiers", "--delay", "40", text});
+    std::this_thread::sleep_for(200ms);
+}
+
+void click(QPoint at, int button = 1)
+{
+    zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+    zv::test::xdotool({"click", std::to_string(button)});
+    std::this_thread::sleep_for(200ms);
+}
+
+QImage grab()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+bool dark(QRgb p) { return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110; }
+
+// The rows of text in an area of the screen: for each, its top, bottom and leftmost and rightmost dark pixel.
+struct TextLine {
+    int top, bottom, left, right;
+};
+std::vector<TextLine> textLines(const QImage& screen, const QRect& area)
+{
+    std::vector<TextLine> lines;
+    bool inLine = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int left = -1, right = -1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (dark(screen.pixel(x, y))) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (right >= 0 && !inLine) lines.push_back({y, y, left, right});
+        if (right >= 0) {
+            lines.back().bottom = y;
+            lines.back().left = std::min(lines.back().left, left);
+            lines.back().right = std::max(lines.back().right, right);
+        }
+        inLine = right >= 0;
+    }
+    return lines;
+}
+
+// Where a text in the font of the program's buttons shows within an area of the screen (its
+// middle): the first place where the strokes of the text drawn here are dark there and
+// the space around them is not.
+std::optional<QPoint> findText(const QImage& screen, const QRect& area, const QString& text)
+{
+    const QFont font = QApplication::font("QToolButton");
+    const QFontMetrics metrics(font);
+    QImage drawn(metrics.horizontalAdvance(text) + 2, metrics.height(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(0, metrics.ascent(), text);
+    }
+    std::vector<QPoint> strokes, space;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int grey = qGray(drawn.pixel(x, y));
+            if (grey < 60) strokes.emplace_back(x, y);
+            if (grey == 255) space.emplace_back(x, y);
+        }
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y + drawn.height() <= inside.bottom(); ++y)
+        for (int x = inside.left(); x + drawn.width() <= inside.right(); ++x) {
+            bool match = true;
+            for (const QPoint& p : strokes)
+                if (!dark(screen.pixel(x + p.x(), y + p.y()))) {
+                    match = false;
+                    break;
+                }
+            for (size_t i = 0; match && i < space.size(); i += 7)
+                if (dark(screen.pixel(x + space[i].x(), y + space[i].y()))) match = false;
+            if (match) return QPoint(x + drawn.width() / 2, y + drawn.height() / 2);
+        }
+    return std::nullopt;
+}
+
+std::string fileText(const fs::path& p) { return zv::test::readFile(p); }
+
+class WebHostProgram : public ::testing::Test {
+protected:
+    WebHostProgram()
+    {
+        demo = zv::test::copyDemo(temp);
+        shots = fs::path(std::getenv("ZV_TEST_HOME") ? std::getenv("ZV_TEST_HOME") : ".") / "screenshots";
+        fs::create_directories(shots);
+        if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    }
+
+    // Keeps the screen as <step>.png beside the test's home, to show what went wrong.
+    std::string shot(const std::string& step)
+    {
+        grab().save(QString::fromStdString((shots / (step + ".png")).string()));
+        return "see " + (shots / (step + ".png")).string();
+    }
+
+    // Clicks an entry of the web window's menu bar: where the program draws it is where a menu
+    // bar of the same entries, in the same style and fonts, lays it out here.
+    void menu(const QString& title)
+    {
+        QMenuBar bar;
+        QAction* wanted = nullptr;
+        for (const char* t : {"&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools", "Zorvane", "T&able", "&Frames",
+                              "&Window", "&Help"}) {
+            QAction* a = bar.addMenu(QString::fromUtf8(t))->menuAction();
+            if (a->text() == title) wanted = a;
+        }
+        const QRect window = geometry(main);
+        bar.resize(window.width(), bar.sizeHint().height());
+        ASSERT_TRUE(wanted);
+        activate(main);
+        click(window.topLeft() + bar.actionGeometry(wanted).center());
+    }
+    // The add-in's menu, walked by keys.
+    void zorvane(const std::vector<std::string>& walk)
+    {
+        menu("Zorvane");
+        keys(walk);
+    }
+
+    zv::test::PrivateHives hives;
+    zv::test::TempDir temp;
+    fs::path demo, shots;
+    std::string main;
+};
+
+TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndExitsWithOneClick)
+{
+    // A page the user edited and saved in the host before any project was opened.
+    const std::string defaultHtml = pageHtml(demo / "Default.zvp");
+    std::string edited = defaultHtml;
+    edited.insert(edited.find("</body>"), "<p>edited before</p>\n");
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Default.html").string(), edited, 0644), 0);
+
+    // The add-in's key in the user's hive, as installing writes it.
+    auto installed = zv::test::runProgram(
+        {(zv::test::buildRoot() / "zvregsvr").string(), "-i", (zv::test::buildRoot() / "libzv4fp3.so").string()});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+
+    zv::test::ChildProcess host({(zv::test::buildRoot() / "zvfphost").string(), demo.string()});
+    ASSERT_TRUE(host.started());
+    main = waitForWindow("^Web Host - .*Demo$", 120s);
+    ASSERT_FALSE(main.empty()) << shot("start");
+    ASSERT_TRUE(waitUntil([&] { return geometry(main).width() > 500; }, 30s));
+
+    // Zorvane > Open > Project..., and Return on the project the dialog offers.
+    zorvane({"Down", "Down", "Right", "Return"});
+    ASSERT_FALSE(waitForWindow("Open|Project", 30s).empty()) << shot("open-project-dialog");
+    std::this_thread::sleep_for(500ms);
+    key("Return");
+    ASSERT_FALSE(waitForWindow("^Project Explorer", 60s).empty()) << shot("open-project");
+    ASSERT_EQ(host.wait(0ms), -1) << "the host ended at Open Project";
+    activate(main);
+
+    // Zorvane > Options...: the options dialog shows; Escape closes it.
+    zorvane(kToOptions);
+    const std::string options = waitForWindow("^Options", 60s);
+    ASSERT_FALSE(options.empty()) << shot("options");
+    activate(options);
+    key("alt+F4");
+    ASSERT_TRUE(waitUntil([] { return windows("^Options").empty(); }, 30s)) << shot("options-closed");
+
+    // File > Open... of the page edited before: it is bound to its page and keeps the edit.
+    menu("&File");
+    key("o");
+    ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
+    std::this_thread::sleep_for(500ms);
+    type("Default.html");
+    key("Return");
+    std::this_thread::sleep_for(1s);
+
+    // Zorvane > Open > Page...: the About page, which has no document yet.
+    zorvane({"Down", "Down", "Right", "Down", "Return"});
+    ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-page-dialog");
+    std::this_thread::sleep_for(500ms);
+    type("About.zvp");
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "About.html"); }, 30s)) << shot("about-opened");
+    std::this_thread::sleep_for(1s);
+    shot("02-about");
+
+    // A click at the end of the About page's paragraph, in the normal view.
+    const QRect window = geometry(main);
+    const QRect pageArea(window.left() + window.width() / 2, window.top() + kPageTop, window.width() / 2 - 30,
+                         window.height() - kPageTop - 60);
+    const std::vector<TextLine> lines = textLines(grab(), pageArea);
+    ASSERT_FALSE(lines.empty()) << shot("no-paragraph");
+    const TextLine paragraph = lines.back();
+    click(QPoint(paragraph.right + 20, (paragraph.top + paragraph.bottom) / 2));
+    type("Hi & bye");
+
+    // The Label button of the add-in's Forms toolbar.
+    const auto label = findText(grab(), QRect(window.left(), window.top(), window.width(), kPageTop), "Label");
+    ASSERT_TRUE(label) << shot("no-label-button");
+    click(*label);
+    std::this_thread::sleep_for(1s);
+    shot("03-label");
+
+    // Zorvane > Save All: the page's document, typed into where the user clicked and with the
+    // Label there, is in the page and in its document file.
+    zorvane(kToSaveAll);
+    const std::string about = pageHtml(demo / "About.zvp");
+    const std::string expected = "bound to an SQLite database.Hi &amp; bye<span zvid=\"1\">Label1</span></p>";
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(expected) != std::string::npos; }, 20s))
+        << pageHtml(demo / "About.zvp") << shot("saved");
+    EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));
+    // The page edited before the project was opened kept its edit, in both files.
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("<p>edited before</p>"), std::string::npos)
+        << pageHtml(demo / "Default.zvp");
+    EXPECT_EQ(fileText(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
+
+    // More typing at the caret, Zorvane > Synchronize, and Save All again.
+    type(" end");
+    zorvane(kToSynchronize);
+    zorvane(kToSaveAll);
+    const std::string synchronized = "database.Hi &amp; bye end<span zvid=\"1\">Label1</span></p>";
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(synchronized) != std::string::npos; }, 20s))
+        << pageHtml(demo / "About.zvp") << shot("synchronized");
+    EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));
+
+    // The Project Explorer's Copy of the Label: its page unfolded, the Label's own menu.
+    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+    ASSERT_FALSE(explorer.empty());
+    const QRect explorerArea = geometry(explorer);
+    const auto aboutNode = findText(grab(), explorerArea, "About");
+    ASSERT_TRUE(aboutNode) << shot("no-about-node");
+    click(*aboutNode);
+    key("Right");
+    std::optional<QPoint> labelNode;
+    ASSERT_TRUE(waitUntil([&] { return (labelNode = findText(grab(), explorerArea, "Label1")).has_value(); }, 10s))
+        << shot("no-label-node");
+    click(*labelNode, 3);
+    std::optional<QPoint> copy;
+    const QRect menuArea(labelNode->x() - 20, labelNode->y() - 300, 400, 600);
+    ASSERT_TRUE(waitUntil([&] { return (copy = findText(grab(), menuArea, "Copy")).has_value(); }, 10s))
+        << shot("no-copy");
+    click(*copy);
+
+    // The product form's page, a click on the "Name" of its record, and Zorvane > Paste Component.
+    zorvane({"Down", "Down", "Right", "Down", "Return"});
+    ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-edit-dialog");
+    std::this_thread::sleep_for(500ms);
+    type("Products/Edit.zvp");
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "Products" / "Edit.html"); }, 30s)) << shot("edit-opened");
+    // The record's first row, "Name", is the first line of text below the page's heading.
+    std::this_thread::sleep_for(1s);
+    const QRect formArea(window.left() + 260, window.top() + kPageTop, window.width() - 280, 300);
+    std::vector<TextLine> rows = textLines(grab(), formArea);
+    std::erase_if(rows, [](const TextLine& l) { return l.bottom - l.top < 6; });
+    ASSERT_GE(rows.size(), 2u) << shot("no-name-cell");
+    click(QPoint(rows[1].left + 6, (rows[1].top + rows[1].bottom) / 2));
+    zorvane(kToPaste);
+    zorvane(kToSaveAll);
+    auto labelInForm = [&] {
+        const std::string html = pageHtml(demo / "Products" / "Edit.zvp");
+        const size_t pasted = html.find("Label1</span>");
+        return pasted != std::string::npos && html.find("<form") < pasted && pasted < html.find("</form>");
+    };
+    ASSERT_TRUE(waitUntil(labelInForm, 20s)) << pageHtml(demo / "Products" / "Edit.zvp") << shot("pasted");
+    EXPECT_EQ(fileText(demo / "Products" / "Edit.html"), pageHtml(demo / "Products" / "Edit.zvp"));
+
+    // File > Exit, once: the program ends and the panes are kept as shown.
+    menu("&File");
+    key("x");
+    EXPECT_EQ(host.wait(60s), 0) << shot("exit");
+    const std::string hive = fileText(hives.userHive());
+    const size_t pex = hive.find("\"zv_pex_window\"=\"");
+    ASSERT_NE(pex, std::string::npos) << hive;
+    EXPECT_EQ(hive.substr(pex + 17, 2), "1,") << hive.substr(pex, 60);
+}
+
+}  // namespace
+}  // namespace zv::frontpage::test
