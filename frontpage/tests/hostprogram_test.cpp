@@ -65,6 +65,13 @@ protected:
 
 TEST_F(HostProgramTest, AUserTypesIntoAProjectPageAndSavesItWithoutLosingAByte)
 {
+    // Pictures for the documentation show a site where a user keeps one, not the test's folder.
+    if (const char* sites = std::getenv("ZV_FPHOST_SHOT_SITES")) {
+        demo = std::filesystem::path(sites) / "Demo";
+        std::filesystem::remove_all(demo);
+        std::filesystem::copy(zv::test::buildRoot() / "Examples" / "Demo", demo,
+                              std::filesystem::copy_options::recursive);
+    }
     ASSERT_EQ(startHost(), 1);
     HostWindows windows(app.get());
     app->setUi(&windows);
