@@ -12,18 +12,12 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "platform/paths/files.h"
 #include "platform/text/utf.h"
 
 namespace zv::editor {
 
 namespace {
-
-// Windows-1252 at 0x80-0x9F; the other bytes are their own code points.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -31,33 +25,19 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 FileText decodeFileText(QByteArray bytes)
 {
-    if (zv::text::isValidUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))))
-        return {std::move(bytes), FileEncoding::Utf8};
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (unsigned char c : bytes) *out++ = QChar(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
-    return {text.toUtf8(), FileEncoding::Windows1252};
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    if (zv::text::encodingOf(view) == FileEncoding::Utf8) return {std::move(bytes), FileEncoding::Utf8};
+    const std::u16string text = zv::text::windows1252ToUtf16(view);
+    return {QString::fromStdU16String(text).toUtf8(), FileEncoding::Windows1252};
 }
 
 std::optional<QByteArray> encodeFileText(const QByteArray& utf8, FileEncoding encoding)
 {
     if (encoding == FileEncoding::Utf8) return utf8;
-    const QString text = QString::fromUtf8(utf8);
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* p = out.data();
-    for (QChar ch : text) {
-        const char16_t c = ch.unicode();
-        int byte = -1;
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-            byte = c;
-        } else {
-            for (int i = 0; i < 32; ++i)
-                if (kCp1252High[i] == c) byte = 0x80 + i;
-        }
-        if (byte < 0) return std::nullopt;
-        *p++ = char(byte);
-    }
-    return out;
+    std::optional<std::string> bytes =
+        zv::text::encodeText(QString::fromUtf8(utf8).toStdU16String(), FileEncoding::Windows1252);
+    if (!bytes) return std::nullopt;
+    return QByteArray(bytes->data(), qsizetype(bytes->size()));
 }
 
 std::optional<FileText> readTextFile(const QString& path, QString* why)
@@ -116,9 +96,7 @@ SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* 
             *why = QStringLiteral("'%1' is not a regular file and cannot be saved.").arg(path);
             return SaveResult::Failed;
         }
-        // The mode decides, also for the superuser whom access() lets write anything.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
-            return SaveResult::ReadOnly;
+        if (zv::paths::isReadOnlyFile(native.toStdString())) return SaveResult::ReadOnly;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

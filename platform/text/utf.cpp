@@ -95,6 +95,30 @@ std::u16string windows1252ToUtf16(std::string_view s)
 
 std::u16string decodeUtf8Or1252(std::string_view s) { return isValidUtf8(s) ? utf8ToUtf16(s) : windows1252ToUtf16(s); }
 
+TextEncoding encodingOf(std::string_view bytes)
+{
+    return isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
+std::optional<std::string> encodeText(std::u16string_view text, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8) return utf16ToUtf8(text);
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        int byte = -1;
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+            byte = c;
+        } else {
+            for (int i = 0; i < 32 && byte < 0; ++i)
+                if (kCp1252High[i] == c) byte = 0x80 + i;
+        }
+        if (byte < 0) return std::nullopt;
+        out.push_back(char(byte));
+    }
+    return out;
+}
+
 size_t utf8CharLength(std::string_view s, size_t i)
 {
     if (i >= s.size()) return 0;
