@@ -515,7 +515,10 @@ HRESULT CZVApplication::SaveAll(LONG ask)
 {
     Call c(engine_.get(), kSource);
     CZVProject* project = engine_->project.get();
-    if (!project->isOpen() || !project->anythingModified()) return S_OK;
+    if (!project->isOpen()) return S_OK;
+    // What the hosts' sheets hold and have not written back yet is part of what is saved.
+    for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) p->takeHostText();
+    if (!project->anythingModified()) return S_OK;
     if (ask == 0) {
         int answer = MessageBox(
             nullptr,
@@ -724,6 +727,8 @@ HRESULT CZVApplication::generateAll(Call& c)
 {
     CZVProject* project = engine_->project.get();
     if (!project->isOpen()) return noProject(c);
+    // Generated from what the hosts' sheets hold, written back first.
+    for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) p->takeHostText();
     if (HRESULT hr = project->generate(); FAILED(hr)) return c.failAgain(hr);
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages()))
         if (HRESULT hr = p->generate(); FAILED(hr)) return c.failAgain(hr);
@@ -762,6 +767,7 @@ HRESULT CZVApplication::PublishPage(IZVPage* page, LONG, Bstr* address)
     CZVPage* p = pageOf(c, page, &hr);
     if (!p) return hr;
     CZVProject* project = engine_->project.get();
+    p->takeHostText();
     if (HRESULT g = project->generate(); FAILED(g)) return c.failAgain(g);
     if (HRESULT g = p->generate(); FAILED(g)) return c.failAgain(g);
     std::string bad;
