@@ -281,9 +281,11 @@ protected:
     // Types at the end of the sheet's text and saves with Ctrl+S.
     static void typeAtEndAndSave(QsciScintilla* e, const std::string& text)
     {
+        // Counted in bytes: the widget's text() would stop at a NUL.
+        const int before = e->length();
         pressKeys("ctrl+End");
         typeText(text);
-        ASSERT_TRUE(waitFor([&] { return e->text().endsWith(QString::fromStdString(text)); }, 5s));
+        ASSERT_TRUE(waitFor([&] { return e->length() == before + int(text.size()); }, 5s));
         pressKeys("ctrl+s");
     }
 };

@@ -167,6 +167,8 @@ HRESULT CZVView::onApplicationEvent(DISPID id, std::vector<Variant>& args)
 HRESULT CZVView::onProjectEvent(DISPID id, std::vector<Variant>& args)
 {
     Depth d(engineDepth_);
+    // A change of the model: the code the page generates, and whether it is changed.
+    if (id == zv::om::dispid::ZVObjectChanged) followEngineSoon(true);
     if (id == zv::om::dispid::ObjectStateChanged && args.size() >= 2 && args[1].toInt() == zvStateClosed) {
         while (!open_.empty()) removePage(open_.back().page.get());
         showNothing();
@@ -180,7 +182,6 @@ HRESULT CZVView::onProjectEvent(DISPID id, std::vector<Variant>& args)
         else if (change == zvChangeDeleted)
             removePage(page.get());
     }
-    if (id == zv::om::dispid::ZVObjectChanged) followEngineSoon(true);
     return S_OK;
 }
 
