@@ -12,6 +12,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "platform/paths/files.h"
 #include "platform/text/utf.h"
 
 namespace zv::editor {
@@ -24,16 +25,17 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 FileText decodeFileText(QByteArray bytes)
 {
-    if (zv::text::isValidUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))))
-        return {std::move(bytes), FileEncoding::Utf8};
-    const std::u16string text = zv::text::windows1252ToUtf16(std::string_view(bytes.constData(), size_t(bytes.size())));
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    if (zv::text::encodingOf(view) == FileEncoding::Utf8) return {std::move(bytes), FileEncoding::Utf8};
+    const std::u16string text = zv::text::windows1252ToUtf16(view);
     return {QString::fromStdU16String(text).toUtf8(), FileEncoding::Windows1252};
 }
 
 std::optional<QByteArray> encodeFileText(const QByteArray& utf8, FileEncoding encoding)
 {
     if (encoding == FileEncoding::Utf8) return utf8;
-    const std::optional<std::string> bytes = zv::text::utf16ToWindows1252(QString::fromUtf8(utf8).toStdU16String());
+    std::optional<std::string> bytes =
+        zv::text::encodeText(QString::fromUtf8(utf8).toStdU16String(), FileEncoding::Windows1252);
     if (!bytes) return std::nullopt;
     return QByteArray(bytes->data(), qsizetype(bytes->size()));
 }
@@ -94,9 +96,7 @@ SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* 
             *why = QStringLiteral("'%1' is not a regular file and cannot be saved.").arg(path);
             return SaveResult::Failed;
         }
-        // The mode decides, also for the superuser whom access() lets write anything.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
-            return SaveResult::ReadOnly;
+        if (zv::paths::isReadOnlyFile(native.toStdString())) return SaveResult::ReadOnly;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -9,12 +9,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/text/utf.h"
+
 namespace zv::editor {
 
 // Larger files are refused: the editor holds the whole text.
 constexpr int64_t kMaxFileBytes = 256 * 1024 * 1024;
 
-enum class FileEncoding { Utf8, Windows1252 };
+using FileEncoding = zv::text::TextEncoding;
 
 // A file's text as UTF-8 (what the editor holds), and the encoding the file was in.
 struct FileText {

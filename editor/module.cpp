@@ -15,9 +15,18 @@ HRESULT createEditor(REFIID riid, void** ppv)
     return zv::factoryFor<zv::editor::CZVEditorCtrl>(riid, ppv);
 }
 
+// The property page offers no settings; the sink class is registered for
+// clients that look it up, each control makes its own sink.
+class CZVEditorPropPage : public ComObject<CZVEditorPropPage, IDispatch> {};
+class CZorvaneEvents : public ComObject<CZorvaneEvents, IDispatch> {};
+
 const zv::ClassInfo kClasses[] = {
     {CLSID_ZVEditor, "ZVEDITOR", "ZVEditorCtrl", "ZVEditor Control", &createEditor,
-     zv::kControl | zv::kCreatableFromPages, LIBID_ZVEDITORLib},
+     zv::kControl | zv::kMiscStatus | zv::kCreatableFromPages, LIBID_ZVEDITORLib},
+    {CLSID_ZVEditorPropPage, "ZVEDITOR", "ZVEditorPropPage", "ZVEditor Property Page",
+     &zv::factoryFor<CZVEditorPropPage>, zv::kNoFlags, LIBID_ZVEDITORLib},
+    {CLSID_ZorvaneEvents, "ZVEditor", "ZorvaneEvents", "ZorvaneEvents Class", &zv::factoryFor<CZorvaneEvents>,
+     zv::kNoFlags, LIBID_ZVEDITORLib},
 };
 
 }  // namespace

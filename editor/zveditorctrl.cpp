@@ -113,7 +113,11 @@ HRESULT CZVEditorCtrl::put_EnableZVBlocks(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CZVEditorCtrl::get_text(Bstr* pVal) { return zv::copyOut(bstr(view_->text()), pVal); }
+// By length both ways: a NUL is a character of the text like any other.
+HRESULT CZVEditorCtrl::get_text(Bstr* pVal)
+{
+    return zv::copyOut(bstr(QString::fromUtf8(view_->documentBytes())), pVal);
+}
 
 HRESULT CZVEditorCtrl::put_text(const Bstr& newVal)
 {
@@ -407,7 +411,12 @@ void CZVEditorCtrl::takeText(const QString& text)
 {
     // New lines are written the way the text writes them.
     if (auto mode = eolModeOf(text)) view_->setEolMode(QsciScintilla::EolMode(*mode));
-    view_->setText(text);
+    const QByteArray utf8 = text.toUtf8();
+    const bool readOnly = view_->isReadOnly();
+    view_->setReadOnly(false);
+    view_->SendScintilla(QsciScintilla::SCI_CLEARALL);
+    view_->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    view_->setReadOnly(readOnly);
 }
 
 HRESULT CZVEditorCtrl::GetSel(LONG* nStartChar, LONG* nEndChar)

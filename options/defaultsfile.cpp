@@ -42,10 +42,12 @@ std::string_view stripQuotes(std::string_view s)
 
 std::optional<std::pair<std::string, std::string>> splitDefaultLine(std::string_view line)
 {
-    if (line.size() > kMaxText) return std::nullopt;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    return std::pair{std::string(stripQuotes(line.substr(0, eq))), std::string(stripQuotes(line.substr(eq + 1)))};
+    // The limit is the store's, on the name and on the value each, not on the whole line.
+    std::string_view name = stripQuotes(line.substr(0, eq)), value = stripQuotes(line.substr(eq + 1));
+    if (name.size() > kMaxText || value.size() > kMaxText) return std::nullopt;
+    return std::pair{std::string(name), std::string(value)};
 }
 
 std::optional<std::string> readDefault(const std::string& iniFile, const std::string& section, const std::string& name)

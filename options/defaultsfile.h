@@ -18,7 +18,7 @@ struct DefaultEntry {
     friend bool operator==(const DefaultEntry&, const DefaultEntry&) = default;
 };
 
-// One line of a section: nullopt without "=" or when longer than the store keeps.
+// One line of a section: nullopt without "=" or when its name or value is longer than the store keeps.
 std::optional<std::pair<std::string, std::string>> splitDefaultLine(std::string_view line);
 // One leading and one trailing double quote removed, each when present.
 std::string_view stripQuotes(std::string_view s);

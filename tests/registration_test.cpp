@@ -14,6 +14,7 @@
 #include "common/zv4fp3.h"
 #include "common/zvdb.h"
 #include "common/zvedax.h"
+#include "common/zveditor.h"
 #include "common/zvlang.h"
 #include "common/zvoptions.h"
 #include "common/zvproperties.h"
@@ -49,6 +50,8 @@ const Module kModules[] = {
      LIBID_ZVSHELLLib,
      true},
     {"ZVEdAx", {"CodeEditContainer"}, LIBID_ZVEDAXLib, true},
+    {"ZVEDITOR", {"ZVEditorCtrl", "ZVEditorPropPage"}, LIBID_ZVEDITORLib, false},
+    {"ZVEditor", {"ZorvaneEvents"}, LIBID_ZVEDITORLib, false},
     {"ZVProperties", {"ZVPropertiesCtrl"}, LIBID_ZVPROPERTIESLib, true},
     {"ZV4FP3", {"FPAddIn3"}, LIBID_ZV4FP3Lib, true},
     {"MarkupKit",
@@ -79,6 +82,23 @@ TEST(Registration, EveryModuleAsItsClassesAndTypeLibrariesSay)
         }
         EXPECT_TRUE(zv::reg::keyExists(HKEY_LOCAL_MACHINE, classes + "TypeLib\\" + m.typeLib.toString() + "\\1.0"))
             << m.library;
+    }
+}
+
+// Controls that say how a container activates them carry the status value
+// 131473 (activate when visible, inside-out, can't link inside, set client
+// site first, recompose on resize) for the content aspect.
+TEST(Registration, ControlsCarryTheirMiscStatus)
+{
+    zv::test::PrivateHives hives;
+    for (const char* progId : {"ZVEDITOR.ZVEditorCtrl.1", "ZVEdAx.CodeEditContainer.1", "ZVShell.IEListBox.1"}) {
+        SCOPED_TRACE(progId);
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        const std::string key = "CLSID\\" + clsid.toString();
+        EXPECT_TRUE(zv::reg::keyExists(HKEY_CLASSES_ROOT, key + "\\Control"));
+        EXPECT_EQ(zv::reg::getString(HKEY_CLASSES_ROOT, key + "\\MiscStatus", ""), "0");
+        EXPECT_EQ(zv::reg::getString(HKEY_CLASSES_ROOT, key + "\\MiscStatus\\1", ""), "131473");
     }
 }
 

@@ -289,6 +289,32 @@ TEST_F(ContainerTest, WritingBackHappensOnUpdateAndRemoveAllButNotOnRemove)
     EXPECT_TRUE(empty()->isVisible());
 }
 
+// The common file and a page's code kept in Windows-1252, as older sites have
+// them: an edit writes back the typed character and no other byte changes.
+TEST_F(ContainerTest, FilesInWindows1252AreWrittenBackInIt)
+{
+    const std::string common = commonFile();
+    Bstr codePath;
+    ASSERT_EQ(page("About.zvp")->get_CodeFile(&codePath), S_OK);
+    const std::string code = str(codePath);
+    const std::string original = "<?php // Caf\xE9 cr\xE8me \x96 na\xEFve \x80\n";
+    for (const std::string& file : {common, code}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(zv::paths::writeFileAtomically(file, original, 0644), 0);
+        ComPtr<IUnknown> object =
+            file == common ? ComPtr<IUnknown>(project.get()) : ComPtr<IUnknown>(page("About.zvp"));
+        ASSERT_EQ(container->AddPage(object.get()), S_OK);
+        ASSERT_EQ(container->SelectPage(object.get()), S_OK);
+        QsciScintilla* editor = shownEditors().at(0);
+        EXPECT_EQ(editor->text(), QString::fromUtf8("<?php // Caf\u00e9 cr\u00e8me \u2013 na\u00efve \u20ac\n"));
+        editor->setCursorPosition(1, 0);
+        editor->insert(QString::fromUtf8("// \u00e0\n"));
+        ASSERT_EQ(container->UpdateOM(), S_OK);
+        EXPECT_EQ(zv::test::readFile(file), original + "// \xE0\n");
+        ASSERT_EQ(container->RemoveAllPages(), S_OK);
+    }
+}
+
 TEST_F(ContainerTest, TheApplicationMustBeTheEngines)
 {
     EXPECT_EQ(container->SetApplication(nullptr), E_INVALIDARG);

@@ -752,6 +752,17 @@ TEST_F(EditorTest, SaveAndLoadFiles)
 
 // --- faults found in use -------------------------------------------------------------
 
+// The text property goes by length both ways: a NUL and what follows it stay.
+TEST_F(EditorTest, TextWithANulComesBackWhole)
+{
+    CZVEditorCtrl* e = editor(false);
+    const std::u16string withNul(u"a\0b\u00e9\nc", 6);
+    ASSERT_EQ(e->put_text(Bstr(withNul)), S_OK);
+    Bstr text;
+    ASSERT_EQ(e->get_text(&text), S_OK);
+    EXPECT_EQ(std::u16string(text.view()), withNul);
+}
+
 TEST_F(EditorTest, IndexesBetweenTheHalvesOfASurrogatePairNameNoCharacter)
 {
     CZVEditorCtrl* e = editor(false);

@@ -41,8 +41,10 @@ TEST(DefaultsFile, SplitLine)
         {"a=", std::pair{"a", ""}},
         {"=b", std::pair{"", "b"}},
         {"no equals sign", std::nullopt},
-        {"a=" + std::string(257, 'v'), std::pair{"a", std::string(257, 'v')}},
-        {"a=" + std::string(258, 'v'), std::nullopt},  // longer than a line may be
+        {"a=" + std::string(259, 'v'), std::pair{"a", std::string(259, 'v')}},
+        {"a=\"" + std::string(259, 'v') + "\"", std::pair{"a", std::string(259, 'v')}},
+        {"a=" + std::string(260, 'v'), std::nullopt},  // longer than a value may be
+        {std::string(260, 'n') + "=v", std::nullopt},  // longer than a name may be
     };
     for (const Case& c : cases) EXPECT_EQ(splitDefaultLine(c.line), c.expected) << c.line;
 }
@@ -100,17 +102,22 @@ TEST_F(Defaults, RestoreDefaultsResetsUserValuesAndMachineDefaults)
 }
 
 // A quote is taken off each end on its own, by the first read as by a restore,
-// so that restoring writes each value once with one event.
-TEST_F(Defaults, QuotedValuesReadOneWayOnEveryPath)
+// so that restoring writes each value once with one event. The store's limit is
+// on the value (a long line with a value that fits is a default), on every path.
+TEST_F(Defaults, ValuesReadOneWayOnEveryPath)
 {
+    const std::string longName = "a_name_of_21_letters_";
+    const std::string fits(250, 'v'), tooLong(260, 'w');
     writeIni(
         "[q]\n"
         "lead=\"lead\n"
         "trail=trail\"\n"
         "single='single'\n"
-        "pair=\"pair\"\n");
-    const std::pair<const char*, const char*> expected[] = {
-        {"lead", "lead"}, {"trail", "trail"}, {"single", "'single'"}, {"pair", "pair"}};
+        "pair=\"pair\"\n" +
+        longName + "=" + fits + "\n" + "quotedfits=\"" + std::string(259, 'q') + "\"\n" + "toolong=" + tooLong + "\n");
+    const std::pair<std::string, std::string> expected[] = {
+        {"lead", "lead"}, {"trail", "trail"}, {"single", "'single'"},
+        {"pair", "pair"}, {longName, fits},   {"quotedfits", std::string(259, 'q')}};
     {
         SCOPED_TRACE("item get");
         PrivateHives fresh;
@@ -118,6 +125,9 @@ TEST_F(Defaults, QuotedValuesReadOneWayOnEveryPath)
         ComPtr<COptionsData> store = createStore();
         ASSERT_TRUE(store);
         for (const auto& [name, value] : expected) EXPECT_EQ(get(store.get(), "q", name), value) << name;
+        HRESULT hr = E_UNEXPECTED;
+        EXPECT_EQ(get(store.get(), "q", "toolong", &hr), "");
+        EXPECT_EQ(hr, S_FALSE);
     }
     {
         SCOPED_TRACE("restore_defaults");
@@ -134,12 +144,14 @@ TEST_F(Defaults, QuotedValuesReadOneWayOnEveryPath)
             changes.push_back({"q", name, value, value});
         }
         EXPECT_EQ(rec.changes, changes);
+        EXPECT_FALSE(user("q", "toolong"));
     }
     {
         SCOPED_TRACE("first run");
         PrivateHives fresh;
         ComPtr<COptionsData> store = createStore();
         for (const auto& [name, value] : expected) EXPECT_EQ(user("q", name), value) << name;
+        EXPECT_FALSE(user("q", "toolong"));
     }
 }
 

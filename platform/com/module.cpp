@@ -206,9 +206,12 @@ HRESULT registerClass(const ClassInfo& info, const std::string& serverPath, bool
     if (info.flags & kInsertable) {
         w.set(key + "\\Insertable", "", "");
         w.set(key + "\\ToolboxBitmap32", "", serverPath + ", " + std::to_string(info.toolboxBitmap));
+        w.set(key + "\\Version", "", "1.0");
+    }
+    // Activate when visible, inside-out, can't link inside, set client site first, recompose on resize.
+    if (info.flags & (kInsertable | kMiscStatus)) {
         w.set(key + "\\MiscStatus", "", "0");
         w.set(key + "\\MiscStatus\\1", "", "131473");
-        w.set(key + "\\Version", "", "1.0");
     }
     if (!info.typeLib.isNull()) w.set(key + "\\TypeLib", "", info.typeLib.toString());
     if (info.flags & kCreatableFromPages) w.key(key + "\\Implemented Categories\\" + kSafeForScripting);

@@ -12,9 +12,8 @@
 // Registration writes what COM writes: CLSID\{...}\InprocServer32 (the module's
 // path, ThreadingModel Apartment), ProgID, VersionIndependentProgID, Control for
 // controls, Programmable, TypeLib, Insertable with ToolboxBitmap32, MiscStatus and
-// Version for insertable controls, and the ProgIDs "Lib.Class" and "Lib.Class.1"
-// with CLSID and CurVer; a module registers each type library its classes name
-// (TypeLib\{libid}\1.0).
+// Version for insertable controls, MiscStatus alone where a control asks for it, and the ProgIDs "Lib.Class" and
+// "Lib.Class.1" with CLSID and CurVer; a module registers each type library its classes name (TypeLib\{libid}\1.0).
 
 #include <span>
 #include <string>
@@ -34,6 +33,7 @@ enum ClassFlags : unsigned {
     kProgrammable = 16,       // registered with the Programmable key
     kAggregatable = 32,       // clients may create it as part of an aggregate
     kInsertable = 64,         // a control offered for insertion: Insertable, its toolbox picture, status, version
+    kMiscStatus = 128,        // a control's MiscStatus (as kInsertable writes it) without being offered for insertion
 };
 
 using CreateFn = HRESULT (*)(REFIID riid, void** ppv);

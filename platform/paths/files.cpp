@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/utf.h"
+
 namespace zv::paths {
 
 namespace {
@@ -133,6 +135,32 @@ int writeFileAtomically(const std::string& path, std::string_view content, mode_
     Fd dir{::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd >= 0) ::fsync(dir.fd);
     return 0;
+}
+
+bool isReadOnlyFile(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+TextWrite writeTextBack(const std::string& path, std::u16string_view text, int* error)
+{
+    *error = 0;
+    if (isReadOnlyFile(path)) return TextWrite::ReadOnly;
+    std::string old;
+    int err = readWholeFile(path, old);
+    if (err != 0 && err != ENOENT) {
+        *error = err;
+        return TextWrite::Failed;
+    }
+    std::optional<std::string> bytes = zv::text::encodeText(text, zv::text::encodingOf(old));
+    if (!bytes) return TextWrite::NotInEncoding;
+    if ((err = writeFileAtomically(path, *bytes, 0644)) != 0) {
+        *error = err;
+        return TextWrite::Failed;
+    }
+    return TextWrite::Written;
 }
 
 }  // namespace zv::paths

@@ -44,4 +44,17 @@ int readWholeFile(const std::string& path, std::string& content, FileStamp* stam
 // Returns 0 or an errno value. Callers serialize writes to one path.
 int writeFileAtomically(const std::string& path, std::string_view content, mode_t newMode);
 
+// Whether the existing file at path is read-only: no write bit in its mode
+// (which binds the superuser too, whom access() lets write anything) or not
+// writable by this user. A missing file is not.
+bool isReadOnlyFile(const std::string& path);
+
+// Project text written over a file (atomically, as writeFileAtomically) in the
+// encoding the file is in (zv::text::encodingOf its bytes; UTF-8 for a new
+// file), so that no byte the user did not touch changes. Nothing is written to
+// a read-only file or when the file's encoding cannot hold every character of
+// text. *error is the errno value of Failed.
+enum class TextWrite { Written, ReadOnly, NotInEncoding, Failed };
+TextWrite writeTextBack(const std::string& path, std::u16string_view text, int* error);
+
 }  // namespace zv::paths

@@ -113,6 +113,17 @@ std::optional<std::string> utf16ToWindows1252(std::u16string_view s)
 
 std::u16string decodeUtf8Or1252(std::string_view s) { return isValidUtf8(s) ? utf8ToUtf16(s) : windows1252ToUtf16(s); }
 
+TextEncoding encodingOf(std::string_view bytes)
+{
+    return isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
+std::optional<std::string> encodeText(std::u16string_view text, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8) return utf16ToUtf8(text);
+    return utf16ToWindows1252(text);
+}
+
 size_t utf8CharLength(std::string_view s, size_t i)
 {
     if (i >= s.size()) return 0;

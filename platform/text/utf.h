@@ -20,6 +20,13 @@ std::u16string windows1252ToUtf16(std::string_view s);
 std::optional<std::string> utf16ToWindows1252(std::u16string_view s);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 std::u16string decodeUtf8Or1252(std::string_view s);
+
+// The encodings project text is read in, and written back in: UTF-8, and the
+// Windows-1252 code page of older files (what decodeUtf8Or1252 reads).
+enum class TextEncoding { Utf8, Windows1252 };
+TextEncoding encodingOf(std::string_view bytes);
+// The bytes of text in encoding; none when a character has no byte in Windows-1252.
+std::optional<std::string> encodeText(std::u16string_view text, TextEncoding encoding);
 // The bytes of the character that starts at s[i]: its first byte and the
 // continuation bytes after it (0 at the end).
 size_t utf8CharLength(std::string_view s, size_t i);

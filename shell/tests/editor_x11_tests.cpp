@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
@@ -26,12 +27,16 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "common/zvdialogs.h"
 #include "common/zvoptions.h"
 #include "frameworkapp.h"
 #include "mainframe.h"
 #include "platform/com/classregistry.h"
+#include "platform/paths/files.h"
 #include "platform/testsupport/qtwait.h"
+#include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scriptedui.h"
 #include "shelltestenv.h"
@@ -131,7 +136,7 @@ protected:
     static int fontSize(QsciScintilla* e) { return int(e->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, 0UL)); }
 
     ShellTestEnv env;
-    zv::ui::ScriptedUi ui;
+    zv::test::ShownBoxesUi ui;
     zv::ui::ScopedInstall scope{&ui};
     fs::path demo;
     std::unique_ptr<CZVFrameworkApp> app;
@@ -312,6 +317,166 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
     int line = -1, column = -1;
     code->getCursorPosition(&line, &column);
     EXPECT_EQ(std::pair(line, column), std::pair(0, 0));
+// The text of a page, as the user edits it in a sheet, reaches the page's files
+// by every command that saves or publishes, and comes back byte for byte.
+class PageTextInTheIde : public EditorInTheIde {
+protected:
+    fs::path folder() const { return demo.parent_path(); }
+    ComPtr<IZVPage> showPage(const std::string& relative, LONG mode)
+    {
+        ComPtr<IZVPage> page;
+        EXPECT_EQ(app->pages()->Open(Bstr((folder() / relative).string()), page.put()), S_OK);
+        if (page) EXPECT_EQ(page->put_Mode(mode), S_OK);
+        return page;
+    }
+    // The sheet's editor once it is shown and holds text, with the keyboard focus.
+    QsciScintilla* focusedSheet(const char* sheet)
+    {
+        QsciScintilla* e = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (e = sheetEditor(sheet)) && e->isVisible() && e->length() > 0; }, 10s));
+        if (!e) return nullptr;
+        e->setFocus();
+        EXPECT_TRUE(waitFor([&] { return e->hasFocus(); }, 5s));
+        return e;
+    }
+    QString pageCaption() const
+    {
+        auto* tabs = frame->viewHelper()->findChild<QTabBar*>(QStringLiteral("pageTabs"));
+        return tabs && tabs->count() > 0 ? tabs->tabText(tabs->currentIndex()) : QString();
+    }
+    // A code file of the user's own beside the page.
+    std::string writeCode(const std::string& page, const std::string& bytes, mode_t mode = 0644)
+    {
+        const std::string path = (folder() / (page + ".php")).string();
+        EXPECT_EQ(zv::paths::writeFileAtomically(path, bytes, 0644), 0);
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+    // Types at the end of the sheet's text and saves with Ctrl+S.
+    static void typeAtEndAndSave(QsciScintilla* e, const std::string& text)
+    {
+        // Counted in bytes: the widget's text() would stop at a NUL.
+        const int before = e->length();
+        pressKeys("ctrl+End");
+        typeText(text);
+        ASSERT_TRUE(waitFor([&] { return e->length() == before + int(text.size()); }, 5s));
+        pressKeys("ctrl+s");
+    }
+};
+
+TEST_F(PageTextInTheIde, HtmlSheetEditsReachSyncSaveAllAndPublish)
+{
+    ComPtr<IZVPage> page = showPage("About.zvp", zvModeHTML);
+    ASSERT_TRUE(page);
+    QsciScintilla* html = focusedSheet("htmlSheet");
+    ASSERT_TRUE(html);
+    const QString name = pageCaption();
+    auto typeBeforeBody = [&](const std::string& text) {
+        const int at = html->text().indexOf("</body>");
+        ASSERT_GE(at, 0);
+        html->SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                            static_cast<unsigned long>(html->text().left(at).toUtf8().size()));
+        typeText(text);
+        ASSERT_TRUE(waitFor([&] { return html->text().contains(QString::fromStdString(text)); }, 5s));
+    };
+    auto engineHtml = [&] {
+        Bstr text;
+        page->get_Content(0, &text);
+        return text.toUtf8();
+    };
+
+    // Typed text marks the page as changed; Project > Sync takes it into the page.
+    typeBeforeBody("<p>synced</p>");
+    EXPECT_TRUE(waitFor([&] { return pageCaption() == name + " *"; }, 5s)) << pageCaption().toStdString();
+    pressKeys("alt+p");
+    pressKeys("y");
+    EXPECT_TRUE(waitFor([&] { return engineHtml().find("<p>synced</p>") != std::string::npos; }, 10s));
+
+    // File > Save All writes what the sheet holds, and the mark goes.
+    typeBeforeBody("<p>saved</p>");
+    pressKeys("alt+f");
+    pressKeys("l");
+    EXPECT_TRUE(waitFor(
+        [&] { return zv::test::readFile(folder() / "About.zvp").find("<p>saved</p>") != std::string::npos; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return pageCaption() == name; }, 5s)) << pageCaption().toStdString();
+
+    // F9 publishes the page as the sheet shows it.
+    typeBeforeBody("<p>published</p>");
+    pressKeys("F9");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return zv::test::readFile(folder() / "publish" / "About.php").find("<p>published</p>") != std::string::npos;
+        },
+        20s));
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
+}
+
+// A code file in Windows-1252 shows its characters and is saved in it: only the typed byte is new.
+TEST_F(PageTextInTheIde, CodeSheetKeepsAWindows1252File)
+{
+    const std::string original = "<?php\n// Caf\xE9 cr\xE8me \x96 na\xEFve \x80\n?>\n";
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->text().contains(QString::fromUtf8("Caf\u00e9 cr\u00e8me \u2013 na\u00efve \u20ac")))
+        << code->text().toStdString();
+    typeAtEndAndSave(code, "x");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(path) == original + "x"; }, 10s))
+        << testing::PrintToString(zv::test::readFile(path));
+    EXPECT_TRUE(ui.calls().empty());
+}
+
+// A NUL in the code is a character like any other: nothing after it is lost.
+TEST_F(PageTextInTheIde, CodeSheetKeepsTextAfterANul)
+{
+    const std::string original = std::string("<?php\n// a\0b\n?>\n", 16);
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    typeAtEndAndSave(code, "x");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(path) == original + "x"; }, 10s))
+        << testing::PrintToString(zv::test::readFile(path));
+    EXPECT_TRUE(ui.calls().empty());
+}
+
+// A read-only code file: Ctrl+S says so in a box and changes nothing.
+TEST_F(PageTextInTheIde, CodeSheetRefusesAReadOnlyFile)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original, 0444);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    typeAtEndAndSave(code, "x");
+    ASSERT_TRUE(waitFor([&] { return !ui.calls().empty(); }, 10s));
+    EXPECT_NE(ui.calls()[0].text.find("read-only"), std::string::npos) << ui.calls()[0].text;
+    EXPECT_TRUE(ui.focusTaken);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(zv::test::readFile(path), original);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0444u);
+}
+
+// After a change of the page's properties, the code sheet shows the code the page generates now.
+TEST_F(PageTextInTheIde, CodeSheetFollowsPropertyChanges)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->generate(), S_OK);
+    ASSERT_EQ(page->put_Mode(zvModeCode), S_OK);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    ASSERT_FALSE(code->text().contains("allowDelete"));
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("allowDelete"), Bstr("True")), S_OK);
+    EXPECT_TRUE(waitFor([&] { return code->text().contains("->set('allowDelete', 'True');"); }, 5s))
+        << code->text().left(600).toStdString();
 }
 
 }  // namespace

@@ -33,6 +33,14 @@ namespace zv::engine {
 
 namespace {
 
+// The IDE's sheets write what they hold into the pages before a save or a publish. Inside
+// FrontPage the documents are the host's, read when the engine asks for them.
+void takeSheetTexts(const Engine& engine, std::vector<ComPtr<CZVPage>> pages)
+{
+    if (engine.hostMode == zvHostFrontPage) return;
+    for (auto& p : pages) p->takeHostText();
+}
+
 constexpr const char* kSource = "ZVOM.Application";
 constexpr const char* kVersion = "1.0";
 
@@ -516,7 +524,10 @@ HRESULT CZVApplication::SaveAll(LONG ask)
 {
     Call c(engine_.get(), kSource);
     CZVProject* project = engine_->project.get();
-    if (!project->isOpen() || !project->anythingModified()) return S_OK;
+    if (!project->isOpen()) return S_OK;
+    // What the sheets hold and have not written back yet is part of what is saved.
+    takeSheetTexts(*engine_, project->pages());
+    if (!project->anythingModified()) return S_OK;
     if (ask == 0) {
         int answer = MessageBox(
             nullptr,
@@ -759,6 +770,8 @@ HRESULT CZVApplication::generateAll(Call& c, size_t* missing)
 {
     CZVProject* project = engine_->project.get();
     if (!project->isOpen()) return noProject(c);
+    // Generated from what the sheets hold, written back first.
+    takeSheetTexts(*engine_, project->pages());
     if (HRESULT hr = project->generate(); FAILED(hr)) return c.failAgain(hr);
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages()))
         if (HRESULT hr = p->generate(); FAILED(hr)) return c.failAgain(hr);
@@ -840,6 +853,7 @@ HRESULT CZVApplication::PublishPage(IZVPage* page, LONG, Bstr* address)
     CZVPage* p = pageOf(c, page, &hr);
     if (!p) return hr;
     CZVProject* project = engine_->project.get();
+    takeSheetTexts(*engine_, {ComPtr<CZVPage>(p)});
     if (HRESULT g = project->generate(); FAILED(g)) return c.failAgain(g);
     if (HRESULT g = p->generate(); FAILED(g)) return c.failAgain(g);
     std::string bad;

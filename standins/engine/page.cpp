@@ -125,6 +125,7 @@ CZVDocument* CZVPage::codeDocument()
 void CZVPage::markModified()
 {
     modified_ = true;
+    codeStale_ = true;
     if (project_) project_->pageModified();
 }
 
@@ -286,9 +287,13 @@ HRESULT CZVPage::generateCode(Call& c)
     if (!project_) return objCheck(c);
     std::string text = generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this));
     fs::path file = codeFile();
+    if (zv::paths::isReadOnlyFile(file.string()))
+        return c.fail(E_ACCESSDENIED,
+                      c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file.string()}));
     if (int err = zv::paths::writeFileAtomically(file.string(), text, 0644); err != 0)
         return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
                                      {file.string(), std::strerror(err)}));
+    codeStale_ = false;
     return S_OK;
 }
 
@@ -593,7 +598,7 @@ HRESULT CZVPage::Sync()
     Call c(engine_.get(), kSource);
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
     // Take the host's text, then drop the components whose markers the user removed since.
-    firePageEvent(zv::om::dispid::UpdatePageContent, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+    takeHostText();
     if (!alive()) return S_OK;
     std::vector<std::u16string> now = markersOf(html());
     for (const std::u16string& id : markersAtSync_) {
@@ -606,6 +611,11 @@ HRESULT CZVPage::Sync()
     return S_OK;
 }
 
+void CZVPage::takeHostText()
+{
+    firePageEvent(zv::om::dispid::UpdatePageContent, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+}
+
 HRESULT CZVPage::Update(LONG what)
 {
     Call c(engine_.get(), kSource);
@@ -614,10 +624,7 @@ HRESULT CZVPage::Update(LONG what)
     case 0: return (modified_ || isNew_) ? save(c) : S_OK;
     case 1: return save(c);
     case 2: markModified(); return S_OK;
-    case 3:
-        firePageEvent(zv::om::dispid::UpdatePageContent,
-                      {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
-        return S_OK;
+    case 3: takeHostText(); return S_OK;
     default:
         return c.fail(E_INVALIDARG, c.text("OM_E_BadUpdate", "%s is not a kind of update.", {std::to_string(what)}));
     }
@@ -644,10 +651,13 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
         return S_OK;
     }
     if (kind == 1) {
-        std::string text;
-        if (zv::paths::readWholeFile(codeFile().string(), text) != 0 && project_)
-            text = generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this));
-        *pVal = Bstr(text);
+        // The code file as the user keeps it (UTF-8, or an older file's Windows-1252), unless
+        // the page changed since it was written: then the code the page generates now.
+        std::string bytes;
+        if (!codeStale_ && zv::paths::readWholeFile(codeFile().string(), bytes) == 0)
+            *pVal = Bstr(zv::text::decodeUtf8Or1252(bytes));
+        else if (project_)
+            *pVal = Bstr(generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this)));
         return S_OK;
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
@@ -657,10 +667,9 @@ HRESULT CZVPage::put_Content(LONG kind, const Bstr& newVal)
 {
     Call c(engine_.get(), kSource);
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
-    std::string text = newVal.toUtf8();
-    if (!isStorableText(text))
-        return c.fail(E_INVALIDARG, c.text("OM_E_BadText", "The text holds characters that cannot be stored."));
     if (kind == 0) {
+        if (!isStorableText(newVal.toUtf8()))
+            return c.fail(E_INVALIDARG, c.text("OM_E_BadText", "The text holds characters that cannot be stored."));
         std::u16string html = normaliseLineEnds(newVal.view());
         if (html == this->html()) return S_OK;
         Node h = ensureChild(node_, "Html");
@@ -669,10 +678,23 @@ HRESULT CZVPage::put_Content(LONG kind, const Bstr& newVal)
         return S_OK;
     }
     if (kind == 1) {
-        if (int err = zv::paths::writeFileAtomically(codeFile().string(), text, 0644); err != 0)
-            return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                         {codeFile().string(), std::strerror(err)}));
-        return S_OK;
+        // Written back in the encoding the file is in; a read-only file is left alone.
+        const std::string file = codeFile().string();
+        int err = 0;
+        switch (zv::paths::writeTextBack(file, newVal.view(), &err)) {
+        case zv::paths::TextWrite::Written: codeStale_ = false; return S_OK;
+        case zv::paths::TextWrite::ReadOnly:
+            return c.fail(E_ACCESSDENIED,
+                          c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file}));
+        case zv::paths::TextWrite::NotInEncoding:
+            return c.fail(E_FAIL, c.text("OM_E_NotInCodePage",
+                                         "The file \"%s\" is in the Windows-1252 code page, which cannot hold every "
+                                         "character of the text. Nothing was saved.",
+                                         {file}));
+        case zv::paths::TextWrite::Failed: break;
+        }
+        return c.fail(E_FAIL,
+                      c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.", {file, std::strerror(err)}));
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
 }

@@ -112,6 +112,8 @@ public:
     // Deletes the page's files and forgets it (the host may do the files).
     HRESULT deletePage(Call& c);
     void firePageEvent(DISPID id, std::vector<Variant> args);
+    // Asks the hosts to write what their sheets hold of the page into it (UpdatePageContent).
+    void takeHostText();
     // Drops every object of the page; the page answers errors afterwards.
     void detachPage();
     void setPathInternal(const fs::path& path) { path_ = path; }
@@ -131,6 +133,8 @@ private:
     LONG mode_ = zvModeHidden;
     bool isNew_ = false;
     bool modified_ = false;
+    // The model changed since the code file was last generated or written: the file's code is old.
+    bool codeStale_ = false;
     LONG selection_ = -1;
     std::vector<std::u16string> markersAtSync_;  // the markers the HTML held at load or the last sync
     ComPtr<CZVDocument> document_;

@@ -141,7 +141,7 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
             if (err != 0 && err != ENOENT)
                 return fail(E_FAIL, QStringLiteral("The file \"%1\" cannot be read: %2.")
                                         .arg(f.path, QString::fromLocal8Bit(std::strerror(err))));
-            // A file written in Windows-1252 keeps its characters (saving writes UTF-8).
+            // A file written in Windows-1252 keeps its characters (and is saved in it).
             const std::u16string decoded = zv::text::decodeUtf8Or1252(text);
             f.text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
         }
@@ -184,11 +184,20 @@ HRESULT CCodeFilesViewCtrl::writeFile(const CodeFile& file, const QString& text)
     // The names come from the project's data: nothing is written outside its folder.
     if (!insideProject(file.path))
         return fail(E_ACCESSDENIED, QStringLiteral("\"%1\" is not inside the project folder.").arg(file.path));
-    int err = zv::paths::writeFileAtomically(file.path.toStdString(), text.toStdString(), 0644);
-    if (err != 0)
-        return fail(E_FAIL, QStringLiteral("The file \"%1\" cannot be written: %2.")
-                                .arg(file.path, QString::fromLocal8Bit(std::strerror(err))));
-    return S_OK;
+    // Back in the encoding the file is in; a read-only file is left alone.
+    int err = 0;
+    switch (zv::paths::writeTextBack(file.path.toStdString(), text.toStdU16String(), &err)) {
+    case zv::paths::TextWrite::Written: return S_OK;
+    case zv::paths::TextWrite::ReadOnly:
+        return fail(E_ACCESSDENIED, QStringLiteral("The file \"%1\" is read-only. Nothing was saved.").arg(file.path));
+    case zv::paths::TextWrite::NotInEncoding:
+        return fail(E_FAIL, QStringLiteral("The file \"%1\" is in the Windows-1252 code page, which cannot hold every "
+                                           "character of the text. Nothing was saved.")
+                                .arg(file.path));
+    case zv::paths::TextWrite::Failed: break;
+    }
+    return fail(E_FAIL, QStringLiteral("The file \"%1\" cannot be written: %2.")
+                            .arg(file.path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
 HRESULT CCodeFilesViewCtrl::UpdateObject()

@@ -160,6 +160,7 @@ EditorSheet* PageView::makeEditor(const char* name)
     connect(e, &EditorSheet::caretMoved, this, [this, e] {
         if (sheet_ == zvSheetHTML && e == html_) settle_.start();
     });
+    connect(e, &EditorSheet::changed, this, &PageView::edited);
     return e;
 }
 
@@ -255,7 +256,9 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
             if (FAILED(hr)) return hr;
             // Coloured as the project's code language, with its generated blocks shaded.
             e->setLanguage(codeLanguage(page), true);
-            e->setSourceText(qstr(text));
+            // The same code again keeps the caret where it is.
+            const QString code = qstr(text);
+            if (!codeHolds_ || e->text() != code) e->setSourceText(code);
             codeHolds_ = true;
         }
     }
@@ -306,6 +309,12 @@ HRESULT PageView::flush(IZVPage* page)
     }
     default: return S_OK;
     }
+}
+
+bool PageView::sheetModified() const
+{
+    if (EditorSheet* e = shownEditor()) return e->isModified();
+    return false;
 }
 
 void PageView::refresh(IZVPage* page, LONG reason)

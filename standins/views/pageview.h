@@ -44,6 +44,8 @@ public:
     int sheet() const { return sheet_; }
     // Writes the shown sheet's edits into page; E_FAIL when the sheet cannot be read.
     HRESULT flush(IZVPage* page);
+    // Whether the shown sheet holds edits not yet written into the page.
+    bool sheetModified() const;
     // The engine changed the page's text (reason 2) or generated its code again (reason 1).
     void refresh(IZVPage* page, LONG reason);
     void browseTo(const QString& address);
@@ -74,6 +76,8 @@ signals:
     void selectionSettled();
     // The design sheet's page stopped: what it held and was not read back is gone.
     void designLost();
+    // The user changed the text of an editor sheet.
+    void edited();
 
 private:
     QWidget* sheetWidget(int sheet);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "browsesheet.h"
 #include "common/zvviews.h"
@@ -166,6 +167,8 @@ HRESULT CZVView::onApplicationEvent(DISPID id, std::vector<Variant>& args)
 HRESULT CZVView::onProjectEvent(DISPID id, std::vector<Variant>& args)
 {
     Depth d(engineDepth_);
+    // A change of the model: the code the page generates, and whether it is changed.
+    if (id == zv::om::dispid::ZVObjectChanged) followEngineSoon(true);
     if (id == zv::om::dispid::ObjectStateChanged && args.size() >= 2 && args[1].toInt() == zvStateClosed) {
         while (!open_.empty()) removePage(open_.back().page.get());
         showNothing();
@@ -175,7 +178,7 @@ HRESULT CZVView::onProjectEvent(DISPID id, std::vector<Variant>& args)
         if (index < 0) return S_OK;
         LONG change = args[2].toInt();
         if (change == zvChangeRenamed && view_)
-            view_->setPageCaption(index, captionOf(page.get()));
+            view_->setPageCaption(index, tabCaption(page.get()));
         else if (change == zvChangeDeleted)
             removePage(page.get());
     }
@@ -205,6 +208,8 @@ HRESULT CZVView::onPageEvent(DISPID id, std::vector<Variant>& args)
         break;
     case zv::om::dispid::UpdatePageContent:
         if (args.size() >= 2 && args[1].toInt() == zvReasonContent) flushShown();
+        // Saving or publishing follows: the marks are read once it is done.
+        followEngineSoon(false);
         break;
     case zv::om::dispid::GetSelectedComponent: {
         QString text;
@@ -233,7 +238,7 @@ void CZVView::addPage(IZVPage* page)
 {
     if (!page || indexOf(page) >= 0) return;
     open_.push_back({ComPtr<IZVPage>(page), nextWindow_++});
-    if (view_) view_->addPageTab(captionOf(page));
+    if (view_) view_->addPageTab(tabCaption(page));
 }
 
 void CZVView::removePage(IUnknown* page)
@@ -335,8 +340,45 @@ HRESULT CZVView::flushShown()
     writing_ = true;
     HRESULT hr = view_->flush(active_.get());
     writing_ = false;
-    if (FAILED(hr)) status(tr("The page's changes could not be read back from the sheet."));
+    flushError_.clear();
+    if (FAILED(hr)) {
+        // The engine says why (a read-only file, a text its code page cannot hold) before any other call.
+        Bstr why;
+        if (app_) app_->get_LastError(&why);
+        flushError_ = why.isEmpty() ? tr("The page's changes could not be read back from the sheet.") : qstr(why);
+        status(flushError_);
+    }
+    followEngineSoon(false);
     return hr;
+}
+
+QString CZVView::tabCaption(IZVPage* page) const
+{
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    if (page) page->get_Modified(&modified);
+    const bool marked = modified != VARIANT_FALSE || (view_ && isActive(page) && view_->sheetModified());
+    return marked ? captionOf(page) + QStringLiteral(" *") : captionOf(page);
+}
+
+void CZVView::updateMarks()
+{
+    if (!view_) return;
+    for (size_t i = 0; i < open_.size(); ++i) view_->setPageCaption(int(i), tabCaption(open_[i].page.get()));
+}
+
+void CZVView::followEngineSoon(bool modelChanged)
+{
+    modelChanged_ = modelChanged_ || modelChanged;
+    if (followPending_ || !view_) return;
+    followPending_ = true;
+    QTimer::singleShot(0, view_, [this] {
+        followPending_ = false;
+        if (modelChanged_ && active_ && !writing_ && engineDepth_ == 0) {
+            modelChanged_ = false;
+            view_->refresh(active_.get(), zvReasonCode);
+        }
+        updateMarks();
+    });
 }
 
 void CZVView::requestSheet(int sheet)
@@ -384,10 +426,10 @@ HRESULT CZVView::save()
     if (!active_) return S_FALSE;
     ComPtr<IZVPage> page = active_;
     HRESULT hr = flushShown();
-    if (FAILED(hr))
-        return zv::reportError(E_FAIL, Bstr(kSource),
-                               Bstr("The page's changes could not be read back from the sheet."));
-    return page->Save();
+    if (FAILED(hr)) return zv::reportError(E_FAIL, Bstr(kSource), bstr(flushError_));
+    hr = page->Save();
+    followEngineSoon(false);
+    return hr;
 }
 
 HRESULT CZVView::publishAndBrowse()
@@ -488,7 +530,8 @@ QWidget* CZVView::createControlWidget(QWidget* parent)
         }
         if (sheet_ == zvSheetDesign && active_) loadSheet(false);
     });
-    for (const OpenPage& p : open_) view->addPageTab(captionOf(p.page.get()));
+    QObject::connect(view, &PageView::edited, view, [this] { followEngineSoon(false); });
+    for (const OpenPage& p : open_) view->addPageTab(tabCaption(p.page.get()));
     if (active_) loadSheet(true);
     return view;
 }

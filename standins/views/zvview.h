@@ -67,6 +67,12 @@ private:
     HRESULT publishAndBrowse();
     HRESULT closePage(IZVPage* page);
 
+    // The page strip's captions: a page or a sheet with changes not saved is marked "*".
+    QString tabCaption(IZVPage* page) const;
+    void updateMarks();
+    // After an engine event, once it returned: the marks, and the code sheet the page now generates.
+    void followEngineSoon(bool modelChanged);
+
     void requestSheet(int sheet);
     void requestPage(int index);
     void trackSelection();
@@ -89,6 +95,8 @@ private:
     ComPtr<IHTMLEditHelper> editHelper_;
     ComPtr<IZVComponent> shownComponent_;
     bool noEditHelper_ = false;
+    bool followPending_ = false, modelChanged_ = false;
+    QString flushError_;  // why the last write of a sheet into the engine failed
 };
 
 }  // namespace zv::views

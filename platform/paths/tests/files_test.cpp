@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -96,6 +97,50 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutWaiting)
     EXPECT_EQ(readWholeFile(path, content, nullptr, 999), EFBIG);
     EXPECT_EQ(readWholeFile(path, content, nullptr, 1000), 0);
     EXPECT_EQ(content.size(), 1000u);
+}
+
+// Project text goes back in the encoding its file is in, and nothing is
+// written where it may not be or cannot be said in that encoding.
+TEST(WriteTextBack, KeepsTheFilesEncodingAndRefusesWhatItMayNotWrite)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;  // nullopt: no file
+        mode_t mode;
+        std::u16string text;
+        TextWrite result;
+        std::string after;  // nothing written: before
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a new file is UTF-8", std::nullopt, 0644, u"caf\u00e9", TextWrite::Written, "caf\xC3\xA9"},
+        {"a UTF-8 file stays UTF-8", "caf\xC3\xA9", 0644, u"caf\u00e9!", TextWrite::Written, "caf\xC3\xA9!"},
+        {"a Windows-1252 file stays so", "// Caf\xE9 \x96 \x80", 0644, u"// Caf\u00e9 \u2013 \u20ac!",
+         TextWrite::Written, "// Caf\xE9 \x96 \x80!"},
+        {"a character Windows-1252 lacks", "Caf\xE9", 0644, u"Caf\u00e9 \u4e00", TextWrite::NotInEncoding, "Caf\xE9"},
+        {"a read-only file", "old", 0444, u"new", TextWrite::ReadOnly, "old"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv::test::TempDir dir;
+        const std::string path = (dir / "page.php").string();
+        if (c.before) {
+            dir.write("page.php", *c.before);
+            chmod(path.c_str(), c.mode);
+        }
+        int error = -1;
+        EXPECT_EQ(writeTextBack(path, c.text, &error), c.result);
+        EXPECT_EQ(zv::test::readFile(path), c.result == TextWrite::Written ? c.after : c.before.value_or(""));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+    // What is not a regular file is refused at once.
+    zv::test::TempDir dir;
+    zv::test::IdlePipe pipe(dir / "page.php");
+    int error = 0;
+    EXPECT_EQ(writeTextBack(pipe.path().string(), u"x", &error), TextWrite::Failed);
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(pipe.readerBlocked());
 }
 
 }  // namespace

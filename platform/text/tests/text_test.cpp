@@ -266,3 +266,20 @@ TEST(Windows1252, EveryByteComesBackAndOtherCharactersHaveNone)
     for (std::u16string_view none : {u"\u0100", u"\u0080", u"x\U0001F600", u"\u3042"})
         EXPECT_EQ(utf16ToWindows1252(none), std::nullopt) << none.size();
 }
+
+// Project text comes back in the encoding it was read in: every byte of a
+// Windows-1252 file, and nothing a character that has no byte there.
+TEST(TextEncoding, Windows1252BytesComeBackAsTheyWere)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(char(b));
+    EXPECT_EQ(encodingOf(all), TextEncoding::Windows1252);
+    EXPECT_EQ(encodeText(decodeUtf8Or1252(all), TextEncoding::Windows1252), all);
+
+    EXPECT_EQ(encodingOf("caf\xC3\xA9"), TextEncoding::Utf8);
+    EXPECT_EQ(encodingOf(""), TextEncoding::Utf8);
+    EXPECT_EQ(encodeText(u"caf\u00e9 \u20ac", TextEncoding::Utf8), "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(encodeText(u"caf\u00e9 \u20ac \u2013", TextEncoding::Windows1252), "caf\xE9 \x80 \x96");
+    EXPECT_EQ(encodeText(u"caf\u00e9 \u4e00", TextEncoding::Windows1252), std::nullopt);
+    EXPECT_EQ(encodeText(std::u16string(u"a\0b", 3), TextEncoding::Windows1252), std::string("a\0b", 3));
+}

@@ -4,11 +4,14 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QListWidget>
 #include <QTest>
 
+#include "platform/com/errorinfo.h"
 #include "platform/control/controlhost.h"
 #include <Qsci/qsciscintilla.h>
 #include "viewfixture.h"
@@ -134,6 +137,15 @@ TEST_F(CodeFilesViewTest, ShowsThePagesCodeAndKeepsUnsavedEdits)
     EXPECT_EQ(readFile(str(codeFile)).find("// lost"), std::string::npos);
 }
 
+// The text of the error the last call reported.
+std::string errorText()
+{
+    ComPtr<IErrorInfo> info;
+    Bstr text;
+    if (GetErrorInfo(0, info.put()) == S_OK && info) info->GetDescription(&text);
+    return text.toUtf8();
+}
+
 TEST_F(CodeFilesViewTest, CommonFilesOfTheProject)
 {
     ASSERT_TRUE(view);
@@ -148,17 +160,28 @@ TEST_F(CodeFilesViewTest, CommonFilesOfTheProject)
     document->get_Path(&path);
     EXPECT_EQ(readFile(str(path)), "<?php // common\n");
 
-    // A file in Windows-1252 shows its characters, and an edit saves them (as UTF-8), none lost.
+    // A file in Windows-1252 shows its characters, and an edit saves them in it: no other byte changes.
     {
         std::ofstream out(str(path), std::ios::binary | std::ios::trunc);
-        out << "<?php // caf\xE9 \x80 \xFC\n";
+        out << "<?php // caf\xE9 \x80 \xFC \x96\n";
     }
     ASSERT_EQ(view->LoadContent(), S_OK) << lastError();
-    EXPECT_EQ(editor()->text(), QString::fromUtf8("<?php // caf\u00E9 \u20AC \u00FC\n"));
+    EXPECT_EQ(editor()->text(), QString::fromUtf8("<?php // caf\u00E9 \u20AC \u00FC \u2013\n"));
     editor()->setCursorPosition(1, 0);
-    editor()->insert("// more\n");
+    editor()->insert("// more \u00e8\n");
     ASSERT_EQ(view->UpdateObject(), S_OK) << lastError();
-    EXPECT_EQ(readFile(str(path)), "<?php // caf\u00E9 \u20AC \u00FC\n// more\n");
+    EXPECT_EQ(readFile(str(path)), "<?php // caf\xE9 \x80 \xFC \x96\n// more \xE8\n");
+
+    // A character the code page lacks, or a read-only file: refused with the reason, the file as it was.
+    editor()->insert("// \u4e00\n");
+    EXPECT_EQ(view->UpdateObject(), E_FAIL);
+    EXPECT_NE(errorText().find("Windows-1252"), std::string::npos);
+    editor()->undo();
+    ::chmod(str(path).c_str(), 0444);
+    editor()->insert("// x\n");
+    EXPECT_EQ(view->UpdateObject(), E_ACCESSDENIED);
+    EXPECT_NE(errorText().find("read-only"), std::string::npos);
+    EXPECT_EQ(readFile(str(path)), "<?php // caf\xE9 \x80 \xFC \x96\n// more \xE8\n");
 }
 
 TEST_F(CodeFilesViewTest, GoesToTheBlockTheEnginePointsAt)
