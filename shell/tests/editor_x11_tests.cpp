@@ -317,6 +317,8 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
     int line = -1, column = -1;
     code->getCursorPosition(&line, &column);
     EXPECT_EQ(std::pair(line, column), std::pair(0, 0));
+}
+
 // The text of a page, as the user edits it in a sheet, reaches the page's files
 // by every command that saves or publishes, and comes back byte for byte.
 class PageTextInTheIde : public EditorInTheIde {
