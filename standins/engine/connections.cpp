@@ -78,6 +78,12 @@ ComPtr<IDispatch> CZVConnection::objParent()
     return project ? dispatchPtr(ComPtr<CZVConnections>(project->connectionsObject())) : nullptr;
 }
 
+ComPtr<IDispatch> CZVConnection::objSchema()
+{
+    CZVProject* project = owner_ ? owner_->owningProject() : nullptr;
+    return project ? project->schemaFor("Connection") : nullptr;
+}
+
 HRESULT CZVConnection::objDelete(Call&)
 {
     ModelOwner* owner = owner_;  // forgetting the element detaches this object too
