@@ -81,7 +81,7 @@ ComPtr<IDispatch> CZVConnection::objParent()
 ComPtr<IDispatch> CZVConnection::objSchema()
 {
     CZVProject* project = owner_ ? owner_->owningProject() : nullptr;
-    return project ? project->schemaFor("Connection") : nullptr;
+    return project ? project->collectionObjectSchema("Site", "Connections") : nullptr;
 }
 
 HRESULT CZVConnection::objDelete(Call&)
