@@ -453,7 +453,20 @@ protected:
     // one comes (with the password, or Escape when none is given). The dialog's window, shown and ready.
     std::string openDialog(const std::string& step, std::optional<std::string> password, bool expectPasswordBox)
     {
-        openDataSourceDialogOfGrid();
+        if (!shopExpanded) {
+            openDataSourceDialogOfGrid();
+            shopExpanded = true;
+        } else {
+            // The page's node is open already: its grid is chosen again from the page's node.
+            desktop.activate(main);
+            desktop.click(in(main, kShopExpander.x() + 50, kShopExpander.y()));
+            desktop.settled(5s);
+            desktop.click(in(main, kGridNode.x(), kGridNode.y()));
+            desktop.settled(5s);
+            desktop.click(in(main, kDataSourceValue.x(), kDataSourceValue.y()));
+            desktop.settled(5s);
+            desktop.click(in(main, kDataSourceButton.x(), kDataSourceButton.y()));
+        }
         if (expectPasswordBox) {
             const std::string box = expectWindow("^Password$", step + "-password");
             EXPECT_FALSE(box.empty()) << "no password was asked";
@@ -480,6 +493,7 @@ protected:
         return dialog;
     }
     std::vector<std::string> windows(const std::string& pattern) { return desktop.windows(pattern); }
+    bool shopExpanded = false;  // the Shop page's node in the explorer, after the first open of a session
 
     // In the dialog: the connection list set to another connection.
     void chooseOtherConnection(const std::string& dialog)
@@ -543,6 +557,7 @@ TEST_F(DataSourceJourney, EveryWayOutKeepsTheDesignAndThePasswordIsAskedOnceASes
     const std::string aliased = readText(demo / "Shop.zvp");
     EXPECT_NE(aliased.find("dataSource=\"products, categories cat\""), std::string::npos) << aliased;
     closeIde(*ide);
+    shopExpanded = false;
 
     // ---- another session, the password refused: the dialog shows the stored design, and OK keeps it
     ide = startIde(demo);
@@ -555,10 +570,23 @@ TEST_F(DataSourceJourney, EveryWayOutKeepsTheDesignAndThePasswordIsAskedOnceASes
     EXPECT_EQ(readText(demo / "Shop.zvp"), aliased);
 
     // ---- the connection chosen in the explorer shows its properties, the Connection String row among them
+    // Text in the Properties window's rows (dark pixels on the rows' white), where it lists a shown object.
+    auto propertiesShowText = [&] {
+        const QImage screen = desktop.settled(5s);
+        const QRect rows(in(main, -130, 250), in(main, -15, 450));
+        int dark = 0;
+        for (int y = rows.top(); y <= rows.bottom(); ++y)
+            for (int x = rows.left(); x <= rows.right(); ++x) dark += qGray(screen.pixel(x, y)) < 80 ? 1 : 0;
+        return dark > 20;
+    };
     desktop.activate(main);
     desktop.click(in(main, kExplorerEmpty.x(), kExplorerEmpty.y()));
+    desktop.type("Connections");
+    desktop.key("Right");  // its connections show below it
+    EXPECT_FALSE(propertiesShowText()) << "the Connections folder has no properties";
+    std::this_thread::sleep_for(1200ms);  // the tree's type-ahead forgets the last word
     desktop.type("ShopPG");
-    desktop.settled(5s);
+    EXPECT_TRUE(propertiesShowText()) << "the connection's properties did not show";
     shoot("s2-connection-properties");
     closeIde(*ide);
 }
