@@ -69,6 +69,8 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
     const std::string& name() const { return name_; }
+    // The text of the last failed open (empty after one that worked).
+    const std::string& lastErrorText() const { return error_.message(); }
 
 private:
     struct Settings {

@@ -6,6 +6,8 @@
 #include "keylookup.h"
 #include "sqlobjects.h"
 #include "platform/com/outparam.h"
+#include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
 
 namespace zv::database {
 
@@ -64,16 +66,26 @@ HRESULT CConnections::get_Item(const Variant& key, IConnection** pVal)
 HRESULT CConnections::ReadComponent(IDispatch* model)
 {
     context_->objectModel = model;
+    projectConnection_ = nullptr;
     ComPtr<IZVObject> object = asModelObject(model);
     if (!object) return E_INVALIDARG;
     ComponentSettings s;
-    for (auto [name, field] : {std::pair{"connection", &s.connection},
-                               {"sourceType", &s.sourceType},
-                               {"dataSource", &s.dataSource},
-                               {"fieldsList", &s.fieldsList},
-                               {"where", &s.where}}) {
-        HRESULT hr = attribute(object.get(), name, field);
+    Bstr type;
+    if (SUCCEEDED(object->get_TypeName(&type)) && type.toUtf8() == "Connection") {
+        // A connection of the project, as the data source dialog opens one the user chose.
+        Bstr name;
+        HRESULT hr = object->get_Name(&name);
         if (FAILED(hr)) return hr;
+        s.connection = name.toUtf8();
+    } else {
+        for (auto [name, field] : {std::pair{"connection", &s.connection},
+                                   {"sourceType", &s.sourceType},
+                                   {"dataSource", &s.dataSource},
+                                   {"fieldsList", &s.fieldsList},
+                                   {"where", &s.where}}) {
+            HRESULT hr = attribute(object.get(), name, field);
+            if (FAILED(hr)) return hr;
+        }
     }
     ComPtr<IZVProject> project;
     HRESULT hr = object->get_Project(project.put());
@@ -109,6 +121,7 @@ HRESULT CConnections::ReadComponent(IDispatch* model)
             if (FAILED(hr)) return hr;
         }
         component_ = std::move(s);
+        projectConnection_ = c;
         return S_OK;
     }
     std::string message;
@@ -151,12 +164,43 @@ HRESULT CConnections::OpenComponent(IDispatch* model, IConnection** out, bool re
     connection->put_IsAlias(flag(s.showAliases));
     connection->put_ObjectModel(model);
     hr = refresh ? connection->Refresh() : connection->Open();
+    if (FAILED(hr)) hr = OpenWithPassword(connection.get(), hr);
     // A failed open hands out no connection (it stays in the list for the next attempt).
     if (FAILED(hr)) return hr;
     *out = connection.get();
     (*out)->AddRef();
     setLastComponent(model);
     return S_OK;
+}
+
+HRESULT CConnections::OpenWithPassword(CConnection* connection, HRESULT refused)
+{
+    const std::string name = component_.connection;
+    const std::string why = connection->lastErrorText();
+    if (!component_.password.empty() || !asksForPassword(why)) return refused;
+    // Passwords are kept for the session only: the first open of a session asks for it, once.
+    if (passwordAsked_.insert(zv::text::foldCase(name)).second) {
+        std::string prompt =
+            context_->TranslateOr("Dialog_DS_PasswordPrompt", "The password of the connection \"%s\":");
+        if (size_t at = prompt.find("%s"); at != std::string::npos) prompt.replace(at, 2, name);
+        std::optional<std::string> password =
+            zv::ui::askPassword(nullptr, context_->TranslateOr("Dialog_DS_PasswordTitle", "Password"), prompt);
+        if (password && !password->empty()) {
+            // The engine keeps it for the session, and every later open reads it from there.
+            if (projectConnection_) projectConnection_->put_Attribute(Bstr("password"), Bstr(*password));
+            component_.password = *password;
+            connection->put_Password(Bstr(*password));
+            HRESULT hr = connection->Refresh();
+            if (SUCCEEDED(hr)) return hr;
+            return ReportError(CLSID_Connection, connection->lastErrorText());
+        }
+    }
+    std::string note = context_->TranslateOr(
+        "Dialog_DS_NeedsPassword",
+        "The connection \"%s\" needs a password: it is asked once a session, and the connection's Edit command "
+        "in the Project Explorer sets it.");
+    if (size_t at = note.find("%s"); at != std::string::npos) note.replace(at, 2, name);
+    return ReportError(CLSID_Connection, why + "\n" + note);
 }
 
 HRESULT CConnections::Open(IDispatch* model, IConnection** pVal) { return OpenComponent(model, pVal, false); }
@@ -178,6 +222,9 @@ HRESULT CConnections::Test(IDispatch* model, const Bstr& connectionString, const
             if (hr == REGDB_E_CLASSNOTREG) {
                 std::string translated;
                 if (SUCCEEDED(context.Translate("Dialog_DS_InvalidProvider", &translated))) message = translated;
+            } else if (password.isEmpty() && asksForPassword(message)) {
+                message += "\n" + context.TranslateOr("Dialog_DS_TestNeedsPassword",
+                                                      "The server asks for a password: type it in Password.");
             }
             ReportError(CLSID_Connections, message);
             return hr;

@@ -5,6 +5,7 @@
 // SQL generator, and closes every connection at once.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,18 @@ private:
         std::string connectionString, connectionType, login, password, schema, catalog;
         std::string showViews, showSynonyms, showSysTable, showSysView, showAliases;
     };
+    // model: a component, or a connection of the project (opened by its name).
     HRESULT ReadComponent(IDispatch* model);
     HRESULT OpenComponent(IDispatch* model, IConnection** out, bool refresh);
+    // After a refusal for want of a password: asks the user once a session for that connection and
+    // opens again with it; otherwise says why the connection was refused.
+    HRESULT OpenWithPassword(CConnection* connection, HRESULT refused);
 
     std::vector<ComPtr<CConnection>> connections_;
     std::shared_ptr<CConnectionContext> context_;
     ComponentSettings component_;
+    ComPtr<IZVObject> projectConnection_;  // the project's connection the last ReadComponent found
+    std::set<std::string> passwordAsked_;  // connection names, in lower case
     ComPtr<IDBBrowser> browser_;
     ComPtr<ISQLCreator> sqlCreator_;
 };

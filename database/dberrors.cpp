@@ -56,6 +56,14 @@ std::string progIdOf(REFCLSID clsid)
     return "ZVDB";
 }
 
+bool asksForPassword(std::string_view driverText)
+{
+    // "fe_sendauth: no password supplied", "password authentication failed for user",
+    // "Access denied for user 'u'@'h' (using password: NO)".
+    const std::string text = lower(driverText);
+    return text.find("password") != std::string::npos || text.find("authentication") != std::string::npos;
+}
+
 HRESULT ReportError(REFCLSID source, const std::string& text)
 {
     SetErrorInfo(0, zv::makeErrorInfo(Bstr(progIdOf(source)), Bstr(text), GUID_NULL).get());

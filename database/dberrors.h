@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/com/guid.h"
 #include "platform/oledb/odbcheaders.h"
@@ -25,6 +26,9 @@ void checkOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle);
 // Sets COM error info (source: the ProgID of the class, "ZVDB.Connection.1") and answers E_FAIL.
 HRESULT ReportError(REFCLSID source, const std::string& text);
 std::string progIdOf(REFCLSID clsid);
+
+// Whether a driver's refusal to connect is about the password (none given, or a wrong one).
+bool asksForPassword(std::string_view driverText);
 
 // One line to the logger under the module "ZVDB Object" (printf conventions,
 // cut at 1023 characters). A logger that cannot be reached is ignored.

@@ -300,11 +300,21 @@
         win.setTimeout(function () { throw e; }, 0);
     }
 
+    // The element a control's handler gives the focus: the control holds the window's focus, which
+    // the page cannot take back itself, so the view is asked to take it for the element.
+    var focusAsked = null;
+    var focusElement = HTMLElement.prototype.focus;
+    HTMLElement.prototype.focus = function () {
+        focusAsked = this;
+        return focusElement.apply(this, arguments);
+    };
+
     function fire(id, name, argsText) {
         var rec = byId.get(id);
         if (!rec) return;
         var args = shim.wrap(argsText) || [];
         var list = handlersOf(rec, name);
+        focusAsked = null;
         for (var i = 0; i < list.length; ++i) {
             try {
                 list[i].apply(rec.face, args);
@@ -312,6 +322,9 @@
                 report(e);
             }
         }
+        var asked = focusAsked;
+        focusAsked = null;
+        if (asked && doc.activeElement === asked && !records.has(asked)) op('focus', null);
     }
 
     Object.defineProperty(win, '__zvWebBridge', {

@@ -11,6 +11,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 #include <filesystem>
 #include <system_error>
 
@@ -262,6 +263,11 @@ QString WebScriptPage::Private::transportCall(const QString& name, const QString
     if (name == QLatin1String("control")) return createControl(value);
     if (name == QLatin1String("rects")) {
         placeControls(value);
+        return QStringLiteral("{\"ok\":true}");
+    }
+    if (name == QLatin1String("focus")) {
+        // A control's handler focused an element of the page: the keys go to the page, not the control.
+        if (QWebEngineView* view = QWebEngineView::forPage(q)) view->setFocus(Qt::OtherFocusReason);
         return QStringLiteral("{\"ok\":true}");
     }
     return web::errorReply(E_UNEXPECTED, QStringLiteral("Unknown request"));

@@ -57,4 +57,10 @@ std::optional<FontChoice> ConsoleUi::chooseFont(void*, const FontChoice&)
     return std::nullopt;
 }
 
+std::optional<std::string> ConsoleUi::askPassword(void*, const std::string& title, const std::string&)
+{
+    reportDialog("Password box", title);
+    return std::nullopt;
+}
+
 }  // namespace zv::ui

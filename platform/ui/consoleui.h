@@ -16,6 +16,7 @@ public:
     std::optional<std::string> saveFileName(void* owner, const FileDialogOptions& options) override;
     std::optional<COLORREF> chooseColor(void* owner, COLORREF initial) override;
     std::optional<FontChoice> chooseFont(void* owner, const FontChoice& initial) override;
+    std::optional<std::string> askPassword(void* owner, const std::string& title, const std::string& prompt) override;
     void* activeWindow() override { return nullptr; }
 };
 

@@ -42,6 +42,8 @@ std::optional<std::string> getOpenFileName(void* owner, const FileDialogOptions&
 std::optional<std::string> getSaveFileName(void* owner, const FileDialogOptions& options);
 std::optional<COLORREF> chooseColor(void* owner, COLORREF initial);
 std::optional<FontChoice> chooseFont(void* owner, const FontChoice& initial);
+// A password typed into a box that does not show it; nullopt when cancelled.
+std::optional<std::string> askPassword(void* owner, const std::string& title, const std::string& prompt);
 // The active window of this program; null when none.
 void* activeWindow();
 

@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -156,6 +159,24 @@ public:
                 QFont f = dlg->selectedFont();
                 result = FontChoice{f.family().toStdString(), f.pointSize(), f.bold(), f.italic()};
             }
+            delete dlg.data();
+            return result;
+        });
+    }
+
+    std::optional<std::string> askPassword(void* owner, const std::string& title, const std::string& prompt) override
+    {
+        if (!haveWidgets()) return console_.askPassword(owner, title, prompt);
+        return onGuiThread([&]() -> std::optional<std::string> {
+            QPointer<QInputDialog> dlg = new QInputDialog(ownerOf(owner));
+            dlg->setWindowTitle(qs(title));
+            dlg->setLabelText(qs(prompt));
+            // Names in the prompt come from the project: never read them as markup.
+            for (QLabel* label : dlg->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+            dlg->setTextEchoMode(QLineEdit::Password);
+            dlg->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+            std::optional<std::string> result;
+            if (execDialog(dlg.data())) result = dlg->textValue().toStdString();
             delete dlg.data();
             return result;
         });

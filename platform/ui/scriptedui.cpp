@@ -26,6 +26,12 @@ void ScriptedUi::pushFont(const FontChoice& font)
     answers_.push_back({AnswerKind::Font, 0, {}, 0, font});
 }
 
+void ScriptedUi::pushPassword(const std::string& password)
+{
+    std::lock_guard lock(mutex_);
+    answers_.push_back({AnswerKind::Password, 0, password, 0, {}});
+}
+
 void ScriptedUi::pushCancel()
 {
     std::lock_guard lock(mutex_);
@@ -73,6 +79,7 @@ std::string ScriptedUi::describe(const UiCall& call)
     case UiCallKind::SaveFile: return "save dialog \"" + call.caption + "\"";
     case UiCallKind::ChooseColor: return "colour dialog";
     case UiCallKind::ChooseFont: return "font dialog";
+    case UiCallKind::AskPassword: return "password box \"" + call.caption + "\"";
     }
     return "call";
 }
@@ -96,6 +103,7 @@ std::optional<ScriptedUi::Answer> ScriptedUi::take(UiCall call, AnswerKind wante
             case AnswerKind::Path: offered = "the path \"" + front.path + "\""; break;
             case AnswerKind::Color: offered = "a colour"; break;
             case AnswerKind::Font: offered = "a font"; break;
+            case AnswerKind::Password: offered = "a password"; break;
             case AnswerKind::Cancel: break;
             }
             problems_.push_back(describe(call) + " cannot answer " + offered + "; cancelled");
@@ -179,6 +187,18 @@ std::optional<FontChoice> ScriptedUi::chooseFont(void* owner, const FontChoice& 
     std::optional<Answer> a = take(std::move(call), AnswerKind::Font);
     if (!a) return std::nullopt;
     return a->font;
+}
+
+std::optional<std::string> ScriptedUi::askPassword(void* owner, const std::string& title, const std::string& prompt)
+{
+    UiCall call;
+    call.kind = UiCallKind::AskPassword;
+    call.owner = owner;
+    call.caption = title;
+    call.text = prompt;
+    std::optional<Answer> a = take(std::move(call), AnswerKind::Password);
+    if (!a) return std::nullopt;
+    return a->path;
 }
 
 void* ScriptedUi::activeWindow()

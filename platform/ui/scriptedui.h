@@ -21,13 +21,13 @@
 
 namespace zv::ui {
 
-enum class UiCallKind { MessageBox, BrowseForFolder, OpenFile, SaveFile, ChooseColor, ChooseFont };
+enum class UiCallKind { MessageBox, BrowseForFolder, OpenFile, SaveFile, ChooseColor, ChooseFont, AskPassword };
 
 struct UiCall {
     UiCallKind kind = UiCallKind::MessageBox;
     void* owner = nullptr;
     std::string text;      // the box's text
-    std::string caption;   // the box's caption or the dialog's title
+    std::string caption;   // the box's caption or the dialog's title (the password box: its prompt in text)
     UINT type = 0;         // the box's MB_ flags
     std::string folder;    // start folder (folder, open and save dialogs)
     std::string fileName;  // open and save dialogs
@@ -47,6 +47,8 @@ public:
     void pushPath(const std::string& path);
     void pushColor(COLORREF color);
     void pushFont(const FontChoice& font);
+    // The answer for the next password box.
+    void pushPassword(const std::string& password);
     // Cancels the next call of any kind (the cancelling button of a box).
     void pushCancel();
 
@@ -68,10 +70,11 @@ public:
     std::optional<std::string> saveFileName(void* owner, const FileDialogOptions& options) override;
     std::optional<COLORREF> chooseColor(void* owner, COLORREF initial) override;
     std::optional<FontChoice> chooseFont(void* owner, const FontChoice& initial) override;
+    std::optional<std::string> askPassword(void* owner, const std::string& title, const std::string& prompt) override;
     void* activeWindow() override;
 
 private:
-    enum class AnswerKind { Button, Path, Color, Font, Cancel };
+    enum class AnswerKind { Button, Path, Color, Font, Password, Cancel };
     struct Answer {
         AnswerKind kind = AnswerKind::Cancel;
         int button = 0;

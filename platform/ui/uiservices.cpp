@@ -48,6 +48,11 @@ std::optional<FontChoice> chooseFont(void* owner, const FontChoice& initial)
     return current()->chooseFont(owner, initial);
 }
 
+std::optional<std::string> askPassword(void* owner, const std::string& title, const std::string& prompt)
+{
+    return current()->askPassword(owner, title, prompt);
+}
+
 void* activeWindow() { return current()->activeWindow(); }
 
 }  // namespace zv::ui

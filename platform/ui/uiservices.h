@@ -23,6 +23,8 @@ public:
     virtual std::optional<std::string> saveFileName(void* owner, const FileDialogOptions& options) = 0;
     virtual std::optional<COLORREF> chooseColor(void* owner, COLORREF initial) = 0;
     virtual std::optional<FontChoice> chooseFont(void* owner, const FontChoice& initial) = 0;
+    virtual std::optional<std::string> askPassword(void* owner, const std::string& title,
+                                                   const std::string& prompt) = 0;
     virtual void* activeWindow() = 0;
 };
 

@@ -203,6 +203,19 @@ TEST_F(PropertiesTest, RowsOfDemoComponents)
     int field = row(data, "fieldName");
     ASSERT_NE(field, -1);
     EXPECT_EQ(data.itemValue(field), "product_id");
+
+    // A connection of the project, as the explorer shows it: its rows come from its own definition.
+    ComPtr<IZVCollection> connections;
+    project->get_Collection(Bstr("Connections"), connections.put());
+    Variant demoDb;
+    ASSERT_EQ(connections->get_Item(Variant("DemoDB"), &demoDb), S_OK);
+    show(demoDb.pdispVal());
+    int name = row(data, "name");
+    ASSERT_NE(name, -1);
+    EXPECT_EQ(data.itemValue(name), "DemoDB");
+    int source = row(data, "connectionString");
+    ASSERT_NE(source, -1);
+    EXPECT_NE(data.itemValue(source).find("Driver=SQLite3"), std::string::npos) << data.itemValue(source);
 }
 
 TEST_F(PropertiesTest, LanguageGroupsOfAPage)

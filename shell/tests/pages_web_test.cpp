@@ -18,6 +18,8 @@
 
 #include "common/tamsinhtmldialog.h"
 #include "common/zvdb.h"
+#include "odbctestenv.h"
+#include "pgtestserver.h"
 #include "shelltestenv.h"
 #include "platform/com/classregistry.h"
 #include "platform/testsupport/dialogpage.h"
@@ -620,6 +622,277 @@ TEST_F(Pages, TheDataSourcePageDesignsTheJoinsTheSqlCreatorWrites)
     });
     EXPECT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out), S_FALSE);
     EXPECT_EQ(again.toString(), "3|orders|392|12|170|190|2|1|product_id|true|qty");
+}
+
+// The Demo's product grid and what leaving its Data Source dialog does to its page file: choosing another
+// connection, then Cancel, Escape or the close box, with its connection opening or not; OK with a
+// connection that does not open keeps the design, and with nothing changed writes nothing.
+class DataSourceWaysOut : public Pages {
+protected:
+    void SetUp() override
+    {
+        Pages::SetUp();
+        ASSERT_NO_FATAL_FAILURE();
+        for (auto& p : pages()) {
+            Bstr path;
+            p->get_Path(&path);
+            if (path.toUtf8().ends_with("Products/List.zvp")) list = p;
+        }
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+        file = dir.path() / "Demo/Products/List.zvp";
+        // A second connection to choose in the dialog.
+        ComPtr<IZVCollection> connections;
+        ASSERT_EQ(engine.project->get_Collection(Bstr("Connections"), connections.put()), S_OK);
+        ComPtr<IDispatch> other;
+        ASSERT_EQ(connections->Add(Bstr("Other"), other.put()), S_OK);
+        demoDb = item(connections.get(), "DemoDB");
+        ASSERT_TRUE(demoDb);
+        Bstr demoString;
+        demoDb->get_Attribute(Bstr("connectionString"), &demoString);
+        ComPtr<IZVObject> o = item(connections.get(), "Other");
+        ASSERT_EQ(o->put_Attribute(Bstr("connectionString"), demoString), S_OK);
+        ASSERT_EQ(o->put_Attribute(Bstr("connectionType"), Bstr("String")), S_OK);
+        ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    }
+    static ComPtr<IZVObject> item(IZVCollection* c, const char* name)
+    {
+        Variant v;
+        ComPtr<IZVObject> o;
+        if (SUCCEEDED(c->get_Item(Variant(name), &v)) && v.vt() == VT_DISPATCH && v.pdispVal())
+            v.pdispVal()->QueryInterface(uuidof<IZVObject>(), o.putVoid());
+        return o;
+    }
+    // The DemoDB connection names a driver that is not installed: it cannot be opened.
+    void breakDemoDb()
+    {
+        ASSERT_EQ(demoDb->put_Attribute(Bstr("connectionString"),
+                                        Bstr("Provider=MSDASQL.1;Extended Properties=\"Driver=NoSuchDriver\"")),
+                  S_OK);
+        ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    }
+    std::string gridConnection()
+    {
+        ComPtr<IZVObject> o;
+        grid->QueryInterface(uuidof<IZVObject>(), o.putVoid());
+        Bstr v;
+        o->get_Attribute(Bstr("connection"), &v);
+        return v.toUtf8();
+    }
+    // Waits for the tables of the grid, then answers what the page shows: the number of tables, the
+    // columns of each (ticked ones with "+") and the links.
+    QString shown(QDialog* d)
+    {
+        if (!waitInPage(d,
+                        "window.designer && ('GetTablesCount' in window.designer) && "
+                        "designer.GetTablesCount() > 0"))
+            return "no tables";
+        return run(d,
+                   "var out = [];"
+                   "for (var i = 0; i < designer.GetTablesCount(); ++i) {"
+                   "  var t = designer.GetTable(i), f = t.fields, c = [];"
+                   "  for (var n = 0; n < f.GetCount(); ++n) c.push((f.checked(n) ? '+' : '') + f.name(n));"
+                   "  out.push(t.name + ':' + c.join(','));"
+                   "}"
+                   "for (var k = 0; k < designer.GetLinksCount(); ++k) {"
+                   "  var l = designer.GetLink(k); out.push(l.LeftField + '=' + l.RightField);"
+                   "}"
+                   "out.join(' ')")
+            .toString();
+    }
+
+    ComPtr<IZVPage> list;
+    ComPtr<IZVComponent> grid;
+    ComPtr<IZVObject> demoDb;
+    fs::path file;
+};
+
+TEST_F(DataSourceWaysOut, CancelEscapeAndTheCloseBoxLeaveThePageAsItWas)
+{
+    enum class Way { CancelButton, Escape, CloseBox };
+    const struct {
+        const char* name;
+        Way way;
+        bool opens;
+    } cases[] = {
+        {"Cancel, the connection opens", Way::CancelButton, true},
+        {"Escape, the connection opens", Way::Escape, true},
+        {"close box, the connection opens", Way::CloseBox, true},
+        {"Cancel, the connection does not open", Way::CancelButton, false},
+        {"Escape, the connection does not open", Way::Escape, false},
+        {"close box, the connection does not open", Way::CloseBox, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.opens && gridConnection() == "DemoDB") breakDemoDb();
+        const std::string before = zv::test::readFile(file);
+        Variant out;
+        whenOpen([&](QDialog* d) {
+            shown(d);
+            // Another connection is chosen, and the placed tables are read again from it.
+            run(d,
+                "var s = document.getElementById('connection'); s.value = 'Other';"
+                "s.dispatchEvent(new Event('change'));");
+            switch (c.way) {
+            case Way::CancelButton: run(d, "document.getElementById('cancel').click();"); break;
+            case Way::Escape: QTest::keyClick(d, Qt::Key_Escape); break;
+            case Way::CloseBox: d->close(); break;
+            }
+        });
+        EXPECT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", Variant(static_cast<IDispatch*>(grid.get())), &out),
+                  S_FALSE);
+        EXPECT_EQ(gridConnection(), "DemoDB");
+        ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+        EXPECT_EQ(zv::test::readFile(file), before);
+    }
+}
+
+TEST_F(DataSourceWaysOut, OkKeepsTheDesignTheCatalogCannotRead)
+{
+    const std::string stored = zv::test::readFile(file);
+    breakDemoDb();
+    Variant gridArg(static_cast<IDispatch*>(grid.get()));
+    const QString design =
+        "products:+product_id,+product_name,+price,+in_stock,category_id "
+        "categories:+category_name,category_id category_id=category_id";
+
+    // Opened and confirmed as it is: the page file keeps every byte.
+    QString seen, said;
+    whenOpen([&](QDialog* d) {
+        seen = shown(d);
+        said = run(d, "document.getElementById('message').textContent").toString();
+        run(d, "document.getElementById('ok').click();");
+    });
+    Variant out;
+    ASSERT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out), S_OK);
+    EXPECT_EQ(seen, design);
+    EXPECT_TRUE(said.startsWith("The connection \"DemoDB\" cannot be opened")) << said.toStdString();
+    EXPECT_EQ(str(out), "products, categories");
+    ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    EXPECT_EQ(zv::test::readFile(file), stored);
+
+    // A change confirmed: the columns and links the catalog could not list are written, not dropped.
+    whenOpen([&](QDialog* d) {
+        shown(d);
+        run(d,
+            "dataSourcePage.editLink(0); document.getElementById('joinType').value = '1';"
+            "document.getElementById('apply').click(); document.getElementById('ok').click();");
+    });
+    ASSERT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out), S_OK);
+    ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    const std::string after = zv::test::readFile(file);
+    for (const char* kept :
+         {"fieldName=\"products.product_name\"", "fieldName=\"categories.category_name\"",
+          "fieldLeft=\"products.category_id\"", "joinType=\"left\"", "dataSource=\"products, categories\""})
+        EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n" << after;
+    EXPECT_EQ(after.find("<Collection name=\"Fields\"/>"), std::string::npos) << after;
+
+    // Another connection that opens: the placed tables get their other columns, the ticks stay.
+    whenOpen([&](QDialog* d) {
+        shown(d);
+        run(d,
+            "var s = document.getElementById('connection'); s.value = 'Other';"
+            "s.dispatchEvent(new Event('change'));");
+        seen = shown(d);
+        run(d, "document.getElementById('ok').click();");
+    });
+    ASSERT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", gridArg, &out), S_OK);
+    EXPECT_EQ(seen,
+              "products:+product_id,+product_name,+price,+in_stock,category_id,added "
+              "categories:+category_name,category_id category_id=category_id");
+    EXPECT_EQ(gridConnection(), "Other");
+}
+
+// The grid's connection as a user's PostgreSQL connection is in a new session: a user and no password
+// (passwords are kept for the session only). Each test is a session of its own.
+class PasswordSession : public DataSourceWaysOut {
+protected:
+    void SetUp() override
+    {
+        DataSourceWaysOut::SetUp();
+        ASSERT_NO_FATAL_FAILURE();
+        zv::test::PgTestServer& pg = zv::test::PgTestServer::instance();
+        ASSERT_NO_THROW(zv::test::runSql(
+            pg.connectionString(),
+            {"DROP TABLE IF EXISTS products", "DROP TABLE IF EXISTS categories",
+             "CREATE TABLE categories (category_id INTEGER PRIMARY KEY, category_name TEXT NOT NULL)",
+             "CREATE TABLE products (product_id INTEGER PRIMARY KEY, category_id INTEGER NOT NULL, "
+             "product_name TEXT NOT NULL, price NUMERIC NOT NULL, in_stock INTEGER NOT NULL, added DATE NOT NULL)"}));
+        odbc.addPostgresDsn("ShopPG", pg.port(), zv::test::PgTestServer::kDatabase);
+        for (auto [name, value] : {std::pair{"connectionType", "ODBC"},
+                                   {"connectionString", "ShopPG"},
+                                   {"login", zv::test::PgTestServer::kUser},
+                                   {"database", "PostgreSQL"}})
+            ASSERT_EQ(demoDb->put_Attribute(Bstr(name), Bstr(value)), S_OK);
+        ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+        stored = zv::test::readFile(file);
+    }
+    std::vector<zv::ui::UiCall> passwordBoxes()
+    {
+        std::vector<zv::ui::UiCall> out;
+        for (const auto& c : ui.calls())
+            if (c.kind == zv::ui::UiCallKind::AskPassword) out.push_back(c);
+        return out;
+    }
+    // Opens the dialog and leaves it by Cancel; what it showed and said.
+    std::pair<QString, QString> openAndCancel()
+    {
+        QString seen, said;
+        whenOpen([&](QDialog* d) {
+            seen = shown(d);
+            said = run(d,
+                       "document.getElementById('message').textContent + '|' + "
+                       "document.getElementById('tables').options.length")
+                       .toString();
+            run(d, "document.getElementById('cancel').click();");
+        });
+        Variant out;
+        EXPECT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", Variant(static_cast<IDispatch*>(grid.get())), &out),
+                  S_FALSE);
+        return {seen, said};
+    }
+
+    zv::test::OdbcTestEnv odbc;
+    std::string stored;
+};
+
+TEST_F(PasswordSession, ThePasswordIsAskedOnceThenTheDialogShowsTheStoredDesign)
+{
+    ui.pushPassword(zv::test::PgTestServer::kPassword);
+    auto [seen, said] = openAndCancel();
+    ASSERT_EQ(passwordBoxes().size(), 1u);
+    EXPECT_EQ(passwordBoxes()[0].text, "The password of the connection \"DemoDB\":");
+    EXPECT_EQ(said, "|2");  // no complaint; the catalog lists the two tables
+    EXPECT_EQ(seen,
+              "products:added,category_id,+in_stock,+price,+product_id,+product_name "
+              "categories:category_id,+category_name category_id=category_id");
+
+    // Kept for the session: the next open asks nothing; the project file never holds it.
+    std::tie(seen, said) = openAndCancel();
+    EXPECT_EQ(passwordBoxes().size(), 1u);
+    EXPECT_EQ(said, "|2");
+    ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    EXPECT_EQ(zv::test::readFile(file), stored);
+    EXPECT_EQ(zv::test::readFile(dir.path() / "Demo/Demo.zvs").find(zv::test::PgTestServer::kPassword),
+              std::string::npos);
+}
+
+TEST_F(PasswordSession, ARefusedPasswordIsSaidAndAskedNoMoreThisSession)
+{
+    ui.pushCancel();
+    auto [seen, said] = openAndCancel();
+    ASSERT_EQ(passwordBoxes().size(), 1u);
+    EXPECT_NE(said.indexOf("no password supplied"), -1) << said.toStdString();
+    EXPECT_NE(said.indexOf("The connection \"DemoDB\" needs a password"), -1) << said.toStdString();
+    EXPECT_TRUE(said.endsWith("|0")) << said.toStdString();
+    // What the component holds is shown, nothing of it lost.
+    EXPECT_EQ(seen,
+              "products:+product_id,+product_name,+price,+in_stock,category_id "
+              "categories:+category_name,category_id category_id=category_id");
+
+    std::tie(seen, said) = openAndCancel();
+    EXPECT_EQ(passwordBoxes().size(), 1u);
+    EXPECT_NE(said.indexOf("needs a password"), -1) << said.toStdString();
 }
 
 // ---------------------------------------------------------------- More colors...

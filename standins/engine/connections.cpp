@@ -112,6 +112,12 @@ ComPtr<IDispatch> CZVConnection::objParent()
     return project ? dispatchPtr(ComPtr<CZVConnections>(project->connectionsObject())) : nullptr;
 }
 
+ComPtr<IDispatch> CZVConnection::objSchema()
+{
+    CZVProject* project = owner_ ? owner_->owningProject() : nullptr;
+    return project ? project->collectionObjectSchema("Site", "Connections") : nullptr;
+}
+
 HRESULT CZVConnection::objDelete(Call&)
 {
     ModelOwner* owner = owner_;  // forgetting the element detaches this object too

@@ -25,6 +25,9 @@ public:
     HRESULT objSetAttr(Call& c, const std::string& name, const std::string& value);
     ComPtr<IDispatch> objParent();
     HRESULT objDelete(Call& c);
+    // The object definition of the project's Connections collection (Connection.xml), as a collection
+    // item has that of its collection.
+    ComPtr<IDispatch> objSchema();
 
     void setPassword(std::string password) { password_ = std::move(password); }
 

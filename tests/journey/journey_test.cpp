@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,6 +41,8 @@ const char* const kMainWindow = "^Demo - ZorvaneStudio";
 constexpr const char* kPgDsn = "ShopPG";
 
 std::string readText(const fs::path& p) { return zv::test::readFile(p); }
+
+void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 bool contains(const fs::path& file, const std::string& text) { return readText(file).find(text) != std::string::npos; }
 
@@ -465,6 +468,195 @@ TEST_F(ConnectionRename, ItsComponentsAndTheirCodeFollowTheNewName)
     desktop.activate(main);
     desktop.key("alt+F4");
     if (ide->wait(60s) < 0) ide->stop(5s, SIGTERM);
+}
+
+// The Data Source dialog of a grid over a PostgreSQL connection with a password, in two sessions of the
+// IDE, opened from the Properties window's "..." and left every way a user leaves it: the password is
+// asked once a session, and no way out but a confirmed change alters the page file.
+class DataSourceJourney : public Journey {
+protected:
+    // The Demo with a page Shop whose grid reads products and categories through ShopPG, a connection
+    // with a user and (as in every new session) no password.
+    fs::path prepareDemo()
+    {
+        zv::test::PgTestServer& pg = zv::test::PgTestServer::instance();
+        EXPECT_NO_THROW(zv::test::runSql(pg.connectionString(), demoSchema()));
+        odbc.addPostgresDsn(kPgDsn, pg.port(), zv::test::PgTestServer::kDatabase);
+        const fs::path demo = zv::test::copyDemo(home);
+        std::string page = readText(demo / "Products/List.zvp");
+        page.replace(page.find("connection=\"DemoDB\""), 19, "connection=\"ShopPG\"");
+        writeText(demo / "Shop.zvp", page);
+        std::string project = readText(demo / "Demo.zvs");
+        project.replace(project.find("  </Connections>"), 0,
+                        "    <Connection name=\"ShopPG\" connectionString=\"ShopPG\" connectionType=\"ODBC\" login=\"" +
+                            std::string(zv::test::PgTestServer::kUser) + "\" database=\"PostgreSQL\"/>\n");
+        project.replace(project.find("  </Pages>"), 0, "    <Page path=\"Shop.zvp\"/>\n");
+        writeText(demo / "Demo.zvs", project);
+        for (const char* sub : {"config", "state", "cache"}) fs::create_directories(home.path() / sub);
+        setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+        if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+        return demo;
+    }
+
+    std::unique_ptr<zv::test::ChildProcess> startIde(const fs::path& demo)
+    {
+        auto ide = std::make_unique<zv::test::ChildProcess>(
+            std::vector<std::string>{(zv::test::buildRoot() / "zvs").string(), (demo / "Demo.zvs").string()});
+        EXPECT_TRUE(ide->started());
+        main = expectWindow(kMainWindow, "start", 120s);
+        EXPECT_FALSE(main.empty()) << "the IDE showed no window";
+        desktop.activate(main);
+        return ide;
+    }
+    void closeIde(zv::test::ChildProcess& ide)
+    {
+        desktop.activate(main);
+        desktop.key("alt+F4");
+        if (ide.wait(60s) < 0) ide.stop(5s, SIGTERM);
+    }
+
+    // Opens the dialog of the Shop grid from the Properties window; answers the password box first when
+    // one comes (with the password, or Escape when none is given). The dialog's window, shown and ready.
+    std::string openDialog(const std::string& step, std::optional<std::string> password, bool expectPasswordBox)
+    {
+        if (!shopExpanded) {
+            openDataSourceDialogOfGrid();
+            shopExpanded = true;
+        } else {
+            // The page's node is open already: its grid is chosen again from the page's node.
+            desktop.activate(main);
+            desktop.click(in(main, kShopExpander.x() + 50, kShopExpander.y()));
+            desktop.settled(5s);
+            desktop.click(in(main, kGridNode.x(), kGridNode.y()));
+            desktop.settled(5s);
+            desktop.click(in(main, kDataSourceValue.x(), kDataSourceValue.y()));
+            desktop.settled(5s);
+            desktop.click(in(main, kDataSourceButton.x(), kDataSourceButton.y()));
+        }
+        if (expectPasswordBox) {
+            const std::string box = expectWindow("^Password$", step + "-password");
+            EXPECT_FALSE(box.empty()) << "no password was asked";
+            if (!box.empty()) {
+                desktop.activate(box);
+                shoot(step + "-password");
+                if (password) {
+                    desktop.type(*password);
+                    desktop.key("Return");
+                } else {
+                    desktop.key("Escape");
+                }
+                EXPECT_TRUE(expectGone("^Password$", step + "-password-answered"));
+            }
+        }
+        const std::string dialog = expectWindow("^Data Source", step);
+        EXPECT_FALSE(dialog.empty()) << "the data source dialog did not open";
+        if (dialog.empty()) return dialog;
+        EXPECT_TRUE(waitUntil([&] { return pageReady(dialog); }, 60s));
+        if (!expectPasswordBox) {
+            EXPECT_TRUE(windows("^Password$").empty()) << "the password was asked again";
+        }
+        shoot(step);
+        return dialog;
+    }
+    std::vector<std::string> windows(const std::string& pattern) { return desktop.windows(pattern); }
+    bool shopExpanded = false;  // the Shop page's node in the explorer, after the first open of a session
+
+    // In the dialog: the connection list set to another connection.
+    void chooseOtherConnection(const std::string& dialog)
+    {
+        desktop.click(in(dialog, 100, 38));
+        desktop.settled(5s);
+        desktop.type("DemoDB");
+        desktop.key("Return");
+        desktop.settled(5s);
+    }
+
+    void saveAll()
+    {
+        desktop.activate(main);
+        desktop.key("alt+f");
+        desktop.key("l");
+        desktop.settled(5s);
+    }
+};
+
+TEST_F(DataSourceJourney, EveryWayOutKeepsTheDesignAndThePasswordIsAskedOnceASession)
+{
+    const fs::path demo = prepareDemo();
+    const std::string stored = readText(demo / "Shop.zvp");
+
+    // ---- a new session: the first open asks for the password, then shows the stored design from the catalog
+    auto ide = startIde(demo);
+    ASSERT_FALSE(main.empty());
+    std::string dialog = openDialog("s1-escape", std::string(zv::test::PgTestServer::kPassword), true);
+    ASSERT_FALSE(dialog.empty());
+    chooseOtherConnection(dialog);
+    desktop.key("Escape");
+    ASSERT_TRUE(expectGone("^Data Source", "s1-escape-gone"));
+
+    // The close box, after another connection was chosen; the password is not asked again.
+    dialog = openDialog("s1-close", std::nullopt, false);
+    ASSERT_FALSE(dialog.empty());
+    chooseOtherConnection(dialog);
+    desktop.activate(dialog);
+    desktop.key("alt+F4");
+    ASSERT_TRUE(expectGone("^Data Source", "s1-close-gone"));
+    saveAll();
+    EXPECT_EQ(readText(demo / "Shop.zvp"), stored);
+
+    // A table's caption double-clicked: the Alias box takes the keys typed next.
+    dialog = openDialog("s1-alias", std::nullopt, false);
+    ASSERT_FALSE(dialog.empty());
+    const QRect area = desktop.geometry(dialog).adjusted(200, 0, 0, -100);
+    std::vector<QPoint> captions;
+    ASSERT_TRUE(waitUntil([&] { return (captions = tableCaptions(desktop.settled(5s), area)).size() == 2; }, 30s))
+        << "the two tables did not show (" << captions.size() << ")";
+    std::sort(captions.begin(), captions.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    desktop.doubleClick(captions[1] + QPoint(40, 8));  // categories
+    desktop.settled(5s);
+    desktop.type("cat");
+    desktop.key("Return");
+    shootWithWindow("s1-alias-typed", dialog);
+    desktop.click(in(dialog, 668, 518));  // OK
+    ASSERT_TRUE(expectGone("^Data Source", "s1-alias-accepted"));
+    saveAll();
+    const std::string aliased = readText(demo / "Shop.zvp");
+    EXPECT_NE(aliased.find("dataSource=\"products, categories cat\""), std::string::npos) << aliased;
+    closeIde(*ide);
+    shopExpanded = false;
+
+    // ---- another session, the password refused: the dialog shows the stored design, and OK keeps it
+    ide = startIde(demo);
+    ASSERT_FALSE(main.empty());
+    dialog = openDialog("s2-refused", std::nullopt, true);
+    ASSERT_FALSE(dialog.empty());
+    desktop.click(in(dialog, 668, 518));  // OK
+    ASSERT_TRUE(expectGone("^Data Source", "s2-refused-ok"));
+    saveAll();
+    EXPECT_EQ(readText(demo / "Shop.zvp"), aliased);
+
+    // ---- the connection chosen in the explorer shows its properties, the Connection String row among them
+    // Text in the Properties window's rows (dark pixels on the rows' white), where it lists a shown object.
+    auto propertiesShowText = [&] {
+        const QImage screen = desktop.settled(5s);
+        const QRect rows(in(main, -130, 250), in(main, -15, 450));
+        int dark = 0;
+        for (int y = rows.top(); y <= rows.bottom(); ++y)
+            for (int x = rows.left(); x <= rows.right(); ++x) dark += qGray(screen.pixel(x, y)) < 80 ? 1 : 0;
+        return dark > 20;
+    };
+    desktop.activate(main);
+    desktop.click(in(main, kExplorerEmpty.x(), kExplorerEmpty.y()));
+    desktop.type("Connections");
+    desktop.key("Right");  // its connections show below it
+    EXPECT_FALSE(propertiesShowText()) << "the Connections folder has no properties";
+    std::this_thread::sleep_for(1200ms);  // the tree's type-ahead forgets the last word
+    desktop.type("ShopPG");
+    EXPECT_TRUE(propertiesShowText()) << "the connection's properties did not show";
+    shoot("s2-connection-properties");
+    closeIde(*ide);
 }
 
 }  // namespace

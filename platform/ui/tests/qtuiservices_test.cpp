@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -233,6 +236,25 @@ TEST_F(QtUiServices, FontDialogRoundTrip)
 
     whenShown<QFontDialog>([](QFontDialog* d) { d->reject(); });
     EXPECT_FALSE(chooseFont(nullptr, {family.toStdString(), 11, false, false}));
+}
+
+TEST_F(QtUiServices, PasswordBoxHidesWhatIsTypedAndShowsThePromptAsText)
+{
+    QString label;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    whenShown<QInputDialog>([&](QInputDialog* d) {
+        echo = d->textEchoMode();
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->textFormat() == Qt::PlainText) label = l->text();
+        d->setTextValue(QStringLiteral("s3cret \u00e9"));
+        d->accept();
+    });
+    EXPECT_EQ(askPassword(nullptr, "Password", "The password of <b>Shop</b>:"), "s3cret \xc3\xa9");
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(label.toStdString(), "The password of <b>Shop</b>:");
+
+    whenShown<QInputDialog>([](QInputDialog* d) { d->reject(); });
+    EXPECT_FALSE(askPassword(nullptr, "Password", "again"));
 }
 
 // Two monitors side by side: the one a rectangle overlaps most, else the nearest.

@@ -20,6 +20,7 @@ TEST(ScriptedUi, RecordsEveryCallInOrderAndAnswersFromTheQueue)
     ui.pushPath("/home/u/out");
     ui.pushColor(RGB(10, 20, 30));
     ui.pushFont({"Serif", 14, true, false});
+    ui.pushPassword("pw");
 
     EXPECT_EQ(MessageBox(&owner, "Save changes?", "Zorvane", MB_YESNO | MB_ICONQUESTION), IDYES);
     EXPECT_EQ(browseForFolder(&owner, "Please select a folder", "/home/u"), "/home/u/site");
@@ -28,11 +29,12 @@ TEST(ScriptedUi, RecordsEveryCallInOrderAndAnswersFromTheQueue)
     EXPECT_EQ(getSaveFileName(nullptr, {"Save", "/home/u", "out", "", "txt"}), "/home/u/out");
     EXPECT_EQ(chooseColor(nullptr, RGB(1, 2, 3)), RGB(10, 20, 30));
     EXPECT_EQ(chooseFont(nullptr, {"Sans", 10, false, true}), (FontChoice{"Serif", 14, true, false}));
+    EXPECT_EQ(askPassword(nullptr, "Password", "The password of Shop:"), "pw");
     EXPECT_EQ(ui.pending(), 0u);
     EXPECT_TRUE(ui.problems().empty());
 
     std::vector<UiCall> calls = ui.calls();
-    ASSERT_EQ(calls.size(), 6u);
+    ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[0].kind, UiCallKind::MessageBox);
     EXPECT_EQ(calls[0].owner, &owner);
     EXPECT_EQ(calls[0].text, "Save changes?");
@@ -52,6 +54,9 @@ TEST(ScriptedUi, RecordsEveryCallInOrderAndAnswersFromTheQueue)
     EXPECT_EQ(calls[4].color, RGB(1, 2, 3));
     EXPECT_EQ(calls[5].kind, UiCallKind::ChooseFont);
     EXPECT_EQ(calls[5].font, (FontChoice{"Sans", 10, false, true}));
+    EXPECT_EQ(calls[6].kind, UiCallKind::AskPassword);
+    EXPECT_EQ(calls[6].caption, "Password");
+    EXPECT_EQ(calls[6].text, "The password of Shop:");
 }
 
 TEST(ScriptedUi, EmptyQueueCancels)
