@@ -19,6 +19,7 @@
 #include "platform/control/controlhost.h"
 #include "properties/tamsin/extabctrl.h"
 #include "properties/tamsin/hierviewctrl.h"
+#include "properties/tamsin/splitterbar.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
 #include "addactiondialog.h"
@@ -297,6 +298,35 @@ TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
     EXPECT_TRUE(page.text().isEmpty()) << page.text().toStdString();
     EXPECT_EQ(attribute(grid.get(), "name"), "Products");
     EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+// The Events tab's splitter dragged with the mouse past either end stops 22 pixels below the events
+// tree's top, or 45 pixels above the action list's bottom edge.
+TEST_F(ControlTest, TheEventsSplitterStopsShortOfBothEnds)
+{
+    QWidget top;
+    top.resize(420, 560);
+    zv::ControlHost host(&top);
+    host.resize(420, 560);
+    zv::properties::CPropertiesFrame* frame = showGrid(top, host);
+    ASSERT_NE(frame, nullptr);
+    window->SetActiveTab(3);
+    auto* bar = frame->findChild<tamsin::SplitterBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible(); }));
+    QTreeWidget* tree = frame->eventsTree();
+    auto drag = [&](int toY) {
+        const QPoint from = bar->mapToGlobal(bar->rect().center());
+        const QPoint to = frame->mapToGlobal(QPoint(bar->width() / 2, toY));
+        return zv::test::xdotool({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y()),
+                                  "mousedown", "1", "mousemove", "--sync", std::to_string(to.x()),
+                                  std::to_string(to.y() - 10), "mousemove", "--sync", std::to_string(to.x()),
+                                  std::to_string(to.y()), "mouseup", "1"});
+    };
+    ASSERT_TRUE(drag(frame->height() + 40));
+    EXPECT_TRUE(waitFor([&] { return frame->height() - bar->y() == 45; })) << frame->height() - bar->y();
+    ASSERT_TRUE(drag(tree->y() - 30));
+    EXPECT_TRUE(waitFor([&] { return bar->y() - tree->y() == 22; })) << bar->y() - tree->y();
 }
 
 }  // namespace zv::properties::test

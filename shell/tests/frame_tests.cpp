@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QSet>
+#include <QTreeWidget>
 
 #include "commandactions.h"
 #include "commandids.h"
@@ -114,7 +115,8 @@ protected:
         if (!frame->create()) return nullptr;
         frame->showFrame();
         app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
-        QTest::qWait(50);
+        // The saved layout is applied once the frame has its size.
+        if (!waitFor([&] { return frame->laidOut(); })) return nullptr;
         return frame.get();
     }
     void closeFrame()
@@ -214,7 +216,7 @@ TEST_F(FrameTest, ClosingSavesEverythingAndTheNextStartRestoresIt)
     node(kPaneToolbox)->setFloating(true);
     node(kPaneToolbox)->setGeometry(120, 140, 300, 260);
     frame->toolBarManager()->showBar(kBarPositioning, true);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return node(kPaneToolbox)->geometry() == QRect(120, 140, 300, 260); }));
     closeFrame();
 
     EXPECT_EQ(env.calls("engine Quit").size(), 1u);
@@ -235,10 +237,28 @@ TEST_F(FrameTest, ClosingSavesEverythingAndTheNextStartRestoresIt)
 
     ASSERT_TRUE(open());
     EXPECT_TRUE(node(kPaneToolbox)->isFloating());
-    EXPECT_EQ(node(kPaneToolbox)->geometry(), QRect(120, 140, 300, 260));
+    // The window manager may place the restored window a moment after the frame's layout.
+    EXPECT_TRUE(waitFor([&] { return node(kPaneToolbox)->geometry() == QRect(120, 140, 300, 260); }))
+        << node(kPaneToolbox)->geometry().x() << "," << node(kPaneToolbox)->geometry().y();
     EXPECT_FALSE(node(kPaneMessages)->isHidden());
     EXPECT_EQ(frame->dockWidgetArea(node(kPaneMessages)), Qt::BottomDockWidgetArea);
     EXPECT_FALSE(frame->toolBarManager()->bar(kBarPositioning)->isHidden());
+}
+
+// At the first start the Properties window shows its three tabs without scrolling them, and the
+// explorer's tree has its own width.
+TEST_F(FrameTest, AtTheFirstStartThePanesShowTheirTabs)
+{
+    ASSERT_TRUE(open());
+    QWidget* properties = frame->findChild<QWidget*>(QStringLiteral("propertiesView"));
+    ASSERT_TRUE(properties);
+    const QFontMetrics fm(QApplication::font());
+    int tabs = 6;  // the strip's margins
+    for (const char* caption : {"Format", "Data", "Events"}) tabs += fm.horizontalAdvance(QLatin1String(caption)) + 10;
+    EXPECT_GE(properties->width(), tabs);
+    auto* tree = frame->findChild<QTreeWidget*>(QStringLiteral("projectTree"));
+    ASSERT_TRUE(tree);
+    EXPECT_GE(tree->width(), tree->sizeHint().width());
 }
 
 TEST_F(FrameTest, ASavedLayoutWithoutTheMessagesPaneGetsItHidden)
@@ -361,7 +381,7 @@ TEST_F(InstalledViewsTest, AFloatingPaneRestoredAtStartShowsOverTheFrame)
     ASSERT_TRUE(open());
     node(kPaneToolbox)->setFloating(true);
     node(kPaneToolbox)->setGeometry(300, 200, 320, 280);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return node(kPaneToolbox)->geometry() == QRect(300, 200, 320, 280); }));
     closeFrame();
 
     app = std::make_unique<CZVFrameworkApp>();
