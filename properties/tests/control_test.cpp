@@ -19,7 +19,6 @@
 #include "platform/control/controlhost.h"
 #include "properties/tamsin/extabctrl.h"
 #include "properties/tamsin/hierviewctrl.h"
-#include "properties/tamsin/splitterbar.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
 #include "addactiondialog.h"
@@ -311,7 +310,10 @@ TEST_F(ControlTest, TheEventsSplitterStopsShortOfBothEnds)
     zv::properties::CPropertiesFrame* frame = showGrid(top, host);
     ASSERT_NE(frame, nullptr);
     window->SetActiveTab(3);
-    auto* bar = frame->findChild<tamsin::SplitterBar*>(QString(), Qt::FindDirectChildrenOnly);
+    // The control comes from its module: its classes are told by name.
+    QWidget* bar = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->inherits("zv::properties::tamsin::SplitterBar")) bar = w;
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(waitFor([&] { return bar->isVisible(); }));
     QTreeWidget* tree = frame->eventsTree();

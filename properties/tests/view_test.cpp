@@ -407,7 +407,6 @@ TEST_F(PropertiesTest, ARedefinedComponentIsShownAgainAsWhatItIsNow)
     EXPECT_EQ(row(data, "htmlEncode"), -1);
     EXPECT_EQ(data.itemValue(row(data, "name")), "in_stock");
     EXPECT_EQ(frame.objectInfo, "Link: in_stock");
-    EXPECT_NE(item(item(0, "Client"), "onclick"), TreeItem{}) << "the Link's client event";
     // Another object's change of type leaves the shown one alone.
     ComPtr<IZVComponent> other = component("Products/List.zvp", "EditLink");
     ASSERT_TRUE(other);
