@@ -292,6 +292,51 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
     EXPECT_EQ(pageNow(), before);
 }
 
+// A component node of the Project Explorer chosen with a click brings the Properties window to
+// its Data tab, as choosing it with the keys does.
+TEST_F(KeysInTheIde, AComponentChosenWithTheMouseShowsItsDataTab)
+{
+    openPage("Products/List.zvp");
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    auto nodeOf = [&](const char* label) {
+        QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(waitFor([&] { return nodeOf("Products") != nullptr; }));
+    nodeOf("Products")->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return nodeOf("List") != nullptr; }));
+    QTreeWidgetItem* list = nodeOf("List");
+    list->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return list->childCount() > 0 && list->child(0)->text(0) == "Products"; }));
+    QTreeWidgetItem* grid = list->child(0);
+    ComPtr<IZVPropertiesWindow> window = propertiesWindow();
+    auto activeTab = [&] {
+        LONG tab = 0;
+        window->GetActiveTab(&tab);
+        return tab;
+    };
+    auto choose = [&](bool mouse) {
+        window->SetActiveTab(1);
+        tree->scrollToItem(list);
+        EXPECT_TRUE(clickAt(tree->viewport(), tree->visualItemRect(list).center()));
+        EXPECT_TRUE(waitFor([&] { return tree->currentItem() == list; }, 5s));
+        QTest::qWait(1200);  // the Properties window takes a series of choices as one
+        window->SetActiveTab(1);
+        tree->setFocus();
+        EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
+        if (mouse)
+            EXPECT_TRUE(clickAt(tree->viewport(), tree->visualItemRect(grid).center()));
+        else
+            EXPECT_TRUE(keys("Down"));
+        EXPECT_TRUE(waitFor([&] { return tree->currentItem() == grid; }, 5s));
+        QTest::qWait(1500);
+        return activeTab();
+    };
+    EXPECT_EQ(choose(false), 2);
+    EXPECT_EQ(choose(true), 2);
+}
+
 // "6" typed into the Formatting bar's Size box and Enter: the box completes it to its sixth size,
 // which goes to the page view.
 TEST_F(KeysInTheIde, ASizeTypedIntoTheSizeBoxGoesWithEnter)
