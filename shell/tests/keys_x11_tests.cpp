@@ -152,10 +152,12 @@ TEST_F(KeysInTheIde, ARefusedValueKeepsTheKeysInThePropertiesEditor)
     QWidget* list = editor->parentWidget();
     // A click on the list's first row, then the keys down to the Name row, whose editor opens.
     auto onName = [&] { return editor->isVisible() && editor->text() == "Products"; };
-    ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
-    waitFor(onName, 1s);
-    for (int i = 0; i < 6 && !onName(); ++i) {
-        ASSERT_TRUE(keys("Down"));
+    QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
+    for (int i = 0; i < 10 && !onName(); ++i) {
+        if (editor->isVisible())
+            ASSERT_TRUE(keys("Down"));
+        else
+            ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
         waitFor(onName, 1s);
     }
     ASSERT_TRUE(waitFor([&] { return editor->isVisible() && editor->hasFocus() && editor->text() == "Products"; }, 5s))
@@ -244,50 +246,71 @@ TEST_F(KeysInTheIde, DeleteAfterAddActionTakesTheActionAway)
     EXPECT_EQ(pageNow(), before);
 }
 
-// F2 in the Project Explorer, a name it refuses and its box answered with Return: the keys are the
-// tree's again (F2 starts another edit) and typing does not reach the open page.
+// F2 in the Project Explorer, a name refused by the explorer (a page's) or by the engine (a
+// component's) and the box answered with Return: the keys are the tree's again (F2 starts another
+// edit) and typing does not reach the open page.
 TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
 {
     openPage("About.zvp");
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
-    QList<QTreeWidgetItem*> found;
-    ASSERT_TRUE(waitFor([&] {
-        found = tree->findItems(QStringLiteral("About"), Qt::MatchExactly | Qt::MatchRecursive);
-        return !found.isEmpty();
-    }));
-    QTreeWidgetItem* about = found.front();
+    auto nodeOf = [&](const char* label) {
+        QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(waitFor([&] { return nodeOf("About") && nodeOf("Products"); }));
+    nodeOf("Products")->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return nodeOf("List") != nullptr; }));
+    QTreeWidgetItem* list = nodeOf("List");
+    list->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return list->childCount() > 0; }));
+    list->child(0)->setExpanded(true);  // the grid
+    ASSERT_TRUE(waitFor([&] { return nodeOf("EditLink") != nullptr; }));
     // The Properties window is on its Data tab already: a node chosen in the tree does not switch
     // it there (which would give its list the keys).
     propertiesWindow()->SetActiveTab(2);
-    tree->scrollToItem(about);
-    ASSERT_TRUE(clickAt(tree->viewport(), tree->visualItemRect(about).center()));
-    ASSERT_TRUE(waitFor([&] { return tree->currentItem() == about; }, 5s));
-    // Selecting a shown page brings it forward; the keys stay in the tree.
-    QTest::qWait(1000);
-    ASSERT_TRUE(keysIn(tree));
     auto nameEditor = [&] {
         auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return e && tree->isAncestorOf(e) ? e : nullptr;
     };
-    ASSERT_TRUE(keys("F2"));
-    ASSERT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 5s));
-    ASSERT_TRUE(keys("ctrl+a"));
-    ASSERT_TRUE(typed("9bad"));
-    ASSERT_TRUE(waitFor([&] { return nameEditor() && nameEditor()->text() == "9bad"; }, 5s))
-        << (nameEditor() ? nameEditor()->text().toStdString() : "no editor");
-    ASSERT_TRUE(keys("Return"));
-    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == 1 && !QApplication::activeModalWidget(); }))
-        << boxes.calls().size() << " " << about->text(0).toStdString() << " "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
-    EXPECT_EQ(boxes.calls()[0].text, "The name is not valid.");
-    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
-    EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
-    ASSERT_TRUE(typed("Q"));
-    QTest::qWait(300);
-    ASSERT_TRUE(keys("F2"));
-    EXPECT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 5s)) << "F2 reaches the tree";
-    ASSERT_TRUE(keys("Escape"));
+
+    struct Case {
+        const char* node;
+        const char* name;
+        const char* box;  // its text, when known here
+    } cases[] = {
+        {"About", "9bad", "The name is not valid."},
+        {"EditLink", "price", nullptr},  // another component of its page has that name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        QTreeWidgetItem* node = nodeOf(c.node);
+        ASSERT_TRUE(node);
+        tree->scrollToItem(node);
+        ASSERT_TRUE(clickAt(tree->viewport(), tree->visualItemRect(node).center()));
+        ASSERT_TRUE(waitFor([&] { return tree->currentItem() == node; }, 5s));
+        // Selecting a shown page brings it forward; the keys stay in the tree.
+        QTest::qWait(1000);
+        ASSERT_TRUE(keysIn(tree));
+        ASSERT_TRUE(keys("F2"));
+        ASSERT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 5s));
+        ASSERT_TRUE(keys("ctrl+a"));
+        ASSERT_TRUE(typed(c.name));
+        ASSERT_TRUE(waitFor([&] { return nameEditor() && nameEditor()->text() == c.name; }, 5s));
+        const size_t shown = boxes.calls().size();
+        ASSERT_TRUE(keys("Return"));
+        ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+        if (c.box) EXPECT_EQ(boxes.calls().back().text, c.box);
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+        EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
+        ASSERT_TRUE(typed("Q"));
+        QTest::qWait(300);
+        ASSERT_TRUE(keys("F2"));
+        EXPECT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 5s)) << "F2 reaches the tree";
+        ASSERT_TRUE(keys("Escape"));
+        ASSERT_TRUE(waitFor([&] { return nameEditor() == nullptr; }, 5s));
+        EXPECT_EQ(node->text(0), QLatin1String(c.node));
+    }
     EXPECT_TRUE(fs::exists(demo.parent_path() / "About.zvp"));
     EXPECT_EQ(pageNow(), before);
 }
