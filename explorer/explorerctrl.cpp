@@ -13,13 +13,6 @@ class ExplorerWidget : public QWidget {
 public:
     ExplorerWidget(CZVProjectExplorerCtrl* ctrl, QWidget* parent) : QWidget(parent), ctrl_(ctrl) {}
 
-    // The tree's own preference: the template's width shows little more than the project's name.
-    QSize sizeHint() const override
-    {
-        QTreeWidget* tree = ctrl_->tree_->widget();
-        return tree ? tree->sizeHint() : QWidget::sizeHint();
-    }
-
 protected:
     void resizeEvent(QResizeEvent* e) override
     {

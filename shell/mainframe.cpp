@@ -292,6 +292,8 @@ void CMainFrame::setStatusPaneText(int pane, const std::string& text)
 void CMainFrame::activatePageView()
 {
     noteActivity();
+    // The page view was given the keys on purpose (a page shown from a dialog): they stay there.
+    keysBeforeModal_.clear();
     if (!view_ || !view_->hasView()) return;
     setFocus();
     view_->setFocus();

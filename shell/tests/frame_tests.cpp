@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QScreen>
 #include <QSet>
-#include <QTreeWidget>
 
 #include "commandactions.h"
 #include "commandids.h"
@@ -245,8 +244,7 @@ TEST_F(FrameTest, ClosingSavesEverythingAndTheNextStartRestoresIt)
     EXPECT_FALSE(frame->toolBarManager()->bar(kBarPositioning)->isHidden());
 }
 
-// At the first start the Properties window shows its three tabs without scrolling them, and the
-// explorer's tree has its own width.
+// At the first start the Properties window shows its three tabs without scrolling them.
 TEST_F(FrameTest, AtTheFirstStartThePanesShowTheirTabs)
 {
     ASSERT_TRUE(open());
@@ -256,9 +254,6 @@ TEST_F(FrameTest, AtTheFirstStartThePanesShowTheirTabs)
     int tabs = 6;  // the strip's margins
     for (const char* caption : {"Format", "Data", "Events"}) tabs += fm.horizontalAdvance(QLatin1String(caption)) + 10;
     EXPECT_GE(properties->width(), tabs);
-    auto* tree = frame->findChild<QTreeWidget*>(QStringLiteral("projectTree"));
-    ASSERT_TRUE(tree);
-    EXPECT_GE(tree->width(), tree->sizeHint().width());
 }
 
 TEST_F(FrameTest, ASavedLayoutWithoutTheMessagesPaneGetsItHidden)

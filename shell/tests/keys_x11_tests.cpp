@@ -51,6 +51,13 @@ bool clickAt(QWidget* w, QPoint local, const std::string& button = "1", const st
         {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "--repeat", repeat, button});
 }
 
+// A point on a node's label, near its start (a narrow pane may not show the middle of a long row).
+QPoint labelOf(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    const QRect r = tree->visualItemRect(node);
+    return QPoint(std::min(r.left() + 24, r.right()), r.center().y());
+}
+
 std::string html(IZVPage* page)
 {
     Bstr text;
@@ -286,9 +293,10 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
         SCOPED_TRACE(c.node);
         QTreeWidgetItem* node = nodeOf(c.node);
         ASSERT_TRUE(node);
+        // Chosen as the keys would (a deep node's label lies past the narrow pane's edge).
         tree->scrollToItem(node);
-        ASSERT_TRUE(clickAt(tree->viewport(), tree->visualItemRect(node).center()));
-        ASSERT_TRUE(waitFor([&] { return tree->currentItem() == node; }, 5s));
+        tree->setCurrentItem(node);
+        tree->setFocus();
         // Selecting a shown page brings it forward; the keys stay in the tree.
         QTest::qWait(1000);
         ASSERT_TRUE(keysIn(tree));
@@ -313,6 +321,54 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
     }
     EXPECT_TRUE(fs::exists(demo.parent_path() / "About.zvp"));
     EXPECT_EQ(pageNow(), before);
+}
+
+// A page made through the Add New Page dialog (Ctrl+N in the explorer) is shown, and the keys go
+// to it rather than back to the tree.
+TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys)
+{
+    openPage("About.zvp");
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    propertiesWindow()->SetActiveTab(2);
+    QList<QTreeWidgetItem*> found;
+    ASSERT_TRUE(waitFor([&] {
+        found = tree->findItems(QStringLiteral("Default"), Qt::MatchExactly | Qt::MatchRecursive);
+        return !found.isEmpty();
+    }));
+    ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, found.front())));
+    ASSERT_TRUE(waitFor([&] { return tree->currentItem() == found.front() && keysIn(tree); }, 5s));
+    // The dialog runs its own loop: the name is typed and confirmed from a timer inside it.
+    std::unique_ptr<zv::test::ChildProcess> input, confirm;
+    bool named = false;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* name = modal ? modal->findChild<QLineEdit*>(QStringLiteral("nameEdit")) : nullptr;
+        if (!name || !modal->isActiveWindow()) return;
+        if (!name->hasFocus()) {
+            name->setFocus();
+            return;
+        }
+        if (!named) {
+            named = true;
+            input = zv::test::xdotoolAsync({"key", "ctrl+a", "type", "--delay", "40", "Fresh"});
+        } else if (name->text() == QLatin1String("Fresh") && !confirm) {
+            confirm = zv::test::xdotoolAsync({"key", "Return"});
+        }
+    });
+    // A dialog that never gets its keys must not hold the test.
+    QTimer::singleShot(20000, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    steps.start(50);
+    ASSERT_TRUE(keys("ctrl+n"));
+    ASSERT_TRUE(waitFor([&] { return named && !QApplication::activeModalWidget(); }, 30s));
+    steps.stop();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(demo.parent_path() / "Fresh.zvp"); }, 10s));
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+    EXPECT_TRUE(waitFor([&] { return keysIn(frame->viewHelper()); }, 10s))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
 
 // A component node of the Project Explorer chosen with a click brings the Properties window to
@@ -342,14 +398,14 @@ TEST_F(KeysInTheIde, AComponentChosenWithTheMouseShowsItsDataTab)
     auto choose = [&](bool mouse) {
         window->SetActiveTab(1);
         tree->scrollToItem(list);
-        EXPECT_TRUE(clickAt(tree->viewport(), tree->visualItemRect(list).center()));
+        EXPECT_TRUE(clickAt(tree->viewport(), labelOf(tree, list)));
         EXPECT_TRUE(waitFor([&] { return tree->currentItem() == list; }, 5s));
         QTest::qWait(1200);  // the Properties window takes a series of choices as one
         window->SetActiveTab(1);
         tree->setFocus();
         EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
         if (mouse)
-            EXPECT_TRUE(clickAt(tree->viewport(), tree->visualItemRect(grid).center()));
+            EXPECT_TRUE(clickAt(tree->viewport(), labelOf(tree, grid)));
         else
             EXPECT_TRUE(keys("Down"));
         EXPECT_TRUE(waitFor([&] { return tree->currentItem() == grid; }, 5s));
