@@ -331,7 +331,8 @@ bool CMainFrame::returnKeysAfterModal()
             }
         }
     }
-    if (!target) return false;
+    // Keys that were in the page view go back there the page view's way.
+    if (!target || (view_ && (target == view_ || view_->isAncestorOf(target)))) return false;
     noteActivity();
     target->setFocus(Qt::ActiveWindowFocusReason);
     return true;
