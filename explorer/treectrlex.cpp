@@ -522,6 +522,13 @@ void CTreeCtrlEx::onObjectChanged(IDispatch* object, IDispatch* parent, LONG cha
     case zvChangeAdded: {
         QTreeWidgetItem* owner = nodeOf(parent);
         if (!owner) return;
+        // Under a page or a component the tree shows components only; the members of their
+        // collections (a grid's or a record's fields) are no nodes of it.
+        if (const int kind = kindOf(owner); kind == kNodePage || kind == kNodeComponent) {
+            ComPtr<IZVComponent> component;
+            object->QueryInterface(uuidof<IZVComponent>(), component.putVoid());
+            if (!component) return;
+        }
         ComPtr<IZVObject> obj;
         object->QueryInterface(uuidof<IZVObject>(), obj.putVoid());
         Bstr name;

@@ -357,6 +357,8 @@ void CPropertiesFrame::relayout()
 
 void CPropertiesFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
+QSize CPropertiesFrame::sizeHint() const { return {tabs_->sizeHint().width(), QWidget::sizeHint().height()}; }
+
 // --- notices ------------------------------------------------------------------------
 
 PropertyList* CPropertiesFrame::listOf(tamsin::ExTreeListCtrl* list)
@@ -400,7 +402,8 @@ void CPropertiesFrame::splitterMoved(tamsin::SplitterBar*, QPoint globalPos)
     QPoint at = mapFromGlobal(globalPos);
     QRect tree = treeWidget_->geometry();
     QRect actions = actionPane_->geometry();
-    int y = clampSplitterDrop(at.y(), tree.top(), actions.bottom());
+    // The list's bottom edge, past its last row of pixels.
+    int y = clampSplitterDrop(at.y(), tree.top(), actions.y() + actions.height());
     int d = splitter_->geometry().top() - y;
     view_->setSplitterPos(std::max(0, tree.height() - d));
     relayout();

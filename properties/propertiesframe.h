@@ -65,6 +65,9 @@ public:
     std::optional<ActionChoice> chooseAction(const std::string& side) override;
     void relayout() override;
 
+    // As wide as the tab strip needs to show every tab.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

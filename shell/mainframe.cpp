@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <utility>
 
 #include "commandactions.h"
 #include "commandids.h"
@@ -291,10 +292,50 @@ void CMainFrame::setStatusPaneText(int pane, const std::string& text)
 void CMainFrame::activatePageView()
 {
     noteActivity();
+    // The page view was given the keys on purpose (a page shown from a dialog): they stay there.
+    keysBeforeModal_.clear();
     if (!view_ || !view_->hasView()) return;
     setFocus();
     view_->setFocus();
     viewCalls_->activate();
+}
+
+void CMainFrame::keepKeysForModal()
+{
+    keysBeforeModal_.clear();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this) return;
+    for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) keysBeforeModal_.emplace_back(w);
+}
+
+bool CMainFrame::returnKeysAfterModal()
+{
+    if (keysBeforeModal_.empty()) return false;
+    const std::vector<QPointer<QWidget>> kept = std::exchange(keysBeforeModal_, {});
+    auto takesKeys = [this](QWidget* w) {
+        return w && w->window() == this && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+    };
+    // Within the part the user was in (a pane, the page view), the widget that holds its keys now
+    // (an editor the part opened again while the box was up); else the nearest of the kept ones
+    // that is still there (the list around an editor that closed).
+    QWidget* part = nullptr;
+    for (const QPointer<QWidget>& w : kept)
+        if (w) part = w;
+    QWidget* target = focusWidget();
+    if (!takesKeys(target) || !part || (part != target && !part->isAncestorOf(target))) {
+        target = nullptr;
+        for (const QPointer<QWidget>& w : kept) {
+            if (takesKeys(w)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    // Keys that were in the page view go back there the page view's way.
+    if (!target || (view_ && (target == view_ || view_->isAncestorOf(target)))) return false;
+    noteActivity();
+    target->setFocus(Qt::ActiveWindowFocusReason);
+    return true;
 }
 
 void CMainFrame::showPane(int pane)
@@ -468,8 +509,13 @@ void CMainFrame::hideEvent(QHideEvent* event)
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !closed_ && created_) {
-        activatePageView();
+    if (event->type() == QEvent::ActivationChange && !closed_ && created_) {
+        // Activated from outside the program the page view takes the keys; back from a box or
+        // dialog of the program's own they go where the user was typing.
+        if (!isActiveWindow())
+            keepKeysForModal();
+        else if (!returnKeysAfterModal())
+            activatePageView();
     } else if (event->type() == QEvent::WindowStateChange && docking_) {
         docking_->windowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState(), windowState());
     }

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include "commands/icommandrouter.h"
@@ -57,6 +58,8 @@ public:
     // The saved placement (maximised on the first run), shown and laid out;
     // then the daily update check starts (before the start-up project opens).
     void showFrame();
+    // The panes have had their first sizes (after the frame was shown and sized).
+    bool laidOut() const { return laidOut_; }
 
     // The title with a project name ("" for none).
     void UpdateTitle(const std::string& projectName);
@@ -134,6 +137,10 @@ private:
     // Something happened that may change what the commands may do (input, the engine, the clipboard).
     void noteActivity() { activity_.restart(); }
     void refreshCommands();
+    // The keys while one of the program's own modal windows has the activation: where they
+    // were is kept when it takes it, and they go back there when the frame gets it back.
+    void keepKeysForModal();
+    bool returnKeysAfterModal();
 
     CZVFrameworkApp& app_;
     CZVViewHelper* view_ = nullptr;
@@ -156,6 +163,9 @@ private:
     bool closed_ = false;
     bool placementSaved_ = false;
     bool laidOut_ = false;
+    // The widget that had the keys and its parents up to the frame, kept while a modal window
+    // of the program has the activation (empty otherwise).
+    std::vector<QPointer<QWidget>> keysBeforeModal_;
 
     // The shell's parts: command routing, interface texts, toolbar widgets, the
     // Language and Recent Projects menus and the update check. Released before

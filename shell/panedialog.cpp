@@ -55,7 +55,9 @@ QSize CPaneDialog::sizeHint() const
     // character width across, an eighth of the line height down.
     const QFontMetrics fm(font());
     const int charWidth = std::max(1, fm.averageCharWidth());
-    return {info_.widthDlu * charWidth / 4 + 8, info_.heightDlu * fm.height() / 8};
+    const QSize byTemplate(info_.widthDlu * charWidth / 4 + 8, info_.heightDlu * fm.height() / 8);
+    // Wider where the control needs more to show itself whole (its tab strip).
+    return byTemplate.expandedTo(QSize(host_->sizeHint().width(), 0));
 }
 
 bool CPaneDialog::isFrameKey(const QKeyEvent& event)

@@ -527,6 +527,13 @@ TEST_F(ExplorerTest, ComponentNodesFollowTheEngine)
     ASSERT_EQ(grid->childCount(), children + 1);
     EXPECT_EQ(grid->child(children)->text(0).toStdString(), "extra");
     EXPECT_EQ(tree().nodeOf(added.get()), grid->child(children));
+    // A member added to one of its collections (a field) is none of its nodes.
+    ComPtr<IZVCollection> fields;
+    ASSERT_EQ(gridObject->get_Collection(Bstr("Fields"), fields.put()), S_OK);
+    ComPtr<IDispatch> field;
+    ASSERT_EQ(fields->Add(Bstr(""), field.put()), S_OK) << lastError();
+    EXPECT_EQ(grid->childCount(), children + 1);
+    EXPECT_EQ(tree().nodeOf(field.get()), nullptr);
 
     // Redefined through the Change to submenu: the children are read again, all of them.
     select(grid);

@@ -44,8 +44,15 @@ int ExTabCtrl::AddTab(const std::string& text)
     sizeLogic();
     const int index = count() - 1;
     if (arrows_) first_ = index;
+    updateGeometry();
     update();
     return index;
+}
+
+QSize ExTabCtrl::sizeHint() const
+{
+    // The tabs start 3 pixels in; as many again after the last one.
+    return {std::accumulate(widths_.begin(), widths_.end(), 6), 21};
 }
 
 void ExTabCtrl::SelectTab(int index)

@@ -30,6 +30,9 @@ public:
     bool arrowsShown() const { return arrows_; }
     int hotArrow() const { return hot_; }  // 0 none, 1 left, 2 right
 
+    // Wide enough for every tab without the scroll arrows.
+    QSize sizeHint() const override;
+
     // Input entry points (client coordinates).
     void pressAt(int x, int y);
     void mouseMoveAt(int x, int y);

@@ -422,6 +422,38 @@ TEST_F(ControlTest, AFlagUntickedForADesignSheetCellLeavesThePage)
     sheet.destroyControl();
 }
 
+// The Events tab's splitter dragged with the mouse past either end stops 22 pixels below the events
+// tree's top, or 45 pixels above the action list's bottom edge.
+TEST_F(ControlTest, TheEventsSplitterStopsShortOfBothEnds)
+{
+    QWidget top;
+    top.resize(420, 560);
+    zv::ControlHost host(&top);
+    host.resize(420, 560);
+    zv::properties::CPropertiesFrame* frame = showGrid(top, host);
+    ASSERT_NE(frame, nullptr);
+    window->SetActiveTab(3);
+    // The control comes from its module: its classes are told by name.
+    QWidget* bar = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->inherits("zv::properties::tamsin::SplitterBar")) bar = w;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible(); }));
+    QTreeWidget* tree = frame->eventsTree();
+    auto drag = [&](int toY) {
+        const QPoint from = bar->mapToGlobal(bar->rect().center());
+        const QPoint to = frame->mapToGlobal(QPoint(bar->width() / 2, toY));
+        return zv::test::xdotool({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y()),
+                                  "mousedown", "1", "mousemove", "--sync", std::to_string(to.x()),
+                                  std::to_string(to.y() - 10), "mousemove", "--sync", std::to_string(to.x()),
+                                  std::to_string(to.y()), "mouseup", "1"});
+    };
+    ASSERT_TRUE(drag(frame->height() + 40));
+    EXPECT_TRUE(waitFor([&] { return frame->height() - bar->y() == 45; })) << frame->height() - bar->y();
+    ASSERT_TRUE(drag(tree->y() - 30));
+    EXPECT_TRUE(waitFor([&] { return bar->y() - tree->y() == 22; })) << bar->y() - tree->y();
+}
+
 }  // namespace zv::properties::test
 
 namespace zv::properties::test {

@@ -233,7 +233,8 @@ TEST_F(PropertiesTest, LanguageGroupsOfAPage)
     ASSERT_NE(session, -1);
     EXPECT_EQ(data.parentOf(session), top[1]);
     EXPECT_EQ(data.parentOf(row(data, "name")), top[0]);
-    EXPECT_EQ(data.itemValue(session), "No");  // a check row without a value
+    EXPECT_EQ(data.itemValue(row(data, "name")), "Default");  // the page's name, from its file
+    EXPECT_EQ(data.itemValue(session), "No");                 // a check row without a value
 }
 
 TEST_F(PropertiesTest, ProjectAndFilteredLists)
@@ -402,6 +403,29 @@ TEST_F(PropertiesTest, WriteBackAndNotifications)
     EXPECT_EQ(view->shownObject(), nullptr);
     EXPECT_TRUE(data.rows().empty());
     EXPECT_TRUE(tree.children(0).empty());
+}
+
+// The engine changes a component's type (Label to Link): the object stays, and its Data and Events
+// tabs are built again from the new definition.
+TEST_F(PropertiesTest, ARedefinedComponentIsShownAgainAsWhatItIsNow)
+{
+    ComPtr<IZVComponent> field = component("Products/List.zvp", "in_stock");
+    show(field.get());
+    ASSERT_EQ(row(data, "hrefType"), -1);
+    ASSERT_NE(row(data, "htmlEncode"), -1);
+    ASSERT_EQ(frame.objectInfo, "Label: in_stock");
+    ASSERT_EQ(field->ChangeType(Bstr("Link")), S_OK) << lastError();
+    EXPECT_TRUE(IsSameObject(view->shownObject(), field.get()));
+    EXPECT_NE(row(data, "hrefType"), -1);
+    EXPECT_EQ(row(data, "htmlEncode"), -1);
+    EXPECT_EQ(data.itemValue(row(data, "name")), "in_stock");
+    EXPECT_EQ(frame.objectInfo, "Link: in_stock");
+    // Another object's change of type leaves the shown one alone.
+    ComPtr<IZVComponent> other = component("Products/List.zvp", "EditLink");
+    ASSERT_TRUE(other);
+    const std::vector<int> rows = data.rows();
+    ASSERT_EQ(other->ChangeType(Bstr("Label")), S_OK) << lastError();
+    EXPECT_EQ(data.rows(), rows);
 }
 
 TEST_F(PropertiesTest, ClosedProjectEmptiesEveryTab)

@@ -117,7 +117,8 @@ protected:
         if (!frame->create()) return nullptr;
         frame->showFrame();
         app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
-        QTest::qWait(50);
+        // The saved layout is applied once the frame has its size.
+        if (!waitFor([&] { return frame->laidOut(); })) return nullptr;
         return frame.get();
     }
     void closeFrame()
@@ -217,7 +218,7 @@ TEST_F(FrameTest, ClosingSavesEverythingAndTheNextStartRestoresIt)
     node(kPaneToolbox)->setFloating(true);
     node(kPaneToolbox)->setGeometry(120, 140, 300, 260);
     frame->toolBarManager()->showBar(kBarPositioning, true);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return node(kPaneToolbox)->geometry() == QRect(120, 140, 300, 260); }));
     closeFrame();
 
     EXPECT_EQ(env.calls("engine Quit").size(), 1u);
@@ -238,10 +239,24 @@ TEST_F(FrameTest, ClosingSavesEverythingAndTheNextStartRestoresIt)
 
     ASSERT_TRUE(open());
     EXPECT_TRUE(node(kPaneToolbox)->isFloating());
-    EXPECT_EQ(node(kPaneToolbox)->geometry(), QRect(120, 140, 300, 260));
+    // The window manager may place the restored window a moment after the frame's layout.
+    EXPECT_TRUE(waitFor([&] { return node(kPaneToolbox)->geometry() == QRect(120, 140, 300, 260); }))
+        << node(kPaneToolbox)->geometry().x() << "," << node(kPaneToolbox)->geometry().y();
     EXPECT_FALSE(node(kPaneMessages)->isHidden());
     EXPECT_EQ(frame->dockWidgetArea(node(kPaneMessages)), Qt::BottomDockWidgetArea);
     EXPECT_FALSE(frame->toolBarManager()->bar(kBarPositioning)->isHidden());
+}
+
+// At the first start the Properties window shows its three tabs without scrolling them.
+TEST_F(FrameTest, AtTheFirstStartThePanesShowTheirTabs)
+{
+    ASSERT_TRUE(open());
+    QWidget* properties = frame->findChild<QWidget*>(QStringLiteral("propertiesView"));
+    ASSERT_TRUE(properties);
+    const QFontMetrics fm(QApplication::font());
+    int tabs = 6;  // the strip's margins
+    for (const char* caption : {"Format", "Data", "Events"}) tabs += fm.horizontalAdvance(QLatin1String(caption)) + 10;
+    EXPECT_GE(properties->width(), tabs);
 }
 
 TEST_F(FrameTest, ASavedLayoutWithoutTheMessagesPaneGetsItHidden)
@@ -364,7 +379,7 @@ TEST_F(InstalledViewsTest, AFloatingPaneRestoredAtStartShowsOverTheFrame)
     ASSERT_TRUE(open());
     node(kPaneToolbox)->setFloating(true);
     node(kPaneToolbox)->setGeometry(300, 200, 320, 280);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return node(kPaneToolbox)->geometry() == QRect(300, 200, 320, 280); }));
     closeFrame();
 
     app = std::make_unique<CZVFrameworkApp>();

@@ -53,9 +53,11 @@ void CCmbBtn::clear()
 
 int CCmbBtn::currentIndex() const
 {
-    int index = QComboBox::currentIndex();
-    if (index < 0 || QComboBox::itemText(index) != currentText()) return -1;
-    return index;
+    const QString text = currentText();
+    const int index = QComboBox::currentIndex();
+    if (index >= 0 && QComboBox::itemText(index) == text) return index;
+    // A typed text that the box completed to one of its items (or typed in full) is that item.
+    return findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 void CCmbBtn::setText(const std::string& text)

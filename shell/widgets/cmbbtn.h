@@ -18,7 +18,8 @@ public:
     std::string itemText(int index) const override { return QComboBox::itemText(index).toStdString(); }
     void setItems(const std::vector<std::string>& items) override;
     void clear() override;
-    // The selected item while the field shows its text; -1 when the user typed something else.
+    // The item whose text the field shows (selected, or typed and completed); -1 when the user typed
+    // something else.
     int currentIndex() const override;
     void setCurrentIndex(int index) override;
     std::string text() const override { return currentText().toStdString(); }

@@ -397,6 +397,8 @@ std::optional<std::string> CZVPage::objAttr(const std::string& name)
 {
     if (name == "format" || name == "nextId") return std::nullopt;
     if (name == "extension") return extension();
+    // A page is named by its file.
+    if (name == "name") return objName();
     return node_.attribute(name);
 }
 

@@ -1,0 +1,443 @@
+// Where the keys go in the IDE's own window (on a display of its own under a window manager,
+// real key presses and clicks through the X server) with a page open in the design sheet: after
+// one of the program's own message boxes or dialogs they go back to the pane the user was
+// working in (the Properties window's editor and events tree, the Project Explorer's tree), never
+// into the page; and a size typed into the Formatting bar's Size box goes to the page view.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "commandids.h"
+#include "frameworkapp.h"
+#include "mainframe.h"
+#include "platform/testsupport/process.h"
+#include "platform/testsupport/qtwait.h"
+#include "platform/testsupport/shownboxes.h"
+#include "platform/testsupport/xdisplay.h"
+#include "shelltestenv.h"
+#include "toolbarmanager.h"
+#include "zvviewhelper.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zv::test::waitFor;
+
+namespace zv::shell::test {
+
+namespace {
+
+const bool kKeysShown = zv::test::shownWindows();
+
+bool keys(const std::string& names) { return zv::test::xdotool({"key", "--clearmodifiers", names}); }
+bool typed(const std::string& text) { return zv::test::xdotool({"type", "--delay", "40", text}); }
+bool clickAt(QWidget* w, QPoint local, const std::string& button = "1", const std::string& repeat = "1")
+{
+    const QPoint g = w->mapToGlobal(local);
+    return zv::test::xdotool(
+        {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "--repeat", repeat, button});
+}
+
+// A point on a node's label, near its start (a narrow pane may not show the middle of a long row).
+QPoint labelOf(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    const QRect r = tree->visualItemRect(node);
+    return QPoint(std::min(r.left() + 24, r.right()), r.center().y());
+}
+
+std::string html(IZVPage* page)
+{
+    Bstr text;
+    page->get_Content(0, &text);
+    return text.toUtf8();
+}
+
+class KeysInTheIde : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        env.useTestView("record");
+        demo = env.copyDemo();
+        app = std::make_unique<CZVFrameworkApp>();
+        frame = std::make_unique<CMainFrame>(*app);
+        ASSERT_TRUE(frame->create());
+        frame->showFrame();
+        frame->activateWindow();
+        app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && frame->laidOut(); }, 20s));
+    }
+    void TearDown() override
+    {
+        if (page) page->put_Mode(zvModeHidden);
+        page = nullptr;
+        frame.reset();
+        app.reset();
+        CoUninitialize();
+    }
+
+    // Opens a page of the sample project in the design sheet, whose editing surface then holds the keys.
+    void openPage(const std::string& relative)
+    {
+        ASSERT_EQ(app->pages()->Open(Bstr((demo.parent_path() / relative).string()), page.put()), S_OK);
+        ASSERT_EQ(page->put_Mode(zvModeDesign), S_OK);
+        ASSERT_TRUE(waitFor([&] { return frame->viewHelper()->hasView(); }));
+        before = html(page.get());
+        ASSERT_FALSE(before.empty());
+    }
+    // What the design sheet holds, as the engine gets it when the HTML sheet takes over.
+    std::string pageNow()
+    {
+        page->put_Mode(zvModeHTML);
+        return html(page.get());
+    }
+    bool keysIn(QWidget* w) const
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    }
+    template <typename T = QWidget> T* child(const char* name) const
+    {
+        return frame->findChild<T*>(QLatin1String(name));
+    }
+    ComPtr<IZVPropertiesWindow> propertiesWindow()
+    {
+        ComPtr<IZVPropertiesWindow> window;
+        app->application()->get_PropertiesWindow(window.put());
+        return window;
+    }
+    // The Properties window on a component of the open page.
+    ComPtr<IZVComponent> showComponent(const std::string& name, LONG tab)
+    {
+        ComPtr<IZVComponent> c;
+        page->ComponentByName(Bstr(name), c.put());
+        EXPECT_TRUE(c) << name;
+        ComPtr<IZVPropertiesWindow> window = propertiesWindow();
+        EXPECT_TRUE(window);
+        if (!c || !window) return c;
+        window->ShowProperties(zvPropertiesData, Variant(static_cast<IDispatch*>(c.get())), 0);
+        window->SetActiveTab(tab);
+        return c;
+    }
+
+    ShellTestEnv env;
+    zv::test::ShownBoxesUi boxes;
+    zv::ui::ScopedInstall scope{&boxes};
+    fs::path demo;
+    std::unique_ptr<CZVFrameworkApp> app;
+    std::unique_ptr<CMainFrame> frame;
+    ComPtr<IZVPage> page;
+    std::string before;
+};
+
+}  // namespace
+
+// A value the Properties window refuses: its box answered with Return, the editor is open again on
+// the old value and takes the next key; the page beside it is left alone.
+TEST_F(KeysInTheIde, ARefusedValueKeepsTheKeysInThePropertiesEditor)
+{
+    openPage("Products/List.zvp");
+    ComPtr<IZVComponent> grid = showComponent("Products", 2);
+    QWidget* data = child("dataList");
+    ASSERT_TRUE(data);
+    auto* editor = data->findChild<QLineEdit*>(QStringLiteral("editor"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitFor([&] { return data->isVisible(); }));
+    QWidget* list = editor->parentWidget();
+    // A click on the list's first row, then the keys down to the Name row, whose editor opens.
+    auto onName = [&] { return editor->isVisible() && editor->text() == "Products"; };
+    QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
+    for (int i = 0; i < 10 && !onName(); ++i) {
+        if (editor->isVisible())
+            ASSERT_TRUE(keys("Down"));
+        else
+            ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
+        waitFor(onName, 1s);
+    }
+    ASSERT_TRUE(waitFor([&] { return editor->isVisible() && editor->hasFocus() && editor->text() == "Products"; }, 5s))
+        << editor->text().toStdString();
+    ASSERT_TRUE(keys("ctrl+a"));
+    ASSERT_TRUE(typed("9bad"));
+    ASSERT_TRUE(waitFor([&] { return editor->text() == "9bad"; }, 5s));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(boxes.focusTaken);
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+    EXPECT_TRUE(waitFor([&] { return editor->isVisible() && editor->hasFocus(); }, 5s)) << "the editor is open again";
+    EXPECT_EQ(editor->text(), "Products");
+    ASSERT_TRUE(typed("Q"));
+    EXPECT_TRUE(waitFor([&] { return editor->text() == "Q"; }, 5s)) << editor->text().toStdString();
+    Bstr name;
+    grid->get_Name(&name);
+    EXPECT_EQ(name.toUtf8(), "Products");
+    EXPECT_EQ(pageNow(), before);
+}
+
+// Add Action… on the Events tab, an action chosen with a double click in its dialog, then Delete:
+// the action goes again and the page keeps its text.
+TEST_F(KeysInTheIde, DeleteAfterAddActionTakesTheActionAway)
+{
+    openPage("Products/List.zvp");
+    ComPtr<IZVComponent> grid = showComponent("Products", 3);
+    auto* events = child<QTreeWidget>("eventsTree");
+    ASSERT_TRUE(events);
+    ASSERT_TRUE(waitFor([&] { return events->isVisible() && events->topLevelItemCount() > 0; }));
+    QTreeWidgetItem* server = events->topLevelItem(0);
+    ASSERT_GT(server->childCount(), 0);
+    QTreeWidgetItem* event = server->child(0);
+    const int actionsBefore = event->childCount();
+    const QString eventText = event->text(0);
+    events->scrollToItem(event);
+    ASSERT_TRUE(clickAt(events->viewport(), events->visualItemRect(event).center()));
+    ASSERT_TRUE(waitFor([&] { return events->currentItem() == event && keysIn(events); }, 5s));
+
+    // The toolbar's Add button drops its menu, whose first entry is Add Action…; its dialog lists the
+    // actions. Both run loops of their own: each step is taken from a timer inside them.
+    QToolButton* add = nullptr;
+    for (QToolButton* b : child("eventsToolbar")->findChildren<QToolButton*>())
+        if (b->menu() && b->isVisible()) add = b;
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(waitFor([&] { return add->isEnabled(); }, 5s));
+    std::unique_ptr<zv::test::ChildProcess> input;
+    auto pointAt = [&](QWidget* w, QPoint local, const char* repeat) {
+        const QPoint g = w->mapToGlobal(local);
+        input = zv::test::xdotoolAsync({"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click",
+                                        "--repeat", repeat, "--delay", "80", "1"});
+    };
+    bool entryClicked = false, chosen = false;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (!entryClicked) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu->actions().isEmpty()) return;
+            entryClicked = true;
+            pointAt(menu, menu->actionGeometry(menu->actions().front()).center(), "1");
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* list = modal ? modal->findChild<QListWidget*>(QStringLiteral("actions")) : nullptr;
+        if (chosen || !list || !list->isVisible() || list->count() == 0 || !modal->isActiveWindow()) return;
+        chosen = true;
+        list->scrollToItem(list->item(0));
+        pointAt(list->viewport(), list->visualItemRect(list->item(0)).center(), "2");
+    });
+    steps.start(50);
+    ASSERT_TRUE(clickAt(add, add->rect().center()));
+    ASSERT_TRUE(waitFor([&] { return chosen && !QApplication::activeModalWidget(); }, 30s));
+    steps.stop();
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+    QTreeWidgetItem* now = nullptr;
+    auto eventNode = [&] {
+        for (int i = 0; i < events->topLevelItem(0)->childCount(); ++i)
+            if (events->topLevelItem(0)->child(i)->text(0) == eventText) return events->topLevelItem(0)->child(i);
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    ASSERT_TRUE(waitFor([&] { return (now = eventNode()) && now->childCount() == actionsBefore + 1; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return keysIn(events); }, 5s)) << "the keys are back on the events tree";
+
+    ASSERT_TRUE(keys("Delete"));
+    EXPECT_TRUE(waitFor([&] { return (now = eventNode()) && now->childCount() == actionsBefore; }, 5s));
+    EXPECT_EQ(pageNow(), before);
+}
+
+// F2 in the Project Explorer, a name refused by the explorer (a page's) or by the engine (a
+// component's) and the box answered with Return: the keys are the tree's again (F2 starts another
+// edit) and typing does not reach the open page.
+TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
+{
+    openPage("About.zvp");
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    auto nodeOf = [&](const char* label) {
+        QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(waitFor([&] { return nodeOf("About") && nodeOf("Products"); }));
+    nodeOf("Products")->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return nodeOf("List") != nullptr; }));
+    QTreeWidgetItem* list = nodeOf("List");
+    list->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return list->childCount() > 0; }));
+    list->child(0)->setExpanded(true);  // the grid
+    ASSERT_TRUE(waitFor([&] { return nodeOf("EditLink") != nullptr; }));
+    // The Properties window is on its Data tab already: a node chosen in the tree does not switch
+    // it there (which would give its list the keys).
+    propertiesWindow()->SetActiveTab(2);
+    auto nameEditor = [&] {
+        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return e && tree->isAncestorOf(e) ? e : nullptr;
+    };
+
+    struct Case {
+        const char* node;
+        const char* name;
+        const char* box;  // its text, when known here
+    } cases[] = {
+        {"About", "9bad", "The name is not valid."},
+        {"EditLink", "price", nullptr},  // another component of its page has that name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        QTreeWidgetItem* node = nodeOf(c.node);
+        ASSERT_TRUE(node);
+        // Chosen as the keys would (a deep node's label lies past the narrow pane's edge).
+        tree->scrollToItem(node);
+        tree->setCurrentItem(node);
+        tree->setFocus();
+        // Selecting a shown page brings it forward; the keys stay in the tree.
+        QTest::qWait(1000);
+        ASSERT_TRUE(keysIn(tree));
+        ASSERT_TRUE(keys("F2"));
+        ASSERT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 5s));
+        ASSERT_TRUE(keys("ctrl+a"));
+        ASSERT_TRUE(typed(c.name));
+        ASSERT_TRUE(waitFor([&] { return nameEditor() && nameEditor()->text() == c.name; }, 5s));
+        const size_t shown = boxes.calls().size();
+        ASSERT_TRUE(keys("Return"));
+        ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+        if (c.box) EXPECT_EQ(boxes.calls().back().text, c.box);
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+        EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
+        ASSERT_TRUE(typed("Q"));
+        QTest::qWait(300);
+        ASSERT_TRUE(keys("F2"));
+        EXPECT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 5s)) << "F2 reaches the tree";
+        ASSERT_TRUE(keys("Escape"));
+        ASSERT_TRUE(waitFor([&] { return nameEditor() == nullptr; }, 5s));
+        EXPECT_EQ(node->text(0), QLatin1String(c.node));
+    }
+    EXPECT_TRUE(fs::exists(demo.parent_path() / "About.zvp"));
+    EXPECT_EQ(pageNow(), before);
+}
+
+// A page made through the Add New Page dialog (Ctrl+N in the explorer) is shown, and the keys go
+// to it rather than back to the tree.
+TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys)
+{
+    openPage("About.zvp");
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    propertiesWindow()->SetActiveTab(2);
+    QList<QTreeWidgetItem*> found;
+    ASSERT_TRUE(waitFor([&] {
+        found = tree->findItems(QStringLiteral("Default"), Qt::MatchExactly | Qt::MatchRecursive);
+        return !found.isEmpty();
+    }));
+    ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, found.front())));
+    ASSERT_TRUE(waitFor([&] { return tree->currentItem() == found.front() && keysIn(tree); }, 5s));
+    // The dialog runs its own loop: the name is typed and confirmed from a timer inside it.
+    std::unique_ptr<zv::test::ChildProcess> input, confirm;
+    bool named = false;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* name = modal ? modal->findChild<QLineEdit*>(QStringLiteral("nameEdit")) : nullptr;
+        if (!name || !modal->isActiveWindow()) return;
+        if (!name->hasFocus()) {
+            name->setFocus();
+            return;
+        }
+        if (!named) {
+            named = true;
+            input = zv::test::xdotoolAsync({"key", "ctrl+a", "type", "--delay", "40", "Fresh"});
+        } else if (name->text() == QLatin1String("Fresh") && !confirm) {
+            confirm = zv::test::xdotoolAsync({"key", "Return"});
+        }
+    });
+    // A dialog that never gets its keys must not hold the test.
+    QTimer::singleShot(20000, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    steps.start(50);
+    ASSERT_TRUE(keys("ctrl+n"));
+    ASSERT_TRUE(waitFor([&] { return named && !QApplication::activeModalWidget(); }, 30s));
+    steps.stop();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(demo.parent_path() / "Fresh.zvp"); }, 10s));
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+    EXPECT_TRUE(waitFor([&] { return keysIn(frame->viewHelper()); }, 10s))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+}
+
+// A component node of the Project Explorer chosen with a click brings the Properties window to
+// its Data tab, as choosing it with the keys does.
+TEST_F(KeysInTheIde, AComponentChosenWithTheMouseShowsItsDataTab)
+{
+    openPage("Products/List.zvp");
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    auto nodeOf = [&](const char* label) {
+        QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(waitFor([&] { return nodeOf("Products") != nullptr; }));
+    nodeOf("Products")->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return nodeOf("List") != nullptr; }));
+    QTreeWidgetItem* list = nodeOf("List");
+    list->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return list->childCount() > 0 && list->child(0)->text(0) == "Products"; }));
+    QTreeWidgetItem* grid = list->child(0);
+    ComPtr<IZVPropertiesWindow> window = propertiesWindow();
+    auto activeTab = [&] {
+        LONG tab = 0;
+        window->GetActiveTab(&tab);
+        return tab;
+    };
+    auto choose = [&](bool mouse) {
+        window->SetActiveTab(1);
+        tree->scrollToItem(list);
+        EXPECT_TRUE(clickAt(tree->viewport(), labelOf(tree, list)));
+        EXPECT_TRUE(waitFor([&] { return tree->currentItem() == list; }, 5s));
+        QTest::qWait(1200);  // the Properties window takes a series of choices as one
+        window->SetActiveTab(1);
+        tree->setFocus();
+        EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
+        if (mouse)
+            EXPECT_TRUE(clickAt(tree->viewport(), labelOf(tree, grid)));
+        else
+            EXPECT_TRUE(keys("Down"));
+        EXPECT_TRUE(waitFor([&] { return tree->currentItem() == grid; }, 5s));
+        QTest::qWait(1500);
+        return activeTab();
+    };
+    EXPECT_EQ(choose(false), 2);
+    EXPECT_EQ(choose(true), 2);
+}
+
+// "6" typed into the Formatting bar's Size box and Enter: the box completes it to its sixth size,
+// which goes to the page view.
+TEST_F(KeysInTheIde, ASizeTypedIntoTheSizeBoxGoesWithEnter)
+{
+    openPage("About.zvp");
+    QComboBox* size = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QComboBox* box : frame->findChildren<QComboBox*>())
+            if (box->isVisible() && box->isEnabled() && box->count() == 7 &&
+                box->itemText(5) == QLatin1String("6 (24pt)"))
+                size = box;
+        return size != nullptr;
+    }));
+    ASSERT_TRUE(clickAt(size, QPoint(10, size->height() / 2)));
+    ASSERT_TRUE(waitFor([&] { return size->lineEdit()->hasFocus(); }, 5s));
+    env.clearLog();
+    ASSERT_TRUE(keys("ctrl+a"));
+    ASSERT_TRUE(typed("6"));
+    ASSERT_TRUE(waitFor([&] { return size->currentText().startsWith(QLatin1Char('6')); }, 5s));
+    ASSERT_TRUE(keys("Return"));
+    EXPECT_TRUE(waitFor([&] { return !env.calls("view ExecCommand 5045").empty(); }, 5s));
+    EXPECT_EQ(env.calls("view ExecCommand 5045"), (std::vector<std::string>{"view ExecCommand 5045 6"}));
+}
+
+}  // namespace zv::shell::test
