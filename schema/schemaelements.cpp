@@ -14,7 +14,8 @@ using CSchemaElementsEnum = zv::CEnumerator<IEnumVARIANT, Variant, zv::CopyItem,
 
 HRESULT CSchemaElements::get__NewEnum(IUnknown** pVal)
 {
-    return zv::handOut(CSchemaElementsEnum::create(zv::LiveItems<CSchemaElements>(ComPtr<CSchemaElements>(this))), pVal);
+    return zv::handOut(CSchemaElementsEnum::create(zv::LiveItems<CSchemaElements>(ComPtr<CSchemaElements>(this))),
+                       pVal);
 }
 
 HRESULT CSchemaElements::get_Item(LONG Index, Variant* pVal)
