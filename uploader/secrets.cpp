@@ -55,9 +55,9 @@ void hideSecretArguments(int argc, char** argv)
         const size_t end = valueEnd(start);
         size_t authority = line.find("://", start);
         authority = authority < end ? authority + 3 : start;
-        size_t authorityEnd = line.find_first_of("/?#", authority);
-        if (authorityEnd > end) authorityEnd = end;
-        const size_t at = line.rfind('@', authorityEnd);
+        // The last "@" of the value ends the user part, whatever the password holds
+        // ("/", "?" or "#" written as they are end no password).
+        const size_t at = end > authority ? line.rfind('@', end - 1) : std::string::npos;
         if (at == std::string::npos || at < authority) continue;
         const size_t colon = line.find(':', authority);
         if (colon < at) hide(colon + 1, at);

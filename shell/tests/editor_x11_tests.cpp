@@ -328,7 +328,9 @@ protected:
     {
         ComPtr<IZVPage> page;
         EXPECT_EQ(app->pages()->Open(Bstr((folder() / relative).string()), page.put()), S_OK);
-        if (page) EXPECT_EQ(page->put_Mode(mode), S_OK);
+        if (page) {
+            EXPECT_EQ(page->put_Mode(mode), S_OK);
+        }
         return page;
     }
     // The sheet's editor once it is shown and holds text, with the keyboard focus.

@@ -308,7 +308,9 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
         const size_t shown = boxes.calls().size();
         ASSERT_TRUE(keys("Return"));
         ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
-        if (c.box) EXPECT_EQ(boxes.calls().back().text, c.box);
+        if (c.box) {
+            EXPECT_EQ(boxes.calls().back().text, c.box);
+        }
         ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
         EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
         ASSERT_TRUE(typed("Q"));

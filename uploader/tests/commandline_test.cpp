@@ -120,6 +120,11 @@ TEST(CommandLine, ArgumentsJoinAndSecretsHidden)
         {{"/S:h", "/W:", "pw", "/F:f"}, {"/S:h", "/W:", "xx", "/F:f"}},
         {{"/W:a /W:-"}, {"/W:x /W:-"}},
         {{"/S:h/W:pw"}, {"/S:h/W:pw"}},  // not a switch: part of the server
+        // A password in the server's address, also one holding what ends an address's host part.
+        {{"/S:ftp://web:secret@h:21/"}, {"/S:ftp://web:xxxxxx@h:21/"}},
+        {{"/S:ftp://web:se#cret@h", "/F:f"}, {"/S:ftp://web:xxxxxxx@h", "/F:f"}},
+        {{"/S:web:se/cr?et@h:2121"}, {"/S:web:xxxxxxxx@h:2121"}},
+        {{"/S:ftp://h/path@x"}, {"/S:ftp://h/path@x"}},  // no password: nothing to hide
     };
     for (Case& c : cases) {
         std::vector<char*> v = {args[0].data()};
