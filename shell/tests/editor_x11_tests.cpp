@@ -319,10 +319,15 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
                      return true;
                  }});
     // A key that goes astray fails the test instead of holding it in the dialog's loop.
-    QTimer::singleShot(60s, code, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    bool stuck = false;
+    QTimer::singleShot(60s, code, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            stuck = true;
+            d->reject();
+        }
     });
     ASSERT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s));
+    ASSERT_FALSE(stuck) << "the Find dialog was still up after its Escape";
     // The editor's budget is 2 s; the rest is slack for a busy machine.
     EXPECT_LT(told - pressed, 5s);
     // The window answers again: the caret stayed where the search began.
