@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -306,11 +307,27 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
                      told = std::chrono::steady_clock::now();
                      return true;
                  },
+                 // The message is a box of its own over the dialog, closed by its Return;
+                 // then the keys are back in the Find dialog.
+                 [&] {
+                     QDialog* d = modal("Find");
+                     QWidget* focus = QApplication::focusWidget();
+                     return ui.focusTaken && d && !qobject_cast<QMessageBox*>(d) && focus && focus->window() == d;
+                 },
                  [] {
                      pressKeys("Escape");
                      return true;
                  }});
+    // A key that goes astray fails the test instead of holding it in the dialog's loop.
+    bool stuck = false;
+    QTimer::singleShot(60s, code, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            stuck = true;
+            d->reject();
+        }
+    });
     ASSERT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s));
+    ASSERT_FALSE(stuck) << "the Find dialog was still up after its Escape";
     // The editor's budget is 2 s; the rest is slack for a busy machine.
     EXPECT_LT(told - pressed, 5s);
     // The window answers again: the caret stayed where the search began.
