@@ -106,6 +106,41 @@ TEST_F(PageFlowTest, SavingAndSynchronizingAPageWithoutItsDocumentLosesNothing)
     EXPECT_EQ(zv::test::readFile(demo / "Default.html"), html);
 }
 
+TEST_F(PageFlowTest, APageEditedBeforeItsProjectOpenedBindsToItsOpenWindowWithTheEdit)
+{
+    // The page's document on disk, opened and edited in the host while no project is loaded.
+    const std::string html = pageHtml(demo / "Default.zvp");
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Default.html").string(), html, 0644), 0);
+    ASSERT_EQ(startHost(), 1);
+    CHostWeb* web = app->openWeb(demo.string());
+    ASSERT_TRUE(web);
+    CHostPageWindow* edited = app->openPage(web->window(), (demo / "Default.html").string());
+    ASSERT_TRUE(edited);
+    std::u16string text = edited->document()->html();
+    text.insert(text.find(u" small shop"), u"HE");
+    ASSERT_EQ(edited->document()->put_Html(Bstr(text)), S_OK);
+
+    // Open Project, then Open Page of the same page: the open window is the page's, with the edit.
+    ui.pushPath((demo / "Demo.zvs").string());
+    click(u"zv_open_project");
+    ASSERT_EQ(app->webs().size(), 1u);
+    EXPECT_EQ(openEnginePage(web, "Default.zvp"), edited);
+    EXPECT_EQ(web->window()->pages().size(), 1u);
+    EXPECT_EQ(edited->document()->html(), text);
+
+    // Save All takes the edit into both files.
+    ASSERT_TRUE(clickWhenEnabled(u"zv_save_project"));
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHE small shop"), std::string::npos) << pageHtml(demo / "Default.zvp");
+    EXPECT_EQ(zv::test::readFile(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
+
+    // The host's own Save of the window writes the page file with its document.
+    text.insert(text.find(u" small shop"), u"X");
+    ASSERT_EQ(edited->document()->put_Html(Bstr(text)), S_OK);
+    ASSERT_TRUE(app->savePage(edited, false));
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHEX small shop"), std::string::npos) << pageHtml(demo / "Default.zvp");
+    EXPECT_EQ(zv::test::readFile(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
+}
+
 TEST_F(PageFlowTest, AnEnginePageWithoutItsDocumentOpensAsANewSavedPage)
 {
     CHostWeb* web = openDemo();

@@ -795,6 +795,15 @@ void CHostApp::firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* fla
 CHostPageWindow* CHostApp::openPage(CHostWebWindow* window, const std::string& file)
 {
     if (!window) return nullptr;
+    // A file already open in the window is not opened twice: its window comes forward with
+    // what the user did in it.
+    std::error_code ec;
+    if (!file.empty())
+        for (const auto& open : window->pages())
+            if (!open->file().empty() && fs::equivalent(Bstr(open->file()).toUtf8(), file, ec)) {
+                open->Activate();
+                return open.get();
+            }
     std::u16string text = kNewPageText;
     if (!file.empty() && !readPageFile(file, &text)) return nullptr;
     auto page = CHostPageWindow::create(this, window, u16(file), std::move(text));
