@@ -130,14 +130,16 @@ TEST_F(PageFlowTest, APageEditedBeforeItsProjectOpenedBindsToItsOpenWindowWithTh
 
     // Save All takes the edit into both files.
     ASSERT_TRUE(clickWhenEnabled(u"zv_save_project"));
-    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHE small shop"), std::string::npos) << pageHtml(demo / "Default.zvp");
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHE small shop"), std::string::npos)
+        << pageHtml(demo / "Default.zvp");
     EXPECT_EQ(zv::test::readFile(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
 
     // The host's own Save of the window writes the page file with its document.
     text.insert(text.find(u" small shop"), u"X");
     ASSERT_EQ(edited->document()->put_Html(Bstr(text)), S_OK);
     ASSERT_TRUE(app->savePage(edited, false));
-    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHEX small shop"), std::string::npos) << pageHtml(demo / "Default.zvp");
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHEX small shop"), std::string::npos)
+        << pageHtml(demo / "Default.zvp");
     EXPECT_EQ(zv::test::readFile(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
 }
 

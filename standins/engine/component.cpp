@@ -17,9 +17,9 @@ namespace {
 
 // The engine's clipboard, shared by every engine of the process.
 struct Clipboard {
-    std::string model;               // the copied component's element, serialised
+    std::string model;                // the copied component's element, serialised
     std::vector<std::string> nested;  // components whose markup lies inside its markup but not in its model
-    std::u16string markup;           // its markup, with its children's
+    std::u16string markup;            // its markup, with its children's
 };
 Clipboard& clipboard()
 {

@@ -1,4 +1,5 @@
 #include "hostapp.h"
+#include "htmltags.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -207,14 +208,17 @@ HRESULT CHostPageDocument::BeginTransaction(const Bstr&, LONG* transaction)
     *transaction = 0;
     if (refuseTransactions_) return E_NOTIMPL;
     *transaction = nextTransaction_++;
-    transactions_[*transaction] = html_;
+    transactions_[*transaction] = Saved{html_, caret_, selStart_, selEnd_};
     return S_OK;
 }
 HRESULT CHostPageDocument::RollbackTransaction(LONG transaction)
 {
     auto it = transactions_.find(transaction);
     if (it == transactions_.end()) return E_INVALIDARG;
-    html_ = it->second;
+    html_ = it->second.html;
+    caret_ = it->second.caret;
+    selStart_ = it->second.selStart;
+    selEnd_ = it->second.selEnd;
     transactions_.erase(it);
     if (changed) changed();
     return S_OK;
@@ -224,7 +228,12 @@ HRESULT CHostPageDocument::get_SelectedTagName(Bstr* pVal) { return zv::copyOut(
 HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
 {
     size_t at = std::min<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), html_.size());
-    html_.insert(at, html.str());
+    const std::u16string markup = html.str();
+    // A component goes beside the one at whose edge the caret is, not into it.
+    if (lowered(markup).find(u"zvid") != std::u16string::npos) at = outsideMarkedEdges(html_, at);
+    html_.insert(at, markup);
+    // The caret follows what was put in.
+    caret_ = selStart_ = selEnd_ = static_cast<LONG>(at + markup.size());
     if (changed) changed();
     return S_OK;
 }

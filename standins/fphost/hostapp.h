@@ -136,7 +136,12 @@ private:
     LONG keyCode_ = 0;
     LONG caret_ = 0, selStart_ = 0, selEnd_ = 0;
     std::u16string tag_ = u"body";
-    std::map<LONG, std::u16string> transactions_;
+    // What a rollback puts back: the text, the caret and the selection.
+    struct Saved {
+        std::u16string html;
+        LONG caret, selStart, selEnd;
+    };
+    std::map<LONG, Saved> transactions_;
     LONG nextTransaction_ = 1;
     ComPtr<CHostElement> selectionParent_, activeElement_;
     bool refuseTransactions_ = false;
