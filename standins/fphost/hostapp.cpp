@@ -844,15 +844,15 @@ bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& n
     if (!page || !page->owner()) return false;
     ComPtr<CHostPageWindow> keep(page);
     VARIANT_BOOL asFlag = saveAs ? VARIANT_TRUE : VARIANT_FALSE, cancel = VARIANT_FALSE;
+    lastSaveError_ = 0;
     firePageEvent(hostEvBeforePageSave, page, &asFlag, &cancel);
     if (cancel) return false;
     const std::string target = saveAs && !newFile.empty() ? newFile : Bstr(page->file()).toUtf8();
     if (target.empty()) return false;
     // What the user sees is what is written: the source view's text while it shows.
     if (page->viewMode() == hostViewHtml && page->sourceView()) page->document()->put_Html(Bstr(page->text()));
-    VARIANT_BOOL success = zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644) == 0
-                               ? VARIANT_TRUE
-                               : VARIANT_FALSE;
+    lastSaveError_ = zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644);
+    VARIANT_BOOL success = lastSaveError_ == 0 ? VARIANT_TRUE : VARIANT_FALSE;
     if (success && saveAs && !newFile.empty()) {
         page->setFile(u16(newFile));
         page->document()->setLocation(u"file://" + u16(newFile));

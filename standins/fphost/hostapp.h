@@ -325,6 +325,8 @@ public:
     // Saves a page window (events 9 and 10), writing its text to its file, or to
     // newFile for a save under a new name; false when cancelled or not written.
     bool savePage(CHostPageWindow* page, bool saveAs, const std::string& newFile = {});
+    // Why the last save did not write its file (an errno; 0 when it did or was cancelled).
+    int lastSaveError() const { return lastSaveError_; }
     HostWindow* window(LONG handle);
     LONG mainWindowHandle() const { return 1; }
     // The window's rectangle, frame included, as GetWindowRect gives it.
@@ -357,6 +359,7 @@ private:
     CHostWebWindow* activeWindow_ = nullptr;
     HostUi* ui_ = nullptr;
     bool failOpen_ = false, failAdd_ = false;
+    int lastSaveError_ = 0;
 };
 
 // The host's record of a loaded add-in.

@@ -1,6 +1,7 @@
 #include "hostwindows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <tuple>
 
@@ -674,6 +675,12 @@ bool HostWindows::openWeb(const QString& folder)
            web;
 }
 
+std::string HostWindows::notSaved(CHostPageWindow* page) const
+{
+    return "The page \"" + Bstr(page->file()).toUtf8() + "\" was not saved: " + std::strerror(app_->lastSaveError()) +
+           ".";
+}
+
 bool HostWindows::runCommand(LONG id)
 {
     QWidget* owner = activeMainWindow();
@@ -701,9 +708,19 @@ bool HostWindows::runCommand(LONG id)
             QString file =
                 QFileDialog::getSaveFileName(owner, tr("Save As"), QString::fromStdString(webWindow->web()->folder()));
             if (!file.isEmpty()) page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE);
-        } else if (!app_->savePage(page, false)) {
-            MessageBox(owner, "The page was not saved.", "Web Host", MB_OK | MB_ICONERROR);
+        } else if (!app_->savePage(page, false) && app_->lastSaveError() != 0) {
+            MessageBox(owner, notSaved(page), "Web Host", MB_OK | MB_ICONERROR);
         }
+        return true;
+    }
+    case hostCmdSaveAll: {
+        if (!webWindow) return true;
+        // Every page is saved that can be; those that cannot are named once, with the reason.
+        std::string failures;
+        for (const auto& p : std::vector<ComPtr<CHostPageWindow>>(webWindow->pages()))
+            if (!p->file().empty() && !app_->savePage(p.get(), false) && app_->lastSaveError() != 0)
+                failures += notSaved(p.get()) + "\n";
+        if (!failures.empty()) MessageBox(owner, failures, "Web Host", MB_OK | MB_ICONERROR);
         return true;
     }
     case hostCmdExit: exit(); return true;
