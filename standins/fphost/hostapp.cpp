@@ -337,6 +337,7 @@ CHostPageWindow::CHostPageWindow(CHostApp* app, CHostWebWindow* owner, std::u16s
     : app_(app), owner_(owner), file_(std::move(file))
 {
     std::u16string loc = file_.empty() ? u"unsaved:///new_page_1.htm" : u"file://" + file_;
+    if (!file_.empty()) onDisk_ = html;
     document_ = CHostPageDocument::create(loc, std::move(html));
     document_->changed = [this] { app_->pageChanged(this); };
 }
@@ -824,6 +825,13 @@ CHostPageWindow* CHostApp::openPage(CHostWebWindow* window, const std::string& f
     return page.get();
 }
 
+bool CHostApp::changedOnDisk(CHostPageWindow* page) const
+{
+    std::u16string text;
+    if (!page || page->file().empty() || !readPageFile(Bstr(page->file()).toUtf8(), &text)) return false;
+    return text != page->onDisk() && text != page->document()->html();
+}
+
 bool CHostApp::closePage(CHostPageWindow* page)
 {
     if (!page || !page->owner()) return false;
@@ -857,7 +865,7 @@ bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& n
         page->setFile(u16(newFile));
         page->document()->setLocation(u"file://" + u16(newFile));
     }
-    if (success) page->saved();
+    if (success) page->saved(page->document()->html());
     firePageEvent(hostEvAfterPageSave, page, &success);
     pageChanged(page);
     return success != VARIANT_FALSE;

@@ -175,7 +175,14 @@ public:
     std::vector<std::u16string> previews;
     std::vector<LONG> previewCommands;
     void detach() { owner_ = nullptr; }
-    void saved() { ++saves_; }
+    // A save wrote text to the file.
+    void saved(std::u16string text)
+    {
+        ++saves_;
+        onDisk_ = std::move(text);
+    }
+    // The file's text as the window last read or wrote it.
+    const std::u16string& onDisk() const { return onDisk_; }
     void setFile(std::u16string file) { file_ = std::move(file); }
     // The text a save writes: the source view's while the window shows it.
     std::u16string text() const;
@@ -186,6 +193,7 @@ private:
     std::u16string file_;
     LONG viewMode_ = hostViewNormal;
     int saves_ = 0;
+    std::u16string onDisk_;
     ComPtr<CHostPageDocument> document_;
     ComPtr<CHostSourceView> sourceView_;
 };
@@ -325,6 +333,8 @@ public:
     // Saves a page window (events 9 and 10), writing its text to its file, or to
     // newFile for a save under a new name; false when cancelled or not written.
     bool savePage(CHostPageWindow* page, bool saveAs, const std::string& newFile = {});
+    // Whether another program changed the page's file since the window read or wrote it.
+    bool changedOnDisk(CHostPageWindow* page) const;
     // Why the last save did not write its file (an errno; 0 when it did or was cancelled).
     int lastSaveError() const { return lastSaveError_; }
     HostWindow* window(LONG handle);

@@ -681,6 +681,15 @@ std::string HostWindows::notSaved(CHostPageWindow* page) const
            ".";
 }
 
+bool HostWindows::keepDiskChange(CHostPageWindow* page) const
+{
+    if (!app_->changedOnDisk(page)) return false;
+    const std::string text = "The file \"" + Bstr(page->file()).toUtf8() +
+                             "\" was changed by another program since it was opened here.\n\nDo you want to save "
+                             "over it? (No keeps the file as it is on disk.)";
+    return MessageBox(activeMainWindow(), text, "Web Host", MB_YESNO | MB_ICONWARNING) != IDYES;
+}
+
 bool HostWindows::runCommand(LONG id)
 {
     QWidget* owner = activeMainWindow();
@@ -708,8 +717,9 @@ bool HostWindows::runCommand(LONG id)
             QString file =
                 QFileDialog::getSaveFileName(owner, tr("Save As"), QString::fromStdString(webWindow->web()->folder()));
             if (!file.isEmpty()) page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE);
-        } else if (!app_->savePage(page, false) && app_->lastSaveError() != 0) {
-            MessageBox(owner, notSaved(page), "Web Host", MB_OK | MB_ICONERROR);
+        } else if (!keepDiskChange(page)) {
+            if (!app_->savePage(page, false) && app_->lastSaveError() != 0)
+                MessageBox(owner, notSaved(page), "Web Host", MB_OK | MB_ICONERROR);
         }
         return true;
     }
@@ -718,7 +728,8 @@ bool HostWindows::runCommand(LONG id)
         // Every page is saved that can be; those that cannot are named once, with the reason.
         std::string failures;
         for (const auto& p : std::vector<ComPtr<CHostPageWindow>>(webWindow->pages()))
-            if (!p->file().empty() && !app_->savePage(p.get(), false) && app_->lastSaveError() != 0)
+            if (!p->file().empty() && !keepDiskChange(p.get()) && !app_->savePage(p.get(), false) &&
+                app_->lastSaveError() != 0)
                 failures += notSaved(p.get()) + "\n";
         if (!failures.empty()) MessageBox(owner, failures, "Web Host", MB_OK | MB_ICONERROR);
         return true;

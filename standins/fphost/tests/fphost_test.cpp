@@ -161,6 +161,15 @@ TEST(HostApplication, DocumentsShowTheirFilesAndSaveWhatTheUserSees)
     EXPECT_EQ(zv::test::readFile(page), "<html>\r\n<body>\xc3\xb6</body>\r\n</html>");
     EXPECT_EQ(window->document()->html(), u"<html>\r\n<body>\u00f6</body>\r\n</html>");
 
+    // Its own saves are no change on disk; another program's write is, until the window saves again.
+    EXPECT_FALSE(app->changedOnDisk(window));
+    window->document()->put_Html(Bstr(u"<p>mine</p>"));
+    EXPECT_FALSE(app->changedOnDisk(window));
+    std::ofstream(page, std::ios::binary) << "<p>theirs</p>";
+    EXPECT_TRUE(app->changedOnDisk(window));
+    ASSERT_EQ(window->Save(VARIANT_TRUE), S_OK);
+    EXPECT_FALSE(app->changedOnDisk(window));
+
     // A new page has nothing to save to until it is saved under a name.
     ASSERT_EQ(web->window()->Add(Bstr(), pw.put()), S_OK);
     EXPECT_EQ(pw->Save(VARIANT_TRUE), E_FAIL);
