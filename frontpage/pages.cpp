@@ -213,7 +213,7 @@ HRESULT CWebWorkspace::PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs)
     page->put_Extension(Bstr(extension));
     // The page follows its file: the document's text into the page, then the page to disk.
     page->Update(3);
-    page->Update(1);
+    if (FAILED(page->Update(1))) engine_->ShowError(webWindow_, page.get());
     if (wasSaveAs) ReloadProjectExplorer();
     return S_OK;
 }

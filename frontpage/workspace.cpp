@@ -301,7 +301,12 @@ HRESULT CWebWorkspace::CloseProject(VARIANT_BOOL* cancel)
         if (cancel) *cancel = VARIANT_TRUE;
         return S_OK;
     }
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        // A save that failed says why, once, and the project stays open with the user's changes.
+        engine_->ShowError(webWindow_, nullptr);
+        if (cancel) *cancel = VARIANT_TRUE;
+        return hr;
+    }
     project_->Close();
     ShowToolWindow("zv_messages_window", false);
     SaveLayout(kFPAddIn3LayoutKey);
@@ -329,10 +334,11 @@ HRESULT CWebWorkspace::SaveAllPages()
         ComPtr<IZVPage> page;
         if (FAILED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) || !page) continue;
         page->Update(3);
-        page->Update(1);
+        // A file that cannot be written is named with the reason.
+        if (FAILED(page->Update(1))) engine_->ShowError(webWindow_, page.get());
     }
     project_->Update(3);
-    project_->Update(1);
+    if (FAILED(project_->Update(1))) engine_->ShowError(webWindow_, project_.get());
     return S_OK;
 }
 

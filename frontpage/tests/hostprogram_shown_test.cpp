@@ -337,11 +337,11 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
         << pageHtml(demo / "Default.zvp");
     EXPECT_EQ(fileText(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
 
-    // More typing at the caret, Zorvane > Synchronize, and Save All again.
+    // More typing at the caret, which the insert left after the Label, Zorvane > Synchronize, and Save All again.
     type(" end");
     zorvane(kToSynchronize);
     zorvane(kToSaveAll);
-    const std::string synchronized = "database.Hi &amp; bye end<span zvid=\"1\">Label1</span></p>";
+    const std::string synchronized = "database.Hi &amp; bye<span zvid=\"1\">Label1</span> end</p>";
     ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(synchronized) != std::string::npos; }, 20s))
         << pageHtml(demo / "About.zvp") << shot("synchronized");
     EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));

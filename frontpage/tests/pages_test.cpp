@@ -106,6 +106,83 @@ TEST_F(PageFlowTest, SavingAndSynchronizingAPageWithoutItsDocumentLosesNothing)
     EXPECT_EQ(zv::test::readFile(demo / "Default.html"), html);
 }
 
+TEST_F(PageFlowTest, APageEditedBeforeItsProjectOpenedBindsToItsOpenWindowWithTheEdit)
+{
+    // The page's document on disk, opened and edited in the host while no project is loaded.
+    const std::string html = pageHtml(demo / "Default.zvp");
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Default.html").string(), html, 0644), 0);
+    ASSERT_EQ(startHost(), 1);
+    CHostWeb* web = app->openWeb(demo.string());
+    ASSERT_TRUE(web);
+    CHostPageWindow* edited = app->openPage(web->window(), (demo / "Default.html").string());
+    ASSERT_TRUE(edited);
+    std::u16string text = edited->document()->html();
+    text.insert(text.find(u" small shop"), u"HE");
+    ASSERT_EQ(edited->document()->put_Html(Bstr(text)), S_OK);
+
+    // Open Project, then Open Page of the same page: the open window is the page's, with the edit.
+    ui.pushPath((demo / "Demo.zvs").string());
+    click(u"zv_open_project");
+    ASSERT_EQ(app->webs().size(), 1u);
+    EXPECT_EQ(openEnginePage(web, "Default.zvp"), edited);
+    EXPECT_EQ(web->window()->pages().size(), 1u);
+    EXPECT_EQ(edited->document()->html(), text);
+
+    // Save All takes the edit into both files.
+    ASSERT_TRUE(clickWhenEnabled(u"zv_save_project"));
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHE small shop"), std::string::npos)
+        << pageHtml(demo / "Default.zvp");
+    EXPECT_EQ(zv::test::readFile(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
+
+    // The host's own Save of the window writes the page file with its document.
+    text.insert(text.find(u" small shop"), u"X");
+    ASSERT_EQ(edited->document()->put_Html(Bstr(text)), S_OK);
+    ASSERT_TRUE(app->savePage(edited, false));
+    EXPECT_NE(pageHtml(demo / "Default.zvp").find("AHEX small shop"), std::string::npos)
+        << pageHtml(demo / "Default.zvp");
+    EXPECT_EQ(zv::test::readFile(demo / "Default.html"), pageHtml(demo / "Default.zvp"));
+}
+
+TEST_F(PageFlowTest, AProjectThatCannotBeWrittenSaysWhyOnceAndStaysOpen)
+{
+    CHostWeb* web = openDemo();
+    ASSERT_TRUE(web);
+    CHostPageWindow* pw = openEnginePage(web, "Default.zvp");
+    ASSERT_TRUE(pw);
+    // The project file cannot be written (a folder took its name; a read-only file does not stop root).
+    fs::remove(demo / "Demo.zvs");
+    fs::create_directory(demo / "Demo.zvs");
+    auto errorsNaming = [&](const std::string& file) {
+        int n = 0;
+        for (const auto& call : ui.calls())
+            if (call.kind == zv::ui::UiCallKind::MessageBox && (call.type & MB_ICONERROR) &&
+                call.text.find(file) != std::string::npos)
+                ++n;
+        return n;
+    };
+
+    // Save All names the file and the reason.
+    ui.clear();
+    ASSERT_TRUE(clickWhenEnabled(u"zv_save_project"));
+    EXPECT_EQ(errorsNaming("Demo.zvs"), 1);
+
+    // A change, then closing the web (as Exit does): one question, one error, and the web and the change stay.
+    std::u16string text = pw->document()->html();
+    text.insert(text.find(u" small shop"), u"HE");
+    ASSERT_EQ(pw->document()->put_Html(Bstr(text)), S_OK);
+    ASSERT_TRUE(clickWhenEnabled(u"zv_sync_page"));
+    ui.clear();
+    ui.pushButton(IDYES);
+    EXPECT_FALSE(app->closeWeb(web));
+    int questions = 0;
+    for (const auto& call : ui.calls())
+        questions += call.kind == zv::ui::UiCallKind::MessageBox && (call.type & MB_YESNOCANCEL) == MB_YESNOCANCEL;
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(errorsNaming("Demo.zvs"), 1);
+    ASSERT_EQ(app->webs().size(), 1u);
+    EXPECT_NE(pw->document()->html().find(u"AHE small"), std::u16string::npos);
+}
+
 TEST_F(PageFlowTest, AnEnginePageWithoutItsDocumentOpensAsANewSavedPage)
 {
     CHostWeb* web = openDemo();

@@ -17,8 +17,9 @@ namespace {
 
 // The engine's clipboard, shared by every engine of the process.
 struct Clipboard {
-    std::string model;      // the copied component's element, serialised
-    std::u16string markup;  // its markup, with its children's
+    std::string model;                // the copied component's element, serialised
+    std::vector<std::string> nested;  // components whose markup lies inside its markup but not in its model
+    std::u16string markup;            // its markup, with its children's
 };
 Clipboard& clipboard()
 {
@@ -226,6 +227,7 @@ HRESULT copy(Call& c, ModelOwner* owner, const Node& component)
     if (!page) return c.fail(E_FAIL, c.text("OM_E_NoPage", "The component belongs to no page."));
     Clipboard& clip = clipboard();
     clip.model = component.xml();
+    clip.nested.clear();
     clip.markup.clear();
     std::u16string html = page->html();
     std::vector<std::string> ids{component.attribute("zvid").value_or("")};
@@ -241,6 +243,22 @@ HRESULT copy(Call& c, ModelOwner* owner, const Node& component)
         if (inside) continue;
         taken.insert({e->start, e->end});
         clip.markup += html.substr(e->start, e->end - e->start);
+    }
+    // Markup of other components inside what was taken goes along with their models, so that
+    // a paste gives them fresh identifiers as well.
+    Node root = rootOf(component);
+    std::set<std::string> copied(ids.begin(), ids.end());
+    for (const MarkedElement& m : markedElements(html)) {
+        std::string id = zv::text::utf16ToUtf8(m.zvid);
+        bool inside = false;
+        for (const auto& t : taken)
+            if (m.start >= t.first && m.end <= t.second) inside = true;
+        if (!inside || copied.contains(id)) continue;
+        Node other = findById(root, id);
+        if (other.isNull() || !findById(other, zv::text::utf16ToUtf8(u16(ids.front()))).isNull()) continue;
+        clip.nested.push_back(other.xml());
+        copied.insert(id);
+        for (const Node& n : allComponents(other)) copied.insert(n.attribute("zvid").value_or(""));
     }
     return S_OK;
 }
@@ -266,10 +284,17 @@ HRESULT paste(Call& c, ModelOwner* owner, const Node& element)
     Node root = rootOf(element);
     Node holder = ensureChild(element, "Components");
     Node pasted = holder.appendChild(doc->documentElement());
+    std::vector<Node> added{pasted};
+    for (const std::string& model : clip.nested)
+        if (auto other = zv::xml::Document::parse(model); other && !other->documentElement().isNull())
+            added.push_back(holder.appendChild(other->documentElement()));
     // Fresh identifiers and names, so that the copy never collides with its original.
     std::vector<std::pair<std::u16string, std::u16string>> idMap;
-    std::vector<Node> all{pasted};
-    for (const Node& n : allComponents(pasted)) all.push_back(n);
+    std::vector<Node> all;
+    for (const Node& top : added) {
+        all.push_back(top);
+        for (const Node& n : allComponents(top)) all.push_back(n);
+    }
     for (Node& n : all) {
         std::string old = n.attribute("zvid").value_or("");
         std::string fresh = owner->allocateId();
@@ -285,17 +310,20 @@ HRESULT paste(Call& c, ModelOwner* owner, const Node& element)
             n.setAttribute("name", freshName(root, stem.empty() ? n.name() : stem));
         }
     }
-    for (const Node& ev : pasted.elementsByTagName("Action")) {
-        Node a = ev;
-        a.setAttribute("id", owner->allocateId());
-    }
+    for (const Node& top : added)
+        for (const Node& ev : top.elementsByTagName("Action")) {
+            Node a = ev;
+            a.setAttribute("id", owner->allocateId());
+        }
     std::u16string markup = rewriteMarkers(clip.markup, idMap);
     page->insertMarkupInto(element, markup);
     owner->markModified();
-    ComPtr<CZVComponent> obj = owner->cache().object<CZVComponent>(owner, pasted);
     if (Engine* e = owner->engine()) {
         ComPtr<IDispatch> parent = objectOfElement(owner, element);
-        e->objectChanged(dispatchOf(obj.get()), parent.get(), zvChangeAdded);
+        for (const Node& top : added) {
+            ComPtr<CZVComponent> obj = owner->cache().object<CZVComponent>(owner, top);
+            e->objectChanged(dispatchOf(obj.get()), parent.get(), zvChangeAdded);
+        }
     }
     return S_OK;
 }

@@ -1,4 +1,5 @@
 #include "hostapp.h"
+#include "htmltags.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -207,14 +208,17 @@ HRESULT CHostPageDocument::BeginTransaction(const Bstr&, LONG* transaction)
     *transaction = 0;
     if (refuseTransactions_) return E_NOTIMPL;
     *transaction = nextTransaction_++;
-    transactions_[*transaction] = html_;
+    transactions_[*transaction] = Saved{html_, caret_, selStart_, selEnd_};
     return S_OK;
 }
 HRESULT CHostPageDocument::RollbackTransaction(LONG transaction)
 {
     auto it = transactions_.find(transaction);
     if (it == transactions_.end()) return E_INVALIDARG;
-    html_ = it->second;
+    html_ = it->second.html;
+    caret_ = it->second.caret;
+    selStart_ = it->second.selStart;
+    selEnd_ = it->second.selEnd;
     transactions_.erase(it);
     if (changed) changed();
     return S_OK;
@@ -224,7 +228,12 @@ HRESULT CHostPageDocument::get_SelectedTagName(Bstr* pVal) { return zv::copyOut(
 HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
 {
     size_t at = std::min<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), html_.size());
-    html_.insert(at, html.str());
+    const std::u16string markup = html.str();
+    // A component goes beside the one at whose edge the caret is, not into it.
+    if (lowered(markup).find(u"zvid") != std::u16string::npos) at = outsideMarkedEdges(html_, at);
+    html_.insert(at, markup);
+    // The caret follows what was put in.
+    caret_ = selStart_ = selEnd_ = static_cast<LONG>(at + markup.size());
     if (changed) changed();
     return S_OK;
 }
@@ -328,6 +337,7 @@ CHostPageWindow::CHostPageWindow(CHostApp* app, CHostWebWindow* owner, std::u16s
     : app_(app), owner_(owner), file_(std::move(file))
 {
     std::u16string loc = file_.empty() ? u"unsaved:///new_page_1.htm" : u"file://" + file_;
+    if (!file_.empty()) onDisk_ = html;
     document_ = CHostPageDocument::create(loc, std::move(html));
     document_->changed = [this] { app_->pageChanged(this); };
 }
@@ -795,6 +805,15 @@ void CHostApp::firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* fla
 CHostPageWindow* CHostApp::openPage(CHostWebWindow* window, const std::string& file)
 {
     if (!window) return nullptr;
+    // A file already open in the window is not opened twice: its window comes forward with
+    // what the user did in it.
+    std::error_code ec;
+    if (!file.empty())
+        for (const auto& open : window->pages())
+            if (!open->file().empty() && fs::equivalent(Bstr(open->file()).toUtf8(), file, ec)) {
+                open->Activate();
+                return open.get();
+            }
     std::u16string text = kNewPageText;
     if (!file.empty() && !readPageFile(file, &text)) return nullptr;
     auto page = CHostPageWindow::create(this, window, u16(file), std::move(text));
@@ -804,6 +823,13 @@ CHostPageWindow* CHostApp::openPage(CHostWebWindow* window, const std::string& f
     firePageEvent(hostEvPageNew, page.get());
     firePageEvent(hostEvPageOpen, page.get());
     return page.get();
+}
+
+bool CHostApp::changedOnDisk(CHostPageWindow* page) const
+{
+    std::u16string text;
+    if (!page || page->file().empty() || !readPageFile(Bstr(page->file()).toUtf8(), &text)) return false;
+    return text != page->onDisk() && text != page->document()->html();
 }
 
 bool CHostApp::closePage(CHostPageWindow* page)
@@ -826,20 +852,20 @@ bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& n
     if (!page || !page->owner()) return false;
     ComPtr<CHostPageWindow> keep(page);
     VARIANT_BOOL asFlag = saveAs ? VARIANT_TRUE : VARIANT_FALSE, cancel = VARIANT_FALSE;
+    lastSaveError_ = 0;
     firePageEvent(hostEvBeforePageSave, page, &asFlag, &cancel);
     if (cancel) return false;
     const std::string target = saveAs && !newFile.empty() ? newFile : Bstr(page->file()).toUtf8();
     if (target.empty()) return false;
     // What the user sees is what is written: the source view's text while it shows.
     if (page->viewMode() == hostViewHtml && page->sourceView()) page->document()->put_Html(Bstr(page->text()));
-    VARIANT_BOOL success = zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644) == 0
-                               ? VARIANT_TRUE
-                               : VARIANT_FALSE;
+    lastSaveError_ = zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644);
+    VARIANT_BOOL success = lastSaveError_ == 0 ? VARIANT_TRUE : VARIANT_FALSE;
     if (success && saveAs && !newFile.empty()) {
         page->setFile(u16(newFile));
         page->document()->setLocation(u"file://" + u16(newFile));
     }
-    if (success) page->saved();
+    if (success) page->saved(page->document()->html());
     firePageEvent(hostEvAfterPageSave, page, &success);
     pageChanged(page);
     return success != VARIANT_FALSE;

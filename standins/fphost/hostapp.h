@@ -136,7 +136,12 @@ private:
     LONG keyCode_ = 0;
     LONG caret_ = 0, selStart_ = 0, selEnd_ = 0;
     std::u16string tag_ = u"body";
-    std::map<LONG, std::u16string> transactions_;
+    // What a rollback puts back: the text, the caret and the selection.
+    struct Saved {
+        std::u16string html;
+        LONG caret, selStart, selEnd;
+    };
+    std::map<LONG, Saved> transactions_;
     LONG nextTransaction_ = 1;
     ComPtr<CHostElement> selectionParent_, activeElement_;
     bool refuseTransactions_ = false;
@@ -170,7 +175,14 @@ public:
     std::vector<std::u16string> previews;
     std::vector<LONG> previewCommands;
     void detach() { owner_ = nullptr; }
-    void saved() { ++saves_; }
+    // A save wrote text to the file.
+    void saved(std::u16string text)
+    {
+        ++saves_;
+        onDisk_ = std::move(text);
+    }
+    // The file's text as the window last read or wrote it.
+    const std::u16string& onDisk() const { return onDisk_; }
     void setFile(std::u16string file) { file_ = std::move(file); }
     // The text a save writes: the source view's while the window shows it.
     std::u16string text() const;
@@ -181,6 +193,7 @@ private:
     std::u16string file_;
     LONG viewMode_ = hostViewNormal;
     int saves_ = 0;
+    std::u16string onDisk_;
     ComPtr<CHostPageDocument> document_;
     ComPtr<CHostSourceView> sourceView_;
 };
@@ -320,6 +333,10 @@ public:
     // Saves a page window (events 9 and 10), writing its text to its file, or to
     // newFile for a save under a new name; false when cancelled or not written.
     bool savePage(CHostPageWindow* page, bool saveAs, const std::string& newFile = {});
+    // Whether another program changed the page's file since the window read or wrote it.
+    bool changedOnDisk(CHostPageWindow* page) const;
+    // Why the last save did not write its file (an errno; 0 when it did or was cancelled).
+    int lastSaveError() const { return lastSaveError_; }
     HostWindow* window(LONG handle);
     LONG mainWindowHandle() const { return 1; }
     // The window's rectangle, frame included, as GetWindowRect gives it.
@@ -352,6 +369,7 @@ private:
     CHostWebWindow* activeWindow_ = nullptr;
     HostUi* ui_ = nullptr;
     bool failOpen_ = false, failAdd_ = false;
+    int lastSaveError_ = 0;
 };
 
 // The host's record of a loaded add-in.

@@ -1,6 +1,8 @@
 // The model as clients see it: the Demo project read and written back, the
 // objects' identities, LastError, and the page's scripting surface through IDispatch.
 
+#include <set>
+
 #include "enginefixture.h"
 
 #include "platform/com/classregistry.h"
@@ -425,6 +427,43 @@ TEST_F(Model, CopyAndPasteMakeAnIndependentComponent)
     ASSERT_EQ(project->Close(), S_OK);
     open(projectFolder() / "Demo.zvs");
     EXPECT_TRUE(component(page("About.zvp").get(), "Products1"));
+}
+
+TEST_F(Model, APastedComponentBringsFreshIdentifiersForComponentsInsideItsMarkup)
+{
+    openDemo();
+    // A label whose markup the user put inside the Intro label's element; in the model they are siblings.
+    ComPtr<IZVPage> home = page("Default.zvp");
+    ComPtr<IZVComponent> inner;
+    ASSERT_EQ(home->AddComponent(Bstr("Label"), Bstr(""), inner.put()), S_OK) << lastError();
+    Bstr innerId;
+    inner->get_ID(&innerId);
+    Bstr html;
+    home->get_Content(0, &html);
+    std::string text = str(html);
+    const std::string span = "<span zvid=\"" + str(innerId) + "\">Label1</span>";
+    if (const size_t at = text.find(span); at != std::string::npos) text.erase(at, span.size());
+    text.insert(text.find("</span>", text.find("zvid=\"3\"")), span);
+    ASSERT_EQ(home->put_Content(0, Bstr(text)), S_OK) << lastError();
+    ASSERT_EQ(component(home.get(), "Intro")->Copy(), S_OK) << lastError();
+
+    // Pasted into the product form, whose fields already use the label's identifier.
+    ComPtr<IZVPage> edit = page("Products/Edit.zvp");
+    ASSERT_EQ(component(edit.get(), "Product")->Paste(), S_OK) << lastError();
+    edit->get_Content(0, &html);
+    const std::string pasted = str(html);
+    std::set<std::string> ids;
+    for (size_t p = pasted.find("zvid=\""); p != std::string::npos; p = pasted.find("zvid=\"", p + 1)) {
+        const std::string id = pasted.substr(p + 6, pasted.find('"', p + 6) - p - 6);
+        EXPECT_TRUE(ids.insert(id).second) << "zvid " << id << " twice in " << pasted;
+        ComPtr<IZVComponent> found;
+        EXPECT_EQ(edit->Find(Bstr(), LONG(p), found.put()), S_OK);
+        Bstr foundId;
+        if (found) found->get_ID(&foundId);
+        EXPECT_EQ(str(foundId), id) << "the page's components hold the marker's component";
+    }
+    EXPECT_TRUE(component(edit.get(), "Intro"));
+    EXPECT_TRUE(component(edit.get(), "Label1"));
 }
 
 TEST_F(Model, SyncDropsComponentsWhoseMarkersAreGone)

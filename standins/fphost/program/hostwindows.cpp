@@ -1,6 +1,7 @@
 #include "hostwindows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <tuple>
 
@@ -28,6 +29,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "htmltags.h"
 #include "platform/ui/messagebox.h"
 
 namespace zv::fphost {
@@ -89,58 +91,6 @@ LONG virtualKeyOf(const QKeyEvent* e)
 // --- the HTML behind the normal view's text ---
 
 bool isHtmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
-
-bool isNameChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u':';
-}
-
-std::u16string lowered(std::u16string s)
-{
-    for (char16_t& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return s;
-}
-
-// The end of the tag or comment that starts at i ('<'); quoted attribute values may hold '>'.
-size_t tagEnd(const std::u16string& html, size_t i)
-{
-    if (html.compare(i, 4, u"<!--") == 0) {
-        size_t end = html.find(u"-->", i + 4);
-        return end == std::u16string::npos ? html.size() : end + 3;
-    }
-    char16_t quote = 0;
-    for (size_t k = i + 1; k < html.size(); ++k) {
-        char16_t c = html[k];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return k + 1;
-        }
-    }
-    return html.size();
-}
-
-// The element name of the tag at i, as written; closing says whether it is an end tag.
-std::u16string tagName(const std::u16string& html, size_t i, bool* closing)
-{
-    size_t k = i + 1;
-    *closing = k < html.size() && html[k] == u'/';
-    if (*closing) ++k;
-    size_t from = k;
-    while (k < html.size() && isNameChar(html[k])) ++k;
-    return html.substr(from, k - from);
-}
-
-bool isVoidElement(const std::u16string& lower)
-{
-    for (const char16_t* v : {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link", u"meta",
-                              u"param", u"source", u"track", u"wbr"})
-        if (lower == v) return true;
-    return false;
-}
 
 // A character the normal view shows, and the HTML it comes from.
 struct Shown {
@@ -361,7 +311,9 @@ void NormalView::edit(LONG from, LONG to, const std::u16string& markup)
     const LONG size = static_cast<LONG>(html.size());
     from = std::clamp<LONG>(from, 0, size);
     to = std::clamp<LONG>(to, from, size);
-    html.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), markup);
+    // Tags whose partner is outside the range stay, so that every element keeps both of its tags.
+    html.replace(static_cast<size_t>(from), static_cast<size_t>(to - from),
+                 markup + unpairedTags(html, static_cast<size_t>(from), static_cast<size_t>(to)));
     const LONG caret = from + static_cast<LONG>(markup.size());
     document_->setCaret(caret, enclosingTag(html, caret));
     document_->put_Html(Bstr(html));
@@ -723,6 +675,21 @@ bool HostWindows::openWeb(const QString& folder)
            web;
 }
 
+std::string HostWindows::notSaved(CHostPageWindow* page) const
+{
+    return "The page \"" + Bstr(page->file()).toUtf8() + "\" was not saved: " + std::strerror(app_->lastSaveError()) +
+           ".";
+}
+
+bool HostWindows::keepDiskChange(CHostPageWindow* page) const
+{
+    if (!app_->changedOnDisk(page)) return false;
+    const std::string text = "The file \"" + Bstr(page->file()).toUtf8() +
+                             "\" was changed by another program since it was opened here.\n\nDo you want to save "
+                             "over it? (No keeps the file as it is on disk.)";
+    return MessageBox(activeMainWindow(), text, "Web Host", MB_YESNO | MB_ICONWARNING) != IDYES;
+}
+
 bool HostWindows::runCommand(LONG id)
 {
     QWidget* owner = activeMainWindow();
@@ -750,9 +717,21 @@ bool HostWindows::runCommand(LONG id)
             QString file =
                 QFileDialog::getSaveFileName(owner, tr("Save As"), QString::fromStdString(webWindow->web()->folder()));
             if (!file.isEmpty()) page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE);
-        } else if (!app_->savePage(page, false)) {
-            MessageBox(owner, "The page was not saved.", "Web Host", MB_OK | MB_ICONERROR);
+        } else if (!keepDiskChange(page)) {
+            if (!app_->savePage(page, false) && app_->lastSaveError() != 0)
+                MessageBox(owner, notSaved(page), "Web Host", MB_OK | MB_ICONERROR);
         }
+        return true;
+    }
+    case hostCmdSaveAll: {
+        if (!webWindow) return true;
+        // Every page is saved that can be; those that cannot are named once, with the reason.
+        std::string failures;
+        for (const auto& p : std::vector<ComPtr<CHostPageWindow>>(webWindow->pages()))
+            if (!p->file().empty() && !keepDiskChange(p.get()) && !app_->savePage(p.get(), false) &&
+                app_->lastSaveError() != 0)
+                failures += notSaved(p.get()) + "\n";
+        if (!failures.empty()) MessageBox(owner, failures, "Web Host", MB_OK | MB_ICONERROR);
         return true;
     }
     case hostCmdExit: exit(); return true;

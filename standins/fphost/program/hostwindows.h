@@ -127,6 +127,10 @@ public:
     HostMainWindow* windowOf(CHostWebWindow* webWindow) const;
 
 private:
+    // What the user is told about a page whose save did not write its file.
+    std::string notSaved(CHostPageWindow* page) const;
+    // Asks about a page whose file another program changed; true when the user keeps that change.
+    bool keepDiskChange(CHostPageWindow* page) const;
     void redrawWhenChanged();
     HostMainWindow* activeMainWindow() const;
     // Closes every web as its user would (each may refuse), then ends the program.

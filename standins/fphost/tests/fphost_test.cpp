@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "hostapp.h"
+#include "htmltags.h"
 #include "platform/com/sink.h"
 #include "platform/testsupport/testenv.h"
 
@@ -160,6 +161,15 @@ TEST(HostApplication, DocumentsShowTheirFilesAndSaveWhatTheUserSees)
     EXPECT_EQ(zv::test::readFile(page), "<html>\r\n<body>\xc3\xb6</body>\r\n</html>");
     EXPECT_EQ(window->document()->html(), u"<html>\r\n<body>\u00f6</body>\r\n</html>");
 
+    // Its own saves are no change on disk; another program's write is, until the window saves again.
+    EXPECT_FALSE(app->changedOnDisk(window));
+    window->document()->put_Html(Bstr(u"<p>mine</p>"));
+    EXPECT_FALSE(app->changedOnDisk(window));
+    std::ofstream(page, std::ios::binary) << "<p>theirs</p>";
+    EXPECT_TRUE(app->changedOnDisk(window));
+    ASSERT_EQ(window->Save(VARIANT_TRUE), S_OK);
+    EXPECT_FALSE(app->changedOnDisk(window));
+
     // A new page has nothing to save to until it is saved under a name.
     ASSERT_EQ(web->window()->Add(Bstr(), pw.put()), S_OK);
     EXPECT_EQ(pw->Save(VARIANT_TRUE), E_FAIL);
@@ -257,6 +267,69 @@ TEST(HostDocument, NarrowingASelectionCountsTextEntitiesAndComments)
         LONG caret = -1;
         doc->get_Caret(&caret);
         EXPECT_EQ(caret, doc->selection().first);
+    }
+}
+
+}  // namespace zv::fphost::test
+
+namespace zv::fphost::test {
+
+TEST(HostDocument, AComponentPutAtTheEdgeOfAnotherGoesBesideItAndTheCaretFollows)
+{
+    const std::u16string html = u"<p>A <span zvid=\"3\">small <b>shop</b></span> here</p>";
+    struct Case {
+        const char16_t* caretBefore;  // the caret is just before this text
+        const char16_t* expect;
+    } cases[] = {
+        // The end of the label's text (inside its span): after the span.
+        {u"</span> here", u"<p>A <span zvid=\"3\">small <b>shop</b></span><i zvid=\"9\"></i> here</p>"},
+        // Its start: before the span.
+        {u"small", u"<p>A <i zvid=\"9\"></i><span zvid=\"3\">small <b>shop</b></span> here</p>"},
+        // Inside it, and at the edge of an element that is no component: where the caret is.
+        {u"mall", u"<p>A <span zvid=\"3\">s<i zvid=\"9\"></i>mall <b>shop</b></span> here</p>"},
+        {u"</b>", u"<p>A <span zvid=\"3\">small <b>shop<i zvid=\"9\"></i></b></span> here</p>"},
+    };
+    for (const Case& c : cases) {
+        auto doc = CHostPageDocument::create(u"file:///w/a.html", html);
+        doc->setCaret(static_cast<LONG>(html.find(c.caretBefore)), u"span");
+        ASSERT_EQ(doc->PasteAtCaret(Bstr(u"<i zvid=\"9\"></i>")), S_OK);
+        EXPECT_EQ(Bstr(doc->html()).toUtf8(), Bstr(c.expect).toUtf8()) << Bstr(c.caretBefore).toUtf8();
+        LONG caret = -1;
+        doc->get_Caret(&caret);
+        const size_t after = doc->html().find(u"<i zvid=\"9\"></i>") + 16;
+        EXPECT_EQ(caret, static_cast<LONG>(after)) << Bstr(c.caretBefore).toUtf8();
+    }
+
+    // Two inserts in a row come out in the order they were made; a rolled-back paste puts the caret back.
+    auto doc = CHostPageDocument::create(u"file:///w/a.html", html);
+    doc->setCaret(static_cast<LONG>(html.find(u" here")), u"p");
+    LONG transaction = 0;
+    ASSERT_EQ(doc->BeginTransaction(u"probe", &transaction), S_OK);
+    doc->PasteAtCaret(Bstr(u"@marker@"));
+    ASSERT_EQ(doc->RollbackTransaction(transaction), S_OK);
+    doc->PasteAtCaret(Bstr(u"<i zvid=\"9\"></i>"));
+    doc->PasteAtCaret(Bstr(u"<u zvid=\"10\"></u>"));
+    EXPECT_NE(doc->html().find(u"</span><i zvid=\"9\"></i><u zvid=\"10\"></u> here"), std::u16string::npos)
+        << Bstr(doc->html()).toUtf8();
+}
+
+TEST(HostDocument, AnEditKeepsTheTagsWhosePartnerIsOutsideTheEditedRange)
+{
+    const std::u16string html = u"<p>A <span zvid=\"3\">small <b>shop</b> now</span> and more<br> text</p>";
+    struct Case {
+        const char16_t *from, *to;  // the range starts at the first and ends before the second
+        const char16_t* kept;
+    } cases[] = {
+        {u"now", u" more", u"</span>"},          // a word across the label's end
+        {u"A ", u"mall", u"<span zvid=\"3\">"},  // across its start
+        {u"small", u" now", u""},                // a whole element inside
+        {u"shop", u" and", u"</b></span>"},      // two ends
+        {u"more", u" text", u""},                // a void element
+        {u"<b>", u"</span>", u""},               // the whole bold element, tags and all
+    };
+    for (const Case& c : cases) {
+        const size_t from = html.find(c.from), to = html.find(c.to);
+        EXPECT_EQ(Bstr(unpairedTags(html, from, to)).toUtf8(), Bstr(c.kept).toUtf8()) << Bstr(c.from).toUtf8();
     }
 }
 
