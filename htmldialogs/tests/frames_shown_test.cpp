@@ -36,8 +36,9 @@ TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
                                  std::to_string(c.size.height());
         QRect frame, inside;
         whenOpen([&](QDialog* d) {
-            // Framed, and settled: the window manager frames a window again when its size hints change.
-            waitFor([&] { return d->frameGeometry() != d->geometry(); });
+            // Framed, and settled: the window manager frames a window again when its size hints change,
+            // and the page's Resize comes when its script has run (late on a slow machine).
+            waitFor([&] { return d->frameGeometry() != d->geometry() && d->frameGeometry().size() == c.size; });
             QTest::qWait(500);
             frame = d->frameGeometry();
             inside = d->geometry();
