@@ -501,23 +501,24 @@ TEST_F(PageTextInTheIde, AClosedPageTakesItsElementOffTheFormatTab)
             return (design = frame->findChild<QWebEngineView*>(QStringLiteral("designSheet"))) && design->isVisible();
         },
         10s));
-    // Where the first header cell lies in the sheet, once it is loaded.
-    QRect cell;
+    // Where the first header cell lies in the sheet, once it is loaded. The answer may come after
+    // a wait gave up: it goes to shared state, never to a frame that has returned.
+    auto cell = std::make_shared<QRect>();
     ASSERT_TRUE(waitFor(
         [&] {
-            bool done = false;
+            auto done = std::make_shared<bool>(false);
             design->page()->runJavaScript(QStringLiteral("(function () { const e = document.querySelector('th');"
                                                          " if (!e) return []; const r = e.getBoundingClientRect();"
                                                          " return [r.left, r.top, r.width, r.height]; })()"),
-                                          QWebEngineScript::ApplicationWorld, [&](const QVariant& r) {
+                                          QWebEngineScript::ApplicationWorld, [cell, done](const QVariant& r) {
                                               const QVariantList l = r.toList();
                                               if (l.size() == 4)
-                                                  cell = QRect(int(l[0].toDouble()), int(l[1].toDouble()),
-                                                               int(l[2].toDouble()), int(l[3].toDouble()));
-                                              done = true;
+                                                  *cell = QRect(int(l[0].toDouble()), int(l[1].toDouble()),
+                                                                int(l[2].toDouble()), int(l[3].toDouble()));
+                                              *done = true;
                                           });
-            waitFor([&] { return done; }, 5s);
-            return cell.width() > 4 && cell.height() > 4;
+            waitFor([&] { return *done; }, 5s);
+            return cell->width() > 4 && cell->height() > 4;
         },
         20s));
     // The Format tab's caption bar: "<TH>" once the cell is chosen.
@@ -528,7 +529,7 @@ TEST_F(PageTextInTheIde, AClosedPageTakesItsElementOffTheFormatTab)
                 return static_cast<properties::tamsin::TamsinInfoBar*>(w);
         return nullptr;
     };
-    const QPoint at = design->mapToGlobal(cell.center());
+    const QPoint at = design->mapToGlobal(cell->center());
     ASSERT_TRUE(
         zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
     ASSERT_TRUE(waitFor([&] { return formatCaption() != nullptr; }, 10s)) << "the Format tab shows the cell";

@@ -142,7 +142,7 @@ HRESULT CZVPages::Open(const Bstr& path, IZVPage** pVal)
     if (!project_) return c.fail(E_FAIL, c.text("OM_E_NoProject", "No project is open."));
     ComPtr<CZVPage> page;
     if (HRESULT hr = project_->pageFor(c, normalPath(path), true, &page); FAILED(hr)) return hr;
-    openPage(c, page.get(), zvModeDesign);
+    if (HRESULT hr = openPage(c, page.get(), zvModeDesign); FAILED(hr)) return hr;
     if (pVal) *pVal = ComPtr<IZVPage>(page.get()).detach();
     return S_OK;
 }
