@@ -7,6 +7,7 @@
 
 #include "common/tamsindialog.h"
 #include "platform/com/classregistry.h"
+#include "platform/testsupport/testenv.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scriptedui.h"
 #include "platform/ui/uiservices.h"
@@ -54,6 +55,35 @@ TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
             << what;
         EXPECT_EQ(frame.size(), c.size) << what;
         EXPECT_LT(inside.height(), frame.height()) << what << ": a title bar";
+    }
+}
+
+// The program's own dialog pages ask for a frame that holds the page they lay out: inside the title
+// and border there is room for the whole body, however large its style makes it.
+TEST(DialogFrames, ShippedPagesShowWhole)
+{
+    zv::ui::ScriptedUi ui;
+    zv::ui::ScopedInstall scope{&ui};
+    ComPtr<ITamsinDialogCtrl> host;
+    ASSERT_EQ(zv::createInstance(CLSID_TamsinDialogCtrl, &host), S_OK);
+    struct Case {
+        const char* page;
+        QSize body;  // as the page's style sets it
+    };
+    const Case cases[] = {{"Project/project.html", {440, 360}}, {"Connections/AddConnection.html", {470, 330}}};
+    for (const Case& c : cases) {
+        QRect inside;
+        whenOpen([&](QDialog* d) {
+            waitFor([&] { return d->frameGeometry() != d->geometry(); });
+            QTest::qWait(500);
+            inside = d->geometry();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        Variant a1, a2, a3, out;
+        const Bstr page((zv::test::buildRoot() / "Components" / "Dialogs" / c.page).string());
+        host->ShowHTMLDialog(page, &a1, &a2, &a3, &out);
+        EXPECT_GE(inside.width(), c.body.width()) << c.page;
+        EXPECT_GE(inside.height(), c.body.height()) << c.page;
     }
 }
 

@@ -19,6 +19,9 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -40,6 +43,7 @@
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scriptedui.h"
+#include "properties/tamsin/tamsininfobar.h"
 #include "shelltestenv.h"
 #include "zvviewhelper.h"
 
@@ -501,5 +505,64 @@ TEST_F(PageTextInTheIde, CodeSheetFollowsPropertyChanges)
 }
 
 }  // namespace
+
+// The Format tab lets go of an element of the design sheet once its page is closed (Ctrl+F4): it
+// never lists the closed page's element, nor hands it to the edit helper after the page is open again.
+TEST_F(PageTextInTheIde, AClosedPageTakesItsElementOffTheFormatTab)
+{
+    ComPtr<IZVPage> page = showPage("Customers/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    QWebEngineView* design = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return (design = frame->findChild<QWebEngineView*>(QStringLiteral("designSheet"))) && design->isVisible();
+        },
+        10s));
+    // Where the first header cell lies in the sheet, once it is loaded. The answer may come after
+    // a wait gave up: it goes to shared state, never to a frame that has returned.
+    auto cell = std::make_shared<QRect>();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto done = std::make_shared<bool>(false);
+            design->page()->runJavaScript(QStringLiteral("(function () { const e = document.querySelector('th');"
+                                                         " if (!e) return []; const r = e.getBoundingClientRect();"
+                                                         " return [r.left, r.top, r.width, r.height]; })()"),
+                                          QWebEngineScript::ApplicationWorld, [cell, done](const QVariant& r) {
+                                              const QVariantList l = r.toList();
+                                              if (l.size() == 4)
+                                                  *cell = QRect(int(l[0].toDouble()), int(l[1].toDouble()),
+                                                                int(l[2].toDouble()), int(l[3].toDouble()));
+                                              *done = true;
+                                          });
+            waitFor([&] { return *done; }, 5s);
+            return cell->width() > 4 && cell->height() > 4;
+        },
+        20s));
+    // The Format tab's caption bar: "<TH>" once the cell is chosen.
+    auto formatCaption = [&]() -> const properties::tamsin::TamsinInfoBar* {
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::TamsinInfoBar") &&
+                static_cast<properties::tamsin::TamsinInfoBar*>(w)->text() == "<TH>")
+                return static_cast<properties::tamsin::TamsinInfoBar*>(w);
+        return nullptr;
+    };
+    const QPoint at = design->mapToGlobal(cell->center());
+    ASSERT_TRUE(
+        zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
+    ASSERT_TRUE(waitFor([&] { return formatCaption() != nullptr; }, 10s)) << "the Format tab shows the cell";
+
+    pressKeys("ctrl+F4");
+    ASSERT_TRUE(waitFor([&] {
+        LONG mode = -1;
+        return SUCCEEDED(page->get_Mode(&mode)) && mode == zvModeHidden;
+    }));
+    EXPECT_TRUE(waitFor([&] { return formatCaption() == nullptr; }, 5s)) << "the closed page's cell stays listed";
+
+    // Open again: the Format tab shows nothing of the old sheet, and no box comes up.
+    page = showPage("Customers/List.zvp", zvModeDesign);
+    QTest::qWait(1500);
+    EXPECT_EQ(formatCaption(), nullptr);
+    for (const auto& call : ui.calls()) EXPECT_EQ(call.text.find("GetTagString"), std::string::npos) << call.text;
+}
 
 }  // namespace zv::shell::test

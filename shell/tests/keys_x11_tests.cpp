@@ -24,9 +24,11 @@
 #include "commandids.h"
 #include "frameworkapp.h"
 #include "mainframe.h"
+#include "platform/paths/files.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
+#include "platform/testsupport/testenv.h"
 #include "platform/testsupport/xdisplay.h"
 #include "shelltestenv.h"
 #include "toolbarmanager.h"
@@ -440,6 +442,55 @@ TEST_F(KeysInTheIde, ASizeTypedIntoTheSizeBoxGoesWithEnter)
     ASSERT_TRUE(keys("Return"));
     EXPECT_TRUE(waitFor([&] { return !env.calls("view ExecCommand 5045").empty(); }, 5s));
     EXPECT_EQ(env.calls("view ExecCommand 5045"), (std::vector<std::string>{"view ExecCommand 5045 6"}));
+}
+
+// A page closed with Ctrl+F4 and edited outside the program shows the file's text when the
+// explorer opens it again, and Save All keeps the outside edit.
+TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
+{
+    openPage("Customers/List.zvp");
+    ASSERT_NE(before.find("<h1>Customers</h1>"), std::string::npos);
+    ASSERT_TRUE(keys("ctrl+F4"));
+    auto mode = [&] {
+        LONG m = -1;
+        page->get_Mode(&m);
+        return m;
+    };
+    ASSERT_TRUE(waitFor([&] { return mode() == zvModeHidden; }, 5s));
+    const fs::path file = demo.parent_path() / "Customers" / "List.zvp";
+    std::string text = zv::test::readFile(file);
+    const size_t at = text.find("<h1>Customers</h1>");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 18, "<h1>Clients EXT</h1>");
+    ASSERT_EQ(zv::paths::writeFileAtomically(file.string(), text, 0644), 0);
+
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    auto nodeOf = [&](const char* label, QTreeWidgetItem* under) -> QTreeWidgetItem* {
+        for (QTreeWidgetItem* n : tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive))
+            if (!under || n->parent() == under) return n;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return nodeOf("Customers", nullptr) != nullptr; }));
+    QTreeWidgetItem* folder = nodeOf("Customers", nullptr);
+    folder->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return nodeOf("List", folder) != nullptr; }));
+    QTreeWidgetItem* list = nodeOf("List", folder);
+    list->setExpanded(false);
+    tree->scrollToItem(list);
+    QTest::qWait(200);
+    ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, list), "1", "2"));
+    ASSERT_TRUE(waitFor([&] { return mode() != zvModeHidden; }, 5s));
+    EXPECT_NE(html(page.get()).find("<h1>Clients EXT</h1>"), std::string::npos) << html(page.get());
+
+    // File > Save All through the menu's keys.
+    ASSERT_TRUE(keys("alt+f"));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5s));
+    ASSERT_TRUE(keys("l"));
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 5s));
+    QTest::qWait(500);
+    EXPECT_NE(zv::test::readFile(file).find("<h1>Clients EXT</h1>"), std::string::npos);
+    EXPECT_EQ(zv::test::readFile(file).find("<h1>Customers</h1>"), std::string::npos);
 }
 
 }  // namespace zv::shell::test

@@ -103,6 +103,7 @@ CZVPage::CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::
     node_ = doc_->documentElement();
     addConnectionPoint(uuidof<_IPageEvents>());
     markersAtSync_ = markersOf(html());
+    noteFileState();
 }
 
 CZVPage::~CZVPage() { detachPage(); }
@@ -261,7 +262,26 @@ HRESULT CZVPage::save(Call& c)
                                      {path_.string(), std::strerror(err)}));
     modified_ = false;
     isNew_ = false;
+    noteFileState();
     return S_OK;
+}
+
+void CZVPage::noteFileState()
+{
+    std::error_code ec;
+    fileSize_ = fs::file_size(path_, ec);
+    if (ec) fileSize_ = 0;
+    fileTime_ = fs::last_write_time(path_, ec);
+    if (ec) fileTime_ = {};
+}
+
+bool CZVPage::fileChangedOutside() const
+{
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = fs::file_size(path_, sizeError);
+    const fs::file_time_type time = fs::last_write_time(path_, timeError);
+    if (sizeError || timeError) return false;  // gone or unreadable: what is here is all there is
+    return size != fileSize_ || time != fileTime_;
 }
 
 HRESULT CZVPage::revert(Call& c)
@@ -278,6 +298,7 @@ HRESULT CZVPage::revert(Call& c)
     node_ = doc_->documentElement();
     modified_ = false;
     markersAtSync_ = markersOf(html());
+    noteFileState();
     firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
     return S_OK;
 }

@@ -100,6 +100,10 @@ public:
     HRESULT save(Call& c);
     // Reads the file again, dropping changes (the user chose not to save).
     HRESULT revert(Call& c);
+    // The page's file was changed by someone else since it was read or written here.
+    bool fileChangedOutside() const;
+    // Takes the file's present state as the one read or written here.
+    void noteFileState();
     // Writes the generated code file; the caller reports.
     HRESULT generateCode(Call& c);
     // The generated code file: <page>.<the project's page extension>.
@@ -136,6 +140,9 @@ private:
     // The model changed since the code file was last generated or written: the file's code is old.
     bool codeStale_ = false;
     LONG selection_ = -1;
+    // The file's size and time when it was last read or written here.
+    std::uintmax_t fileSize_ = 0;
+    fs::file_time_type fileTime_{};
     std::vector<std::u16string> markersAtSync_;  // the markers the HTML held at load or the last sync
     ComPtr<CZVDocument> document_;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/com/enumerators.h"
 #include "platform/text/text.h"
+#include "platform/ui/messagebox.h"
 
 namespace zv::engine {
 
@@ -30,8 +31,27 @@ CZVPage* CZVPages::pageOf(Call& c, IZVPage* page, HRESULT* hr)
     return p;
 }
 
-HRESULT CZVPages::openPage(Call&, CZVPage* page, LONG mode)
+HRESULT CZVPages::openPage(Call& c, CZVPage* page, LONG mode)
 {
+    if (page->mode() == zvModeHidden && !page->isNew() && page->fileChangedOutside()) {
+        // A closed page whose file was edited elsewhere shows what the file holds now; changes
+        // made here and not saved are dropped only when the user says so.
+        bool reread = !page->modified();
+        if (!reread) {
+            reread = MessageBox(nullptr,
+                                c.text("OM_Q_PageChangedOutside",
+                                       "The page \"%s\" was changed outside Zorvane Studio, and it has changes "
+                                       "that are not saved. Do you want to read it from its file again? Your "
+                                       "changes will be lost.",
+                                       {page->path().stem().string()}),
+                                "Zorvane Studio", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        }
+        if (reread) {
+            if (HRESULT hr = page->revert(c); FAILED(hr)) return hr;
+        } else {
+            page->noteFileState();
+        }
+    }
     if (page->mode() == zvModeHidden) {
         page->setModeQuietly(mode);
         project_->setActivePage(page);
@@ -122,7 +142,7 @@ HRESULT CZVPages::Open(const Bstr& path, IZVPage** pVal)
     if (!project_) return c.fail(E_FAIL, c.text("OM_E_NoProject", "No project is open."));
     ComPtr<CZVPage> page;
     if (HRESULT hr = project_->pageFor(c, normalPath(path), true, &page); FAILED(hr)) return hr;
-    openPage(c, page.get(), zvModeDesign);
+    if (HRESULT hr = openPage(c, page.get(), zvModeDesign); FAILED(hr)) return hr;
     if (pVal) *pVal = ComPtr<IZVPage>(page.get()).detach();
     return S_OK;
 }

@@ -272,6 +272,7 @@ void CZVView::showPage(IZVPage* page, int sheet)
     }
     if (active_) flushShown();
     if (pageChanged) {
+        dropFormatElement();
         pageEvents_.disconnect();
         active_ = page;
         pageEvents_.connect(page, uuidof<_IPageEvents>(),
@@ -290,6 +291,7 @@ void CZVView::showPage(IZVPage* page, int sheet)
 
 void CZVView::showNothing()
 {
+    dropFormatElement();
     pageEvents_.disconnect();
     active_ = nullptr;
     const bool had = sheet_ != zvSheetNone;
@@ -588,6 +590,17 @@ void CZVView::trackSelection()
         }
     }
     tracking_ = false;
+}
+
+void CZVView::dropFormatElement()
+{
+    // The element belongs to the sheet of the page going away: the format tab lets it go, and the
+    // helper forgets it, so that nothing edits it afterwards.
+    if (!editHelper_) return;
+    ComPtr<IZVPropertiesWindow> properties;
+    if (app_) app_->get_PropertiesWindow(properties.put());
+    if (properties) properties->ShowProperties(zvPropertiesFormat, Variant(), 0);
+    editHelper_->Initialize(nullptr, -1, -1);
 }
 
 void CZVView::status(const QString& text)

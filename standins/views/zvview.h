@@ -76,6 +76,8 @@ private:
     void requestSheet(int sheet);
     void requestPage(int index);
     void trackSelection();
+    // Takes the design sheet's element away from the format tab and the edit helper.
+    void dropFormatElement();
     void status(const QString& text);
     static QString tr(const char* text);
 

@@ -7,6 +7,7 @@
 
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
+#include "platform/paths/files.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messagebox.h"
 
@@ -320,6 +321,57 @@ TEST_F(Model, CloseAsksForModifiedProjects)
     EXPECT_EQ(read(projectFolder() / "Products/List.zvp").find("price DESC"), std::string::npos);
     ASSERT_EQ(ui.calls().size(), 2u);
     EXPECT_EQ(ui.calls()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+}
+
+// A closed page whose file was edited outside is read again when it is opened; with changes of its
+// own not saved, the user is asked which to keep.
+TEST_F(Model, AClosedPageEditedOutsideIsReadAgainWhenOpened)
+{
+    openDemo();
+    struct Case {
+        const char* page;
+        const char* grid;  // changed here before the outside edit, when named
+        int answer;        // to the question, when one comes
+        bool readAgain;
+    } cases[] = {
+        {"About.zvp", nullptr, 0, true},
+        {"Customers/List.zvp", "Customers", IDYES, true},
+        {"Products/List.zvp", "Products", IDNO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ComPtr<IZVPage> p = page(c.page);
+        ASSERT_TRUE(p);
+        if (c.grid) {
+            ASSERT_EQ(component(p.get(), c.grid)->put_Attribute(Bstr("orderBy"), Bstr("name DESC")), S_OK);
+        }
+        const fs::path file = projectFolder() / c.page;
+        std::string text = read(file);
+        ASSERT_NE(text.find("<body>"), std::string::npos);
+        text.replace(text.find("<body>"), 6, "<body>\n<p>Edited outside</p>");
+        ASSERT_EQ(zv::paths::writeFileAtomically(file.string(), text, 0644), 0);
+
+        const size_t asked = ui.calls().size();
+        if (c.answer) ui.pushButton(c.answer);
+        ComPtr<IZVPage> opened;
+        ASSERT_EQ(pages->Open(Bstr(file.string()), opened.put()), S_OK) << lastError();
+        ASSERT_EQ(ui.calls().size(), asked + (c.answer ? 1 : 0));
+        if (c.answer) {
+            EXPECT_EQ(ui.calls().back().type & MB_TYPEMASK, MB_YESNO);
+        }
+        Bstr html;
+        p->get_Content(0, &html);
+        EXPECT_EQ(html.toUtf8().find("Edited outside") != std::string::npos, c.readAgain);
+        ASSERT_EQ(p->Save(), S_OK);
+        const std::string saved = read(file);
+        EXPECT_EQ(saved.find("Edited outside") != std::string::npos, c.readAgain);
+        if (c.grid) {
+            EXPECT_EQ(saved.find("name DESC") != std::string::npos, !c.readAgain);
+        }
+        // Asked once: opening the shown page again asks nothing.
+        ASSERT_EQ(pages->Open(Bstr(file.string()), opened.put()), S_OK);
+        EXPECT_EQ(ui.calls().size(), asked + (c.answer ? 1 : 0));
+    }
 }
 
 TEST_F(Model, RecentProjectsFollowOpening)
