@@ -469,8 +469,8 @@ HostMainWindow::HostMainWindow(HostWindows* owner, LONG handle, CHostWebWindow* 
         for (int column = 1; column < files->columnCount(); ++column) tree->hideColumn(column);
         tree->header()->hide();
         connect(tree, &QTreeView::activated, this, [this, files](const QModelIndex& index) {
-            if (files->isDir(index) || !webWindow_) return;
-            owner_->app()->openPage(webWindow_, files->filePath(index).toStdString());
+            if (files->isDir(index) || !webWindow_ || !webWindow_->web()) return;
+            owner_->app()->openPage(webWindow_.get(), files->filePath(index).toStdString());
         });
         pages_ = new QTabWidget(split);
         pages_->setTabsClosable(true);
@@ -480,7 +480,9 @@ HostMainWindow::HostMainWindow(HostWindows* owner, LONG handle, CHostWebWindow* 
         });
         connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
             auto* view = qobject_cast<PageView*>(pages_->widget(index));
-            if (view && webWindow_ && webWindow_->activePage() != view->page()) view->page()->Activate();
+            // Tabs also change while a closed web's window takes its pages down.
+            if (view && webWindow_ && webWindow_->web() && webWindow_->activePage() != view->page())
+                view->page()->Activate();
         });
         split->addWidget(tree);
         split->addWidget(pages_);
@@ -580,8 +582,8 @@ void HostMainWindow::changeEvent(QEvent* event)
 {
     // The window the user brings forward is the host's active window.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-        owner_->app()->activeWebWindow() != webWindow_ && (!webWindow_ || webWindow_->web()))
-        owner_->app()->activate(webWindow_);
+        owner_->app()->activeWebWindow() != webWindow_.get() && (!webWindow_ || webWindow_->web()))
+        owner_->app()->activate(webWindow_.get());
     QMainWindow::changeEvent(event);
 }
 

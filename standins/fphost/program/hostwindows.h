@@ -87,7 +87,7 @@ class HostMainWindow : public QMainWindow {
 
 public:
     HostMainWindow(HostWindows* owner, LONG handle, CHostWebWindow* webWindow);
-    CHostWebWindow* webWindow() const { return webWindow_; }
+    CHostWebWindow* webWindow() const { return webWindow_.get(); }
     // Draws the menu bar and the visible toolbars from the command bars.
     void drawCommandBars();
     void addPage(PageView* view);
@@ -101,7 +101,8 @@ protected:
 private:
     HostWindows* owner_;
     LONG handle_;
-    CHostWebWindow* webWindow_;
+    // Held: the web may close (and let its window go) while this window waits to be deleted.
+    ComPtr<CHostWebWindow> webWindow_;
     QTabWidget* pages_ = nullptr;
     QPointer<QWidget> drawing_;
 };
