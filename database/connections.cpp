@@ -213,9 +213,25 @@ HRESULT CConnections::Test(IDispatch* model, const Bstr& connectionString, const
     CDataSource source;
     CConnectionContext context;
     CConnectError error;
-    if (asModelObject(model)) context.objectModel = model;
+    ComPtr<IZVObject> object = asModelObject(model);
+    if (object) context.objectModel = model;
+    // A connection string typed as the project file stores it names the project folder as
+    // %PROJECTDIR%; it is tried as the engine opens the project's connections, with the folder in.
+    std::string text = connectionString.toUtf8();
+    ComPtr<IZVProject> project;
+    if (object && SUCCEEDED(object->get_Project(project.put())) && project) {
+        Bstr folder;
+        if (SUCCEEDED(project->get_Folder(&folder)) && !folder.isEmpty()) {
+            std::string folderText = folder.toUtf8();
+            if (folderText.size() > 1 && folderText.back() == '/') folderText.pop_back();
+            static constexpr std::string_view kFolderToken = "%PROJECTDIR%";
+            for (size_t p = text.find(kFolderToken); p != std::string::npos;
+                 p = text.find(kFolderToken, p + folderText.size()))
+                text.replace(p, kFolderToken.size(), folderText);
+        }
+    }
     try {
-        HRESULT hr = source.Open(connectionString.toUtf8(), user.toUtf8(), password.toUtf8(), type);
+        HRESULT hr = source.Open(text, user.toUtf8(), password.toUtf8(), type);
         if (FAILED(hr)) {
             error.Set(hr, "");
             std::string message = error.message();

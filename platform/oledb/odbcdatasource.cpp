@@ -52,6 +52,12 @@ bool COdbcDataSource::connectionString(std::string* out, std::string* error) con
         *error = "No data source name was given.";
         return false;
     }
+    // The SQLite driver creates a missing database file on connect; opening a
+    // connection must never create its database, so a missing file is a
+    // connection that cannot be opened.
+    if (auto driver = findValue(pairs, "DRIVER");
+        driver && zv::text::toLower(*driver).find("sqlite") != std::string::npos && !findValue(pairs, "NoCreat"))
+        pairs.push_back({"NoCreat", "1"});
     *out = formatOdbcString(pairs);
     return true;
 }

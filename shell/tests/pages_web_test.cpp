@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -405,6 +406,7 @@ protected:
 TEST_F(ConnectionPage, ANewConnectionIsCheckedTriedAndStored)
 {
     const fs::path database = dir.path() / "Läger DB.sqlite";
+    std::ofstream(database).close();  // an empty database file, as a new one is
     QStringList said;
     QVariant databases;
     whenOpen([&](QDialog* d) {
@@ -463,6 +465,28 @@ TEST_F(ConnectionPage, ANewConnectionIsCheckedTriedAndStored)
     EXPECT_NE(file.find("name=\"Läger\""), std::string::npos) << file;
     EXPECT_EQ(file.find("pa'ss"), std::string::npos);
     EXPECT_EQ(file.find("pa&apos;ss"), std::string::npos);
+}
+
+// The project file stores connections with the project folder as %PROJECTDIR%; typed so, the
+// connection is tried with the folder in, and a database file that is not there is not made.
+TEST_F(ConnectionPage, TheProjectFolderTokenIsExpandedAndAMissingFileIsNotMade)
+{
+    QStringList said;
+    whenOpen([&](QDialog* d) {
+        run(d, "document.getElementById('kindString').click(); document.getElementById('name').value = 'Shop';");
+        for (const char* file : {"%PROJECTDIR%/missing.db", "%PROJECTDIR%/demo.db"}) {
+            run(d, QString("document.getElementById('connectionString').value = '%1';").arg(sqlite(file)));
+            said << messageAfter(d, "test");
+        }
+        run(d, "document.getElementById('cancel').click();");
+    });
+    Variant out;
+    EXPECT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out), S_FALSE);
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].startsWith("The connection cannot be opened:")) << said[0].toStdString();
+    EXPECT_EQ(said[1], "The connection works.");
+    EXPECT_FALSE(fs::exists(dir.path() / "Demo" / "missing.db"));
+    EXPECT_FALSE(fs::exists(fs::path("%PROJECTDIR%")));
 }
 
 TEST_F(ConnectionPage, EditingShowsTheConnectionAndWritesOnlyWhatChanged)
@@ -747,6 +771,71 @@ TEST_F(DataSourceWaysOut, CancelEscapeAndTheCloseBoxLeaveThePageAsItWas)
     }
 }
 
+TEST_F(DataSourceWaysOut, AMissingDatabaseFileIsNotCreated)
+{
+    const fs::path db = file.parent_path().parent_path() / "demo.db";
+    ASSERT_TRUE(fs::exists(db));
+    fs::rename(db, db.string() + ".away");
+    QString said;
+    whenOpen([&](QDialog* d) {
+        shown(d);
+        said = run(d, "document.getElementById('message').textContent").toString();
+        run(d, "document.getElementById('cancel').click();");
+    });
+    Variant out;
+    EXPECT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", Variant(static_cast<IDispatch*>(grid.get())), &out),
+              S_FALSE);
+    EXPECT_TRUE(said.startsWith("The connection \"DemoDB\" cannot be opened")) << said.toStdString();
+    EXPECT_FALSE(fs::exists(db));
+}
+
+// OK after one change keeps the Fields items the user did not touch as they stand (names, empty aliases,
+// order), adds a new one after them, and writes no table places the component did not keep.
+TEST_F(DataSourceWaysOut, OkWritesOnlyWhatChanged)
+{
+    const std::string stored = zv::test::readFile(file);
+    const size_t start = stored.find("<Collection name=\"Fields\">");
+    ASSERT_NE(start, std::string::npos) << stored;
+    const std::string items = stored.substr(start, stored.find("</Collection>", start) - start);
+    ASSERT_NE(items.find("fieldName=\"product_id\" alias=\"\""), std::string::npos) << items;
+    ASSERT_EQ(stored.find("JoinTables"), std::string::npos);
+    const struct {
+        const char* name;
+        const char* change;
+        const char* added;
+    } cases[] = {
+        {"another connection",
+         "var s = document.getElementById('connection'); s.value = 'Other'; s.dispatchEvent(new Event('change'));",
+         nullptr},
+        {"one more column ticked",
+         "var f = designer.GetTable(0).fields;"
+         "for (var i = 0; i < f.GetCount(); ++i) if (f.name(i) === 'category_id') f.checked.put(i, true);",
+         "fieldName=\"products.category_id\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        whenOpen([&](QDialog* d) {
+            shown(d);
+            run(d, c.change);
+            run(d, "document.getElementById('ok').click();");
+        });
+        Variant out;
+        ASSERT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", Variant(static_cast<IDispatch*>(grid.get())), &out),
+                  S_OK);
+        ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+        const std::string after = zv::test::readFile(file);
+        const size_t at = after.find(items);
+        EXPECT_NE(at, std::string::npos) << after;
+        EXPECT_EQ(after.find("JoinTables"), std::string::npos) << after;
+        if (c.added) {
+            const size_t added = after.find(c.added);
+            EXPECT_GT(added, at + items.size()) << after;  // after the kept items, in the same collection
+            EXPECT_LT(added, after.find("</Collection>", at)) << after;
+        }
+    }
+    EXPECT_EQ(gridConnection(), "Other");
+}
+
 TEST_F(DataSourceWaysOut, OkKeepsTheDesignTheCatalogCannotRead)
 {
     const std::string stored = zv::test::readFile(file);
@@ -782,8 +871,8 @@ TEST_F(DataSourceWaysOut, OkKeepsTheDesignTheCatalogCannotRead)
     ASSERT_EQ(engine.app->SaveAll(1), S_OK);
     const std::string after = zv::test::readFile(file);
     for (const char* kept :
-         {"fieldName=\"products.product_name\"", "fieldName=\"categories.category_name\"",
-          "fieldLeft=\"products.category_id\"", "joinType=\"left\"", "dataSource=\"products, categories\""})
+         {"fieldName=\"product_name\"", "fieldName=\"category_name\"", "fieldLeft=\"products.category_id\"",
+          "joinType=\"left\"", "dataSource=\"products, categories\""})
         EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n" << after;
     EXPECT_EQ(after.find("<Collection name=\"Fields\"/>"), std::string::npos) << after;
 
