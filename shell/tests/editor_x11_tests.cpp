@@ -483,6 +483,67 @@ TEST_F(PageTextInTheIde, CodeSheetFollowsPropertyChanges)
         << code->text().left(600).toStdString();
 }
 
+// F9 regenerates only the generated blocks of a code file: the code the user
+// wrote in the Code sheet, inside an event's block or around the blocks, and a
+// hand-made file's bytes stay, in the file and in its published copy.
+TEST_F(PageTextInTheIde, PublishKeepsTheUsersCode)
+{
+    const std::string about = "<?php $custom = 43; ?>\n<p>Caf\xE9 cr\xE8me \x80</p>\n";
+    writeCode("About", about);
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const int begin = int(code->text().left(code->text().indexOf("//Products_BeforeShow @")).count('\n'));
+    ASSERT_GT(begin, 0) << code->text().toStdString();
+    code->setCursorPosition(begin + 1, 0);
+    typeText("$mine = 1; ");
+    ASSERT_TRUE(waitFor([&] { return code->text().contains("$mine = 1; //"); }, 5s));
+    pressKeys("ctrl+s");
+    const fs::path list = folder() / "Products" / "List.php";
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(list).find("$mine = 1;") != std::string::npos; }, 10s));
+
+    // A property changed since: its block takes the new value.
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
+    pressKeys("F9");
+    const fs::path published = folder() / "publish" / "Products" / "List.php";
+    EXPECT_TRUE(
+        waitFor([&] { return zv::test::readFile(published).find("'recordsPerPage', '25'") != std::string::npos; }, 20s))
+        << zv::test::readFile(published);
+    for (const fs::path& file : {list, published}) {
+        const std::string text = zv::test::readFile(file);
+        EXPECT_NE(text.find("$mine = 1; // Runs before the grid is shown.\n//End Products_BeforeShow\n"),
+                  std::string::npos)
+            << file << ":\n"
+            << text;
+        EXPECT_NE(text.find("'recordsPerPage', '25'"), std::string::npos) << text;
+    }
+    EXPECT_EQ(zv::test::readFile(folder() / "About.php"), about);
+    EXPECT_EQ(zv::test::readFile(folder() / "publish" / "About.php"), about);
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
+}
+
+// File > Exit asks before the Code sheet's text reaches the code file: No leaves the file as it was.
+TEST_F(PageTextInTheIde, ExitAsksBeforeWritingTheCodeSheet)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("x");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("x"); }, 5s));
+    ui.pushButton(IDNO);
+    pressKeys("alt+f");
+    pressKeys("x");
+    ASSERT_TRUE(waitFor([&] { return !ui.calls().empty() && !frame->isVisible(); }, 20s)) << zv::test::readFile(path);
+    EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
+    EXPECT_EQ(zv::test::readFile(path), original);
+}
+
 }  // namespace
 
 }  // namespace zv::shell::test

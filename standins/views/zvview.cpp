@@ -9,6 +9,7 @@
 #include "findbar.h"
 #include "htmldom.h"
 #include "designsheet.h"
+#include "editorsheet.h"
 #include "pageview.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
@@ -467,6 +468,17 @@ HRESULT CZVView::ClosePage()
 HRESULT CZVView::CanClose()
 {
     if (!active_) return S_OK;
+    // The Code sheet's text goes straight into the code file: the user says first whether it may.
+    if (sheet_ == zvSheetCode && view_ && view_->sheetModified()) {
+        const std::string question =
+            "Do you want to save the changes to the page \"" + captionOf(active_.get()).toStdString() + "\"?";
+        int answer = MessageBox(nullptr, question, "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return S_FALSE;
+        if (answer == IDNO) {
+            view_->codeEditor()->setModified(false);  // nothing later writes them
+            return S_OK;
+        }
+    }
     if (SUCCEEDED(flushShown())) return S_OK;
     int answer = MessageBox(nullptr, "The changes in the sheet could not be read back. Close without them?",
                             "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
