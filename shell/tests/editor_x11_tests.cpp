@@ -544,6 +544,36 @@ TEST_F(PageTextInTheIde, ExitAsksBeforeWritingTheCodeSheet)
     EXPECT_EQ(zv::test::readFile(path), original);
 }
 
+// Code-sheet text the file's code page cannot hold is refused by Ctrl+S; showing another
+// page keeps it, with the tab's mark, until the page is shown again.
+TEST_F(PageTextInTheIde, RefusedCodeSheetTextOutlivesAnotherPage)
+{
+    const std::string original = "<?php\n// Caf\xE9\n?>\n";
+    const std::string path = writeCode("About", original);
+    ComPtr<IZVPage> about = showPage("About.zvp", zvModeCode);
+    ASSERT_TRUE(about);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const QString name = pageCaption();
+    code->append(QString(QChar(0x101)));  // not in Windows-1252 (the X keymap cannot type it)
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QChar(0x101)); }, 5s));
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 1; }, 10s));
+    EXPECT_NE(ui.calls()[0].text.find("Windows-1252"), std::string::npos) << ui.calls()[0].text;
+
+    ASSERT_TRUE(showPage("Default.zvp", zvModeDesign));
+    ASSERT_TRUE(waitFor([&] { return pageCaption() != name && pageCaption() != name + " *"; }, 5s));
+    ASSERT_EQ(about->put_Mode(zvModeCode), S_OK);
+    EXPECT_TRUE(waitFor([&] { return pageCaption() == name + " *"; }, 5s)) << pageCaption().toStdString();
+    EXPECT_TRUE(waitFor([&] { return code->text().endsWith(QChar(0x101)); }, 5s)) << code->text().toStdString();
+    // Still the sheet's edits: Ctrl+S tries them again.
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 10s));
+    EXPECT_EQ(zv::test::readFile(path), original);
+}
+
 }  // namespace
 
 }  // namespace zv::shell::test

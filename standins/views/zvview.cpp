@@ -271,7 +271,12 @@ void CZVView::showPage(IZVPage* page, int sheet)
         if (view_ && view_->sheet() != sheet) loadSheet(false);
         return;
     }
-    if (active_) flushShown();
+    if (active_) {
+        const bool codeEdited = pageChanged && sheet_ == zvSheetCode && view_ && view_->sheetModified();
+        const int index = indexOf(active_.get());
+        if (FAILED(flushShown()) && codeEdited && index >= 0)
+            open_[size_t(index)].heldCode = view_->codeEditor()->text();
+    }
     if (pageChanged) {
         pageEvents_.disconnect();
         active_ = page;
@@ -317,6 +322,15 @@ void CZVView::loadSheet(bool pageChanged)
         status(tr("The page could not be shown: %1").arg(qstr(why)));
         return;
     }
+    if (sheet_ == zvSheetCode) {
+        // Edits the engine refused when another page was shown come back as they were.
+        const int index = indexOf(active_.get());
+        if (index >= 0 && open_[size_t(index)].heldCode) {
+            EditorSheet* code = view_->codeEditor();
+            code->setSourceText(*std::exchange(open_[size_t(index)].heldCode, std::nullopt));
+            code->setModified(true);
+        }
+    }
     if (sheet_ == zvSheetBrowse) loadBrowse();
 }
 
@@ -357,7 +371,9 @@ QString CZVView::tabCaption(IZVPage* page) const
 {
     VARIANT_BOOL modified = VARIANT_FALSE;
     if (page) page->get_Modified(&modified);
-    const bool marked = modified != VARIANT_FALSE || (view_ && isActive(page) && view_->sheetModified());
+    const int index = indexOf(page);
+    const bool marked = modified != VARIANT_FALSE || (view_ && isActive(page) && view_->sheetModified()) ||
+                        (index >= 0 && open_[size_t(index)].heldCode);
     return marked ? captionOf(page) + QStringLiteral(" *") : captionOf(page);
 }
 
@@ -408,7 +424,9 @@ HRESULT CZVView::closePage(IZVPage* page)
 {
     if (!page || !app_) return S_FALSE;
     ComPtr<IZVPage> keep(page);
-    if (isActive(page) && FAILED(flushShown())) {
+    const int index = indexOf(page);
+    const bool held = index >= 0 && open_[size_t(index)].heldCode;
+    if (isActive(page) ? FAILED(flushShown()) : held) {
         int answer =
             MessageBox(nullptr, "The changes in the sheet could not be read back. Close the page without them?",
                        "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
@@ -479,7 +497,9 @@ HRESULT CZVView::CanClose()
             return S_OK;
         }
     }
-    if (SUCCEEDED(flushShown())) return S_OK;
+    bool held = false;
+    for (const OpenPage& open : open_) held = held || open.heldCode;
+    if (SUCCEEDED(flushShown()) && !held) return S_OK;
     int answer = MessageBox(nullptr, "The changes in the sheet could not be read back. Close without them?",
                             "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
     return answer == IDYES ? S_OK : S_FALSE;
