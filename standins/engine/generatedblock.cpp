@@ -131,13 +131,13 @@ std::vector<Block> blocksOf(std::string_view text, const std::vector<std::string
     return out;
 }
 
-// Replaces the one occurrence of from at or after start; where it went, or npos.
+// Replaces the one occurrence of from at or after start; where it stood, or npos.
 size_t replaceOnce(std::string& text, std::string_view from, std::string_view to, size_t start)
 {
-    if (from.empty() || from == to) return std::string::npos;
+    if (from.empty()) return std::string::npos;
     size_t at = text.find(from, start);
     if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return std::string::npos;
-    text.replace(at, from.size(), to);
+    if (from != to) text.replace(at, from.size(), to);
     return at;
 }
 

@@ -77,6 +77,8 @@ TEST(Blocks, RegenerationKeepsTheUsersCode)
     const std::string newHtml = "<html><body>\n<p>y</p>\n</body></html>\n";
     EXPECT_EQ(regenerateCode("<?php $c = 1; ?>\n" + html, newHtml, php, html, newHtml), "<?php $c = 1; ?>\n" + newHtml);
     EXPECT_EQ(regenerateCode("<p>mine</p>\n", newHtml, php, html, newHtml), "<p>mine</p>\n");
+    EXPECT_EQ(regenerateCode(html, html + "<!-- end -->\n", php, html, html + "<!-- end -->\n"),
+              html + "<!-- end -->\n");
 }
 
 TEST(Markers, ComponentAtAPosition)
