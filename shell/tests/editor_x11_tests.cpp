@@ -574,6 +574,25 @@ TEST_F(PageTextInTheIde, RefusedCodeSheetTextOutlivesAnotherPage)
     EXPECT_EQ(zv::test::readFile(path), original);
 }
 
+// File > Save All says in a box, as Ctrl+S does, that the Code sheet's text could not be saved.
+TEST_F(PageTextInTheIde, SaveAllShowsAFailedSave)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original, 0444);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("x");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("x"); }, 5s));
+    pressKeys("alt+f");
+    pressKeys("l");
+    ASSERT_TRUE(waitFor([&] { return !ui.calls().empty(); }, 10s));
+    EXPECT_NE(ui.calls()[0].text.find("read-only"), std::string::npos) << ui.calls()[0].text;
+    EXPECT_TRUE(ui.focusTaken);
+    EXPECT_EQ(zv::test::readFile(path), original);
+}
+
 }  // namespace
 
 }  // namespace zv::shell::test

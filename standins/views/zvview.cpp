@@ -208,7 +208,10 @@ HRESULT CZVView::onPageEvent(DISPID id, std::vector<Variant>& args)
         if (!writing_ && view_ && active_ && args.size() >= 2) view_->refresh(active_.get(), args[1].toInt());
         break;
     case zv::om::dispid::UpdatePageContent:
-        if (args.size() >= 2 && args[1].toInt() == zvReasonContent) flushShown();
+        // A sheet whose edits the engine refused is said in a box, as Ctrl+S says it:
+        // what follows (saving, publishing) goes on without them.
+        if (args.size() >= 2 && args[1].toInt() == zvReasonContent && FAILED(flushShown()))
+            MessageBox(nullptr, flushError_.toStdString(), "Zorvane Studio", MB_OK | MB_ICONERROR);
         // Saving or publishing follows: the marks are read once it is done.
         followEngineSoon(false);
         break;
