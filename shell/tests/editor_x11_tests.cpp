@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -591,6 +592,42 @@ TEST_F(PageTextInTheIde, SaveAllShowsAFailedSave)
     EXPECT_NE(ui.calls()[0].text.find("read-only"), std::string::npos) << ui.calls()[0].text;
     EXPECT_TRUE(ui.focusTaken);
     EXPECT_EQ(zv::test::readFile(path), original);
+}
+
+// A code file another program changed while the Code sheet holds edits: Ctrl+S asks;
+// No reloads the file (the outside change stays), Yes writes the sheet's text over it.
+TEST_F(PageTextInTheIde, CodeSheetAsksAboutAFileChangedOutside)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    auto appendOutside = [&](const std::string& line) {
+        std::ofstream(path, std::ios::app | std::ios::binary) << line;
+    };
+    const std::string changed = "The file \"" + path + "\" was changed by another program";
+
+    pressKeys("ctrl+End");
+    typeText("x");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("x"); }, 5s));
+    appendOutside("// outside\n");
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 1; }, 10s));
+    EXPECT_EQ(ui.calls()[0].text.rfind(changed, 0), 0u) << ui.calls()[0].text;
+    EXPECT_TRUE(waitFor([&] { return code->text().endsWith("// outside\n"); }, 5s)) << code->text().toStdString();
+    EXPECT_EQ(zv::test::readFile(path), original + "// outside\n");
+
+    pressKeys("ctrl+End");
+    typeText("y");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("y"); }, 5s));
+    appendOutside("// again\n");
+    ui.pushButton(IDYES);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(path) == original + "// outside\ny"; }, 10s))
+        << zv::test::readFile(path);
 }
 
 }  // namespace
