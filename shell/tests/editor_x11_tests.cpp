@@ -630,6 +630,40 @@ TEST_F(PageTextInTheIde, CodeSheetAsksAboutAFileChangedOutside)
         << zv::test::readFile(path);
 }
 
+// A property changed while the Code sheet holds unsaved edits: Ctrl+S writes the
+// new value with the edits, so that the code file agrees with the page file.
+TEST_F(PageTextInTheIde, CodeSheetSaveAgreesWithThePage)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->generate(), S_OK);
+    ASSERT_EQ(page->put_Mode(zvModeCode), S_OK);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("// mine");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// mine"); }, 5s));
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+s");
+    const fs::path list = folder() / "Products" / "List.php";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::string text = zv::test::readFile(list);
+            return text.find("'recordsPerPage', '25'") != std::string::npos &&
+                   text.find("// mine") != std::string::npos;
+        },
+        10s))
+        << zv::test::readFile(list);
+    EXPECT_EQ(zv::test::readFile(list).find("'recordsPerPage', '20'"), std::string::npos);
+    EXPECT_NE(zv::test::readFile(folder() / "Products" / "List.zvp").find("recordsPerPage=\"25\""), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return code->text().contains("'recordsPerPage', '25'"); }, 5s));
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
+}
+
 }  // namespace
 
 }  // namespace zv::shell::test

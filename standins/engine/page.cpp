@@ -718,7 +718,18 @@ HRESULT CZVPage::put_Content(LONG kind, const Bstr& newVal)
         markModified();
         return S_OK;
     }
-    if (kind == 1) return writeCode(c, newVal.view());
+    if (kind == 1) {
+        if (!codeStale_ || !project_) return writeCode(c, newVal.view());
+        // The page changed since its code was written: the blocks the text leaves as
+        // generated take the page's values now, so that the code file agrees with it.
+        const std::string now = u8(html());
+        const std::string text = regenerateCode(
+            newVal.toUtf8(), generatePageCode(node_, objName(), now, project_->language(), selectStatements(this)),
+            codeLayout(project_->language()), markupAtGeneration_, now);
+        if (HRESULT hr = writeCode(c, u16(text)); FAILED(hr)) return hr;
+        markupAtGeneration_ = now;
+        return S_OK;
+    }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
 }
 

@@ -329,8 +329,16 @@ HRESULT PageView::flush(IZVPage* page)
                 return S_OK;
             }
         }
-        HRESULT hr = page->put_Content(1, bstr(code_->text()));
+        const QString text = code_->text();
+        HRESULT hr = page->put_Content(1, bstr(text));
         if (FAILED(hr)) return hr;
+        // The engine brings the generated blocks up to date with the page: the sheet shows what it wrote.
+        Bstr written;
+        if (SUCCEEDED(page->get_Content(1, &written)) && qstr(written) != text) {
+            const int caret = code_->caretOffset();
+            code_->setSourceText(qstr(written));
+            code_->setCaretOffset(caret);
+        }
         code_->setModified(false);
         codeStamp_ = codeFileStamp(page);
         return S_OK;
