@@ -697,8 +697,13 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
         std::string bytes;
         if (!codeStale_ && zv::paths::readWholeFile(codeFile().string(), bytes) == 0)
             *pVal = Bstr(zv::text::decodeUtf8Or1252(bytes));
-        else if (project_)
-            *pVal = Bstr(regeneratedCode(nullptr).value_or(std::string()));
+        else if (project_) {
+            // A file that cannot be read shows the page's own code.
+            std::optional<std::string> text = regeneratedCode(nullptr);
+            *pVal = Bstr(
+                text ? *text
+                     : generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this)));
+        }
         return S_OK;
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
