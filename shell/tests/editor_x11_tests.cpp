@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -502,6 +503,186 @@ TEST_F(PageTextInTheIde, CodeSheetFollowsPropertyChanges)
     ASSERT_EQ(grid->put_Attribute(Bstr("allowDelete"), Bstr("True")), S_OK);
     EXPECT_TRUE(waitFor([&] { return code->text().contains("->set('allowDelete', 'True');"); }, 5s))
         << code->text().left(600).toStdString();
+}
+
+// F9 regenerates only the generated blocks of a code file: the code the user
+// wrote in the Code sheet, inside an event's block or around the blocks, and a
+// hand-made file's bytes stay, in the file and in its published copy.
+TEST_F(PageTextInTheIde, PublishKeepsTheUsersCode)
+{
+    const std::string about = "<?php $custom = 43; ?>\n<p>Caf\xE9 cr\xE8me \x80</p>\n";
+    writeCode("About", about);
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const int begin = int(code->text().left(code->text().indexOf("//Products_BeforeShow @")).count('\n'));
+    ASSERT_GT(begin, 0) << code->text().toStdString();
+    code->setCursorPosition(begin + 1, 0);
+    typeText("$mine = 1; ");
+    ASSERT_TRUE(waitFor([&] { return code->text().contains("$mine = 1; //"); }, 5s));
+    pressKeys("ctrl+s");
+    const fs::path list = folder() / "Products" / "List.php";
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(list).find("$mine = 1;") != std::string::npos; }, 10s));
+
+    // A property changed since: its block takes the new value.
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
+    pressKeys("F9");
+    const fs::path published = folder() / "publish" / "Products" / "List.php";
+    EXPECT_TRUE(
+        waitFor([&] { return zv::test::readFile(published).find("'recordsPerPage', '25'") != std::string::npos; }, 20s))
+        << zv::test::readFile(published);
+    for (const fs::path& file : {list, published}) {
+        const std::string text = zv::test::readFile(file);
+        EXPECT_NE(text.find("$mine = 1; // Runs before the grid is shown.\n//End Products_BeforeShow\n"),
+                  std::string::npos)
+            << file << ":\n"
+            << text;
+        EXPECT_NE(text.find("'recordsPerPage', '25'"), std::string::npos) << text;
+    }
+    EXPECT_EQ(zv::test::readFile(folder() / "About.php"), about);
+    EXPECT_EQ(zv::test::readFile(folder() / "publish" / "About.php"), about);
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
+}
+
+// File > Exit asks before the Code sheet's text reaches the code file: No leaves the file as it was.
+TEST_F(PageTextInTheIde, ExitAsksBeforeWritingTheCodeSheet)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("x");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("x"); }, 5s));
+    ui.pushButton(IDNO);
+    pressKeys("alt+f");
+    pressKeys("x");
+    ASSERT_TRUE(waitFor([&] { return !ui.calls().empty() && !frame->isVisible(); }, 20s)) << zv::test::readFile(path);
+    EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
+    EXPECT_EQ(zv::test::readFile(path), original);
+}
+
+// Code-sheet text the file's code page cannot hold is refused by Ctrl+S; showing another
+// page keeps it, with the tab's mark, until the page is shown again.
+TEST_F(PageTextInTheIde, RefusedCodeSheetTextOutlivesAnotherPage)
+{
+    const std::string original = "<?php\n// Caf\xE9\n?>\n";
+    const std::string path = writeCode("About", original);
+    ComPtr<IZVPage> about = showPage("About.zvp", zvModeCode);
+    ASSERT_TRUE(about);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const QString name = pageCaption();
+    code->append(QString(QChar(0x101)));  // not in Windows-1252 (the X keymap cannot type it)
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QChar(0x101)); }, 5s));
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 1; }, 10s));
+    EXPECT_NE(ui.calls()[0].text.find("Windows-1252"), std::string::npos) << ui.calls()[0].text;
+
+    ASSERT_TRUE(showPage("Default.zvp", zvModeDesign));
+    ASSERT_TRUE(waitFor([&] { return pageCaption() != name && pageCaption() != name + " *"; }, 5s));
+    ASSERT_EQ(about->put_Mode(zvModeCode), S_OK);
+    EXPECT_TRUE(waitFor([&] { return pageCaption() == name + " *"; }, 5s)) << pageCaption().toStdString();
+    EXPECT_TRUE(waitFor([&] { return code->text().endsWith(QChar(0x101)); }, 5s)) << code->text().toStdString();
+    // Still the sheet's edits: Ctrl+S tries them again.
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 10s));
+    EXPECT_EQ(zv::test::readFile(path), original);
+}
+
+// File > Save All says in a box, as Ctrl+S does, that the Code sheet's text could not be saved.
+TEST_F(PageTextInTheIde, SaveAllShowsAFailedSave)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original, 0444);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("x");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("x"); }, 5s));
+    pressKeys("alt+f");
+    pressKeys("l");
+    ASSERT_TRUE(waitFor([&] { return !ui.calls().empty(); }, 10s));
+    EXPECT_NE(ui.calls()[0].text.find("read-only"), std::string::npos) << ui.calls()[0].text;
+    EXPECT_TRUE(ui.focusTaken);
+    EXPECT_EQ(zv::test::readFile(path), original);
+}
+
+// A code file another program changed while the Code sheet holds edits: Ctrl+S asks;
+// No reloads the file (the outside change stays), Yes writes the sheet's text over it.
+TEST_F(PageTextInTheIde, CodeSheetAsksAboutAFileChangedOutside)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    auto appendOutside = [&](const std::string& line) {
+        std::ofstream(path, std::ios::app | std::ios::binary) << line;
+    };
+    const std::string changed = "The file \"" + path + "\" was changed by another program";
+
+    pressKeys("ctrl+End");
+    typeText("x");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("x"); }, 5s));
+    appendOutside("// outside\n");
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 1; }, 10s));
+    EXPECT_EQ(ui.calls()[0].text.rfind(changed, 0), 0u) << ui.calls()[0].text;
+    EXPECT_TRUE(waitFor([&] { return code->text().endsWith("// outside\n"); }, 5s)) << code->text().toStdString();
+    EXPECT_EQ(zv::test::readFile(path), original + "// outside\n");
+
+    pressKeys("ctrl+End");
+    typeText("y");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("y"); }, 5s));
+    appendOutside("// again\n");
+    ui.pushButton(IDYES);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(path) == original + "// outside\ny"; }, 10s))
+        << zv::test::readFile(path);
+}
+
+// A property changed while the Code sheet holds unsaved edits: Ctrl+S writes the
+// new value with the edits, so that the code file agrees with the page file.
+TEST_F(PageTextInTheIde, CodeSheetSaveAgreesWithThePage)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->generate(), S_OK);
+    ASSERT_EQ(page->put_Mode(zvModeCode), S_OK);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("// mine");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// mine"); }, 5s));
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+s");
+    const fs::path list = folder() / "Products" / "List.php";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::string text = zv::test::readFile(list);
+            return text.find("'recordsPerPage', '25'") != std::string::npos &&
+                   text.find("// mine") != std::string::npos;
+        },
+        10s))
+        << zv::test::readFile(list);
+    EXPECT_EQ(zv::test::readFile(list).find("'recordsPerPage', '20'"), std::string::npos);
+    EXPECT_NE(zv::test::readFile(folder() / "Products" / "List.zvp").find("recordsPerPage=\"25\""), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return code->text().contains("'recordsPerPage', '25'"); }, 5s));
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
 }
 
 }  // namespace

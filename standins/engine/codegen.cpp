@@ -203,12 +203,8 @@ std::string actionBlocks(const CodeLanguage& lang, Style style, const Node& elem
     return out;
 }
 
-size_t lastBodyClose(const std::string& html)
-{
-    std::string lower = zv::text::toLower(html);
-    size_t p = lower.rfind("</body");
-    return p == std::string::npos ? html.size() : p;
-}
+const char* const kScriptOpen = "<script type=\"text/javascript\">";
+const char* const kScriptClose = "</script>";
 
 }  // namespace
 
@@ -243,6 +239,13 @@ CodeLanguage codeLanguage(const std::filesystem::path& componentsFolder, const s
     return l;
 }
 
+CodeLayout codeLayout(const CodeLanguage& language)
+{
+    CodeLayout l{{language.comment}, language.open, language.close, kScriptOpen, kScriptClose};
+    if (language.comment != "//") l.tokens.emplace_back("//");  // client blocks
+    return l;
+}
+
 std::string actionBlockName(const Node& action)
 {
     Node event = action.parent();
@@ -273,7 +276,7 @@ std::string generatePageCode(const Node& pageRoot, const std::string& pageName, 
     if (client.empty()) return out + html;
     size_t at = lastBodyClose(html);
     out += html.substr(0, at);
-    out += "<script type=\"text/javascript\">\n" + client + "</script>\n";
+    out += std::string(kScriptOpen) + "\n" + client + kScriptClose + "\n";
     out += html.substr(at);
     return out;
 }

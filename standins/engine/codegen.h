@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "generatedblock.h"
+
 #include "platform/xml/node.h"
 
 namespace zv::engine {
@@ -43,6 +45,9 @@ std::string generatePageCode(const zv::xml::Node& pageRoot, const std::string& p
                              const CodeLanguage& language, const SelectStatement& selectOf = {});
 std::string generateCommonCode(const zv::xml::Node& projectRoot, const std::string& projectName,
                                const std::vector<ConnectionInfo>& connections, const CodeLanguage& language);
+
+// Where the generator of language puts blocks in a page's code file.
+CodeLayout codeLayout(const CodeLanguage& language);
 
 // The name of the generated block of an action (for navigation).
 std::string actionBlockName(const zv::xml::Node& action);

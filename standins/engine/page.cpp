@@ -104,6 +104,7 @@ CZVPage::CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::
     addConnectionPoint(uuidof<_IPageEvents>());
     markersAtSync_ = markersOf(html());
     noteFileState();
+    markupAtGeneration_ = u8(html());
 }
 
 CZVPage::~CZVPage() { detachPage(); }
@@ -299,23 +300,61 @@ HRESULT CZVPage::revert(Call& c)
     modified_ = false;
     markersAtSync_ = markersOf(html());
     noteFileState();
+    markupAtGeneration_ = u8(html());
     firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
     return S_OK;
+}
+
+std::optional<std::string> CZVPage::regeneratedCode(int* readError)
+{
+    std::string now = u8(html());
+    std::string text = generatePageCode(node_, objName(), now, project_->language(), selectStatements(this));
+    std::string bytes;
+    int err = zv::paths::readWholeFile(codeFile().string(), bytes);
+    if (readError) *readError = err;
+    if (err == ENOENT) return text;
+    if (err != 0) return std::nullopt;
+    // The user's file: only the generated blocks (and the page's markup) change.
+    return regenerateCode(u8(zv::text::decodeUtf8Or1252(bytes)), text, codeLayout(project_->language()),
+                          markupAtGeneration_, now);
 }
 
 HRESULT CZVPage::generateCode(Call& c)
 {
     if (!project_) return objCheck(c);
-    std::string text = generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this));
     fs::path file = codeFile();
     if (zv::paths::isReadOnlyFile(file.string()))
         return c.fail(E_ACCESSDENIED,
                       c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file.string()}));
-    if (int err = zv::paths::writeFileAtomically(file.string(), text, 0644); err != 0)
-        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
+    int err = 0;
+    std::optional<std::string> text = regeneratedCode(&err);
+    if (!text)
+        return c.fail(E_FAIL, c.text("OM_E_ReadFailed", "The file \"%s\" cannot be read: %s.",
                                      {file.string(), std::strerror(err)}));
-    codeStale_ = false;
+    if (HRESULT hr = writeCode(c, u16(*text)); FAILED(hr)) return hr;
+    markupAtGeneration_ = u8(html());
     return S_OK;
+}
+
+HRESULT CZVPage::writeCode(Call& c, std::u16string_view text)
+{
+    // Written back in the encoding the file is in; a read-only file is left alone.
+    const std::string file = codeFile().string();
+    int err = 0;
+    switch (zv::paths::writeTextBack(file, text, &err)) {
+    case zv::paths::TextWrite::Written: codeStale_ = false; return S_OK;
+    case zv::paths::TextWrite::ReadOnly:
+        return c.fail(E_ACCESSDENIED,
+                      c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file}));
+    case zv::paths::TextWrite::NotInEncoding:
+        return c.fail(E_FAIL, c.text("OM_E_NotInCodePage",
+                                     "The file \"%s\" is in the Windows-1252 code page, which cannot hold every "
+                                     "character of the text. Nothing was saved.",
+                                     {file}));
+    case zv::paths::TextWrite::Failed: break;
+    }
+    return c.fail(E_FAIL,
+                  c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.", {file, std::strerror(err)}));
 }
 
 HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
@@ -675,12 +714,17 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
     }
     if (kind == 1) {
         // The code file as the user keeps it (UTF-8, or an older file's Windows-1252), unless
-        // the page changed since it was written: then the code the page generates now.
+        // the page changed since it was written: then the file as the page regenerates it.
         std::string bytes;
         if (!codeStale_ && zv::paths::readWholeFile(codeFile().string(), bytes) == 0)
             *pVal = Bstr(zv::text::decodeUtf8Or1252(bytes));
-        else if (project_)
-            *pVal = Bstr(generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this)));
+        else if (project_) {
+            // A file that cannot be read shows the page's own code.
+            std::optional<std::string> text = regeneratedCode(nullptr);
+            *pVal = Bstr(
+                text ? *text
+                     : generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this)));
+        }
         return S_OK;
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
@@ -701,23 +745,16 @@ HRESULT CZVPage::put_Content(LONG kind, const Bstr& newVal)
         return S_OK;
     }
     if (kind == 1) {
-        // Written back in the encoding the file is in; a read-only file is left alone.
-        const std::string file = codeFile().string();
-        int err = 0;
-        switch (zv::paths::writeTextBack(file, newVal.view(), &err)) {
-        case zv::paths::TextWrite::Written: codeStale_ = false; return S_OK;
-        case zv::paths::TextWrite::ReadOnly:
-            return c.fail(E_ACCESSDENIED,
-                          c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file}));
-        case zv::paths::TextWrite::NotInEncoding:
-            return c.fail(E_FAIL, c.text("OM_E_NotInCodePage",
-                                         "The file \"%s\" is in the Windows-1252 code page, which cannot hold every "
-                                         "character of the text. Nothing was saved.",
-                                         {file}));
-        case zv::paths::TextWrite::Failed: break;
-        }
-        return c.fail(E_FAIL,
-                      c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.", {file, std::strerror(err)}));
+        if (!codeStale_ || !project_) return writeCode(c, newVal.view());
+        // The page changed since its code was written: the blocks the text leaves as
+        // generated take the page's values now, so that the code file agrees with it.
+        const std::string now = u8(html());
+        const std::string text = regenerateCode(
+            newVal.toUtf8(), generatePageCode(node_, objName(), now, project_->language(), selectStatements(this)),
+            codeLayout(project_->language()), markupAtGeneration_, now);
+        if (HRESULT hr = writeCode(c, u16(text)); FAILED(hr)) return hr;
+        markupAtGeneration_ = now;
+        return S_OK;
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
 }

@@ -5,6 +5,7 @@
 // as long as the project is open.
 
 #include <filesystem>
+#include <optional>
 #include <memory>
 
 #include "objectbase.h"
@@ -106,6 +107,10 @@ public:
     void noteFileState();
     // Writes the generated code file; the caller reports.
     HRESULT generateCode(Call& c);
+    // The code file as regeneration leaves it (the generator's text for a new
+    // file); none when the file cannot be read (*readError its errno value).
+    std::optional<std::string> regeneratedCode(int* readError);
+    HRESULT writeCode(Call& c, std::u16string_view text);
     // The generated code file: <page>.<the project's page extension>.
     fs::path codeFile() const;
     // The page's document as a host keeps it beside the page file: <page>.<Extension>.
@@ -139,6 +144,7 @@ private:
     bool modified_ = false;
     // The model changed since the code file was last generated or written: the file's code is old.
     bool codeStale_ = false;
+    std::string markupAtGeneration_;  // the HTML the code file was last generated with, as far as known
     LONG selection_ = -1;
     // The file's size and time when it was last read or written here.
     std::uintmax_t fileSize_ = 0;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "browsesheet.h"
+#include "platform/ui/messagebox.h"
 #include "common/zvviews.h"
 #include "designsheet.h"
 #include "findbar.h"
@@ -260,6 +261,7 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
             const QString code = qstr(text);
             if (!codeHolds_ || e->text() != code) e->setSourceText(code);
             codeHolds_ = true;
+            codeStamp_ = codeFileStamp(page);
         }
     }
     return S_OK;
@@ -272,6 +274,13 @@ void PageView::showNone()
     findBar_->hide();
     stack_->setCurrentWidget(empty_);
     selectSheetTab(zvSheetNone);
+}
+
+std::optional<zv::paths::FileStamp> PageView::codeFileStamp(IZVPage* page)
+{
+    Bstr file;
+    if (!page || FAILED(page->get_CodeFile(&file)) || file.isEmpty()) return std::nullopt;
+    return zv::paths::fileStamp(file.toUtf8().c_str());
 }
 
 HRESULT PageView::flush(IZVPage* page)
@@ -302,9 +311,36 @@ HRESULT PageView::flush(IZVPage* page)
     }
     case zvSheetCode: {
         if (!code_ || !code_->isModified()) return S_OK;
-        HRESULT hr = page->put_Content(1, bstr(code_->text()));
+        if (codeStamp_ && codeFileStamp(page) != codeStamp_) {
+            Bstr file;
+            page->get_CodeFile(&file);
+            const int answer =
+                MessageBox(nullptr,
+                           "The file \"" + file.toUtf8() +
+                               "\" was changed by another program since the Code sheet read it. Overwrite it with the "
+                               "sheet's text? (No reloads the file and drops the sheet's changes.)",
+                           "Zorvane Studio", MB_YESNOCANCEL | MB_ICONWARNING);
+            if (answer == IDCANCEL) return S_FALSE;  // nothing written; the edits stay
+            if (answer == IDNO) {
+                Bstr text;
+                if (HRESULT hr = page->get_Content(1, &text); FAILED(hr)) return hr;
+                code_->setSourceText(qstr(text));
+                codeStamp_ = codeFileStamp(page);
+                return S_OK;
+            }
+        }
+        const QString text = code_->text();
+        HRESULT hr = page->put_Content(1, bstr(text));
         if (FAILED(hr)) return hr;
+        // The engine brings the generated blocks up to date with the page: the sheet shows what it wrote.
+        Bstr written;
+        if (SUCCEEDED(page->get_Content(1, &written)) && qstr(written) != text) {
+            const int caret = code_->caretOffset();
+            code_->setSourceText(qstr(written));
+            code_->setCaretOffset(caret);
+        }
         code_->setModified(false);
+        codeStamp_ = codeFileStamp(page);
         return S_OK;
     }
     default: return S_OK;

@@ -9,6 +9,7 @@
 #include "findbar.h"
 #include "htmldom.h"
 #include "designsheet.h"
+#include "editorsheet.h"
 #include "pageview.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
@@ -207,7 +208,10 @@ HRESULT CZVView::onPageEvent(DISPID id, std::vector<Variant>& args)
         if (!writing_ && view_ && active_ && args.size() >= 2) view_->refresh(active_.get(), args[1].toInt());
         break;
     case zv::om::dispid::UpdatePageContent:
-        if (args.size() >= 2 && args[1].toInt() == zvReasonContent) flushShown();
+        // A sheet whose edits the engine refused is said in a box, as Ctrl+S says it:
+        // what follows (saving, publishing) goes on without them.
+        if (args.size() >= 2 && args[1].toInt() == zvReasonContent && FAILED(flushShown()))
+            MessageBox(nullptr, flushError_.toStdString(), "Zorvane Studio", MB_OK | MB_ICONERROR);
         // Saving or publishing follows: the marks are read once it is done.
         followEngineSoon(false);
         break;
@@ -270,7 +274,12 @@ void CZVView::showPage(IZVPage* page, int sheet)
         if (view_ && view_->sheet() != sheet) loadSheet(false);
         return;
     }
-    if (active_) flushShown();
+    if (active_) {
+        const bool codeEdited = pageChanged && sheet_ == zvSheetCode && view_ && view_->sheetModified();
+        const int index = indexOf(active_.get());
+        if (FAILED(flushShown()) && codeEdited && index >= 0)
+            open_[size_t(index)].heldCode = view_->codeEditor()->text();
+    }
     if (pageChanged) {
         dropFormatElement();
         pageEvents_.disconnect();
@@ -318,6 +327,15 @@ void CZVView::loadSheet(bool pageChanged)
         status(tr("The page could not be shown: %1").arg(qstr(why)));
         return;
     }
+    if (sheet_ == zvSheetCode) {
+        // Edits the engine refused when another page was shown come back as they were.
+        const int index = indexOf(active_.get());
+        if (index >= 0 && open_[size_t(index)].heldCode) {
+            EditorSheet* code = view_->codeEditor();
+            code->setSourceText(*std::exchange(open_[size_t(index)].heldCode, std::nullopt));
+            code->setModified(true);
+        }
+    }
     if (sheet_ == zvSheetBrowse) loadBrowse();
 }
 
@@ -358,7 +376,9 @@ QString CZVView::tabCaption(IZVPage* page) const
 {
     VARIANT_BOOL modified = VARIANT_FALSE;
     if (page) page->get_Modified(&modified);
-    const bool marked = modified != VARIANT_FALSE || (view_ && isActive(page) && view_->sheetModified());
+    const int index = indexOf(page);
+    const bool marked = modified != VARIANT_FALSE || (view_ && isActive(page) && view_->sheetModified()) ||
+                        (index >= 0 && open_[size_t(index)].heldCode);
     return marked ? captionOf(page) + QStringLiteral(" *") : captionOf(page);
 }
 
@@ -409,7 +429,9 @@ HRESULT CZVView::closePage(IZVPage* page)
 {
     if (!page || !app_) return S_FALSE;
     ComPtr<IZVPage> keep(page);
-    if (isActive(page) && FAILED(flushShown())) {
+    const int index = indexOf(page);
+    const bool held = index >= 0 && open_[size_t(index)].heldCode;
+    if (isActive(page) ? FAILED(flushShown()) : held) {
         int answer =
             MessageBox(nullptr, "The changes in the sheet could not be read back. Close the page without them?",
                        "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
@@ -469,7 +491,20 @@ HRESULT CZVView::ClosePage()
 HRESULT CZVView::CanClose()
 {
     if (!active_) return S_OK;
-    if (SUCCEEDED(flushShown())) return S_OK;
+    // The Code sheet's text goes straight into the code file: the user says first whether it may.
+    if (sheet_ == zvSheetCode && view_ && view_->sheetModified()) {
+        const std::string question =
+            "Do you want to save the changes to the page \"" + captionOf(active_.get()).toStdString() + "\"?";
+        int answer = MessageBox(nullptr, question, "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return S_FALSE;
+        if (answer == IDNO) {
+            view_->codeEditor()->setModified(false);  // nothing later writes them
+            return S_OK;
+        }
+    }
+    bool held = false;
+    for (const OpenPage& open : open_) held = held || open.heldCode;
+    if (SUCCEEDED(flushShown()) && !held) return S_OK;
     int answer = MessageBox(nullptr, "The changes in the sheet could not be read back. Close without them?",
                             "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
     return answer == IDYES ? S_OK : S_FALSE;

@@ -45,6 +45,9 @@ private:
     struct OpenPage {
         ComPtr<IZVPage> page;
         LONG window = 0;
+        // The Code sheet's edits the engine refused (a read-only file, a character its
+        // code page cannot hold), kept while another page is shown.
+        std::optional<QString> heldCode;
     };
 
     void detach();

@@ -39,6 +39,48 @@ TEST(Blocks, WrittenAsTheEditorReadsThem)
     EXPECT_NE(empty.find("'End X\n"), std::string::npos);
 }
 
+// Regeneration over the user's file changes the generated blocks only.
+TEST(Blocks, RegenerationKeepsTheUsersCode)
+{
+    const CodeLayout php{{"//"}, "<?php", "?>", "<script>", "</script>"};
+    auto block = [](const char* name, const char* id, const char* body) {
+        return generatedBlock("//", name, id, body);
+    };
+    const std::string a1 = block("A_Initialize", "1", "$a = 1;"), a2 = block("A_Initialize", "1", "$a = 2;");
+    const std::string b = block("B_Initialize", "2", "$b = 1;"), c = block("C_Initialize", "3", "$c = 1;");
+    const std::string ev = block("A_BeforeShow", "4", "// before"), cl = block("P_OnLoad", "5", "go();");
+    std::string edited = ev;
+    edited.insert(edited.find("// before"), "$mine = 1; ");
+    const std::string html = "<html><body>\n<p>x</p>\n</body></html>\n";
+    struct Case {
+        const char* what;
+        std::string file, generated, expected;
+    } cases[] = {
+        {"untouched block takes the new text, the user's lines stay", "// mine\n<?php\n" + a1 + "$x = 1;\n?>\n" + html,
+         "<?php\n" + a2 + "?>\n" + html, "// mine\n<?php\n" + a2 + "$x = 1;\n?>\n" + html},
+        {"an edited block stays, its new text is not added", "<?php\n" + a1 + edited + "?>\n",
+         "<?php\n" + a2 + ev + "?>\n", "<?php\n" + a2 + edited + "?>\n"},
+        {"a block the generator no longer writes goes", "<?php\n" + a1 + b + "?>\n", "<?php\n" + a1 + "?>\n",
+         "<?php\n" + a1 + "?>\n"},
+        {"a new block follows the one written before it", "<?php\n" + a1 + "// mine\n" + c + "?>\n",
+         "<?php\n" + a1 + b + c + "?>\n", "<?php\n" + a1 + b + "// mine\n" + c + "?>\n"},
+        {"without blocks: new sections, the user's text kept", "<?php $custom = 43; ?>\n" + html,
+         "<?php\n" + a1 + "?>\n<html><body>\n<p>x</p>\n<script>\n" + cl + "</script>\n</body></html>\n",
+         "<?php\n" + a1 + "?>\n<?php $custom = 43; ?>\n<html><body>\n<p>x</p>\n<script>\n" + cl +
+             "</script>\n</body></html>\n"},
+        {"nothing generated: the file stays", "<?php $custom = 43; ?>\r\n" + html, html,
+         "<?php $custom = 43; ?>\r\n" + html},
+    };
+    for (const Case& k : cases) EXPECT_EQ(regenerateCode(k.file, k.generated, php, "", ""), k.expected) << k.what;
+
+    // The page's markup follows the page where the file holds it as generated.
+    const std::string newHtml = "<html><body>\n<p>y</p>\n</body></html>\n";
+    EXPECT_EQ(regenerateCode("<?php $c = 1; ?>\n" + html, newHtml, php, html, newHtml), "<?php $c = 1; ?>\n" + newHtml);
+    EXPECT_EQ(regenerateCode("<p>mine</p>\n", newHtml, php, html, newHtml), "<p>mine</p>\n");
+    EXPECT_EQ(regenerateCode(html, html + "<!-- end -->\n", php, html, html + "<!-- end -->\n"),
+              html + "<!-- end -->\n");
+}
+
 TEST(Markers, ComponentAtAPosition)
 {
     std::u16string html =

@@ -126,9 +126,14 @@ TEST_F(CodeFilesViewTest, ShowsThePagesCodeAndKeepsUnsavedEdits)
     page->get_CodeFile(&codeFile);
     EXPECT_EQ(readFile(str(codeFile)).rfind("<?php /* mine */ ?>", 0), 0u);
 
-    // The engine generating the code again shows the new code in an unedited view.
+    // The engine generating the code again shows the new code in an unedited view;
+    // the user's own code stays.
+    Bstr html;
+    ASSERT_EQ(page->get_Content(0, &html), S_OK);
+    ASSERT_EQ(page->put_Content(0, Bstr(str(html) + "<!-- new -->\n")), S_OK);
     ASSERT_EQ(page->generate(), S_OK);
-    EXPECT_TRUE(waitFor([&] { return editor() && !editor()->text().contains("/* mine */"); }));
+    EXPECT_TRUE(waitFor([&] { return editor() && editor()->text().contains("<!-- new -->"); }));
+    EXPECT_TRUE(editor()->text().startsWith("<?php /* mine */ ?>"));
 
     // Closing forgets the files without writing them.
     editor()->insert("// lost\n");
