@@ -15,6 +15,8 @@ TamsinInfoBar::TamsinInfoBar(QWidget* parent) : QWidget(parent)
 void TamsinInfoBar::SetText(const std::string& text)
 {
     text_ = text;
+    // The painted caption, for screen readers and for whoever looks the pane up by what it shows.
+    setAccessibleName(QString::fromStdString(text));
     update();
 }
 
@@ -27,6 +29,7 @@ void TamsinInfoBar::SetIcon(const QIcon& icon)
 void TamsinInfoBar::Clear()
 {
     text_.clear();
+    setAccessibleName(QString());
     icon_ = QIcon();
     update();
 }

@@ -44,7 +44,6 @@
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scriptedui.h"
-#include "properties/tamsin/tamsininfobar.h"
 #include "shelltestenv.h"
 #include "zvviewhelper.h"
 
@@ -720,11 +719,11 @@ TEST_F(PageTextInTheIde, AClosedPageTakesItsElementOffTheFormatTab)
         },
         20s));
     // The Format tab's caption bar: "<TH>" once the cell is chosen.
-    auto formatCaption = [&]() -> const properties::tamsin::TamsinInfoBar* {
+    auto formatCaption = [&]() -> const QWidget* {
         for (QWidget* w : frame->findChildren<QWidget*>())
             if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::TamsinInfoBar") &&
-                static_cast<properties::tamsin::TamsinInfoBar*>(w)->text() == "<TH>")
-                return static_cast<properties::tamsin::TamsinInfoBar*>(w);
+                w->accessibleName() == QLatin1String("<TH>"))
+                return w;
         return nullptr;
     };
     const QPoint at = design->mapToGlobal(cell->center());
