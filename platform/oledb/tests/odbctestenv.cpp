@@ -50,6 +50,9 @@ std::filesystem::path OdbcTestEnv::configDir()
         appendSection(d->path() / "odbcinst.ini", kPostgresDriver,
                       {{"Description", "PostgreSQL ODBC driver (Unicode version)"},
                        {"Driver", std::string(kDriverFolder) + "psqlodbcw.so"}});
+        appendSection(d->path() / "odbcinst.ini", kMariaDbDriver,
+                      {{"Description", "MariaDB Connector/ODBC (Unicode)"},
+                       {"Driver", std::string(kDriverFolder) + "libmaodbc.so"}});
         setenv("ODBCSYSINI", d->path().c_str(), 1);
         setenv("ODBCINI", (d->path() / "user-odbc.ini").c_str(), 1);
         std::atexit([] { delete dir; });

@@ -1,6 +1,6 @@
 #pragma once
-// ODBC set-up for tests: a private odbcinst.ini naming the installed SQLite
-// and PostgreSQL drivers, private system and user odbc.ini files (ODBCSYSINI,
+// ODBC set-up for tests: a private odbcinst.ini naming the installed SQLite,
+// PostgreSQL and MariaDB drivers, private system and user odbc.ini files (ODBCSYSINI,
 // ODBCINI) in a temporary folder, data sources added to them, and SQL run
 // directly through the driver manager to prepare databases.
 //
@@ -21,6 +21,7 @@ class OdbcTestEnv {
 public:
     static constexpr const char* kSqliteDriver = "SQLite3";
     static constexpr const char* kPostgresDriver = "PostgreSQL Unicode";
+    static constexpr const char* kMariaDbDriver = "MariaDB Unicode";
 
     OdbcTestEnv();
     ~OdbcTestEnv();

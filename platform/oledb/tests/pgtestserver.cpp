@@ -1,26 +1,12 @@
 #include "pgtestserver.h"
-#include "platform/testsupport/testenv.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <vector>
 
+#include "loopbackserver.h"
 #include "odbctestenv.h"
 
 namespace zv::test {
-
-namespace {
-
-std::filesystem::path scriptPath()
-{
-    std::filesystem::path base = ::zv::test::envPath("ZV_SOURCE_DIR");
-    return base / "scripts" / "testing" / "pgserver.py";
-}
-
-}  // namespace
 
 PgTestServer& PgTestServer::instance()
 {
@@ -30,19 +16,10 @@ PgTestServer& PgTestServer::instance()
 
 PgTestServer::PgTestServer()
 {
-    const std::string script = scriptPath().string();
-    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/python3", script, "--user", kUser,
-                                                                      "--password", kPassword, "--database", kDatabase,
-                                                                      "--max-seconds", "1200"});
-    if (!server_->started()) throw std::runtime_error("cannot start " + script);
-    // "PORT <n>" once the server accepts connections (initdb takes a few seconds).
-    const std::string line = server_->readLine(std::chrono::seconds(120));
-    server_->closeOutput();
-    if (line.rfind("PORT ", 0) == 0) port_ = std::atoi(line.c_str() + 5);
-    if (port_ <= 0) {
-        stop();
-        throw std::runtime_error("the PostgreSQL test server did not start: " + line);
-    }
+    LoopbackServer server = startLoopbackServer(
+        "pgserver.py", {"--user", kUser, "--password", kPassword, "--database", kDatabase, "--max-seconds", "1200"});
+    server_ = std::move(server.process);
+    port_ = server.port;
 }
 
 PgTestServer::~PgTestServer() { stop(); }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "mariadbtestserver.h"
 #include "odbctestenv.h"
+#include "pgtestserver.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/datalinks.h"
 #include "platform/oledb/oledb.h"
@@ -151,6 +153,22 @@ TEST_F(ProviderTest, ConnectsAndReportsTheDbms)
               S_OK);
     EXPECT_TRUE(FAILED(bad.as<IDBInitialize>()->Initialize()));
     EXPECT_NE(DataLinkModel::takeErrorText().find("Data source name not found"), std::string::npos);
+}
+
+TEST_F(ProviderTest, ServersOnLoopbackReportTheirDbms)
+{
+    const std::pair<std::string, std::string> servers[] = {
+        {zv::test::PgTestServer::instance().connectionString(), "PostgreSQL"},
+        {zv::test::MariaDbTestServer::instance().connectionString(), "MariaDB"},
+    };
+    for (const auto& [connect, dbms] : servers) {
+        auto ds = open("Provider=MSDASQL;Extended Properties=\"" + connect + "\"");
+        ASSERT_TRUE(ds) << connect;
+        auto props = ComPtr<IUnknown>(ds.get()).as<IDBProperties>();
+        std::vector<DBPROPSET> sets;
+        ASSERT_TRUE(SUCCEEDED(props->GetProperties({DBPROPIDSET{{DBPROP_DBMSNAME}, DBPROPSET_DATASOURCEINFO}}, &sets)));
+        EXPECT_EQ(sets.back().rgProperties.at(0).vValue.toUtf8(), dbms);
+    }
 }
 
 TEST_F(ProviderTest, SchemaRowsetsTakeRestrictionsAsExactNames)
