@@ -6,6 +6,7 @@
 #include "faces.h"
 #include "helpers.h"
 #include "fpaddin.h"
+#include "workspace.h"
 #include "menudesc.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "addinfixture.h"
+#include "platform/paths/files.h"
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"

@@ -24,6 +24,7 @@
 #include "commandids.h"
 #include "frameworkapp.h"
 #include "mainframe.h"
+#include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
