@@ -62,6 +62,21 @@ HRESULT CSQLCreator::Refused(const SqlGeneration& g)
     return g.status();
 }
 
+// A warning in the engine's messages window, once: the same statement is built at every generation.
+void CSQLCreator::TellDeveloper(IZVObject* component, const std::string& text)
+{
+    ComPtr<IZVApplication> app;
+    ComPtr<IZVMessagesWindow> messages;
+    if (FAILED(application(component, &app)) || !app || FAILED(app->get_MessagesWindow(messages.put())) || !messages)
+        return;
+    LONG n = 0;
+    Bstr last;
+    if (SUCCEEDED(messages->get_Count(&n)) && n > 0 && SUCCEEDED(messages->get_Message(n, &last)) &&
+        last.toUtf8() == text)
+        return;
+    messages->AddMessage(zvMessageWarning, Bstr::fromUtf8(text));
+}
+
 HRESULT CSQLCreator::Build(IDispatch* component, bool useTypeName, bool modelMode, bool includeWhere, std::string* sql)
 {
     CDatabaseSettings settings(component, useTypeName);
@@ -73,6 +88,7 @@ HRESULT CSQLCreator::Build(IDispatch* component, bool useTypeName, bool modelMod
     joinWhere_ = g.joinWhere();
     if (g.hasAnsiJoins()) hasAnsiJoins_ = true;
     if (FAILED(hr)) return Refused(g);
+    for (const std::string& note : g.notes()) TellDeveloper(c.get(), note);
     model_->sql = st.sql;
     model_->countSql = st.countSql;
     model_->from = st.from;

@@ -57,6 +57,7 @@ private:
     // The SetData values for this call, or null; the flag lasts one call.
     const database::SetDataValues* TakeSetData();
     HRESULT Refused(const database::SqlGeneration& g);
+    static void TellDeveloper(IZVObject* component, const std::string& text);
 
     IDispatch* component_ = nullptr;
     bool useSetData_ = false;
