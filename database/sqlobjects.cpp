@@ -88,7 +88,7 @@ HRESULT CSQLCreator::Build(IDispatch* component, bool useTypeName, bool modelMod
     joinWhere_ = g.joinWhere();
     if (g.hasAnsiJoins()) hasAnsiJoins_ = true;
     if (FAILED(hr)) return Refused(g);
-    for (const std::string& note : g.notes()) TellDeveloper(c.get(), note);
+    notes_ = g.notes();
     model_->sql = st.sql;
     model_->countSql = st.countSql;
     model_->from = st.from;
@@ -109,6 +109,8 @@ HRESULT CSQLCreator::SQLSelectQuery(IDispatch* pZVObject, LONG IncludeWhere, Bst
     HRESULT hr = Build(pZVObject, true, false, includeWhere_ != 0, &sql);
     useSetData_ = false;
     if (FAILED(hr)) return hr;
+    // Generation writes this statement into the page: what it left out is told there.
+    for (const std::string& note : notes_) TellDeveloper(asModelObject(pZVObject).get(), note);
     if (!pResult) return E_POINTER;
     *pResult = Bstr::fromUtf8(sql);
     return S_OK;

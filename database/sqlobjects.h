@@ -63,6 +63,7 @@ private:
     bool useSetData_ = false;
     database::SetDataValues setData_, inForce_;
     std::string where_, operation_;
+    std::vector<std::string> notes_;  // of the last statement built
     std::string joinWhere_;
     LONG includeWhere_ = 0;
     bool hasAnsiJoins_ = false;
