@@ -39,6 +39,29 @@ char alternativeClose(char open)
     }
 }
 
+// The dialect a DBMS name reported by a driver stands for; false when it is not known.
+bool dialectOfDbms(std::string_view dbmsName, SqlDialect* dialect)
+{
+    const std::string n = lowered(dbmsName);
+    struct Known {
+        const char* part;
+        SqlDialect dialect;
+    };
+    // clang-format off
+    static const Known known[] = {
+        {"postgres", SqlDialect::PostgreSql}, {"mysql", SqlDialect::MySql},   {"mariadb", SqlDialect::MySql},
+        {"sqlite", SqlDialect::Sqlite},       {"sql server", SqlDialect::SqlServer},
+        {"oracle", SqlDialect::Oracle},       {"access", SqlDialect::Access},
+    };
+    // clang-format on
+    for (const Known& k : known)
+        if (n.find(k.part) != std::string::npos) {
+            *dialect = k.dialect;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 SqlRules SqlRules::of(SqlDialect dialect)
@@ -76,28 +99,6 @@ SqlRules SqlRules::of(SqlDialect dialect)
         break;
     }
     return r;
-}
-
-bool SqlLexicon::dialectOfDbms(std::string_view dbmsName, SqlDialect* dialect)
-{
-    const std::string n = lowered(dbmsName);
-    struct Known {
-        const char* part;
-        SqlDialect dialect;
-    };
-    // clang-format off
-    static const Known known[] = {
-        {"postgres", SqlDialect::PostgreSql}, {"mysql", SqlDialect::MySql},   {"mariadb", SqlDialect::MySql},
-        {"sqlite", SqlDialect::Sqlite},       {"sql server", SqlDialect::SqlServer},
-        {"oracle", SqlDialect::Oracle},       {"access", SqlDialect::Access},
-    };
-    // clang-format on
-    for (const Known& k : known)
-        if (n.find(k.part) != std::string::npos) {
-            *dialect = k.dialect;
-            return true;
-        }
-    return false;
 }
 
 SqlLexicon SqlLexicon::forDatabase(std::string_view dbmsName, char identifierOpen, char identifierClose)

@@ -51,8 +51,6 @@ struct SqlLexicon {
     std::vector<SqlRules> readings{SqlRules::of(SqlDialect::Standard)};
 
     static SqlLexicon of(SqlDialect dialect) { return {{SqlRules::of(dialect)}}; }
-    // The dialect a DBMS name reported by a driver stands for; false when it is not known.
-    static bool dialectOfDbms(std::string_view dbmsName, SqlDialect* dialect);
     // The reading of a database the driver names, else every reading there is,
     // the standard one with the type's own delimiters among them.
     static SqlLexicon forDatabase(std::string_view dbmsName, char identifierOpen, char identifierClose);
