@@ -216,6 +216,9 @@ HRESULT CConnection::OpenImpl(bool refresh)
         }
         provider_ = dataSource_.DbmsName();
         context_->dbmsName = provider_;
+        // Without a catalog of its own the connection lists its database's
+        // objects: some drivers read "no catalog" as every database.
+        if (context_->catalog.empty()) context_->catalog = dataSource_.CurrentCatalog();
         hr = dataSource_.MakeSession(*context_);
         if (FAILED(hr)) {
             error_.Set(hr, "");
@@ -258,7 +261,7 @@ void CConnection::ListTables()
 {
     tablesLoaded_ = true;
     tables_->Clear();
-    const char* cat = settings_.catalog.empty() ? nullptr : settings_.catalog.c_str();
+    const char* cat = context_->catalog.empty() ? nullptr : context_->catalog.c_str();
     const char* sch = settings_.schema.empty() ? nullptr : settings_.schema.c_str();
     std::vector<const char*> types{"TABLE"};
     if (settings_.isView) types.push_back("VIEW");
@@ -285,7 +288,7 @@ void CConnection::ListProcedures()
 {
     proceduresLoaded_ = true;
     procedures_->Clear();
-    const char* cat = settings_.catalog.empty() ? nullptr : settings_.catalog.c_str();
+    const char* cat = context_->catalog.empty() ? nullptr : context_->catalog.c_str();
     const char* sch = settings_.schema.empty() ? nullptr : settings_.schema.c_str();
     try {
         CCatalogListing listing(ListingKind::Procedures);
@@ -332,7 +335,7 @@ void CConnection::ListSchemata()
 {
     schemataLoaded_ = true;
     schemas_->items.clear();
-    const char* cat = settings_.catalog.empty() ? nullptr : settings_.catalog.c_str();
+    const char* cat = context_->catalog.empty() ? nullptr : context_->catalog.c_str();
     try {
         CCatalogListing listing(ListingKind::Schemata);
         HRESULT hr = listing.Open(*context_, cat);

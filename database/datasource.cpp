@@ -113,4 +113,21 @@ std::string CDataSource::DbmsName() const
     return cutText(std::string_view(buf, strnlen(buf, sizeof buf)), 254);
 }
 
+std::string CDataSource::CurrentCatalog() const
+{
+    if (oledb_) {
+        ComPtr<IDBProperties> props;
+        if (!dataSource_ || FAILED(dataSource_->QueryInterface(uuidof<IDBProperties>(), props.putVoid()))) return "";
+        std::vector<DBPROPSET> sets;
+        if (FAILED(props->GetProperties({DBPROPIDSET{{DBPROP_CURRENTCATALOG}, DBPROPSET_DATASOURCE}}, &sets)))
+            return "";
+        for (const auto& set : sets)
+            for (const auto& p : set.rgProperties)
+                if (p.dwPropertyID == DBPROP_CURRENTCATALOG && p.vValue.vt() == VT_BSTR)
+                    return p.vValue.bstrVal().toUtf8();
+        return "";
+    }
+    return odbc_ ? zv::odbc::currentCatalog(odbc_->dbc) : "";
+}
+
 }  // namespace zv::database

@@ -21,6 +21,8 @@ public:
     void Close();
     HRESULT MakeSession(CConnectionContext& context);
     std::string DbmsName() const;
+    // The database the connection reached, where the driver names tables by catalog; else "".
+    std::string CurrentCatalog() const;
     int oledb() const { return oledb_; }
 
     // The initialisation string an OLE DB open uses: user and password

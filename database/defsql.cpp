@@ -26,15 +26,6 @@ std::string escapeSqlText(const std::string& value, bool escapeBackslashes)
     return out;
 }
 
-bool backslashEscapes(const CConnectionContext& context)
-{
-    for (const std::string* name : {&context.dbmsName, &context.settings.typeName}) {
-        std::string n = lower(*name);
-        if (n.find("mysql") != std::string::npos || n.find("mariadb") != std::string::npos) return true;
-    }
-    return false;
-}
-
 namespace {
 
 // Two characters that open a comment when they meet.
@@ -44,19 +35,15 @@ bool opensComment(char a, char b) { return (a == '-' && b == '-') || (a == '/' &
 
 SqlLexicon sqlLexicon(const CConnectionContext& context)
 {
-    SqlLexicon lexicon;
-    lexicon.backslashEscapes = backslashEscapes(context);
     const std::string& left = context.settings.fieldLeftDelim;
     const std::string& right = context.settings.fieldRightDelim;
-    if (left.size() == 1 && right.size() == 1 && left[0] != '\'') {
-        lexicon.identifierOpen = left[0];
-        lexicon.identifierClose = right[0];
-    }
-    return lexicon;
+    const bool typed = left.size() == 1 && right.size() == 1 && left[0] != '\'';
+    // The database the connection reaches decides, not the type the developer chose for it.
+    return SqlLexicon::forDatabase(context.dbmsName, typed ? left[0] : '"', typed ? right[0] : '"');
 }
 
 std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values,
-                              const SqlLexicon& lexicon)
+                              const SqlLexicon& lexicon, std::string* refused)
 {
     std::string out;
     out.reserve(statement.size());
@@ -88,9 +75,16 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
                     }
             }
             if (found) {
-                if (!found->value.empty()) {
-                    keepApart(found->value.front());
-                    append(found->value);
+                // Written for the place its marker holds, a value stays there: a
+                // value that would still leave it is refused.
+                const std::string value = scanner.escapeHere(found->value);
+                if (!value.empty()) {
+                    keepApart(value.front());
+                    out += value;
+                    if (!scanner.putStaying(value)) {
+                        if (refused) *refused = found->name;
+                        return {};
+                    }
                 }
                 afterValue = true;
                 i = close + 1;
@@ -102,6 +96,7 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
         append(std::string_view(&c, 1));
         ++i;
     }
+    if (refused) refused->clear();
     return out;
 }
 
@@ -144,7 +139,6 @@ HRESULT CDefSQL::Expand(std::string* out)
     LONG n = 0;
     hr = count(params.get(), &n);
     if (FAILED(hr)) return hr;
-    bool backslashes = backslashEscapes(*context_);
     std::vector<MarkerValue> values;
     for (LONG i = 1; i <= n; ++i) {
         ComPtr<IZVObject> p;
@@ -167,9 +161,16 @@ HRESULT CDefSQL::Expand(std::string* out)
             ReportError(CLSID_DefSQL, "Invalid value for \"" + variable + "\" parameter.");
             return formatter.status;
         }
-        values.push_back({variable, escapeSqlText(formatted, backslashes)});
+        values.push_back({variable, formatted});
     }
-    *out = substituteMarkers(statement, values, sqlLexicon(*context_));
+    std::string refused;
+    *out = substituteMarkers(statement, values, sqlLexicon(*context_), &refused);
+    if (!refused.empty()) {
+        ReportError(CLSID_DefSQL, "The value of the \"" + refused +
+                                      "\" parameter cannot stand where the statement places it: it would end "
+                                      "the quoted text or comment around it.");
+        return E_FAIL;
+    }
     return S_OK;
 }
 

@@ -67,19 +67,23 @@ bool isSelectStatement(const std::string& statement);
 // A value as it goes between single quotes: quotes doubled, and backslashes
 // too for the database systems that read them as escapes.
 std::string escapeSqlText(const std::string& value, bool escapeBackslashes);
-bool backslashEscapes(const CConnectionContext& context);
-// How the connection's database reads quoted text.
+// How the connection's database reads quoted text: the database the driver
+// names, else every reading (the type's delimiters among them).
 SqlLexicon sqlLexicon(const CConnectionContext& context);
 // The statement with every "{name}" marker of values replaced, in one pass over
 // the statement as written: a value that holds a marker is not replaced again.
-// The first value of a name wins. Outside literals and delimited names a value,
-// empty or not, never joins the text beside it into a comment ("-" before "-5"
-// gets a blank between).
+// The first value of a name wins. A value is written for the place of its
+// marker: in a literal or a delimited name its closing quote is doubled (and
+// backslashes where they escape), in code its single quotes are. Outside
+// literals and delimited names a value, empty or not, never joins the text
+// beside it into a comment ("-" before "-5" gets a blank between). A value that
+// would still leave its literal, name or comment is refused: the result is
+// empty and *refused names it.
 struct MarkerValue {
     std::string name, value;
 };
 std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values,
-                              const SqlLexicon& lexicon = {});
+                              const SqlLexicon& lexicon = {}, std::string* refused = nullptr);
 
 HRESULT createDefSQL(REFIID riid, void** ppv);
 HRESULT createDefSQLs(REFIID riid, void** ppv);

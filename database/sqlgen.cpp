@@ -538,8 +538,11 @@ std::string SqlGeneration::NodeText(Node* node)
 std::string SqlGeneration::ParameterCondition(IZVObject* item)
 {
     std::string conditionType = attr(item, "conditionType");
-    if (!conditionType.empty() && !sameNoCase(conditionType, "Parameter"))
-        return "( " + attr(item, "expression") + " )";
+    if (!conditionType.empty() && !sameNoCase(conditionType, "Parameter")) {
+        const std::string expression = attr(item, "expression");
+        if (expression.find_first_not_of(" \t\r\n") == std::string::npos) return "";
+        return "( " + expression + " )";
+    }
     std::string dataType = attr(item, "dataType");
     std::string parameterType = attr(item, "parameterType");
     std::string search = attr(item, "searchConditionType");
@@ -580,7 +583,11 @@ std::string SqlGeneration::ParameterCondition(IZVObject* item)
 std::string SqlGeneration::BuildWhere()
 {
     std::vector<ComPtr<IZVObject>> params = items(component_, "TableParameters");
-    std::string conditions;
+    struct Part {
+        std::string open, condition, close, link;
+    };
+    std::vector<Part> parts;
+    std::string carriedOpen;  // the brackets of a condition left out, for the next one
     for (size_t i = 0; i < params.size(); ++i) {
         IZVObject* p = params[i].get();
         int l = leadingInt(attr(p, "leftBrackets")), r = leadingInt(attr(p, "rightBrackets"));
@@ -588,8 +595,23 @@ std::string SqlGeneration::BuildWhere()
         if (l != 0) open += " ";
         std::string close = r != 0 ? " " : "";
         if (r > 0) close += std::string(static_cast<size_t>(std::min(r, kMaxBrackets)), ')');
-        std::string link = i + 1 == params.size() ? "" : sameNoCase(attr(p, "logicOperator"), "and") ? " AND " : " OR ";
-        conditions += open + ParameterCondition(p) + close + link;
+        std::string link = sameNoCase(attr(p, "logicOperator"), "and") ? " AND " : " OR ";
+        std::string condition = ParameterCondition(p);
+        if (condition.empty()) {
+            // No database runs "(  )": the condition is left out, its brackets kept beside its neighbours.
+            notes_.push_back("The statement of \"" + attr(component_, "name") + "\" leaves out its condition " +
+                             std::to_string(i + 1) + ": a free expression with no text.");
+            carriedOpen += open;
+            if (!parts.empty()) parts.back().close += close;
+            continue;
+        }
+        parts.push_back({carriedOpen + open, condition, close, link});
+        carriedOpen.clear();
+    }
+    std::string conditions;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& part = parts[i];
+        conditions += part.open + part.condition + part.close + (i + 1 == parts.size() ? "" : part.link);
     }
     if (conditions.empty()) return "";
     return joinWhere_.empty() ? "\r\nWHERE " + conditions : " AND ( " + conditions + " )";

@@ -71,6 +71,8 @@ public:
     // E_INVALIDARG once a name was refused; the text built is then not to be used.
     HRESULT status() const { return status_; }
     const std::string& refusal() const { return refusal_; }
+    // What the statement leaves out of the component's settings, for the developer to read.
+    const std::vector<std::string>& notes() const { return notes_; }
     const std::string& joinWhere() const { return joinWhere_; }
     bool hasAnsiJoins() const { return hasAnsiJoins_; }
     const std::string& dataSource() const { return dataSource_; }
@@ -103,6 +105,7 @@ private:
     const SetDataValues* setData_;
     std::vector<TableEntry> tableList_;
     std::vector<ComPtr<IZVObject>> links_;
+    std::vector<std::string> notes_;
     std::string joinWhere_, dataSource_, refusal_;
     bool hasAnsiJoins_ = false;
     HRESULT status_ = S_OK;

@@ -62,6 +62,21 @@ HRESULT CSQLCreator::Refused(const SqlGeneration& g)
     return g.status();
 }
 
+// A warning in the engine's messages window, once: the same statement is built at every generation.
+void CSQLCreator::TellDeveloper(IZVObject* component, const std::string& text)
+{
+    ComPtr<IZVApplication> app;
+    ComPtr<IZVMessagesWindow> messages;
+    if (FAILED(application(component, &app)) || !app || FAILED(app->get_MessagesWindow(messages.put())) || !messages)
+        return;
+    LONG n = 0;
+    Bstr last;
+    if (SUCCEEDED(messages->get_Count(&n)) && n > 0 && SUCCEEDED(messages->get_Message(n, &last)) &&
+        last.toUtf8() == text)
+        return;
+    messages->AddMessage(zvMessageWarning, Bstr::fromUtf8(text));
+}
+
 HRESULT CSQLCreator::Build(IDispatch* component, bool useTypeName, bool modelMode, bool includeWhere, std::string* sql)
 {
     CDatabaseSettings settings(component, useTypeName);
@@ -73,6 +88,7 @@ HRESULT CSQLCreator::Build(IDispatch* component, bool useTypeName, bool modelMod
     joinWhere_ = g.joinWhere();
     if (g.hasAnsiJoins()) hasAnsiJoins_ = true;
     if (FAILED(hr)) return Refused(g);
+    notes_ = g.notes();
     model_->sql = st.sql;
     model_->countSql = st.countSql;
     model_->from = st.from;
@@ -93,6 +109,8 @@ HRESULT CSQLCreator::SQLSelectQuery(IDispatch* pZVObject, LONG IncludeWhere, Bst
     HRESULT hr = Build(pZVObject, true, false, includeWhere_ != 0, &sql);
     useSetData_ = false;
     if (FAILED(hr)) return hr;
+    // Generation writes this statement into the page: what it left out is told there.
+    for (const std::string& note : notes_) TellDeveloper(asModelObject(pZVObject).get(), note);
     if (!pResult) return E_POINTER;
     *pResult = Bstr::fromUtf8(sql);
     return S_OK;

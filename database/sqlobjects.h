@@ -57,11 +57,13 @@ private:
     // The SetData values for this call, or null; the flag lasts one call.
     const database::SetDataValues* TakeSetData();
     HRESULT Refused(const database::SqlGeneration& g);
+    static void TellDeveloper(IZVObject* component, const std::string& text);
 
     IDispatch* component_ = nullptr;
     bool useSetData_ = false;
     database::SetDataValues setData_, inForce_;
     std::string where_, operation_;
+    std::vector<std::string> notes_;  // of the last statement built
     std::string joinWhere_;
     LONG includeWhere_ = 0;
     bool hasAnsiJoins_ = false;

@@ -1,5 +1,7 @@
 #include "sqltextscanner.h"
 
+#include <algorithm>
+
 namespace zv::database {
 
 namespace {
@@ -11,91 +13,367 @@ bool isWordChar(char c)
            u >= 0x80;
 }
 
+bool isBlankOrControl(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' || u == 0x7f;
+}
+
+std::string lowered(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The close of q'x...x': the other half of a bracket, else the character itself.
+char alternativeClose(char open)
+{
+    switch (open) {
+    case '[': return ']';
+    case '{': return '}';
+    case '(': return ')';
+    case '<': return '>';
+    default: return open;
+    }
+}
+
+// The dialect a DBMS name reported by a driver stands for; false when it is not known.
+bool dialectOfDbms(std::string_view dbmsName, SqlDialect* dialect)
+{
+    const std::string n = lowered(dbmsName);
+    struct Known {
+        const char* part;
+        SqlDialect dialect;
+    };
+    // clang-format off
+    static const Known known[] = {
+        {"postgres", SqlDialect::PostgreSql}, {"mysql", SqlDialect::MySql},   {"mariadb", SqlDialect::MySql},
+        {"sqlite", SqlDialect::Sqlite},       {"sql server", SqlDialect::SqlServer},
+        {"oracle", SqlDialect::Oracle},       {"access", SqlDialect::Access},
+    };
+    // clang-format on
+    for (const Known& k : known)
+        if (n.find(k.part) != std::string::npos) {
+            *dialect = k.dialect;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
-void CSqlTextScanner::putCode(char c)
+SqlRules SqlRules::of(SqlDialect dialect)
 {
-    const char before = previous_, twoBefore = beforePrevious_;
-    beforePrevious_ = previous_;
-    previous_ = c;
-    if (before == '-' && c == '-') {
-        state_ = State::LineComment;
-    } else if (before == '/' && c == '*') {
-        state_ = State::BlockComment;
-        depth_ = 1;
-        previous_ = 0;
-    } else if (c == '\'') {
-        state_ = State::Literal;
-        close_ = '\'';
-        // E'...' reads backslashes as escapes (the E a word of its own).
-        escapes_ = lexicon_.backslashEscapes || ((before == 'E' || before == 'e') && !isWordChar(twoBefore));
-    } else if (c == '"' || c == lexicon_.identifierOpen) {
-        state_ = State::Identifier;
-        close_ = c == '"' ? '"' : lexicon_.identifierClose;
-        escapes_ = lexicon_.backslashEscapes && c == '"';
-    } else if (c == '$' && !isWordChar(before)) {
-        state_ = State::DollarTag;
-        tag_ = "$";
+    SqlRules r;
+    const SqlQuote plain{'\'', '\'', true, true, false};
+    const SqlQuote doubleQuotedName{'"', '"', false, true, false};
+    switch (dialect) {
+    case SqlDialect::Standard:
+        r.quotes = {plain, doubleQuotedName};
+        r.escapeStrings = r.dollarQuotes = r.nestedComments = true;
+        break;
+    case SqlDialect::PostgreSql:
+        r.quotes = {plain, doubleQuotedName};
+        r.escapeStrings = r.dollarQuotes = r.nestedComments = r.carriageReturnEnds = true;
+        break;
+    case SqlDialect::MySql:
+        r.quotes = {{'\'', '\'', true, true, true}, {'"', '"', true, true, true}, {'`', '`', false, true, false}};
+        r.dashNeedsBlank = r.hashComments = r.executableComments = true;
+        break;
+    case SqlDialect::Sqlite:
+        r.quotes = {plain, doubleQuotedName, {'`', '`', false, true, false}, {'[', ']', false, false, false}};
+        break;
+    case SqlDialect::SqlServer:
+        r.quotes = {plain, doubleQuotedName, {'[', ']', false, true, false}};
+        r.nestedComments = true;
+        break;
+    case SqlDialect::Oracle:
+        r.quotes = {plain, doubleQuotedName};
+        r.alternativeQuotes = true;
+        break;
+    case SqlDialect::Access:
+        r.quotes = {plain, {'"', '"', true, true, false}, {'[', ']', false, false, false}};
+        r.dashComments = r.blockComments = false;
+        break;
     }
+    return r;
+}
+
+SqlLexicon SqlLexicon::forDatabase(std::string_view dbmsName, char identifierOpen, char identifierClose)
+{
+    SqlDialect dialect;
+    if (dialectOfDbms(dbmsName, &dialect)) {
+        SqlLexicon lexicon = of(dialect);
+        // Whether a bare CR ends a line comment there is not known: both readings count.
+        if (dialect == SqlDialect::SqlServer) {
+            lexicon.readings.push_back(lexicon.readings.back());
+            lexicon.readings.back().carriageReturnEnds = true;
+        }
+        return lexicon;
+    }
+    SqlLexicon lexicon;
+    SqlRules& typed = lexicon.readings.front();
+    if (identifierOpen != '"' && identifierOpen != '\'' && identifierOpen != 0)
+        typed.quotes.push_back({identifierOpen, identifierClose, false, true, false});
+    typed.carriageReturnEnds = false;
+    SqlRules withCarriageReturns = typed;
+    withCarriageReturns.carriageReturnEnds = true;
+    lexicon.readings.push_back(withCarriageReturns);
+    for (SqlDialect d : {SqlDialect::PostgreSql, SqlDialect::MySql, SqlDialect::Sqlite, SqlDialect::SqlServer,
+                         SqlDialect::Oracle, SqlDialect::Access})
+        lexicon.readings.push_back(SqlRules::of(d));
+    return lexicon;
+}
+
+CSqlTextScanner::CSqlTextScanner(const SqlLexicon& lexicon)
+{
+    for (const SqlRules& rules : lexicon.readings) {
+        readings_.emplace_back();
+        readings_.back().rules = rules;
+    }
+    if (readings_.empty()) {
+        readings_.emplace_back();
+        readings_.back().rules = SqlRules::of(SqlDialect::Standard);
+    }
+}
+
+bool CSqlTextScanner::inCode(const Reading& r)
+{
+    return r.state == State::Code || r.state == State::ClosePending || r.state == State::DollarTag ||
+           r.state == State::Dash;
+}
+
+bool CSqlTextScanner::quoted(const Reading& r)
+{
+    return r.state == State::Quoted || r.state == State::Dollar || r.state == State::Alternative;
+}
+
+bool CSqlTextScanner::inQuotedText() const { return std::all_of(readings_.begin(), readings_.end(), quoted); }
+
+std::string CSqlTextScanner::escapeHere(std::string_view value) const
+{
+    std::string doubled;
+    auto add = [&](char c) {
+        if (doubled.find(c) == std::string::npos) doubled += c;
+    };
+    for (const Reading& r : readings_) {
+        if (r.state == State::Quoted) {
+            const SqlQuote& q = r.rules.quotes[static_cast<size_t>(r.quote)];
+            add(q.close);
+            if (r.escapes) add('\\');
+        } else if (inCode(r)) {
+            // In code a value is written as between single quotes.
+            add('\'');
+            if (!r.rules.quotes.empty() && r.rules.quotes.front().backslashes) add('\\');
+        }
+    }
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        out += c;
+        if (doubled.find(c) != std::string::npos) out += c;
+    }
+    return out;
+}
+
+bool CSqlTextScanner::Reading::samePlace(const Reading& before) const
+{
+    // What follows "/*" decides only whether it is code; any other text leaves it a comment.
+    auto comment = [](State s) {
+        return s == State::BlockOpening || s == State::BlockOpeningM ? State::BlockComment : s;
+    };
+    if (comment(state) != comment(before.state) || quote != before.quote || close != before.close ||
+        depth != before.depth || tag != before.tag)
+        return false;
+    // A value ending in an escaping backslash would take the close that follows it.
+    return !escaped || before.escaped;
+}
+
+bool CSqlTextScanner::putStaying(std::string_view text)
+{
+    const std::vector<Reading> before = readings_;
+    bool stays = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        put(text[i]);
+        for (size_t k = 0; k < readings_.size(); ++k) {
+            const Reading& b = before[k];
+            if (inCode(b)) continue;  // a value in code is code
+            const Reading& r = readings_[k];
+            if (r.samePlace(b) || (r.state == State::Quoted && r.quote == b.quote)) continue;
+            // Only the first of a doubled close may stand between.
+            const bool doubledClose = r.state == State::ClosePending && b.state == State::Quoted &&
+                                      i + 1 < text.size() &&
+                                      text[i + 1] == r.rules.quotes[static_cast<size_t>(b.quote)].close;
+            if (!doubledClose) stays = false;
+        }
+    }
+    for (size_t k = 0; k < readings_.size(); ++k) {
+        const Reading& b = before[k];
+        if (!inCode(b) && !readings_[k].samePlace(b)) stays = false;
+    }
+    return stays;
 }
 
 void CSqlTextScanner::put(char c)
 {
-    switch (state_) {
-    case State::Code: putCode(c); return;
-    case State::Literal:
-    case State::Identifier:
-        if (escaped_) {
-            escaped_ = false;
-        } else if (escapes_ && c == '\\') {
-            escaped_ = true;
-        } else if (c == close_) {
-            // A doubled quote closes and opens again as the code reads on.
-            state_ = State::Code;
-            previous_ = beforePrevious_ = 0;
+    for (Reading& r : readings_) put(r, c);
+}
+
+void CSqlTextScanner::putCode(Reading& r, char c)
+{
+    const SqlRules& rules = r.rules;
+    const char before = r.previous, twoBefore = r.beforePrevious;
+    r.beforePrevious = r.previous;
+    r.previous = c;
+    if (rules.dashComments && before == '-' && c == '-') {
+        r.state = rules.dashNeedsBlank ? State::Dash : State::LineComment;
+        return;
+    }
+    if (rules.hashComments && c == '#') {
+        r.state = State::LineComment;
+        return;
+    }
+    if (rules.blockComments && before == '/' && c == '*') {
+        r.state = rules.executableComments ? State::BlockOpening : State::BlockComment;
+        r.depth = 1;
+        r.previous = 0;
+        return;
+    }
+    if (rules.alternativeQuotes && c == '\'' && (before == 'q' || before == 'Q') &&
+        (!isWordChar(twoBefore) || twoBefore == 'n' || twoBefore == 'N')) {
+        r.state = State::Alternative;
+        r.close = 0;  // the next character chooses it
+        r.previous = 0;
+        return;
+    }
+    for (size_t i = 0; i < rules.quotes.size(); ++i) {
+        const SqlQuote& q = rules.quotes[i];
+        if (c != q.open) continue;
+        r.state = State::Quoted;
+        r.quote = static_cast<int>(i);
+        // E'...' reads backslashes as escapes (the E a word of its own).
+        r.escapes = q.backslashes || (rules.escapeStrings && q.literal && q.open == '\'' &&
+                                      (before == 'E' || before == 'e') && !isWordChar(twoBefore));
+        r.escaped = false;
+        return;
+    }
+    if (rules.dollarQuotes && c == '$' && !isWordChar(before)) {
+        r.state = State::DollarTag;
+        r.tag = "$";
+    }
+}
+
+void CSqlTextScanner::put(Reading& r, char c)
+{
+    const SqlRules& rules = r.rules;
+    auto toCode = [&r] {
+        r.state = State::Code;
+        r.previous = r.beforePrevious = 0;
+        r.quote = -1;
+        r.close = 0;
+        r.depth = 0;
+        r.tag.clear();
+        r.tail.clear();
+    };
+    switch (r.state) {
+    case State::Code: putCode(r, c); return;
+    case State::Quoted: {
+        const SqlQuote& q = rules.quotes[static_cast<size_t>(r.quote)];
+        if (r.escaped) {
+            r.escaped = false;
+        } else if (r.escapes && c == '\\') {
+            r.escaped = true;
+        } else if (c == q.close) {
+            if (q.doubles) {
+                r.state = State::ClosePending;
+            } else {
+                toCode();
+            }
         }
         return;
+    }
+    case State::ClosePending: {
+        const SqlQuote& q = rules.quotes[static_cast<size_t>(r.quote)];
+        if (c == q.close) {
+            r.state = State::Quoted;  // a doubled close stands for itself
+            return;
+        }
+        toCode();
+        putCode(r, c);
+        return;
+    }
     case State::DollarTag:
         if (c == '$') {
-            tag_ += c;
-            tail_.clear();
-            state_ = State::Dollar;
-        } else if (isWordChar(c) && !(tag_.size() == 1 && c >= '0' && c <= '9')) {
-            tag_ += c;
+            r.tag += c;
+            r.tail.clear();
+            r.state = State::Dollar;
+        } else if (isWordChar(c) && !(r.tag.size() == 1 && c >= '0' && c <= '9')) {
+            r.tag += c;
         } else {
             // "$1" or "$a b": not a literal; the character is code.
-            state_ = State::Code;
-            previous_ = '$';
-            beforePrevious_ = 0;
-            putCode(c);
+            toCode();
+            r.previous = '$';
+            putCode(r, c);
         }
         return;
     case State::Dollar:
-        tail_ += c;
-        if (tail_.size() > tag_.size()) tail_.erase(0, tail_.size() - tag_.size());
-        if (tail_ == tag_) {
-            state_ = State::Code;
-            previous_ = beforePrevious_ = 0;
+        r.tail += c;
+        if (r.tail.size() > r.tag.size()) r.tail.erase(0, r.tail.size() - r.tag.size());
+        if (r.tail == r.tag) toCode();
+        return;
+    case State::Alternative:
+        if (r.close == 0) {
+            r.close = alternativeClose(c);
+        } else if (r.previous == r.close && c == '\'') {
+            toCode();
+        } else {
+            r.previous = c;
+        }
+        return;
+    case State::Dash:
+        if (isBlankOrControl(c)) {
+            r.state = State::LineComment;
+            put(r, c);  // a line feed ends it at once
+        } else {
+            r.state = State::Code;
+            r.previous = '-';
+            r.beforePrevious = 0;
+            putCode(r, c);
         }
         return;
     case State::LineComment:
-        if (c == '\n') {
-            state_ = State::Code;
-            previous_ = beforePrevious_ = 0;
+        if (c == '\n' || (c == '\r' && rules.carriageReturnEnds)) toCode();
+        return;
+    case State::BlockOpening:
+        if (c == '!') {
+            toCode();  // its text is run
+        } else if (c == 'M') {
+            r.state = State::BlockOpeningM;
+        } else {
+            r.state = State::BlockComment;
+            put(r, c);
+        }
+        return;
+    case State::BlockOpeningM:
+        if (c == '!') {
+            toCode();
+        } else {
+            r.state = State::BlockComment;
+            r.previous = 'M';
+            put(r, c);
         }
         return;
     case State::BlockComment:
-        if (previous_ == '/' && c == '*') {
-            ++depth_;
-            previous_ = 0;
-        } else if (previous_ == '*' && c == '/') {
-            previous_ = 0;
-            if (--depth_ == 0) {
-                state_ = State::Code;
-                beforePrevious_ = 0;
-            }
+        if (rules.nestedComments && r.previous == '/' && c == '*') {
+            ++r.depth;
+            r.previous = 0;
+        } else if (r.previous == '*' && c == '/') {
+            r.previous = 0;
+            if (--r.depth == 0) toCode();
         } else {
-            previous_ = c;
+            r.previous = c;
         }
         return;
     }

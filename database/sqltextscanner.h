@@ -2,55 +2,114 @@
 // Where a character of SQL text falls, fed one character at a time: in code,
 // in a string literal, in a delimited identifier or in a comment. Statement
 // expansion asks it before a value joins the text beside it, because a blank
-// that keeps "-" and "-5" apart in code would change a literal or a name.
+// that keeps "-" and "-5" apart in code would change a literal or a name, and
+// it asks it where a value goes, so that the value is written for that place
+// and never leaves it.
 //
-// Literals: '...' (a doubled quote closes and opens again), E'...' with
-// backslash escapes, $tag$...$tag$; identifiers: "..." and the type's own
-// delimiters; comments: "--" to the end of the line and /* */. Where the
-// databases differ, the scanner takes the reading under which a comment lasts
-// longer (block comments nest; a line comment ends only at a line feed): that
-// can only make it see code where there is none, never the reverse.
+// Databases read the same text differently ("#" opens a comment in one and is
+// code in another, "[" a name in one and code in another; one nests block
+// comments and another does not). A lexicon holds one reading per database the
+// text may be meant for: the database's own when the connection names it, all
+// of them when it does not. The scanner follows every reading at once and
+// calls a place quoted only when every reading agrees.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv::database {
 
+// The quoting rules of one kind of database.
+enum class SqlDialect { Standard, PostgreSql, MySql, Sqlite, SqlServer, Oracle, Access };
+
+// A pair of quotes that encloses a literal or a delimited name.
+struct SqlQuote {
+    char open = '\'', close = '\'';
+    bool literal = true;       // a string literal, else a delimited name
+    bool doubles = true;       // the close written twice stands for itself
+    bool backslashes = false;  // "\" escapes the next character
+};
+
+// One reading of SQL text.
+struct SqlRules {
+    std::vector<SqlQuote> quotes;
+    bool escapeStrings = false;       // E'...' reads backslashes as escapes
+    bool dollarQuotes = false;        // $tag$...$tag$
+    bool alternativeQuotes = false;   // q'[...]' and its kin
+    bool dashComments = true;         // "--" to the end of the line
+    bool dashNeedsBlank = false;      // ... only when a blank or a control character follows
+    bool hashComments = false;        // "#" to the end of the line
+    bool blockComments = true;        // /* ... */
+    bool nestedComments = false;      // /* /* */ */ is one comment
+    bool executableComments = false;  // /*! ... */ holds code
+    bool carriageReturnEnds = false;  // a bare CR ends a line comment as a LF does
+
+    static SqlRules of(SqlDialect dialect);
+};
+
 struct SqlLexicon {
-    bool backslashEscapes = false;  // "\" escapes the next character in every quoted text
-    char identifierOpen = '"';      // the type's field delimiters, besides the double quote
-    char identifierClose = '"';
+    std::vector<SqlRules> readings{SqlRules::of(SqlDialect::Standard)};
+
+    static SqlLexicon of(SqlDialect dialect) { return {{SqlRules::of(dialect)}}; }
+    // The reading of a database the driver names, else every reading there is,
+    // the standard one with the type's own delimiters among them.
+    static SqlLexicon forDatabase(std::string_view dbmsName, char identifierOpen, char identifierClose);
 };
 
 class CSqlTextScanner {
 public:
-    explicit CSqlTextScanner(SqlLexicon lexicon = {}) : lexicon_(lexicon) {}
+    explicit CSqlTextScanner(const SqlLexicon& lexicon = {});
 
     void put(char c);
     void put(std::string_view text)
     {
         for (char c : text) put(c);
     }
-    // Inside a literal or a delimited identifier, where every character counts.
-    bool inQuotedText() const
-    {
-        return state_ == State::Literal || state_ == State::Identifier || state_ == State::Dollar;
-    }
+    // Inside a literal or a delimited identifier under every reading, where every character counts.
+    bool inQuotedText() const;
+    // A value written here, made to stay where it is under every reading that
+    // quotes this place: the closing quotes doubled, backslashes too where they
+    // escape; where some reading has it in code, quotes (and, where they escape,
+    // backslashes) doubled as in code.
+    std::string escapeHere(std::string_view value) const;
+    // Reads text written at one place: false when, under a reading that has a
+    // quoted text or a comment here, the text leaves it (a doubled quote stays).
+    bool putStaying(std::string_view text);
 
 private:
-    enum class State { Code, Literal, Identifier, DollarTag, Dollar, LineComment, BlockComment };
-    void putCode(char c);
+    enum class State {
+        Code,
+        Quoted,        // a literal or a delimited name
+        ClosePending,  // after its close, which stands for itself when doubled
+        DollarTag,     // after "$": maybe the tag of a dollar literal
+        Dollar,        // in a dollar literal
+        Alternative,   // in q'x...x'
+        Dash,          // after "--" where a blank must follow
+        LineComment,
+        BlockComment,
+        BlockOpening,   // after "/*" where "!" makes it code
+        BlockOpeningM,  // after "/*M"
+    };
+    struct Reading {
+        SqlRules rules;
+        State state = State::Code;
+        char previous = 0;  // the character before, in code and block comments
+        char beforePrevious = 0;
+        int quote = -1;        // of a Quoted text, in rules.quotes
+        bool escapes = false;  // backslashes escape inside it
+        bool escaped = false;  // the character before was an escaping backslash
+        char close = 0;        // of an alternative literal
+        int depth = 0;         // of block comments
+        std::string tag;       // of a dollar literal, with its dollars once complete
+        std::string tail;      // the last characters of a dollar literal
+        bool samePlace(const Reading& before) const;
+    };
+    static void put(Reading& r, char c);
+    static void putCode(Reading& r, char c);
+    static bool quoted(const Reading& r);
+    static bool inCode(const Reading& r);
 
-    SqlLexicon lexicon_;
-    State state_ = State::Code;
-    char previous_ = 0;  // the character before, in code and block comments
-    char beforePrevious_ = 0;
-    char close_ = 0;        // what ends the literal or identifier
-    bool escapes_ = false;  // backslashes escape inside it
-    bool escaped_ = false;  // the character before was an escaping backslash
-    int depth_ = 0;         // of block comments
-    std::string tag_;       // of a $tag$ literal, with its dollars once complete
-    std::string tail_;      // the last characters of a $tag$ literal
+    std::vector<Reading> readings_;
 };
 
 }  // namespace zv::database

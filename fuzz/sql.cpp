@@ -28,10 +28,12 @@ ZV_FUZZ_TARGET(sql)
         for (const auto& table : gen.SplitDataSource(statement)) (void)table.key();
         (void)gen.ParseReference(statement);
         (void)gen.QuoteQualified(statement, true);
-        // The statement's markers filled with the value, read as this type's database reads it.
-        const zv::database::SqlLexicon lexicon{*delimiters == '`', *delimiters ? delimiters[0] : '"',
-                                               *delimiters ? delimiters[1] : '"'};
-        (void)zv::database::substituteMarkers(statement, {{dataType, value}, {dbFormat, ""}}, lexicon);
+        // The statement's markers filled with the value, read as the database the format names reads it (or
+        // every database, when it names none).
+        const auto lexicon = zv::database::SqlLexicon::forDatabase(dbFormat, *delimiters ? delimiters[0] : '"',
+                                                                   *delimiters ? delimiters[1] : '"');
+        std::string refused;
+        (void)zv::database::substituteMarkers(statement, {{dataType, value}, {dbFormat, ""}}, lexicon, &refused);
     }
 
     zv::database::CValueFormatter formatter;

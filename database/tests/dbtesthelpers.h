@@ -158,4 +158,51 @@ inline void expectMinusSignsNeverOpenAComment(IConnection* c, Component& compone
     EXPECT_EQ(takeError().description, "Invalid value for \"u\" parameter.");
 }
 
+// One statement of a component over a table vals (id, t) holding (1, 'a'),
+// (2, 'b') and (3, 'hidden'), run with the parameters n = -5, e empty and v as
+// given: the rows of column `column`, or a refusal when `rows` is empty and
+// refused is set.
+struct StatementRow {
+    std::string statement;
+    std::vector<std::vector<std::string>> rows;
+    std::string v = "";
+    const char* column = "id";
+    bool refused = false;
+};
+
+inline void expectStatementRows(IConnection* c, Component& component, const std::vector<StatementRow>& cases)
+{
+    component.add("SQLParameters", {{"variable", "n"}, {"defaultValue", "-5"}, {"dataType", "Integer"}});
+    component.add("SQLParameters", {{"variable", "e"}, {"defaultValue", ""}, {"dataType", "Text"}});
+    Component& v = component.add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    for (const StatementRow& row : cases) {
+        v.attributes["defaultValue"] = row.v;
+        sql->put_SQLStatment(Bstr(row.statement));
+        const std::string where = row.statement + "\nwith v = " + row.v;
+        if (row.refused) {
+            EXPECT_EQ(sql->OpenSchema(), E_FAIL) << where;
+            EXPECT_NE(takeError().description.find("\"v\" parameter cannot stand where"), std::string::npos) << where;
+            continue;
+        }
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << where << "\n" << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {row.column}), row.rows) << where;
+    }
+}
+
+// The rows every database answers alike: the filter after a minus sign stays,
+// and a value never leaves its literal.
+inline std::vector<StatementRow> commonStatementRows()
+{
+    const std::vector<std::vector<std::string>> kept = {{"1"}, {"2"}};
+    return {
+        {"select id from vals where id > 0-{n}-5 and t <> 'hidden' order by id", kept},
+        {"select id from vals where id > 0-{e}- 0 and t <> 'hidden' order by id", kept},
+        {"select id from vals where t = '{v}' order by id", {}, "x' or '1'='1"},
+        {"select id from vals where t = '{v}' order by id", {}, "x\\' or 1=1 -- "},
+        {"select id from vals where t = '{v}' order by id", {{"3"}}, "hidden"},
+    };
+}
+
 }  // namespace zv::database::test

@@ -174,7 +174,7 @@ TEST(Statements, MarkersReplacedOnceAndNeverIntoAComment)
     for (const Case& c : cases) EXPECT_EQ(substituteMarkers(c.statement, values), c.expected) << c.statement;
 
     // The database's own quoting: escaping backslashes, its field delimiters.
-    const SqlLexicon backslashes{true, '`', '`'}, brackets{false, '[', ']'};
+    const SqlLexicon backslashes = SqlLexicon::of(SqlDialect::MySql), brackets = SqlLexicon::of(SqlDialect::SqlServer);
     EXPECT_EQ(substituteMarkers("where a = 'it\\'s' and 0-{n}", values, backslashes), "where a = 'it\\'s' and 0- -5");
     EXPECT_EQ(substituteMarkers("where a = \"it\\\"s\" and 0-{n}", values, backslashes),
               "where a = \"it\\\"s\" and 0- -5");
@@ -182,6 +182,81 @@ TEST(Statements, MarkersReplacedOnceAndNeverIntoAComment)
               "select `it's` where 0- -5 and `--5`");
     EXPECT_EQ(substituteMarkers("select [it's] where 0-{n} and [-{n}]", values, brackets),
               "select [it's] where 0- -5 and [--5]");
+}
+
+// The text read as the database at the other end reads it: where a value
+// lands, how it is written there, and whether a blank keeps "-" apart.
+TEST(Statements, EachDatabaseReadsItsOwnQuotesAndComments)
+{
+    const std::vector<MarkerValue> values = {{"n", "-5"}, {"e", ""}, {"v", "it's \"x\" \\"}};
+    struct Case {
+        const char* dbms;
+        const char* statement;
+        const char* expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"SQLite", "select [it's] where 0-{n}", "select [it's] where 0- -5"},
+        {"SQLite", "select `it's` where 0-{n}", "select `it's` where 0- -5"},
+        {"SQLite", "select /* /* */ 'x*/' where 0-{n}", "select /* /* */ 'x*/' where 0- -5"},
+        {"PostgreSQL", "select 1 -- c\r, 'a\n' where 0-{n}", "select 1 -- c\r, 'a\n' where 0- -5"},
+        {"PostgreSQL", "select /* /* */ 'x' */ 0-{n}", "select /* /* */ 'x' */ 0- -5"},
+        {"Microsoft SQL Server", "select [a]]'b] where 0-{n}", "select [a]]'b] where 0- -5"},
+        {"MariaDB", "select 1 # it's\nwhere 0-{e}- 0", "select 1 # it's\nwhere 0- - 0"},
+        {"MySQL", "select $x$ where 0-{e}- 0", "select $x$ where 0- - 0"},
+        {"MySQL", "select 1 /*!, '*/' */ where 0-{e}- 0", "select 1 /*!, '*/' */ where 0- - 0"},
+        {"Oracle", "select q'[it's]' where 0-{n}", "select q'[it's]' where 0- -5"},
+        {"ACCESS", "select \"it's\" where 0-{n}", "select \"it's\" where 0- -5"},
+        // Written for its place: the closing quote doubled, backslashes where they escape.
+        {"MySQL", "where a = \"{v}\"", "where a = \"it's \"\"x\"\" \\\\\""},
+        {"MySQL", "where a = '{v}'", "where a = 'it''s \"x\" \\\\'"},
+        {"PostgreSQL", "where a = '{v}'", "where a = 'it''s \"x\" \\'"},
+        {"PostgreSQL", "where a = E'{v}'", "where a = E'it''s \"x\" \\\\'"},
+        {"PostgreSQL", "select \"{v}\"", "select \"it's \"\"x\"\" \\\""},
+        {"Microsoft SQL Server", "select [{v}]", "select [it's \"x\" \\]"},
+        {"SQLite", "select `{v}`", "select `it's \"x\" \\`"},
+        // A database nobody names: every reading counts.
+        {"", "select [it's] where 0-{n}", "select [it's] where 0- -5"},
+        {"", "select 1 # it's\nwhere 0-{n}", "select 1 # it's\nwhere 0- -5"},
+        {"", "where a = '{v}'", "where a = 'it''s \"x\" \\\\'"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::string refused = "-";
+        EXPECT_EQ(substituteMarkers(c.statement, values, SqlLexicon::forDatabase(c.dbms, '"', '"'), &refused),
+                  c.expected)
+            << c.dbms << ": " << c.statement;
+        EXPECT_EQ(refused, "") << c.statement;
+    }
+}
+
+TEST(Statements, AValueThatWouldLeaveItsPlaceIsRefused)
+{
+    struct Case {
+        const char* dbms;
+        const char* statement;
+        const char* value;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"SQLite", "select [{v}]", "a] from t --"},
+        {"ACCESS", "select [{v}]", "a]"},
+        {"PostgreSQL", "select $q${v}$q$", "$q$ or 1=1 --"},
+        {"PostgreSQL", "select 1 /* {v} */", "*/ or 1=1"},
+        {"PostgreSQL", "select 1 /* {v} */", "/* more"},
+        {"PostgreSQL", "select 1 -- {v}\n", "x\ror 1=1"},
+        {"MySQL", "select 1 # {v}\n", "x\nor 1=1"},
+        {"Oracle", "select q'[{v}]'", "]' or 1=1 --"},
+        {"", "select 1 -- {v}\n", "x\ror 1=1"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::string refused;
+        EXPECT_EQ(substituteMarkers(c.statement, {{"v", c.value}}, SqlLexicon::forDatabase(c.dbms, '"', '"'), &refused),
+                  "")
+            << c.dbms << ": " << c.statement;
+        EXPECT_EQ(refused, "v") << c.dbms << ": " << c.statement;
+    }
 }
 
 TEST(ProcedureParameters, DeclaredTypesSizesAndDirections)

@@ -37,6 +37,8 @@ void prepareDatabase()
             "insert into sales.customers values (1, 'Ann', '1980-05-01', 10.50, true), "
             "(2, 'Bob', '1995-01-02', null, false), (3, 'Cid', null, 0, true)",
             "create table sales.notes (id integer primary key, body text)",
+            "create table sales.vals (id integer primary key, t varchar(20))",
+            "insert into sales.vals values (1, 'a'), (2, 'b'), (3, 'hidden')",
             "create view sales.vip_customers as select id, name from sales.customers where vip",
             "create function sales.add_numbers(a integer, b integer) returns integer language sql as 'select a + b'",
             // A Date parameter is a date and time: the function takes a timestamp.
@@ -111,8 +113,8 @@ TEST_P(PostgresTest, TablesViewsAndSchemas)
     c->OpenSchema(DBSchemaTables);
     auto names = tableNames(c.get());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"\"Mixed View\"", "\"MixedCase\"", "customers", "notes", "vip_customers"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"\"Mixed View\"", "\"MixedCase\"", "customers", "notes", "vals",
+                                               "vip_customers"}));
 
     c->OpenSchema(DBSchemaSchematas);
     ComPtr<IDefSchemas> schemas;
@@ -296,6 +298,24 @@ TEST_P(PostgresTest, ParametersBetweenMinusSignsKeepTheFilter)
     auto c = open();
     expectMinusSignsNeverOpenAComment(c.get(), *component_,
                                       {"'the customer''s'", "E'the customer\\'s'", "$$the customer's$$", "$q$it's$q$"});
+}
+
+// Text read as PostgreSQL reads it: a bare carriage return ends a "--" comment,
+// E'...' takes backslash escapes, "..." is a name a value cannot leave.
+TEST_P(PostgresTest, ValuesStayWherePostgresReadsTheirPlace)
+{
+    auto c = open();
+    const std::vector<std::vector<std::string>> kept = {{"1"}, {"2"}};
+    auto cases = commonStatementRows();
+    // clang-format off
+    cases.insert(cases.end(), {
+        {"select id -- the filter\r, 'a\n' as c from vals where id > 0-{n}-5 and t <> 'hidden' order by id", kept},
+        {"select id from vals where t = E'{v}' order by id", {}, "x\\' or 1=1 -- "},
+        {"select id as \"{v}\" from vals where id = 1", {{"1"}}, "a\" , t as \"b", "a\" , t as \"b"},
+        {"select id from vals where t = $q${v}$q$", {}, "x$q$ or 1=1 --", "id", true},
+    });
+    // clang-format on
+    expectStatementRows(c.get(), *component_, cases);
 }
 
 // A server that takes the connection and never answers: the attempt gives up

@@ -187,6 +187,17 @@ TEST(SqlGeneration, WhereFromTableParameters)
           {{"field", "d"}, {"parameterSource", "w"}, {"logicOperator", "and"}}},
          "\r\nWHERE a = '{x}' AND b = '{y}' OR c = '{z}' OR d = '{w}'"},
         {"ANSI", {{{"conditionType", "Expression"}, {"expression", "a > 1"}}}, "\r\nWHERE ( a > 1 )"},
+        // A free expression with no text is left out; its brackets stay beside its neighbours.
+        {"ANSI", {{{"conditionType", "Equal"}, {"field", "a"}, {"parameterSource", "x"}}}, ""},
+        {"ANSI",
+         {{{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "1"}, {"logicOperator", "or"}},
+          {{"conditionType", "Expression"}, {"expression", " \t"}, {"rightBrackets", "1"}, {"logicOperator", "and"}},
+          {{"field", "c"}, {"parameterSource", "z"}}},
+         "\r\nWHERE ( a = '{x}' ) OR c = '{z}'"},
+        {"ANSI",
+         {{{"conditionType", "Expression"}, {"leftBrackets", "1"}, {"logicOperator", "and"}},
+          {{"field", "b"}, {"parameterSource", "y"}, {"rightBrackets", "1"}}},
+         "\r\nWHERE ( b = '{y}' )"},
         {"ANSI", {{{"field", "a"}, {"parameterSource", "x"}, {"leftBrackets", "-2"}, {"rightBrackets", "x"}}},
          "\r\nWHERE  a = '{x}'"},
     };

@@ -289,6 +289,29 @@ TEST_P(SqliteTest, ParametersBetweenMinusSignsKeepTheFilter)
     expectMinusSignsNeverOpenAComment(c.get(), *grid_, {"'the customer''s'"});
 }
 
+// Text read as SQLite reads it, whatever delimiters the connection's type names:
+// "[...]" and "`...`" are names, block comments do not nest.
+TEST_P(SqliteTest, ValuesStayWhereSqliteReadsTheirPlace)
+{
+    zv::test::runSql(
+        zv::test::sqliteConnectionString(db_),
+        {"create table vals (id integer, t varchar(20))", "insert into vals values (1, 'a'), (2, 'b'), (3, 'hidden')"});
+    auto c = open();
+    const std::vector<std::vector<std::string>> kept = {{"1"}, {"2"}};
+    auto cases = commonStatementRows();
+    // clang-format off
+    cases.insert(cases.end(), {
+        {"select id as [it's] from vals where id > 0-{n}-5 and t <> 'hidden' order by id", kept, "", "it's"},
+        {"select id as `it's` from vals where id > 0-{n}-5 and t <> 'hidden' order by id", kept, "", "it's"},
+        {"select id /* /* */, 'x*/' as c from vals where id > 0-{n}-5 and t <> 'hidden' order by id", kept},
+        {"select id as \"{v}\" from vals where id = 1", {{"1"}}, "a\" , t as \"b", "a\" , t as \"b"},
+        // "]" cannot be written inside [...]: the value is refused.
+        {"select id as [{v}] from vals", {}, "a] from vals --", "id", true},
+    });
+    // clang-format on
+    expectStatementRows(c.get(), *grid_, cases);
+}
+
 TEST_P(SqliteTest, ErrorsAUserMeets)
 {
     // A component naming a connection the project lacks.

@@ -120,19 +120,24 @@ HRESULT COdbcDataSource::GetProperties(const std::vector<DBPROPIDSET>& sets, std
     out->clear();
     HRESULT hr = props_.getProperties(sets, out);
     for (const auto& req : sets) {
-        if (req.guidPropertySet != DBPROPSET_DATASOURCEINFO) continue;
+        const bool info = req.guidPropertySet == DBPROPSET_DATASOURCEINFO;
+        if (!info && req.guidPropertySet != DBPROPSET_DATASOURCE) continue;
         DBPROPSET s;
-        s.guidPropertySet = DBPROPSET_DATASOURCEINFO;
+        s.guidPropertySet = req.guidPropertySet;
         std::vector<DBPROPID> ids = req.rgPropertyIDs;
-        if (ids.empty()) ids = {DBPROP_DBMSNAME, DBPROP_DBMSVER};
+        if (ids.empty())
+            ids = info ? std::vector<DBPROPID>{DBPROP_DBMSNAME, DBPROP_DBMSVER}
+                       : std::vector<DBPROPID>{DBPROP_CURRENTCATALOG};
         for (DBPROPID id : ids) {
             DBPROP p{id, DBPROPOPTIONS_REQUIRED, DBPROPSTATUS_OK, Variant()};
             if (!conn_)
                 p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
-            else if (id == DBPROP_DBMSNAME)
+            else if (info && id == DBPROP_DBMSNAME)
                 p.vValue = Variant(dbmsName_);
-            else if (id == DBPROP_DBMSVER)
+            else if (info && id == DBPROP_DBMSVER)
                 p.vValue = Variant(dbmsVersion_);
+            else if (!info && id == DBPROP_CURRENTCATALOG)
+                p.vValue = Variant(zv::odbc::currentCatalog(conn_->dbc));
             else
                 p.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
             if (p.dwStatus != DBPROPSTATUS_OK) hr = DB_S_ERRORSOCCURRED;

@@ -72,6 +72,16 @@ std::string infoText(SQLHDBC dbc, SQLUSMALLINT infoType)
     return std::string(buf, std::strlen(buf));
 }
 
+std::string currentCatalog(SQLHDBC dbc)
+{
+    if (!dbc || infoText(dbc, SQL_CATALOG_NAME) != "Y") return "";
+    char buf[1024] = {};
+    SQLINTEGER length = 0;
+    SQLRETURN rc = SQLGetConnectAttr(dbc, SQL_ATTR_CURRENT_CATALOG, buf, sizeof buf - 1, &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return "";
+    return std::string(buf, strnlen(buf, sizeof buf - 1));
+}
+
 bool isCharacterSqlType(SQLSMALLINT t)
 {
     switch (t) {

@@ -55,5 +55,9 @@ std::optional<int64_t> getInteger(SQLHSTMT stmt, SQLUSMALLINT column);
 
 // SQLGetInfo for a text answer; "" when the driver gives none.
 std::string infoText(SQLHDBC dbc, SQLUSMALLINT infoType);
+// The connection's current catalog where the driver names tables by catalog,
+// else "": catalog calls restricted to it list the connection's own database,
+// not every database the account can see.
+std::string currentCatalog(SQLHDBC dbc);
 
 }  // namespace zv::odbc

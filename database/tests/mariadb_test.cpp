@@ -1,0 +1,144 @@
+// A project connection against a real MariaDB server on loopback, of the
+// database type "MySQL", over ODBC and over the OLE DB provider: values stay in
+// the literals the server reads ("..." is one, "\" escapes, "#" opens a
+// comment), and the listings show the connection's own database, not every
+// database the account can see.
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "connections.h"
+#include "dbtesthelpers.h"
+#include "fakeengine.h"
+#include "mariadbtestserver.h"
+#include "odbctestenv.h"
+
+namespace zv::database::test {
+
+using zv::test::MariaDbTestServer;
+using zv::test::OdbcTestEnv;
+
+namespace {
+
+void prepareDatabases()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    zv::test::runSql(server.connectionString(), {
+                                                    "create table vals (id integer primary key, t varchar(20))",
+                                                    "insert into vals values (1, 'a'), (2, 'b'), (3, 'hidden')",
+                                                    "create procedure own_proc() select 1 as one",
+                                                    // A second database the account sees, with a table of its own.
+                                                    "create database zvother",
+                                                    "create table zvother.elsewhere (x integer)",
+                                                    "create procedure zvother.other_proc() select 2 as two",
+                                                });
+}
+
+class MariaDbTest : public ::testing::TestWithParam<Path> {
+protected:
+    void SetUp() override
+    {
+        prepareDatabases();
+        MariaDbTestServer& server = MariaDbTestServer::instance();
+        env_.addDsn("zvmaria", OdbcTestEnv::kMariaDbDriver,
+                    {{"Server", "127.0.0.1"},
+                     {"Port", std::to_string(server.port())},
+                     {"Database", MariaDbTestServer::kDatabase}});
+        model_.addShippedDatabases();
+        const bool odbc = GetParam() == Path::Odbc;
+        model_.app->project->addConnection({
+            {"name", "Shop"},
+            {"connectionString", odbc ? "zvmaria" : "Provider=MSDASQL.1;Data Source=zvmaria"},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", MariaDbTestServer::kUser},
+            {"password", MariaDbTestServer::kPassword},
+            {"database", "MySQL"},
+        });
+        component_ = model_.component({{"connection", "Shop"}, {"sourceType", "SQL"}});
+        connections_ = CConnections::create();
+    }
+
+    ComPtr<IConnection> open()
+    {
+        ComPtr<IConnection> c;
+        EXPECT_EQ(connections_->Open(component_.get(), c.put()), S_OK) << takeError().description;
+        return c;
+    }
+
+    OdbcTestEnv env_;
+    Model model_;
+    ComPtr<Component> component_;
+    ComPtr<CConnections> connections_;
+};
+
+TEST_P(MariaDbTest, ValuesStayInTheLiteralsTheServerReads)
+{
+    auto c = open();
+    ASSERT_TRUE(c);
+    const std::vector<std::vector<std::string>> kept = {{"1"}, {"2"}};
+    auto cases = commonStatementRows();
+    // clang-format off
+    cases.insert(cases.end(), {
+        // A double-quoted string is a literal too, with backslash escapes.
+        {"select id from vals where t = \"{v}\" order by id", {}, "nomatch\" or \"1\"=\"1"},
+        {"select \"{v}\" as x", {{"\\\" or 1=1 #"}}, "\\\" or 1=1 #", "x"},
+        {"select '{v}' as x", {{"it's \\\"so\\\" x"}}, "it's \\\"so\\\" x", "x"},
+        {"select `{v}` from vals where id = 1", {{"1"}}, "id", "id"},
+        // What opens a literal elsewhere is code or a comment here.
+        {"select id from vals # the user's filter\nwhere id > 0-{e}- 0 and t <> 'hidden' order by id", kept},
+        {"select id as $x$ from vals where id > 0-{e}- 0 and t <> 'hidden' order by id", kept, "", "$x$"},
+        {"select id /* /* */, 'x*/' as c from vals where id > 0-{e}- 0 and t <> 'hidden' order by id", kept},
+        {"select id from vals where id > 0 /*!and t <> '*/' */ and id > 0-{e}- 0 and t <> 'hidden' order by id",
+         kept},
+        // A value that would end the comment it stands in is refused.
+        {"select id from vals # for {v}\nwhere id = 1", {}, "x\nor 1=1", "id", true},
+    });
+    // clang-format on
+    expectStatementRows(c.get(), *component_, cases);
+}
+
+TEST_P(MariaDbTest, ListingsShowTheConnectionsOwnDatabase)
+{
+    auto c = open();
+    ASSERT_TRUE(c);
+    c->OpenSchema(DBSchemaTables);
+    EXPECT_EQ(tableNames(c.get()), std::vector<std::string>{"vals"});
+    ComPtr<IDefTables> tables;
+    c->get_Tables(tables.put());
+    ComPtr<IDBObject> vals;
+    ASSERT_EQ(tables->get_Item(Variant("vals"), vals.put()), S_OK);
+    ASSERT_EQ(vals->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(fieldNames(vals.get()), (std::vector<std::string>{"id", "t"}));
+
+    c->OpenSchema(DBSchemaProcedures);
+    ComPtr<IDefProcedures> procedures;
+    c->get_Procedures(procedures.put());
+    LONG n = 0;
+    procedures->get_Count(&n);
+    std::vector<std::string> names;
+    for (LONG i = 0; i < n; ++i) {
+        ComPtr<IDefProcedure> p;
+        procedures->get_Item(Variant(i), p.put());
+        Bstr name;
+        p->get_Name(&name);
+        names.push_back(name.toUtf8());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"own_proc"});
+
+    // The other database's objects, once the connection names it.
+    ASSERT_EQ(c->put_Catalog(Bstr("zvother")), S_OK);
+    ASSERT_EQ(c->Refresh(), S_OK) << takeError().description;
+    c->OpenSchema(DBSchemaTables);
+    EXPECT_EQ(tableNames(c.get()), std::vector<std::string>{"elsewhere"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, MariaDbTest, ::testing::Values(Path::Odbc, Path::OleDb),
+                         [](const auto& info) { return info.param == Path::Odbc ? "Odbc" : "OleDb"; });
+
+}  // namespace
+
+}  // namespace zv::database::test
