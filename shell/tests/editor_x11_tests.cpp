@@ -703,6 +703,21 @@ TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
     pressKeys("ctrl+s");
     EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>again</p>") != std::string::npos; }, 10s));
     EXPECT_EQ(ui.calls().size(), 3u) << ui.calls().back().text;
+
+    // Closing the page (Ctrl+F4), Yes to saving, No to writing over another program's file: the file
+    // stays theirs, and the page stays open with its changes.
+    typeBeforeBody(html, "<p>closing</p>");
+    const std::string theirsAgain = changeOutside(file, "<body>", "<body><p>theirs again</p>");
+    ui.pushButton(IDYES);
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+F4");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 5; }, 10s));
+    EXPECT_EQ(ui.calls()[3].text, "Do you want to save the changes to the page \"About\"?");
+    EXPECT_EQ(ui.calls()[4].text.rfind(changed, 0), 0u) << ui.calls()[4].text;
+    EXPECT_EQ(zv::test::readFile(file), theirsAgain);
+    LONG mode = zvModeHidden;
+    page->get_Mode(&mode);
+    EXPECT_NE(mode, zvModeHidden);
 }
 
 // A chmod of the code file is no change by another program: Ctrl+S of the Code sheet asks nothing.

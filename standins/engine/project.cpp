@@ -203,7 +203,8 @@ HRESULT CZVProject::close(Call& c, bool ask)
             "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return S_FALSE;
         if (answer == IDYES) {
-            if (HRESULT hr = save(c); FAILED(hr)) return hr;
+            // S_FALSE: the user kept a file another program changed; the changes stay, and so does the project.
+            if (HRESULT hr = save(c); hr != S_OK) return hr;
         }
     }
     // Closed unsaved: code files rewritten for the changes dropped go back to what they were.
@@ -261,9 +262,12 @@ void syncPageList(Node root, const fs::path& folder, const std::vector<ComPtr<CZ
 HRESULT CZVProject::save(Call& c)
 {
     if (!isOpen()) return noProject(c);
+    HRESULT result = S_OK;
     for (auto& p : pages_)
         if (p->modified() || p->isNew()) {
-            if (HRESULT hr = p->save(c); FAILED(hr)) return hr;
+            HRESULT hr = p->save(c);
+            if (FAILED(hr)) return hr;
+            if (hr == S_FALSE) result = S_FALSE;  // kept as another program left it; the others are saved
         }
     Node root = node();
     root.setAttribute("format", std::to_string(kFormatVersion));
@@ -280,7 +284,7 @@ HRESULT CZVProject::save(Call& c)
     modified_ = false;
     state_ = zvStateOpen;
     unsavedRewrites_.clear();  // the code files now agree with the saved project
-    return S_OK;
+    return result;
 }
 
 HRESULT CZVProject::rewriteForUnsavedChange(const fs::path& file, const std::function<HRESULT()>& write)

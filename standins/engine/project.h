@@ -118,6 +118,8 @@ public:
     // ask: whether modified pages are offered for saving; S_FALSE when the user keeps the project.
     HRESULT close(Call& c, bool ask);
     void closeForShutdown();
+    // Writes every changed page, then the project file; S_FALSE when the user kept a file another
+    // program changed (its changes stay unsaved).
     HRESULT save(Call& c);
     // Drops every unsaved change: pages and project read again from their files.
     HRESULT revertAll(Call& c);
