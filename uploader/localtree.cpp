@@ -135,6 +135,19 @@ bool removeContent(int fd, const UnlinkFn& unlinkFn)
 
 }  // namespace
 
+std::string projectFileIn(const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path top = withoutTrailingSlash(folder);
+    fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string ext = zv::text::toLower(it->path().extension().string());
+        if ((ext == ".zvs" || ext == ".zvp") && !it->is_directory(ec))
+            return it->path().lexically_relative(top).string();
+    }
+    return {};
+}
+
 RemoveVerdict removeVerdict(const std::string& folder)
 {
     if (folder.empty()) return RemoveVerdict::Refused;
@@ -153,6 +166,8 @@ RemoveVerdict removeVerdict(const std::string& folder)
         fs::path realHome = fs::weakly_canonical(home, ec);
         if (ec || isSameOrAbove(real, realHome)) return RemoveVerdict::Refused;
     }
+    // Removing a project folder would lose the project, however the upload was started.
+    if (!projectFileIn(folder).empty()) return RemoveVerdict::ProjectFolder;
     return RemoveVerdict::Remove;
 }
 
@@ -160,7 +175,8 @@ bool removeLocalTree(const std::string& folder, const UnlinkFn& unlinkFn)
 {
     switch (removeVerdict(folder)) {
     case RemoveVerdict::NothingThere: return true;
-    case RemoveVerdict::Refused: return false;
+    case RemoveVerdict::Refused:
+    case RemoveVerdict::ProjectFolder: return false;
     case RemoveVerdict::Remove: break;
     }
     fs::path p = withoutTrailingSlash(folder);

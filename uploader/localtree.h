@@ -39,10 +39,15 @@ TreeCount countTree(const std::filesystem::path& folder);
 bool isExistingFolder(const std::string& folder);
 
 enum class RemoveVerdict {
-    Remove,        // an ordinary folder: remove it
-    NothingThere,  // not an existing folder: nothing to do
-    Refused,       // a root, the home folder or above it, or a symbolic link
+    Remove,         // an ordinary folder: remove it
+    NothingThere,   // not an existing folder: nothing to do
+    Refused,        // a root, the home folder or above it, or a symbolic link
+    ProjectFolder,  // it holds a project: kept (projectFileIn names the file)
 };
+// The first project or page file (.zvs, .zvp, in any case) at any depth below folder, relative to
+// it; empty when there is none. Symbolic links to folders are not followed, as removal does not.
+std::string projectFileIn(const std::string& folder);
+
 // What removing folder would do, decided before anything is touched.
 RemoveVerdict removeVerdict(const std::string& folder);
 

@@ -259,7 +259,15 @@ void UploadDialog::finishCancelPath()
 {
     if (ended_) return;
     ended_ = true;
-    if (settings_.removeLocalFolder && removalAllowed_) removeLocalTree(settings_.localFolder);
+    if (settings_.removeLocalFolder && removalAllowed_) {
+        if (removeVerdict(settings_.localFolder) == RemoveVerdict::ProjectFolder)
+            ::MessageBox(
+                zv::ui::windowHandle(this),
+                texts_.format("FTP_KeptProjectFolder", {settings_.localFolder, projectFileIn(settings_.localFolder)}),
+                ProgressModel::kCaption, MB_OK | MB_ICONINFORMATION);
+        else
+            removeLocalTree(settings_.localFolder);
+    }
     QDialog::done(QDialog::Rejected);
 }
 

@@ -29,6 +29,8 @@ const std::vector<EnglishText>& englishTexts()
         {"FTP_LocalFolderMissing", "The local folder \"%s\" does not exist or is not a folder. Nothing was uploaded."},
         {"FTP_BadFileName", "The name holds a line break, which cannot be sent to an FTP server."},
         {"FTP_NotRegularFile", "This is not a regular file."},
+        {"FTP_KeptProjectFolder",
+         "The local folder \"%s\" was not removed: it holds the project file \"%s\", which would be lost."},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -90,6 +91,28 @@ int readWholeFile(const std::string& path, std::string& content, FileStamp* stam
     }
     if (stamp) *stamp = stampOf(st);
     return 0;
+}
+
+FileVersion FileVersion::ofBytes(std::string_view bytes)
+{
+    return FileVersion{true, int64_t(bytes.size()), std::hash<std::string_view>{}(bytes)};
+}
+
+FileVersion fileVersion(const std::string& path)
+{
+    std::string bytes;
+    if (readWholeFile(path, bytes) != 0) return {};
+    return FileVersion::ofBytes(bytes);
+}
+
+bool changedSince(const std::string& path, const FileVersion& noted)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno != ENOENT && errno != ENOTDIR;
+    if (!noted.known) return true;
+    // Another size is another content; the same size needs the bytes.
+    if (S_ISREG(st.st_mode) && int64_t(st.st_size) != noted.size) return true;
+    return fileVersion(path) != noted;
 }
 
 int writeFileAtomically(const std::string& path, std::string_view content, mode_t newMode)

@@ -30,6 +30,26 @@ std::optional<FileStamp> fileStamp(const char* path);
 // The largest file readWholeFile reads unless told otherwise.
 constexpr size_t kMaxWholeFile = size_t(256) << 20;
 
+// A file as this program last read or wrote it, to tell later whether another
+// program changed it since. Only the bytes count: a chmod, a chown, a new link,
+// a touch or a rewrite with the same bytes is no change (the stamp's change time
+// and inode would say otherwise).
+struct FileVersion {
+    bool known = false;  // false: there was no file (or it could not be read)
+    int64_t size = 0;
+    uint64_t digest = 0;  // of the bytes, compared with size within this process
+    static FileVersion ofBytes(std::string_view bytes);
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+// The version of the file at path now; not known when it is missing or cannot be read.
+FileVersion fileVersion(const std::string& path);
+
+// Whether another program changed the file at path since noted: it holds other
+// bytes, cannot be read any more, or is there although there was none. A file
+// that is gone now counts as unchanged: writing it loses nothing.
+bool changedSince(const std::string& path, const FileVersion& noted);
+
 // Reads a whole file and the stamp of exactly what was read. Returns 0 or an
 // errno value: EISDIR for a folder, EINVAL for anything else that is not a
 // regular file (a pipe, a device, a socket: refused without waiting on it),

@@ -377,6 +377,16 @@ protected:
         ::chmod(path.c_str(), mode);
         return path;
     }
+    // Types text into the HTML sheet just before its </body>.
+    static void typeBeforeBody(QsciScintilla* html, const std::string& text)
+    {
+        const int at = html->text().indexOf("</body>");
+        ASSERT_GE(at, 0);
+        html->SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                            static_cast<unsigned long>(html->text().left(at).toUtf8().size()));
+        typeText(text);
+        ASSERT_TRUE(waitFor([&] { return html->text().contains(QString::fromStdString(text)); }, 5s));
+    }
     // Types at the end of the sheet's text and saves with Ctrl+S.
     static void typeAtEndAndSave(QsciScintilla* e, const std::string& text)
     {
@@ -396,14 +406,6 @@ TEST_F(PageTextInTheIde, HtmlSheetEditsReachSyncSaveAllAndPublish)
     QsciScintilla* html = focusedSheet("htmlSheet");
     ASSERT_TRUE(html);
     const QString name = pageCaption();
-    auto typeBeforeBody = [&](const std::string& text) {
-        const int at = html->text().indexOf("</body>");
-        ASSERT_GE(at, 0);
-        html->SendScintilla(QsciScintilla::SCI_GOTOPOS,
-                            static_cast<unsigned long>(html->text().left(at).toUtf8().size()));
-        typeText(text);
-        ASSERT_TRUE(waitFor([&] { return html->text().contains(QString::fromStdString(text)); }, 5s));
-    };
     auto engineHtml = [&] {
         Bstr text;
         page->get_Content(0, &text);
@@ -411,14 +413,14 @@ TEST_F(PageTextInTheIde, HtmlSheetEditsReachSyncSaveAllAndPublish)
     };
 
     // Typed text marks the page as changed; Project > Sync takes it into the page.
-    typeBeforeBody("<p>synced</p>");
+    typeBeforeBody(html, "<p>synced</p>");
     EXPECT_TRUE(waitFor([&] { return pageCaption() == name + " *"; }, 5s)) << pageCaption().toStdString();
     pressKeys("alt+p");
     pressKeys("y");
     EXPECT_TRUE(waitFor([&] { return engineHtml().find("<p>synced</p>") != std::string::npos; }, 10s));
 
     // File > Save All writes what the sheet holds, and the mark goes.
-    typeBeforeBody("<p>saved</p>");
+    typeBeforeBody(html, "<p>saved</p>");
     pressKeys("alt+f");
     pressKeys("l");
     EXPECT_TRUE(waitFor(
@@ -426,7 +428,7 @@ TEST_F(PageTextInTheIde, HtmlSheetEditsReachSyncSaveAllAndPublish)
     EXPECT_TRUE(waitFor([&] { return pageCaption() == name; }, 5s)) << pageCaption().toStdString();
 
     // F9 publishes the page as the sheet shows it.
-    typeBeforeBody("<p>published</p>");
+    typeBeforeBody(html, "<p>published</p>");
     pressKeys("F9");
     EXPECT_TRUE(waitFor(
         [&] {
@@ -648,6 +650,89 @@ TEST_F(PageTextInTheIde, CodeSheetAsksAboutAFileChangedOutside)
     ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 10s));
     EXPECT_TRUE(waitFor([&] { return zv::test::readFile(path) == original + "// outside\ny"; }, 10s))
         << zv::test::readFile(path);
+}
+
+// A page file and the project file another program changed while the page holds edits: Ctrl+S and
+// File > Save All ask before writing over them; No keeps the other program's file byte for byte.
+// A mere chmod is no change: the next save asks nothing.
+TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
+{
+    ComPtr<IZVPage> page = showPage("About.zvp", zvModeHTML);
+    ASSERT_TRUE(page);
+    QsciScintilla* html = focusedSheet("htmlSheet");
+    ASSERT_TRUE(html);
+    const fs::path file = folder() / "About.zvp";
+    const std::string changed = "The file \"" + file.string() + "\" was changed by another program";
+    auto changeOutside = [](const fs::path& path, const std::string& from, const std::string& to) {
+        std::string text = zv::test::readFile(path);
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << path;
+        text.replace(at, from.size(), to);
+        EXPECT_EQ(zv::paths::writeFileAtomically(path.string(), text, 0644), 0);
+        return text;
+    };
+
+    typeBeforeBody(html, "<p>mine</p>");
+    const std::string theirs = changeOutside(file, "<body>", "<body><p>theirs</p>");
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 1; }, 10s));
+    EXPECT_EQ(ui.calls()[0].text.rfind(changed, 0), 0u) << ui.calls()[0].text;
+    EXPECT_EQ(zv::test::readFile(file), theirs);
+
+    // Save All asks again for the page, and for the project file another program changed too.
+    const fs::path project = demo;
+    const std::string theirProject = changeOutside(project, "<Pages>", "<Pages><!-- theirs -->");
+    ui.pushButton(IDYES);
+    ui.pushButton(IDNO);
+    pressKeys("alt+f");
+    pressKeys("l");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 3; }, 10s));
+    EXPECT_EQ(ui.calls()[1].text.rfind(changed, 0), 0u) << ui.calls()[1].text;
+    EXPECT_EQ(ui.calls()[2].text.rfind("The file \"" + project.string() + "\" was changed by another program", 0), 0u)
+        << ui.calls()[2].text;
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>mine</p>") != std::string::npos; }, 10s));
+    EXPECT_EQ(zv::test::readFile(project), theirProject);
+
+    // A chmod and a touch leave the bytes as they were: Ctrl+S writes without a question.
+    ::chmod(file.c_str(), 0600);
+    fs::last_write_time(file, fs::file_time_type::clock::now());
+    html->setFocus();
+    ASSERT_TRUE(waitFor([&] { return html->hasFocus(); }, 5s));
+    typeBeforeBody(html, "<p>again</p>");
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>again</p>") != std::string::npos; }, 10s));
+    EXPECT_EQ(ui.calls().size(), 3u) << ui.calls().back().text;
+
+    // Closing the page (Ctrl+F4), Yes to saving, No to writing over another program's file: the file
+    // stays theirs, and the page stays open with its changes.
+    typeBeforeBody(html, "<p>closing</p>");
+    const std::string theirsAgain = changeOutside(file, "<body>", "<body><p>theirs again</p>");
+    ui.pushButton(IDYES);
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+F4");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 5; }, 10s));
+    EXPECT_EQ(ui.calls()[3].text, "Do you want to save the changes to the page \"About\"?");
+    EXPECT_EQ(ui.calls()[4].text.rfind(changed, 0), 0u) << ui.calls()[4].text;
+    EXPECT_EQ(zv::test::readFile(file), theirsAgain);
+    LONG mode = zvModeHidden;
+    page->get_Mode(&mode);
+    EXPECT_NE(mode, zvModeHidden);
+}
+
+// A chmod of the code file is no change by another program: Ctrl+S of the Code sheet asks nothing.
+TEST_F(PageTextInTheIde, CodeSheetSavesAfterAChmodWithoutAsking)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    ::chmod(path.c_str(), 0600);
+    typeAtEndAndSave(code, "x");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(path) == original + "x"; }, 10s))
+        << testing::PrintToString(zv::test::readFile(path));
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
 }
 
 // A property changed while the Code sheet holds unsaved edits: Ctrl+S writes the

@@ -458,6 +458,37 @@ TEST_F(PublishKeyTest, F9PublishesTheSiteAloneAndSaysWhere)
     EXPECT_TRUE(ui.calls().empty());
 }
 
+// F8 publishes the page shown with the style sheet and the picture it uses (not published yet),
+// leaves other pages and unused files behind, and says in the status bar what went where.
+TEST_F(PublishKeyTest, F8PublishesThePageWithWhatItUses)
+{
+    std::string about = zv::test::readFile(demo.parent_path() / "About.zvp");
+    const size_t at = about.find("<h1>About</h1>");
+    ASSERT_NE(at, std::string::npos);
+    about.insert(at, "<img src=\"img/logo%201.png\">");
+    writeFile("About.zvp", about);
+    writeFile("img/logo 1.png", "picture");
+    writeFile("img/unused.png", "unused");
+    writeFile("Default.php", "<?php // an old copy of another page ?>");
+    ASSERT_TRUE(open());
+    ComPtr<IZVPage> page;
+    ASSERT_EQ(app->pages()->Open(Bstr((demo.parent_path() / "About.zvp").string()), page.put()), S_OK);
+    frame->activateWindow();
+    frame->raise();
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "F8"}));
+
+    const QString folder = QString::fromStdString(site().string());
+    ASSERT_TRUE(waitFor([&] { return status().contains(folder); }, 20s)) << status().toStdString();
+    EXPECT_EQ(status(), QStringLiteral("Published 4 files to ") + folder + QStringLiteral("."));
+    for (const char* f : {"About.php", "Common.php", "style.css", "img/logo 1.png"})
+        EXPECT_TRUE(std::filesystem::exists(site() / f)) << f;
+    EXPECT_EQ(zv::test::readFile(site() / "img" / "logo 1.png"), "picture");
+    for (const char* f : {"Default.php", "img/unused.png", "demo.db", "About.zvp"})
+        EXPECT_FALSE(std::filesystem::exists(site() / f)) << f;
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
+}
+
 TEST_F(PublishKeyTest, F9ThatCannotWriteSaysSoInABoxAndTheStatusBar)
 {
     writeFile("publish", "a file where the publish folder would be");

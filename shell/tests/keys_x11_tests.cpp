@@ -494,4 +494,65 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
     EXPECT_EQ(zv::test::readFile(file).find("<h1>Customers</h1>"), std::string::npos);
 }
 
+// A connection renamed in the explorer (F2) rewrites the code files generated before at once;
+// answering No when the project closes (File > Close Project) puts them back byte for byte, so that
+// no code file names a connection the saved project does not have.
+TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesItsCodeBack)
+{
+    const fs::path folder = demo.parent_path();
+    ComPtr<IZVPage> list;
+    ASSERT_EQ(app->pages()->get_Item(Variant((folder / "Products" / "List.zvp").string()), list.put()), S_OK);
+    ASSERT_EQ(list->generate(), S_OK);
+    ASSERT_EQ(app->project()->generate(), S_OK);
+    const fs::path code = folder / "Products" / "List.php", common = folder / "Common.php";
+    const std::string codeBefore = zv::test::readFile(code), commonBefore = zv::test::readFile(common),
+                      projectBefore = zv::test::readFile(demo);
+    ASSERT_NE(codeBefore.find("'DemoDB'"), std::string::npos);
+
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    auto nodeOf = [&](const char* label) {
+        QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(waitFor([&] { return nodeOf("Connections") != nullptr; }));
+    nodeOf("Connections")->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return nodeOf("DemoDB") != nullptr; }));
+    QTreeWidgetItem* node = nodeOf("DemoDB");
+    tree->scrollToItem(node);
+    tree->setCurrentItem(node);
+    tree->setFocus();
+    ASSERT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
+    ASSERT_TRUE(keys("F2"));
+    auto nameEditor = [&] {
+        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return e && tree->isAncestorOf(e) ? e : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 5s));
+    ASSERT_TRUE(keys("ctrl+a"));
+    ASSERT_TRUE(typed("ShopData"));
+    ASSERT_TRUE(waitFor([&] { return nameEditor() && nameEditor()->text() == "ShopData"; }, 5s));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(code).find("'ShopData'") != std::string::npos; }, 10s))
+        << zv::test::readFile(code);
+    EXPECT_NE(zv::test::readFile(common).find("ShopData"), std::string::npos);
+
+    boxes.pushButton(IDNO);
+    ASSERT_TRUE(keys("alt+f"));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5s));
+    ASSERT_TRUE(keys("j"));
+    auto state = [&] {
+        LONG s = 0;
+        app->project()->get_State(&s);
+        return s;
+    };
+    ASSERT_TRUE(waitFor([&] { return state() == zvStateClosed; }, 10s));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_NE(boxes.calls()[0].text.find("save the changes to the project"), std::string::npos)
+        << boxes.calls()[0].text;
+    EXPECT_EQ(zv::test::readFile(code), codeBefore);
+    EXPECT_EQ(zv::test::readFile(common), commonBefore);
+    EXPECT_EQ(zv::test::readFile(demo), projectBefore);
+}
+
 }  // namespace zv::shell::test

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -845,6 +846,33 @@ HRESULT CZVApplication::PublishProject(Bstr* address)
     return S_OK;
 }
 
+HRESULT CZVApplication::publishUsed(Call& c, const std::vector<fs::path>& roots, fs::path* target)
+{
+    // Other pages' code files go with their own pages, generated first; never an old copy through a link.
+    std::vector<fs::path> otherPages;
+    for (const auto& p : engine_->project->pages())
+        if (std::find(roots.begin(), roots.end(), p->codeFile()) == roots.end()) otherPages.push_back(p->codeFile());
+    CZVProject* project = engine_->project.get();
+    std::string bad;
+    *target = project->publishFolder(&bad);
+    if (target->empty()) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
+                                     "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
+    }
+    PublishedSite site = publishUsedFiles(project->folder(), *target, roots, otherPages);
+    if (!site.error.empty()) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
+                                     {target->string(), site.error}));
+    }
+    const std::string count = std::to_string(site.copied.size());
+    engine_->message(zvMessageInfo, c.text("OM_M_PublishedList", "Published %s files to %s: %s.",
+                                           {count, target->string(), shortList(site.copied)}));
+    engine_->status(c.text("OM_S_Published", "Published %s files to %s.", {count, target->string()}));
+    return S_OK;
+}
+
 HRESULT CZVApplication::PublishPage(IZVPage* page, LONG, Bstr* address)
 {
     if (address) *address = Bstr();
@@ -856,13 +884,9 @@ HRESULT CZVApplication::PublishPage(IZVPage* page, LONG, Bstr* address)
     takeSheetTexts(*engine_, {ComPtr<CZVPage>(p)});
     if (HRESULT g = project->generate(); FAILED(g)) return c.failAgain(g);
     if (HRESULT g = p->generate(); FAILED(g)) return c.failAgain(g);
-    std::string bad;
-    fs::path target = project->publishFolder(&bad);
-    if (target.empty())
-        return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
-                                     "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
-    std::string err = publishFiles(project->folder(), target, {project->commonFile(), p->codeFile()});
-    if (!err.empty()) return c.fail(E_FAIL, c.text("OM_E_PublishFailed", "The site cannot be published: %s.", {err}));
+    // The page goes with what it uses (style sheets, pictures, scripts), as the whole site does.
+    fs::path target;
+    if (HRESULT r = publishUsed(c, {project->commonFile(), p->codeFile()}, &target); FAILED(r)) return r;
     fs::path published =
         target / relativeInside(project->folder(), p->codeFile()).value_or(p->codeFile().filename().string());
     if (address) *address = Bstr(project->publishAddress(published));
@@ -876,13 +900,8 @@ HRESULT CZVApplication::PublishCommonFiles(Bstr* address)
     CZVProject* project = engine_->project.get();
     if (!project->isOpen()) return noProject(c);
     if (HRESULT g = project->generate(); FAILED(g)) return c.failAgain(g);
-    std::string bad;
-    fs::path target = project->publishFolder(&bad);
-    if (target.empty())
-        return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
-                                     "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
-    std::string err = publishFiles(project->folder(), target, {project->commonFile()});
-    if (!err.empty()) return c.fail(E_FAIL, c.text("OM_E_PublishFailed", "The site cannot be published: %s.", {err}));
+    fs::path target;
+    if (HRESULT r = publishUsed(c, {project->commonFile()}, &target); FAILED(r)) return r;
     if (address) *address = Bstr(project->publishAddress(target / project->commonFile().filename()));
     return S_OK;
 }

@@ -5,6 +5,7 @@
 // and carries the commands that act on projects and pages.
 
 #include <memory>
+#include <vector>
 
 #include "engine.h"
 
@@ -74,6 +75,8 @@ private:
     // Generates the common file and every page; missing (when given) gets the number of
     // components whose connection does not exist, each reported in the messages window.
     HRESULT generateAll(Call& c, size_t* missing = nullptr);
+    // Publishes roots and the files they use; says in the status bar and the messages window what went where.
+    HRESULT publishUsed(Call& c, const std::vector<fs::path>& roots, fs::path* target);
     fs::path folderArgument(Call& c, const Bstr& path, HRESULT* hr);
 
     std::shared_ptr<Engine> engine_;

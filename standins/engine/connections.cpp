@@ -32,7 +32,8 @@ Node sameName(CZVConnections* conns, const std::string& name, const Node& except
 // component is left pointing at a connection that is gone: the "connection" of
 // pages and components (matched without case, as ZVDB finds connections) and the
 // project's "defaultConnection". Code files generated with the old name are
-// generated again; those not generated yet will be with the new one.
+// generated again (and put back when the project's change is dropped); those not
+// generated yet will be with the new one.
 void renameReferences(CZVProject* project, const std::string& oldName, const std::string& newName)
 {
     const Bstr value(newName);
@@ -51,11 +52,13 @@ void renameReferences(CZVProject* project, const std::string& oldName, const std
             changed = true;
         }
         std::error_code ec;
-        if (changed && fs::exists(page->codeFile(), ec)) page->generate();
+        if (changed && fs::exists(page->codeFile(), ec))
+            project->rewriteForUnsavedChange(page->codeFile(), [&page] { return page->generate(); });
     }
     if (names(project->node(), "defaultConnection")) project->put_Attribute(Bstr("defaultConnection"), value);
     std::error_code ec;
-    if (fs::exists(project->commonFile(), ec)) project->generate();
+    if (fs::exists(project->commonFile(), ec))
+        project->rewriteForUnsavedChange(project->commonFile(), [project] { return project->generate(); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
+#include "platform/ui/messagebox.h"
 
 namespace zv::engine {
 
@@ -178,6 +179,17 @@ std::string Call::text(const char* key, std::string_view english, std::initializ
 {
     if (engine_) return engine_->text(key, english, args);
     return formatText(english, args);
+}
+
+bool mayOverwrite(Call& c, const fs::path& file, const zv::paths::FileVersion& noted)
+{
+    if (!zv::paths::changedSince(file.string(), noted)) return true;
+    return MessageBox(nullptr,
+                      c.text("OM_Q_ChangedOutside",
+                             "The file \"%s\" was changed by another program since Zorvane Studio read it. Do you "
+                             "want to save over it? (No keeps the file as it is on disk; your changes stay unsaved.)",
+                             {file.string()}),
+                      "Zorvane Studio", MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 }  // namespace zv::engine

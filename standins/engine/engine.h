@@ -14,6 +14,7 @@
 #include "common/zvlang.h"
 #include "common/zvoptions.h"
 #include "platform/com/comptr.h"
+#include "platform/paths/files.h"
 
 namespace zv::engine {
 
@@ -102,5 +103,9 @@ private:
     const char* source_;
     bool failed_ = false;
 };
+
+// Whether the engine may write over file: yes when no other program changed it since it was
+// noted (read or written here), else the user is asked; No keeps the file as it is.
+bool mayOverwrite(Call& c, const fs::path& file, const zv::paths::FileVersion& noted);
 
 }  // namespace zv::engine

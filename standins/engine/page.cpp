@@ -257,33 +257,20 @@ fs::path CZVPage::codeFile() const
 HRESULT CZVPage::save(Call& c)
 {
     if (!alive()) return objCheck(c);
+    if (!mayOverwrite(c, path_, fileVersion_)) return S_FALSE;
     std::string text = writeDocument(node_);
     if (int err = zv::paths::writeFileAtomically(path_.string(), text, 0644); err != 0)
         return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
                                      {path_.string(), std::strerror(err)}));
     modified_ = false;
     isNew_ = false;
-    noteFileState();
+    fileVersion_ = zv::paths::FileVersion::ofBytes(text);
     return S_OK;
 }
 
-void CZVPage::noteFileState()
-{
-    std::error_code ec;
-    fileSize_ = fs::file_size(path_, ec);
-    if (ec) fileSize_ = 0;
-    fileTime_ = fs::last_write_time(path_, ec);
-    if (ec) fileTime_ = {};
-}
+void CZVPage::noteFileState() { fileVersion_ = zv::paths::fileVersion(path_.string()); }
 
-bool CZVPage::fileChangedOutside() const
-{
-    std::error_code sizeError, timeError;
-    const std::uintmax_t size = fs::file_size(path_, sizeError);
-    const fs::file_time_type time = fs::last_write_time(path_, timeError);
-    if (sizeError || timeError) return false;  // gone or unreadable: what is here is all there is
-    return size != fileSize_ || time != fileTime_;
-}
+bool CZVPage::fileChangedOutside() const { return zv::paths::changedSince(path_.string(), fileVersion_); }
 
 HRESULT CZVPage::revert(Call& c)
 {

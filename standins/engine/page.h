@@ -11,6 +11,7 @@
 #include "objectbase.h"
 
 #include "platform/com/connectionpoint.h"
+#include "platform/paths/files.h"
 
 namespace zv::engine {
 
@@ -98,6 +99,8 @@ public:
     // Sets the mode and fires PageShowMode; opening events are the pages collection's.
     void setMode(LONG mode);
     void setModeQuietly(LONG mode) { mode_ = mode; }
+    // Writes the page file; S_FALSE when another program changed it since it was read
+    // here and the user keeps that file (the page keeps its changes).
     HRESULT save(Call& c);
     // Reads the file again, dropping changes (the user chose not to save).
     HRESULT revert(Call& c);
@@ -146,9 +149,8 @@ private:
     bool codeStale_ = false;
     std::string markupAtGeneration_;  // the HTML the code file was last generated with, as far as known
     LONG selection_ = -1;
-    // The file's size and time when it was last read or written here.
-    std::uintmax_t fileSize_ = 0;
-    fs::file_time_type fileTime_{};
+    // The file as it was last read or written here.
+    zv::paths::FileVersion fileVersion_;
     std::vector<std::u16string> markersAtSync_;  // the markers the HTML held at load or the last sync
     ComPtr<CZVDocument> document_;
 };

@@ -110,6 +110,8 @@ void CZVProject::resetOpenState()
     file_.clear();
     name_.clear();
     savedText_.clear();
+    fileVersion_ = {};
+    unsavedRewrites_.clear();
     modified_ = false;
     commonFilesOpen_ = false;
     schemas_.clear();
@@ -168,6 +170,7 @@ void CZVProject::commit(Prepared prepared)
     name_ = file_.stem().string();
     doc_ = prepared.doc;
     node_ = doc_->documentElement();
+    fileVersion_ = zv::paths::FileVersion::ofBytes(prepared.text);
     savedText_ = std::move(prepared.text);
     state_ = zvStateOpen;
     for (auto& [path, pd] : prepared.pages) pages_.push_back(CZVPage::create(engine_, this, path, pd, false));
@@ -200,9 +203,12 @@ HRESULT CZVProject::close(Call& c, bool ask)
             "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return S_FALSE;
         if (answer == IDYES) {
-            if (HRESULT hr = save(c); FAILED(hr)) return hr;
+            // S_FALSE: the user kept a file another program changed; the changes stay, and so does the project.
+            if (HRESULT hr = save(c); hr != S_OK) return hr;
         }
     }
+    // Closed unsaved: code files rewritten for the changes dropped go back to what they were.
+    takeBackUnsavedRewrites();
     state_ = zvStateClosing;
     for (auto& p : std::vector<ComPtr<CZVPage>>(pages_)) {
         if (p->mode() != zvModeHidden) {
@@ -256,22 +262,59 @@ void syncPageList(Node root, const fs::path& folder, const std::vector<ComPtr<CZ
 HRESULT CZVProject::save(Call& c)
 {
     if (!isOpen()) return noProject(c);
+    HRESULT result = S_OK;
     for (auto& p : pages_)
         if (p->modified() || p->isNew()) {
-            if (HRESULT hr = p->save(c); FAILED(hr)) return hr;
+            HRESULT hr = p->save(c);
+            if (FAILED(hr)) return hr;
+            if (hr == S_FALSE) result = S_FALSE;  // kept as another program left it; the others are saved
         }
     Node root = node();
     root.setAttribute("format", std::to_string(kFormatVersion));
     root.setAttribute("name", name_);
     syncPageList(root, folder(), pages_);
     std::string text = writeDocument(root);
+    // The pages are written; the project file keeps another program's change when the user says so.
+    if (!mayOverwrite(c, file_, fileVersion_)) return S_FALSE;
     if (int err = zv::paths::writeFileAtomically(file_.string(), text, 0644); err != 0)
         return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
                                      {file_.string(), std::strerror(err)}));
     savedText_ = text;
+    fileVersion_ = zv::paths::FileVersion::ofBytes(text);
     modified_ = false;
     state_ = zvStateOpen;
-    return S_OK;
+    unsavedRewrites_.clear();  // the code files now agree with the saved project
+    return result;
+}
+
+HRESULT CZVProject::rewriteForUnsavedChange(const fs::path& file, const std::function<HRESULT()>& write)
+{
+    std::string before;
+    const bool known = unsavedRewrites_.count(file) != 0;
+    if (!known && zv::paths::readWholeFile(file.string(), before) != 0) return write();  // nothing to take back
+    HRESULT hr = write();
+    std::string written;
+    if (FAILED(hr) || zv::paths::readWholeFile(file.string(), written) != 0) return hr;
+    Rewrite& r = unsavedRewrites_[file];
+    if (!known) r.before = std::move(before);
+    r.written = std::move(written);
+    return hr;
+}
+
+void CZVProject::takeBackUnsavedRewrites()
+{
+    std::map<fs::path, Rewrite> rewrites;
+    rewrites.swap(unsavedRewrites_);
+    for (const auto& [file, r] : rewrites) {
+        std::string now;
+        // A file written since (the Code sheet, a publish) holds what someone chose: it stays.
+        if (zv::paths::readWholeFile(file.string(), now) != 0 || now != r.written) continue;
+        if (zv::paths::writeFileAtomically(file.string(), r.before, 0644) != 0) continue;
+        for (auto& p : pages_)
+            if (p->codeFile() == file)
+                p->firePageEvent(zv::om::dispid::RefreshPageView,
+                                 {Variant(dispatchOf(p.get())), Variant(int32_t(zvReasonCode))});
+    }
 }
 
 HRESULT CZVProject::writePageList(Call& c)
@@ -283,10 +326,12 @@ HRESULT CZVProject::writePageList(Call& c)
     if (!saved) return save(c);
     syncPageList(saved->documentElement(), folder(), pages_);
     std::string text = writeDocument(saved->documentElement());
+    if (!mayOverwrite(c, file_, fileVersion_)) return S_FALSE;
     if (int err = zv::paths::writeFileAtomically(file_.string(), text, 0644); err != 0)
         return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
                                      {file_.string(), std::strerror(err)}));
     savedText_ = text;
+    fileVersion_ = zv::paths::FileVersion::ofBytes(text);
     return S_OK;
 }
 
@@ -301,6 +346,7 @@ bool CZVProject::anythingModified() const
 HRESULT CZVProject::revertAll(Call& c)
 {
     if (!isOpen()) return S_OK;
+    takeBackUnsavedRewrites();
     for (auto& p : pages_)
         if (p->modified() && !p->isNew()) {
             if (HRESULT hr = p->revert(c); FAILED(hr)) return hr;

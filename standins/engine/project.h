@@ -5,6 +5,7 @@
 // project leaves the engine without a project and the files untouched.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -117,6 +118,8 @@ public:
     // ask: whether modified pages are offered for saving; S_FALSE when the user keeps the project.
     HRESULT close(Call& c, bool ask);
     void closeForShutdown();
+    // Writes every changed page, then the project file; S_FALSE when the user kept a file another
+    // program changed (its changes stay unsaved).
     HRESULT save(Call& c);
     // Drops every unsaved change: pages and project read again from their files.
     HRESULT revertAll(Call& c);
@@ -125,6 +128,10 @@ public:
     // that file operations never leave a project that lists missing pages.
     HRESULT writePageList(Call& c);
     void pageModified();
+    // Runs write, which rewrites a code file for a change the project has not saved yet (a renamed
+    // connection). Until the project is saved the file's bytes before are kept, and they go back
+    // when the change is dropped (No to saving, closing unsaved), unless something wrote the file since.
+    HRESULT rewriteForUnsavedChange(const fs::path& file, const std::function<HRESULT()>& write);
 
     // The pages of the project, in project order.
     const std::vector<ComPtr<CZVPage>>& pages() const { return pages_; }
@@ -153,13 +160,20 @@ public:
 
 private:
     void resetOpenState();
+    void takeBackUnsavedRewrites();
 
     std::shared_ptr<Engine> engine_;
     LONG state_ = zvStateClosed;
     fs::path file_;
     std::string name_;
     std::shared_ptr<zv::xml::Document> doc_;
-    std::string savedText_;  // the project file as last read or written
+    std::string savedText_;               // the project file as last read or written
+    zv::paths::FileVersion fileVersion_;  // the same, to tell another program's change
+    struct Rewrite {
+        std::string before;   // the file's bytes when the first unsaved change rewrote it
+        std::string written;  // what the last one wrote
+    };
+    std::map<fs::path, Rewrite> unsavedRewrites_;
     bool modified_ = false;
     std::vector<ComPtr<CZVPage>> pages_;
     CZVPage* active_ = nullptr;

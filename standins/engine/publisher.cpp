@@ -176,24 +176,31 @@ bool isDataFile(const fs::path& p)
     return kTypes.count(zv::text::toLower(p.extension().string())) != 0;
 }
 
-PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publishFolder,
-                          const std::vector<fs::path>& roots, std::string_view include)
-{
-    PublishedSite result;
-    std::error_code ec;
-    const fs::path target = publishFolder.lexically_normal();
+namespace {
 
-    // Every file that could be published, by its relative path.
+// The files of the project folder that could be published, by relative path, and those
+// chosen: the roots, what the include patterns name, and what they refer to, followed.
+struct SiteChoice {
+    std::string error;
     std::map<std::string, fs::path> files;
+    std::set<std::string> chosen;
+};
+
+SiteChoice chooseSite(const fs::path& projectFolder, const fs::path& target, const std::vector<fs::path>& roots,
+                      std::string_view include, const std::vector<fs::path>& never = {})
+{
+    SiteChoice site;
+    std::error_code ec;
+    std::map<std::string, fs::path>& files = site.files;
     auto it = fs::recursive_directory_iterator(projectFolder, fs::directory_options::skip_permission_denied, ec);
     if (ec) {
-        result.error = projectFolder.string() + ": " + ec.message();
-        return result;
+        site.error = projectFolder.string() + ": " + ec.message();
+        return site;
     }
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) {
-            result.error = projectFolder.string() + ": " + ec.message();
-            return result;
+            site.error = projectFolder.string() + ": " + ec.message();
+            return site;
         }
         const fs::path& p = it->path();
         if (it->is_symlink(ec)) {
@@ -208,7 +215,10 @@ PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publish
         files.emplace(p.lexically_relative(projectFolder).generic_string(), p);
     }
 
-    std::set<std::string> chosen;
+    for (const fs::path& p : never)
+        if (auto rel = relativeInside(projectFolder, p)) files.erase(*rel);
+
+    std::set<std::string>& chosen = site.chosen;
     std::deque<std::string> toFollow;
     auto choose = [&](const std::string& rel) {
         if (!files.count(rel) || !chosen.insert(rel).second) return;
@@ -234,15 +244,25 @@ PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publish
             choose(*rel);
         }
     }
+    return site;
+}
 
-    std::error_code made;
+// Copies what site chose into target; with wholeSite, a copy an earlier publish left there of a
+// file now left out is removed.
+PublishedSite copySite(const SiteChoice& site, const fs::path& target, bool wholeSite)
+{
+    PublishedSite result;
+    result.error = site.error;
+    if (!result.error.empty()) return result;
+    std::error_code made, ec;
     fs::create_directories(target, made);
     if (made) {
         result.error = target.string() + ": " + made.message();
         return result;
     }
-    for (const auto& [rel, path] : files) {
-        if (!chosen.count(rel)) {
+    for (const auto& [rel, path] : site.files) {
+        if (!site.chosen.count(rel)) {
+            if (!wholeSite) continue;
             result.leftOut.push_back(rel);
             // A copy an earlier publish made (before the file was left out) goes, so that what is
             // uploaded from the publish folder is the site as it is now.
@@ -257,16 +277,34 @@ PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publish
     return result;
 }
 
-std::string publishFiles(const fs::path& projectFolder, const fs::path& publishFolder,
-                         const std::vector<fs::path>& files)
+}  // namespace
+
+PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publishFolder,
+                          const std::vector<fs::path>& roots, std::string_view include)
 {
-    for (const fs::path& f : files) {
-        auto rel = relativeInside(projectFolder, f);
-        if (!rel) return f.string() + ": not inside the project folder";
-        std::string err = copyOne(f, publishFolder / *rel);
-        if (!err.empty()) return err;
+    const fs::path target = publishFolder.lexically_normal();
+    return copySite(chooseSite(projectFolder, target, roots, include), target, true);
+}
+
+PublishedSite publishUsedFiles(const fs::path& projectFolder, const fs::path& publishFolder,
+                               const std::vector<fs::path>& roots, const std::vector<fs::path>& never)
+{
+    const fs::path target = publishFolder.lexically_normal();
+    PublishedSite result = copySite(chooseSite(projectFolder, target, roots, {}, never), target, false);
+    // A root the walk did not list (not a regular file of the folder) is still the caller's to publish.
+    for (const fs::path& root : roots) {
+        if (!result.error.empty()) break;
+        auto rel = relativeInside(projectFolder, root);
+        if (!rel) {
+            result.error = root.string() + ": not inside the project folder";
+            break;
+        }
+        if (std::find(result.copied.begin(), result.copied.end(), *rel) != result.copied.end()) continue;
+        result.error = copyOne(root, target / *rel);
+        if (result.error.empty()) result.copied.push_back(*rel);
     }
-    return {};
+    std::sort(result.copied.begin(), result.copied.end());
+    return result;
 }
 
 }  // namespace zv::engine

@@ -34,9 +34,12 @@ struct PublishedSite {
 // or names a folder, all of which is published.
 PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publishFolder,
                           const std::vector<fs::path>& roots, std::string_view include);
-// Copies the given files (each inside projectFolder) to the same relative places.
-std::string publishFiles(const fs::path& projectFolder, const fs::path& publishFolder,
-                         const std::vector<fs::path>& files);
+// Publishes roots (each inside projectFolder) and the files they refer to, followed as
+// publishSite follows them, to the same relative places; nothing else in the publish folder
+// changes, and leftOut and removed stay empty. The files in never (other pages' code files, which
+// a link leads to but which are published with their own pages) are neither copied nor followed.
+PublishedSite publishUsedFiles(const fs::path& projectFolder, const fs::path& publishFolder,
+                               const std::vector<fs::path>& roots, const std::vector<fs::path>& never = {});
 
 // What the pages of text refer to: the values of src, href, poster, background
 // and data attributes, CSS url() and @import, without query or fragment,

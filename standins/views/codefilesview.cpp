@@ -10,6 +10,7 @@
 #include "codefileswidget.h"
 #include "platform/com/errorinfo.h"
 #include "platform/paths/files.h"
+#include "platform/ui/messagebox.h"
 #include "platform/text/utf.h"
 #include "editorsheet.h"
 #include "platform/com/qtbstr.h"
@@ -128,9 +129,13 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
         EditorSheet* e = index >= 0 ? widget_->editor(index) : nullptr;
         if (e && e->isModified()) {
             for (const CodeFile& old : files_)
-                if (old.path == f.path) f.text = old.text;
+                if (old.path == f.path) {
+                    f.text = old.text;
+                    f.version = old.version;
+                }
             continue;
         }
+        f.version = zv::paths::fileVersion(f.path.toStdString());
         if (f.pageCode) {
             Bstr text;
             if (HRESULT hr = page_->get_Content(1, &text); FAILED(hr)) return hr;
@@ -208,6 +213,17 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
         int index = widget_->indexOf(f.path);
         EditorSheet* e = index >= 0 ? widget_->editor(index) : nullptr;
         if (!e || !e->isModified()) continue;
+        // The page's code file may be made by the engine after it was read here; any other file
+        // that appeared since is another program's.
+        if ((f.version.known || !f.pageCode) && zv::paths::changedSince(f.path.toStdString(), f.version)) {
+            const std::string question = "The file \"" + f.path.toStdString() +
+                                         "\" was changed by another program since it was read here. Overwrite it "
+                                         "with your text? (No keeps the file as it is on disk; your changes stay.)";
+            if (MessageBox(nullptr, question, "Zorvane Studio", MB_YESNO | MB_ICONWARNING) != IDYES) {
+                if (result == S_OK) result = S_FALSE;
+                continue;
+            }
+        }
         QString text = e->text();
         HRESULT hr = writeFile(f, text);
         if (FAILED(hr)) {
@@ -215,6 +231,7 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
             continue;
         }
         f.text = text;
+        f.version = zv::paths::fileVersion(f.path.toStdString());
         e->setModified(false);
     }
     return result;

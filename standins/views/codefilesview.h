@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "common/zvom.h"
+#include "platform/paths/files.h"
 #include "common/zvviews.h"
 #include "platform/com/comobject.h"
 #include "platform/com/sink.h"
@@ -40,9 +41,10 @@ private:
     struct CodeFile {
         QString name;
         QString path;
-        bool pageCode = false;     // the page's own code file, read and written through the page
-        QString text;              // as last read or written
-        ComPtr<IDispatch> object;  // the engine's file object: its "comment" is the blocks' comment token
+        bool pageCode = false;           // the page's own code file, read and written through the page
+        QString text;                    // as last read or written
+        ComPtr<IDispatch> object;        // the engine's file object: its "comment" is the blocks' comment token
+        zv::paths::FileVersion version;  // the file as last read or written here
     };
 
     HRESULT onPageEvent(DISPID id, std::vector<Variant>& args);

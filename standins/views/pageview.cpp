@@ -261,7 +261,7 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
             const QString code = qstr(text);
             if (!codeHolds_ || e->text() != code) e->setSourceText(code);
             codeHolds_ = true;
-            codeStamp_ = codeFileStamp(page);
+            codeVersion_ = codeFileVersion(page);
         }
     }
     return S_OK;
@@ -276,11 +276,11 @@ void PageView::showNone()
     selectSheetTab(zvSheetNone);
 }
 
-std::optional<zv::paths::FileStamp> PageView::codeFileStamp(IZVPage* page)
+std::optional<zv::paths::FileVersion> PageView::codeFileVersion(IZVPage* page)
 {
     Bstr file;
     if (!page || FAILED(page->get_CodeFile(&file)) || file.isEmpty()) return std::nullopt;
-    return zv::paths::fileStamp(file.toUtf8().c_str());
+    return zv::paths::fileVersion(file.toUtf8());
 }
 
 HRESULT PageView::flush(IZVPage* page)
@@ -311,9 +311,9 @@ HRESULT PageView::flush(IZVPage* page)
     }
     case zvSheetCode: {
         if (!code_ || !code_->isModified()) return S_OK;
-        if (codeStamp_ && codeFileStamp(page) != codeStamp_) {
-            Bstr file;
-            page->get_CodeFile(&file);
+        Bstr file;
+        page->get_CodeFile(&file);
+        if (codeVersion_ && codeVersion_->known && zv::paths::changedSince(file.toUtf8(), *codeVersion_)) {
             const int answer =
                 MessageBox(nullptr,
                            "The file \"" + file.toUtf8() +
@@ -325,7 +325,7 @@ HRESULT PageView::flush(IZVPage* page)
                 Bstr text;
                 if (HRESULT hr = page->get_Content(1, &text); FAILED(hr)) return hr;
                 code_->setSourceText(qstr(text));
-                codeStamp_ = codeFileStamp(page);
+                codeVersion_ = codeFileVersion(page);
                 return S_OK;
             }
         }
@@ -340,7 +340,7 @@ HRESULT PageView::flush(IZVPage* page)
             code_->setCaretOffset(caret);
         }
         code_->setModified(false);
-        codeStamp_ = codeFileStamp(page);
+        codeVersion_ = codeFileVersion(page);
         return S_OK;
     }
     default: return S_OK;

@@ -111,10 +111,10 @@ private:
     bool showBorders_ = false, revealTags_ = false, snapToGrid_ = false;
     // What each sheet holds of the page, to know whether it must be loaded again.
     QString designSource_, htmlSource_;
-    static std::optional<zv::paths::FileStamp> codeFileStamp(IZVPage* page);
+    static std::optional<zv::paths::FileVersion> codeFileVersion(IZVPage* page);
     bool designHolds_ = false, htmlHolds_ = false, codeHolds_ = false;
     // The code file as the Code sheet last read or wrote it: a change by another program since is asked about.
-    std::optional<zv::paths::FileStamp> codeStamp_;
+    std::optional<zv::paths::FileVersion> codeVersion_;
     int designSelection_ = -1;
 };
 

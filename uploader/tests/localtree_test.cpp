@@ -66,6 +66,11 @@ TEST(LocalTree, RemovalVerdicts)
     dir.write("site/index.htm", "x");
     dir.write("file.txt", "x");
     fs::create_directory_symlink(dir.path() / "site", dir.path() / "link");
+    zv::test::TempDir projects;  // folders that hold a project, or lead to one through a link
+    projects.write("project/Demo.ZVS", "<Project/>");
+    projects.write("deep/a/b/Page.zvp", "<Page/>");
+    projects.write("linked/index.htm", "x");
+    fs::create_directory_symlink(projects.path() / "project", projects.path() / "linked" / "elsewhere");
     const std::string home = std::getenv("HOME");
 
     struct Case {
@@ -84,12 +89,18 @@ TEST(LocalTree, RemovalVerdicts)
         {(dir.path() / "file.txt").string(), RemoveVerdict::NothingThere},
         {(dir.path() / "site").string() + "/", RemoveVerdict::Remove},
         {(dir.path() / "site" / "..").string(), RemoveVerdict::Remove},
+        {(projects.path() / "project").string() + "/", RemoveVerdict::ProjectFolder},
+        {(projects.path() / "deep").string(), RemoveVerdict::ProjectFolder},
+        {(projects.path() / "linked").string(), RemoveVerdict::Remove},  // a link is not followed
     };
     ASSERT_TRUE(fs::path(dir.path()).string().rfind(home, 0) == 0) << "the test folder is below the private home";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         EXPECT_EQ(removeVerdict(c.folder), c.verdict);
     }
+    EXPECT_EQ(projectFileIn((projects.path() / "deep").string()), "a/b/Page.zvp");
+    EXPECT_FALSE(removeLocalTree((projects.path() / "deep").string()));
+    EXPECT_EQ(zv::test::readFile(projects.path() / "deep" / "a" / "b" / "Page.zvp"), "<Page/>");
 }
 
 TEST(LocalTree, RemovesTheTreeButNothingBehindALink)

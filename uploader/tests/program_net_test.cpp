@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -218,10 +219,9 @@ private:
     std::unique_ptr<zv::test::ChildProcess> server_, wm_;
 };
 
-// A transfer that fails (the server gone in the middle of a file, a folder the
-// user may not write) ends the program with exit status 1 once the user gives
-// up, never 0.
-TEST_F(ProgramTest, AFailedUploadEndsWithExitStatusOne)
+// Runs body with the program's windows on a display of the test's own; the test's
+// surroundings are as before afterwards.
+void onADisplay(const std::function<void(Display&)>& body)
 {
     const char* display = std::getenv("DISPLAY");
     const std::string savedDisplay = display ? display : "";
@@ -229,8 +229,28 @@ TEST_F(ProgramTest, AFailedUploadEndsWithExitStatusOne)
     const std::string savedQpa = qpa ? qpa : "";
     {
         Display screen;
-        ASSERT_TRUE(screen.ready()) << "Xvfb did not start";
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        if (screen.ready())
+            body(screen);
+        else
+            ADD_FAILURE() << "Xvfb did not start";
+    }
+    auto restore = [](const char* name, const std::string& value) {
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    };
+    restore("DISPLAY", savedDisplay);
+    restore("QT_QPA_PLATFORM", savedQpa);
+}
+
+// A transfer that fails (the server gone in the middle of a file, a folder the
+// user may not write) ends the program with exit status 1 once the user gives
+// up, never 0.
+TEST_F(ProgramTest, AFailedUploadEndsWithExitStatusOne)
+{
+    onADisplay([&](Display& screen) {
         local_.write("site/big.bin", std::string(4 * 1024 * 1024, 'b'));
         const std::string site = "/D:" + (local_.path() / "site").string();
 
@@ -265,15 +285,44 @@ TEST_F(ProgramTest, AFailedUploadEndsWithExitStatusOne)
             EXPECT_GE(boxes, 1);
             EXPECT_FALSE(fs::exists(server.root() / "big.bin"));
         }
-    }
-    auto restore = [](const char* name, const std::string& value) {
-        if (value.empty())
-            ::unsetenv(name);
-        else
-            ::setenv(name, value.c_str(), 1);
-    };
-    restore("DISPLAY", savedDisplay);
-    restore("QT_QPA_PLATFORM", savedQpa);
+    });
+}
+
+// Without /R: the program removes the local folder when it ends, but never a project folder (one
+// holding a project or page file at any depth): that stays byte for byte, and a box says why.
+TEST_F(ProgramTest, AProjectFolderIsKeptWhenTheUploadEnds)
+{
+    onADisplay([&](Display& screen) {
+        struct Case {
+            const char* folder;
+            const char* projectFile;  // empty: an ordinary site, removed
+        } cases[] = {
+            {"Demo", "Demo.zvs"},
+            {"Shop", "pages/Cart.ZVP"},
+            {"site", ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.folder);
+            FtpTestServer server;
+            const fs::path folder = local_.path() / c.folder;
+            local_.write(std::string(c.folder) + "/index.htm", "home");
+            if (*c.projectFile) local_.write(std::string(c.folder) + "/" + c.projectFile, "<Project/>");
+            Program program({"/S:127.0.0.1", "/P:" + std::to_string(server.port()), "/L:rw", "/W:-", "/F:web",
+                             "/D:" + folder.string()});
+            program.type(std::string(FtpTestServer::kPassword) + "\n");
+            int boxes = 0;
+            EXPECT_EQ(screen.answerBoxesWithCancel(program, &boxes), 0);
+            EXPECT_EQ(readFileBytes(server.root() / "web" / "index.htm"), "home");
+            if (*c.projectFile) {
+                EXPECT_GE(boxes, 1);
+                EXPECT_EQ(readFileBytes(folder / "index.htm"), "home");
+                EXPECT_EQ(readFileBytes(folder / c.projectFile), "<Project/>");
+            } else {
+                EXPECT_EQ(boxes, 0);
+                EXPECT_FALSE(fs::exists(folder));
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -144,3 +146,44 @@ TEST(WriteTextBack, KeepsTheFilesEncodingAndRefusesWhatItMayNotWrite)
 }
 
 }  // namespace
+
+// What another program did to a file since it was read: only a change of its bytes counts.
+TEST(ChangedSince, OnlyOtherBytesCount)
+{
+    zv::test::TempDir dir;
+    const std::string path = (dir / "page.zvp").string();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool changed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nothing",                  [] {},                                                           false},
+        {"chmod",                    [&] { ::chmod(path.c_str(), 0600); },                            false},
+        {"a new modification time",  [&] { fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(1)); }, false},
+        {"the same bytes again",     [&] { ASSERT_EQ(writeFileAtomically(path, "abc", 0644), 0); },  false},
+        {"a hard link",              [&] { fs::create_hard_link(path, dir / "link.zvp"); },          false},
+        {"other bytes, same size",   [&] { ASSERT_EQ(writeFileAtomically(path, "abd", 0644), 0); },  true},
+        {"other size",               [&] { ASSERT_EQ(writeFileAtomically(path, "abcd", 0644), 0); }, true},
+        {"a folder in its place",    [&] { fs::remove(path); fs::create_directory(path); },           true},
+        {"gone",                     [&] { fs::remove(path); },                                      false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "link.zvp");
+        fs::remove_all(path);
+        ASSERT_EQ(writeFileAtomically(path, "abc", 0644), 0);
+        const FileVersion noted = fileVersion(path);
+        ASSERT_TRUE(noted.known);
+        EXPECT_EQ(noted, FileVersion::ofBytes("abc"));
+        c.act();
+        EXPECT_EQ(changedSince(path, noted), c.changed);
+    }
+    // A file where there was none is another program's.
+    ASSERT_EQ(writeFileAtomically(path, "abc", 0644), 0);
+    EXPECT_TRUE(changedSince(path, FileVersion{}));
+    fs::remove_all(path);
+    EXPECT_FALSE(changedSince(path, FileVersion{}));
+}

@@ -1,6 +1,7 @@
 // The model as clients see it: the Demo project read and written back, the
 // objects' identities, LastError, and the page's scripting surface through IDispatch.
 
+#include <functional>
 #include <set>
 
 #include "enginefixture.h"
@@ -269,6 +270,64 @@ TEST_F(Model, RenamingAConnectionTakesItsUsersAlong)
         EXPECT_EQ(read(projectFolder() / file).find("DemoDB"), std::string::npos) << file;
     EXPECT_NE(read(projectFolder() / "Demo.zvs").find("defaultConnection=\"Shop Data\""), std::string::npos);
     EXPECT_NE(read(projectFolder() / "Customers/List.zvp").find("connection=\"Shop Data\""), std::string::npos);
+}
+
+// The code files a connection's rename rewrote go back byte for byte on every way its change is
+// dropped, so that none names a connection the saved project lacks; a file written since stays.
+TEST_F(Model, ADroppedConnectionRenameTakesItsCodeBack)
+{
+    struct Way {
+        const char* name;
+        std::function<void()> drop;
+    };
+    const Way ways[] = {
+        {"Close, No",
+         [&] {
+             ui.pushButton(IDNO);
+             EXPECT_EQ(project->Close(), S_OK);
+         }},
+        {"Quit, No",
+         [&] {
+             ui.pushButton(IDNO);
+             EXPECT_EQ(app->Quit(), S_OK);
+         }},
+        {"Save All asking, No",
+         [&] {
+             ui.pushButton(IDNO);
+             EXPECT_EQ(app->SaveAll(0), S_OK);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openDemo();
+        ComPtr<IZVPage> list = page("Products/List.zvp"), edit = page("Products/Edit.zvp");
+        ASSERT_EQ(list->generate(), S_OK);
+        ASSERT_EQ(edit->generate(), S_OK);
+        ASSERT_EQ(project->generate(), S_OK);
+        const fs::path code = projectFolder() / "Products" / "List.php", common = projectFolder() / "Common.php",
+                       other = projectFolder() / "Products" / "Edit.php";
+        const std::string codeBefore = read(code), commonBefore = read(common);
+
+        ComPtr<IZVCollection> conns;
+        project->get_Collection(Bstr("Connections"), conns.put());
+        Variant conn;
+        conns->get_Item(Variant("DemoDB"), &conn);
+        ASSERT_EQ(ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData")), S_OK);
+        ASSERT_NE(read(code).find("'ShopData'"), std::string::npos);
+        // The user's own code written into another of them after the rename is theirs.
+        Bstr text;
+        ASSERT_EQ(edit->get_Content(1, &text), S_OK);
+        ASSERT_EQ(edit->put_Content(1, Bstr(str(text) + "// mine\n")), S_OK);
+
+        way.drop();
+        EXPECT_EQ(read(code), codeBefore);
+        EXPECT_EQ(read(common), commonBefore);
+        EXPECT_NE(read(other).find("// mine"), std::string::npos);
+        if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
+            ui.pushButton(IDNO);
+            project->Close();
+        }
+    }
 }
 
 TEST_F(Model, ConnectionPasswordsStayOutOfTheProjectFile)

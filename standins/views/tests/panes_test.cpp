@@ -13,6 +13,7 @@
 
 #include "platform/com/errorinfo.h"
 #include "platform/control/controlhost.h"
+#include "platform/paths/files.h"
 #include <Qsci/qsciscintilla.h>
 #include "viewfixture.h"
 
@@ -187,6 +188,43 @@ TEST_F(CodeFilesViewTest, CommonFilesOfTheProject)
     EXPECT_EQ(view->UpdateObject(), E_ACCESSDENIED);
     EXPECT_NE(errorText().find("read-only"), std::string::npos);
     EXPECT_EQ(readFile(str(path)), "<?php // caf\xE9 \x80 \xFC \x96\n// more \xE8\n");
+}
+
+// A file another program changed while the view holds edits: saving asks; No keeps that file byte
+// for byte and the edits, Yes writes over it. A chmod alone is no change and asks nothing.
+TEST_F(CodeFilesViewTest, AsksBeforeWritingOverAFileChangedOutside)
+{
+    ASSERT_TRUE(view);
+    ASSERT_EQ(project->generate(), S_OK);
+    ASSERT_EQ(view->SetObject(project.get()), S_OK);
+    ASSERT_EQ(view->LoadContent(), S_OK) << lastError();
+    ASSERT_NE(editor(), nullptr);
+    ComPtr<IZVDocument> document;
+    project->get_CommonFilesDocument(document.put());
+    Bstr bpath;
+    document->get_Path(&bpath);
+    const std::string path = str(bpath);
+
+    editor()->setText("<?php // mine\n");
+    ASSERT_EQ(zv::paths::writeFileAtomically(path, "<?php // theirs\n", 0644), 0);
+    ui.pushButton(IDNO);
+    EXPECT_EQ(view->UpdateObject(), S_FALSE);
+    ASSERT_EQ(ui.calls().size(), 1u);
+    EXPECT_EQ(ui.calls()[0].text.rfind("The file \"" + path + "\" was changed by another program", 0), 0u)
+        << ui.calls()[0].text;
+    EXPECT_EQ(readFile(path), "<?php // theirs\n");
+    EXPECT_TRUE(editor()->isModified());
+
+    ui.pushButton(IDYES);
+    EXPECT_EQ(view->UpdateObject(), S_OK);
+    EXPECT_EQ(readFile(path), "<?php // mine\n");
+    EXPECT_EQ(ui.calls().size(), 2u);
+
+    ::chmod(path.c_str(), 0600);
+    editor()->setText("<?php // again\n");
+    EXPECT_EQ(view->UpdateObject(), S_OK) << lastError();
+    EXPECT_EQ(readFile(path), "<?php // again\n");
+    EXPECT_EQ(ui.calls().size(), 2u);
 }
 
 TEST_F(CodeFilesViewTest, GoesToTheBlockTheEnginePointsAt)
