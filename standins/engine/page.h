@@ -123,6 +123,8 @@ public:
     void firePageEvent(DISPID id, std::vector<Variant> args);
     // Asks the hosts to write what their sheets hold of the page into it (UpdatePageContent).
     void takeHostText();
+    // Tells the hosts to show the page's own text (RefreshPageView).
+    void refreshViews(LONG reason);
     // Drops every object of the page; the page answers errors afterwards.
     void detachPage();
     void setPathInternal(const fs::path& path) { path_ = path; }
@@ -146,6 +148,8 @@ private:
     bool codeStale_ = false;
     std::string markupAtGeneration_;  // the HTML the code file was last generated with, as far as known
     LONG selection_ = -1;
+    // While a refresh is delivered, the page's text is its own, not the host document it replaces.
+    bool refreshing_ = false;
     // The file's size and time when it was last read or written here.
     std::uintmax_t fileSize_ = 0;
     fs::file_time_type fileTime_{};
