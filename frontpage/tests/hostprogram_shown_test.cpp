@@ -41,9 +41,9 @@ const bool kShown = zv::test::shownWindows();
 const std::vector<std::string> kToOptions{"Up", "Up", "Up", "Up", "Up", "Return"};
 const std::vector<std::string> kToSynchronize{"Up", "Up", "Up", "Up", "Up", "Up",    "Up",
                                               "Up", "Up", "Up", "Up", "Up", "Return"};
-// ... and from its start, with a project loaded and no recent projects listed.
-const std::vector<std::string> kToSaveAll{"Down", "Down", "Down", "Down", "Return"};
-const std::vector<std::string> kToPaste{"Down", "Down", "Down", "Down", "Down", "Down", "Return"};
+// ... and from its start, with a project loaded (and so listed under Recent Projects).
+const std::vector<std::string> kToSaveAll{"Down", "Down", "Down", "Down", "Down", "Return"};
+const std::vector<std::string> kToPaste{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"};
 // Where the page views begin below the window's top (menus and toolbars above).
 constexpr int kPageTop = 160;
 
