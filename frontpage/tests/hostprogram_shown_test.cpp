@@ -309,6 +309,29 @@ protected:
         click(QPoint(tab->x() + halfWidth + 14, tab->y()));
     }
 
+    // Unfolds a page in the Project Explorer and chooses, for each of its nodes, a command of the node's own menu.
+    void explorerCommand(const QString& page, const std::vector<std::pair<QString, QString>>& choices)
+    {
+        const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+        ASSERT_FALSE(explorer.empty());
+        const QRect area = geometry(explorer);
+        const auto pageNode = findText(grab(), area, page);
+        ASSERT_TRUE(pageNode) << shot("no-page-node");
+        click(*pageNode);
+        key("Right");
+        for (const auto& [node, command] : choices) {
+            std::optional<QPoint> at, item;
+            ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), area, node)).has_value(); }, 10s))
+                << shot("no-node-" + node.toStdString());
+            click(*at, 3);
+            const QRect menuArea(at->x() - 20, at->y() - 300, 400, 600);
+            ASSERT_TRUE(waitUntil([&] { return (item = findText(grab(), menuArea, command)).has_value(); }, 10s))
+                << shot("no-" + command.toStdString());
+            click(*item);
+            std::this_thread::sleep_for(1s);
+        }
+    }
+
     // The host's question, in a window of its own beside the host's main windows.
     std::string question(std::chrono::milliseconds timeout = 20s)
     {
@@ -419,22 +442,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));
 
     // The Project Explorer's Copy of the Label: its page unfolded, the Label's own menu.
-    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
-    ASSERT_FALSE(explorer.empty());
-    const QRect explorerArea = geometry(explorer);
-    const auto aboutNode = findText(grab(), explorerArea, "About");
-    ASSERT_TRUE(aboutNode) << shot("no-about-node");
-    click(*aboutNode);
-    key("Right");
-    std::optional<QPoint> labelNode;
-    ASSERT_TRUE(waitUntil([&] { return (labelNode = findText(grab(), explorerArea, "Label1")).has_value(); }, 10s))
-        << shot("no-label-node");
-    click(*labelNode, 3);
-    std::optional<QPoint> copy;
-    const QRect menuArea(labelNode->x() - 20, labelNode->y() - 300, 400, 600);
-    ASSERT_TRUE(waitUntil([&] { return (copy = findText(grab(), menuArea, "Copy")).has_value(); }, 10s))
-        << shot("no-copy");
-    click(*copy);
+    ASSERT_NO_FATAL_FAILURE(explorerCommand("About", {{"Label1", "Copy"}}));
 
     // The product form's page, a click on the "Name" of its record, and Zorvane > Paste Component.
     zorvane({"Down", "Down", "Right", "Down", "Return"});
@@ -548,25 +556,7 @@ TEST_F(WebHostProgram, ComponentsDeletedOrCutInTheExplorerLeaveTheOpenPageAndBot
     typeAfter(lines.front(), " Sale");
 
     // The Intro label deleted and the products link cut, each from its own menu in the explorer.
-    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
-    ASSERT_FALSE(explorer.empty());
-    const QRect explorerArea = geometry(explorer);
-    const auto defaultNode = findText(grab(), explorerArea, "Default");
-    ASSERT_TRUE(defaultNode) << shot("no-default-node");
-    click(*defaultNode);
-    key("Right");
-    for (const auto& [node, command] : {std::pair{"Intro", "Delete"}, std::pair{"ProductsLink", "Cut"}}) {
-        std::optional<QPoint> at;
-        ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), explorerArea, node)).has_value(); }, 10s))
-            << shot(std::string("no-node-") + node);
-        click(*at, 3);
-        std::optional<QPoint> item;
-        const QRect menuArea(at->x() - 20, at->y() - 300, 400, 600);
-        ASSERT_TRUE(waitUntil([&] { return (item = findText(grab(), menuArea, command)).has_value(); }, 10s))
-            << shot(std::string("no-") + command);
-        click(*item);
-        std::this_thread::sleep_for(1s);
-    }
+    ASSERT_NO_FATAL_FAILURE(explorerCommand("Default", {{"Intro", "Delete"}, {"ProductsLink", "Cut"}}));
 
     // Zorvane > Save All: neither file holds their markup or their models; what was typed is in both.
     zorvane(kToSaveAll);
