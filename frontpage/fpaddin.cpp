@@ -308,7 +308,10 @@ void CFPAddIn3::SetActivePane(QWidget* toolWindow, bool active)
 
 void CFPAddIn3::ProjectLoaded(bool loaded)
 {
-    if (loaded) RefreshProjectCommands(true);
+    if (!loaded) return;
+    RefreshProjectCommands(true);
+    // Not here: a recent project's own item may be the click that loaded it.
+    recentStale_ = true;
 }
 
 void CFPAddIn3::RequestRefresh(LONG refresh)

@@ -150,6 +150,8 @@ private:
     std::map<std::u16string, std::unique_ptr<CWebWorkspace>> workspaces_;
     bool selectionChanged_ = false;
     bool busy_ = false;
+    // A project was loaded since the recent projects were listed: the next tick lists them again.
+    bool recentStale_ = false;
     std::unique_ptr<CAuxWindow> auxWindow_;
     std::map<QWidget*, ComPtr<IUnknown>> panes_;
     QWidget* activePane_ = nullptr;

@@ -1,6 +1,8 @@
 // What the add-in does for the host's application and document events and for
 // the ticks of its timer.
 
+#include <utility>
+
 #include "fpaddin.h"
 #include "workspace.h"
 
@@ -156,6 +158,7 @@ void CFPAddIn3::SelectionTick()
 void CFPAddIn3::RefreshTick()
 {
     if (busy_) return;
+    if (std::exchange(recentStale_, false)) BuildRecentProjectsMenu(kRecentDocumentListKey);
     if (!refreshTicker_.tick()) return;
     busy_ = true;
     CWebWorkspace* ws = WorkspaceOfActiveWeb();

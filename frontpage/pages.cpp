@@ -210,10 +210,12 @@ HRESULT CWebWorkspace::PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs)
     }
     page->put_Path(Bstr(*base + u".zvp"));
     std::u16string extension = path->size() > base->size() ? path->substr(base->size() + 1) : std::u16string();
-    page->put_Extension(Bstr(extension));
-    // The page follows its file: the document's text into the page, then the page to disk.
+    // An extension the page already answers is not written into its file again.
+    Bstr current;
+    if (FAILED(page->get_Extension(&current)) || current.str() != extension) page->put_Extension(Bstr(extension));
+    // The page follows its file: the document's text into the page, then the page to disk when it changed.
     page->Update(3);
-    if (FAILED(page->Update(1))) engine_->ShowError(webWindow_, page.get());
+    if (FAILED(page->Update(0))) engine_->ShowError(webWindow_, page.get());
     if (wasSaveAs) ReloadProjectExplorer();
     return S_OK;
 }

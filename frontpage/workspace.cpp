@@ -334,8 +334,8 @@ HRESULT CWebWorkspace::SaveAllPages()
         ComPtr<IZVPage> page;
         if (FAILED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) || !page) continue;
         page->Update(3);
-        // A file that cannot be written is named with the reason.
-        if (FAILED(page->Update(1))) engine_->ShowError(webWindow_, page.get());
+        // Only a page that changed is written; a file that cannot be written is named with the reason.
+        if (FAILED(page->Update(0))) engine_->ShowError(webWindow_, page.get());
     }
     project_->Update(3);
     if (FAILED(project_->Update(1))) engine_->ShowError(webWindow_, project_.get());

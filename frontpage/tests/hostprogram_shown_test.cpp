@@ -42,9 +42,9 @@ const bool kShown = zv::test::shownWindows();
 const std::vector<std::string> kToOptions{"Up", "Up", "Up", "Up", "Up", "Return"};
 const std::vector<std::string> kToSynchronize{"Up", "Up", "Up", "Up", "Up", "Up",    "Up",
                                               "Up", "Up", "Up", "Up", "Up", "Return"};
-// ... and from its start, with a project loaded and no recent projects listed.
-const std::vector<std::string> kToSaveAll{"Down", "Down", "Down", "Down", "Return"};
-const std::vector<std::string> kToPaste{"Down", "Down", "Down", "Down", "Down", "Down", "Return"};
+// ... and from its start, with a project loaded (and so listed under Recent Projects).
+const std::vector<std::string> kToSaveAll{"Down", "Down", "Down", "Down", "Down", "Return"};
+const std::vector<std::string> kToPaste{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"};
 // Where the page views begin below the window's top (menus and toolbars above).
 constexpr int kPageTop = 160;
 
@@ -247,10 +247,127 @@ protected:
         keys(walk);
     }
 
+    // Installs the add-in as installing does, starts the host on the Demo and opens its project
+    // with Zorvane > Open > Project... and Return on the project the dialog offers.
+    void startWithProject()
+    {
+        auto installed = zv::test::runProgram(
+            {(zv::test::buildRoot() / "zvregsvr").string(), "-i", (zv::test::buildRoot() / "libzv4fp3.so").string()});
+        ASSERT_EQ(installed.exitCode, 0) << installed.output;
+        host = std::make_unique<zv::test::ChildProcess>(
+            std::vector<std::string>{(zv::test::buildRoot() / "zvfphost").string(), demo.string()});
+        ASSERT_TRUE(host->started());
+        main = waitForWindow("^Web Host - .*Demo$", 120s);
+        ASSERT_FALSE(main.empty()) << shot("start");
+        ASSERT_TRUE(waitUntil([&] { return geometry(main).width() > 500; }, 30s));
+        own = windows("^Web Host$");
+        zorvane({"Down", "Down", "Right", "Return"});
+        ASSERT_FALSE(waitForWindow("Open|Project", 30s).empty()) << shot("open-project-dialog");
+        std::this_thread::sleep_for(500ms);
+        key("Return");
+        ASSERT_FALSE(waitForWindow("^Project Explorer", 60s).empty()) << shot("open-project");
+        ASSERT_EQ(host->wait(0ms), -1) << "the host ended at Open Project";
+        activate(main);
+    }
+
+    // Zorvane > Open > Page... of a page file.
+    void openPage(const std::string& name)
+    {
+        zorvane({"Down", "Down", "Right", "Down", "Return"});
+        ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-page-dialog");
+        std::this_thread::sleep_for(500ms);
+        type(name);
+        key("Return");
+        std::this_thread::sleep_for(1500ms);
+    }
+
+    // The lines of text the page view shows.
+    std::vector<TextLine> pageLines()
+    {
+        // Right of the web's file list: the page tabs take three quarters of the window.
+        const QRect window = geometry(main);
+        const int left = window.left() + window.width() / 4 + 16;
+        return textLines(
+            grab(), QRect(left, window.top() + kPageTop, window.right() - 30 - left, window.height() - kPageTop - 60));
+    }
+
+    // A click right after a line of the page's text, and typing there.
+    void typeAfter(const TextLine& line, const std::string& text)
+    {
+        click(QPoint(line.right + 20, (line.top + line.bottom) / 2));
+        type(text);
+    }
+
+    // The close box of a page's tab: right of its name on the tab.
+    void closeTab(const QString& name)
+    {
+        const QRect window = geometry(main);
+        // The page tabs begin right of the web's file list, which lists the same names.
+        const int left = window.left() + window.width() / 4 + 4;
+        const auto tab = findText(grab(), QRect(left, window.top() + 80, window.right() - left, kPageTop - 60), name);
+        ASSERT_TRUE(tab) << shot("no-tab");
+        const int halfWidth = (QFontMetrics(QApplication::font("QToolButton")).horizontalAdvance(name) + 2) / 2;
+        click(QPoint(tab->x() + halfWidth + 14, tab->y()));
+    }
+
+    // Unfolds a page in the Project Explorer and chooses, for each of its nodes, a command of the node's own menu.
+    void explorerCommand(const QString& page, const std::vector<std::pair<QString, QString>>& choices)
+    {
+        const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+        ASSERT_FALSE(explorer.empty());
+        const QRect area = geometry(explorer);
+        const auto pageNode = findText(grab(), area, page);
+        ASSERT_TRUE(pageNode) << shot("no-page-node");
+        click(*pageNode);
+        key("Right");
+        for (const auto& [node, command] : choices) {
+            std::optional<QPoint> at, item;
+            ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), area, node)).has_value(); }, 10s))
+                << shot("no-node-" + node.toStdString());
+            click(*at, 3);
+            const QRect menuArea(at->x() - 20, at->y() - 300, 400, 600);
+            ASSERT_TRUE(waitUntil([&] { return (item = findText(grab(), menuArea, command)).has_value(); }, 10s))
+                << shot("no-" + command.toStdString());
+            click(*item);
+            std::this_thread::sleep_for(1s);
+        }
+    }
+
+    // The host's question, in a window of its own beside the host's main windows.
+    std::string question(std::chrono::milliseconds timeout = 20s)
+    {
+        std::string found;
+        waitUntil(
+            [&] {
+                for (const std::string& w : windows("^Web Host$"))
+                    if (std::find(own.begin(), own.end(), w) == own.end()) found = w;
+                return !found.empty();
+            },
+            timeout);
+        return found;
+    }
+
+    // Answers the host's question with a key: alt+y, alt+n or Escape.
+    bool answer(const std::string& with)
+    {
+        const std::string box = question();
+        if (box.empty()) return false;
+        activate(box);
+        key(with);
+        return waitUntil(
+            [&] {
+                const std::vector<std::string> now = windows("^Web Host$");
+                return std::find(now.begin(), now.end(), box) == now.end();
+            },
+            20s);
+    }
+
     zv::test::PrivateHives hives;
     zv::test::TempDir temp;
     fs::path demo, shots;
     std::string main;
+    std::vector<std::string> own;
+    std::unique_ptr<zv::test::ChildProcess> host;
 };
 
 TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndExitsWithOneClick)
@@ -261,25 +378,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     edited.insert(edited.find("</body>"), "<p>edited before</p>\n");
     ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Default.html").string(), edited, 0644), 0);
 
-    // The add-in's key in the user's hive, as installing writes it.
-    auto installed = zv::test::runProgram(
-        {(zv::test::buildRoot() / "zvregsvr").string(), "-i", (zv::test::buildRoot() / "libzv4fp3.so").string()});
-    ASSERT_EQ(installed.exitCode, 0) << installed.output;
-
-    zv::test::ChildProcess host({(zv::test::buildRoot() / "zvfphost").string(), demo.string()});
-    ASSERT_TRUE(host.started());
-    main = waitForWindow("^Web Host - .*Demo$", 120s);
-    ASSERT_FALSE(main.empty()) << shot("start");
-    ASSERT_TRUE(waitUntil([&] { return geometry(main).width() > 500; }, 30s));
-
-    // Zorvane > Open > Project..., and Return on the project the dialog offers.
-    zorvane({"Down", "Down", "Right", "Return"});
-    ASSERT_FALSE(waitForWindow("Open|Project", 30s).empty()) << shot("open-project-dialog");
-    std::this_thread::sleep_for(500ms);
-    key("Return");
-    ASSERT_FALSE(waitForWindow("^Project Explorer", 60s).empty()) << shot("open-project");
-    ASSERT_EQ(host.wait(0ms), -1) << "the host ended at Open Project";
-    activate(main);
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
 
     // Zorvane > Options...: the options dialog shows; Escape closes it.
     zorvane(kToOptions);
@@ -299,11 +398,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     std::this_thread::sleep_for(1s);
 
     // Zorvane > Open > Page...: the About page, which has no document yet.
-    zorvane({"Down", "Down", "Right", "Down", "Return"});
-    ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-page-dialog");
-    std::this_thread::sleep_for(500ms);
-    type("About.zvp");
-    key("Return");
+    ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
     ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "About.html"); }, 30s)) << shot("about-opened");
     std::this_thread::sleep_for(1s);
     shot("02-about");
@@ -348,22 +443,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     EXPECT_EQ(fileText(demo / "About.html"), pageHtml(demo / "About.zvp"));
 
     // The Project Explorer's Copy of the Label: its page unfolded, the Label's own menu.
-    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
-    ASSERT_FALSE(explorer.empty());
-    const QRect explorerArea = geometry(explorer);
-    const auto aboutNode = findText(grab(), explorerArea, "About");
-    ASSERT_TRUE(aboutNode) << shot("no-about-node");
-    click(*aboutNode);
-    key("Right");
-    std::optional<QPoint> labelNode;
-    ASSERT_TRUE(waitUntil([&] { return (labelNode = findText(grab(), explorerArea, "Label1")).has_value(); }, 10s))
-        << shot("no-label-node");
-    click(*labelNode, 3);
-    std::optional<QPoint> copy;
-    const QRect menuArea(labelNode->x() - 20, labelNode->y() - 300, 400, 600);
-    ASSERT_TRUE(waitUntil([&] { return (copy = findText(grab(), menuArea, "Copy")).has_value(); }, 10s))
-        << shot("no-copy");
-    click(*copy);
+    ASSERT_NO_FATAL_FAILURE(explorerCommand("About", {{"Label1", "Copy"}}));
 
     // The product form's page, a click on the "Name" of its record, and Zorvane > Paste Component.
     zorvane({"Down", "Down", "Right", "Down", "Return"});
@@ -392,11 +472,121 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     // File > Exit, once: the program ends and the panes are kept as shown.
     menu("&File");
     key("x");
-    EXPECT_EQ(host.wait(60s), 0) << shot("exit");
+    EXPECT_EQ(host->wait(60s), 0) << shot("exit");
     const std::string hive = fileText(hives.userHive());
     const size_t pex = hive.find("\"zv_pex_window\"=\"");
     ASSERT_NE(pex, std::string::npos) << hive;
     EXPECT_EQ(hive.substr(pex + 17, 2), "1,") << hive.substr(pex, 60);
+}
+
+TEST_F(WebHostProgram, APageTheUserTypedIntoIsNotClosedByAnyWayOutWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "About.html"); }, 30s)) << shot("about-opened");
+    const std::string aboutHtml = fileText(demo / "About.html"), aboutPage = fileText(demo / "About.zvp");
+    std::vector<TextLine> lines = pageLines();
+    ASSERT_FALSE(lines.empty()) << shot("no-paragraph");
+    typeAfter(lines.back(), " typed");
+
+    // The tab's close box: Cancel keeps the page with what was typed (it asks again), No lets it go.
+    ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
+    ASSERT_TRUE(answer("Escape")) << shot("tab-cancel");
+    ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
+    ASSERT_TRUE(answer("alt+n")) << shot("tab-no");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(question(2s).empty()) << shot("asked-twice");
+    EXPECT_EQ(fileText(demo / "About.html"), aboutHtml);
+    EXPECT_EQ(fileText(demo / "About.zvp"), aboutPage);
+
+    // Opened again, it shows its file; Yes saves what was typed now into both files.
+    ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
+    lines = pageLines();
+    ASSERT_FALSE(lines.empty()) << shot("no-paragraph-again");
+    typeAfter(lines.back(), " kept");
+    ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
+    ASSERT_TRUE(answer("alt+y")) << shot("tab-yes");
+    const std::string kept = "bound to an SQLite database. kept</p>";
+    ASSERT_TRUE(waitUntil([&] { return fileText(demo / "About.html").find(kept) != std::string::npos; }, 20s))
+        << fileText(demo / "About.html") << shot("tab-saved");
+    EXPECT_EQ(fileText(demo / "About.html").find("typed"), std::string::npos);
+    EXPECT_EQ(pageHtml(demo / "About.zvp"), fileText(demo / "About.html"));
+
+    // Two pages typed into: the window's close box asks, and Cancel keeps the web and the program.
+    ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
+    lines = pageLines();
+    ASSERT_FALSE(lines.empty());
+    typeAfter(lines.back(), " again");
+    ASSERT_NO_FATAL_FAILURE(openPage("Default.zvp"));
+    // The heading is the first line in black (the links above it are blue).
+    lines = pageLines();
+    ASSERT_GE(lines.size(), 2u) << shot("no-heading");
+    typeAfter(lines.front(), " Sale");
+    activate(main);
+    key("alt+F4");
+    ASSERT_TRUE(answer("Escape")) << shot("close-box-cancel");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(windows("^Web Host - .*Demo$").empty()) << shot("web-closed");
+    EXPECT_EQ(host->wait(0ms), -1);
+
+    // File > Exit asks once per page; Yes to both, and the program ends with both pages saved.
+    menu("&File");
+    key("x");
+    ASSERT_TRUE(answer("alt+y")) << shot("exit-first");
+    ASSERT_TRUE(answer("alt+y")) << shot("exit-second");
+    EXPECT_EQ(host->wait(60s), 0) << shot("exit");
+    EXPECT_NE(fileText(demo / "About.html").find("database. kept again</p>"), std::string::npos)
+        << fileText(demo / "About.html");
+    EXPECT_NE(fileText(demo / "Default.html").find("<h1>Demo Shop Sale</h1>"), std::string::npos)
+        << fileText(demo / "Default.html");
+    EXPECT_EQ(pageHtml(demo / "About.zvp"), fileText(demo / "About.html"));
+    EXPECT_EQ(pageHtml(demo / "Default.zvp"), fileText(demo / "Default.html"));
+}
+
+TEST_F(WebHostProgram, ComponentsDeletedOrCutInTheExplorerLeaveTheOpenPageAndBothFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    // The About page open beside it, untouched: saving leaves its page file as it is.
+    ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "About.html"); }, 30s)) << shot("about-opened");
+    const std::string aboutPage = fileText(demo / "About.zvp");
+    ASSERT_NO_FATAL_FAILURE(openPage("Default.zvp"));
+    // The heading is the first line in black (the links above it are blue).
+    std::vector<TextLine> lines = pageLines();
+    ASSERT_GE(lines.size(), 2u) << shot("no-heading");
+    typeAfter(lines.front(), " Sale");
+
+    // The Intro label deleted and the products link cut, each from its own menu in the explorer.
+    ASSERT_NO_FATAL_FAILURE(explorerCommand("Default", {{"Intro", "Delete"}, {"ProductsLink", "Cut"}}));
+
+    // Zorvane > Save All: neither file holds their markup or their models; what was typed is in both.
+    zorvane(kToSaveAll);
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "Default.zvp").find("Sale") != std::string::npos; }, 20s))
+        << pageHtml(demo / "Default.zvp") << shot("saved");
+    const std::string savedHtml = fileText(demo / "Default.html"), savedPage = fileText(demo / "Default.zvp");
+    EXPECT_EQ(pageHtml(demo / "Default.zvp"), savedHtml);
+    EXPECT_NE(savedHtml.find("<h1>Demo Shop Sale</h1>"), std::string::npos) << savedHtml;
+    for (const char* gone : {"zvid=\"3\"", "zvid=\"1\"", "A small shop", "Products</a>"})
+        EXPECT_EQ(savedHtml.find(gone), std::string::npos) << gone << "\n" << savedHtml;
+    EXPECT_EQ(savedPage.find("name=\"Intro\""), std::string::npos) << savedPage;
+    EXPECT_EQ(savedPage.find("name=\"ProductsLink\""), std::string::npos) << savedPage;
+    EXPECT_EQ(fileText(demo / "About.zvp"), aboutPage);
+
+    // More typing, then Zorvane > Close Project: Cancel keeps the project, No closes it with the files as saved.
+    lines = pageLines();
+    ASSERT_FALSE(lines.empty()) << shot("no-heading-after");
+    typeAfter(lines.front(), "!");
+    const std::vector<std::string> toCloseProject{"Down", "Down", "Down", "Return"};
+    zorvane(toCloseProject);
+    ASSERT_TRUE(answer("Escape")) << shot("close-project-cancel");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(windows("^Project Explorer$").empty()) << shot("project-closed");
+    zorvane(toCloseProject);
+    ASSERT_TRUE(answer("alt+n")) << shot("close-project-no");
+    ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s)) << shot("web-open");
+    EXPECT_EQ(host->wait(0ms), -1);
+    EXPECT_EQ(fileText(demo / "Default.html"), savedHtml);
+    EXPECT_EQ(fileText(demo / "Default.zvp"), savedPage);
 }
 
 }  // namespace

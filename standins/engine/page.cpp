@@ -152,6 +152,14 @@ std::string CZVPage::allocateId()
 
 void CZVPage::firePageEvent(DISPID id, std::vector<Variant> args) { fire(uuidof<_IPageEvents>(), id, std::move(args)); }
 
+void CZVPage::refreshViews(LONG reason)
+{
+    ComPtr<CZVPage> keep(this);
+    const bool outer = !std::exchange(refreshing_, true);
+    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(reason))});
+    if (outer) refreshing_ = false;
+}
+
 // --- content -----------------------------------------------------------------
 
 std::u16string CZVPage::html() const
@@ -165,11 +173,13 @@ void CZVPage::setHtml(const std::u16string& html)
     Node h = ensureChild(node_, "Html");
     h.setText(u8(normaliseLineEnds(html)));
     markModified();
-    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+    refreshViews(zvReasonContent);
 }
 
 void CZVPage::removeMarkup(const std::u16string& zvid)
 {
+    // Inside FrontPage the open document may hold edits the page has not taken yet: they stay.
+    if (engine_->hostMode == zvHostFrontPage) takeHostText();
     std::u16string text = html();
     auto e = findMarked(text, zvid);
     if (!e) return;
@@ -288,7 +298,7 @@ HRESULT CZVPage::revert(Call& c)
     markersAtSync_ = markersOf(html());
     noteFileState();
     markupAtGeneration_ = u8(html());
-    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+    refreshViews(zvReasonContent);
     return S_OK;
 }
 
@@ -605,7 +615,7 @@ HRESULT CZVPage::generate()
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
     if (HRESULT hr = generateCode(c); FAILED(hr)) return hr;
     engine_->message(zvMessageInfo, c.text("OM_M_Generated", "Generated %s.", {codeFile().filename().string()}));
-    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonCode))});
+    refreshViews(zvReasonCode);
     return S_OK;
 }
 
@@ -656,7 +666,7 @@ HRESULT CZVPage::Sync()
         if (!gone.isNull()) components::remove(c, this, gone);
     }
     markersAtSync_ = markersOf(html());
-    firePageEvent(zv::om::dispid::RefreshPageView, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonContent))});
+    refreshViews(zvReasonContent);
     return S_OK;
 }
 
@@ -687,7 +697,7 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
     if (kind == 0) {
         // Inside FrontPage the document is the host's: its text is the page's.
-        if (engine_->hostMode == zvHostFrontPage && !sinks(uuidof<_IPageEvents>()).empty()) {
+        if (engine_->hostMode == zvHostFrontPage && !refreshing_ && !sinks(uuidof<_IPageEvents>()).empty()) {
             Bstr hostText;
             firePageEvent(zv::om::dispid::GetPageContent,
                           {Variant(dispatchOf(this)), Variant::byRef(VT_BSTR, &hostText)});

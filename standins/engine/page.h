@@ -126,6 +126,8 @@ public:
     void firePageEvent(DISPID id, std::vector<Variant> args);
     // Asks the hosts to write what their sheets hold of the page into it (UpdatePageContent).
     void takeHostText();
+    // Tells the hosts to show the page's own text (RefreshPageView).
+    void refreshViews(LONG reason);
     // Drops every object of the page; the page answers errors afterwards.
     void detachPage();
     void setPathInternal(const fs::path& path) { path_ = path; }
@@ -151,6 +153,8 @@ private:
     LONG selection_ = -1;
     // The file as it was last read or written here.
     zv::paths::FileVersion fileVersion_;
+    // While a refresh is delivered, the page's text is its own, not the host document it replaces.
+    bool refreshing_ = false;
     std::vector<std::u16string> markersAtSync_;  // the markers the HTML held at load or the last sync
     ComPtr<CZVDocument> document_;
 };

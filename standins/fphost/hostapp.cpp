@@ -337,7 +337,7 @@ CHostPageWindow::CHostPageWindow(CHostApp* app, CHostWebWindow* owner, std::u16s
     : app_(app), owner_(owner), file_(std::move(file))
 {
     std::u16string loc = file_.empty() ? u"unsaved:///new_page_1.htm" : u"file://" + file_;
-    if (!file_.empty()) onDisk_ = html;
+    onDisk_ = html;
     document_ = CHostPageDocument::create(loc, std::move(html));
     document_->changed = [this] { app_->pageChanged(this); };
 }
@@ -771,15 +771,34 @@ void CHostApp::activate(CHostWebWindow* w)
     fire(uuidof<IHostApplicationEvents>(), hostEvWindowActivate, {Variant::byRef(VT_DISPATCH, &arg)});
 }
 
+bool CHostApp::settleChanges(const std::vector<ComPtr<CHostPageWindow>>& pages)
+{
+    if (!ui_) return true;
+    for (const auto& page : pages) {
+        if (!page->owner() || page->letGo || !page->modified()) continue;
+        if (!ui_->settleChanges(page.get())) return false;
+        // Once answered, a page is not asked about again while it closes.
+        page->letGo = page->modified();
+    }
+    return true;
+}
+
 bool CHostApp::closeWeb(CHostWeb* web)
 {
     if (!web || !web->window()) return false;
     ComPtr<CHostWeb> keep(web);
-    VARIANT_BOOL cancel = VARIANT_FALSE;
+    // The user settles each changed page before anyone else hears of the close.
+    const std::vector<ComPtr<CHostPageWindow>> pages = web->window()->pages();
+    VARIANT_BOOL cancel = settleChanges(pages) ? VARIANT_FALSE : VARIANT_TRUE;
     IDispatch* arg = web;
-    fire(uuidof<IHostApplicationEvents>(), hostEvWebClose,
-         {Variant::byRef(VT_DISPATCH, &arg), Variant::byRef(VT_BOOL, &cancel)});
-    if (cancel) return false;
+    if (!cancel)
+        fire(uuidof<IHostApplicationEvents>(), hostEvWebClose,
+             {Variant::byRef(VT_DISPATCH, &arg), Variant::byRef(VT_BOOL, &cancel)});
+    if (cancel) {
+        // A web that stays open asks again next time.
+        for (const auto& page : pages) page->letGo = false;
+        return false;
+    }
     LONG handle = web->window()->handle();
     if (activeWindow_ == web->window()) activeWindow_ = nullptr;
     web->detach();
@@ -836,9 +855,13 @@ bool CHostApp::closePage(CHostPageWindow* page)
 {
     if (!page || !page->owner()) return false;
     ComPtr<CHostPageWindow> keep(page);
+    if (!settleChanges({keep})) return false;
     VARIANT_BOOL cancel = VARIANT_FALSE;
     firePageEvent(hostEvPageClose, page, &cancel);
-    if (cancel) return false;
+    if (cancel) {
+        page->letGo = false;
+        return false;
+    }
     CHostWebWindow* owner = page->owner();
     if (ui_) ui_->pageClosing(page);
     page->put_ViewMode(hostViewNormal);  // a source view goes with its window

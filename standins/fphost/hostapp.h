@@ -181,8 +181,12 @@ public:
         ++saves_;
         onDisk_ = std::move(text);
     }
-    // The file's text as the window last read or wrote it.
+    // The file's text as the window last read or wrote it (a new page: the text it began with).
     const std::u16string& onDisk() const { return onDisk_; }
+    // The window shows text that its file does not hold.
+    bool modified() const { return text() != onDisk_; }
+    // The user chose to close the window without saving what it shows.
+    bool letGo = false;
     void setFile(std::u16string file) { file_ = std::move(file); }
     // The text a save writes: the source view's while the window shows it.
     std::u16string text() const;
@@ -270,6 +274,9 @@ public:
     virtual void pageChanged(CHostPageWindow* page) = 0;
     // Runs a built-in command that needs the user (open a web or a page, save, exit); false when unknown.
     virtual bool runCommand(LONG id) = 0;
+    // Asks whether to save a page window that shows text its file does not hold, and saves it
+    // when the user says so; false when the user cancelled or the save did not happen.
+    virtual bool settleChanges(CHostPageWindow* page) = 0;
 };
 
 // The host's own commands: the ids of its built-in buttons.
@@ -359,6 +366,8 @@ public:
 
 private:
     HRESULT openOrAdd(const Bstr& folder, bool create, IHostWeb** pVal);
+    // Lets the user save or let go each changed page before they close; false when one is kept.
+    bool settleChanges(const std::vector<ComPtr<CHostPageWindow>>& pages);
     bool runBuiltIn(LONG id);
 
     std::u16string version_;

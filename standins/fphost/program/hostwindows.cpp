@@ -692,6 +692,36 @@ bool HostWindows::keepDiskChange(CHostPageWindow* page) const
     return MessageBox(activeMainWindow(), text, "Web Host", MB_YESNO | MB_ICONWARNING) != IDYES;
 }
 
+bool HostWindows::save(CHostPageWindow* page, QWidget* owner)
+{
+    if (page->file().empty()) {
+        const std::string folder = page->owner() && page->owner()->web() ? page->owner()->web()->folder() : "";
+        QString file = QFileDialog::getSaveFileName(owner, tr("Save As"), QString::fromStdString(folder));
+        return !file.isEmpty() && SUCCEEDED(page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE));
+    }
+    if (keepDiskChange(page)) return false;
+    if (app_->savePage(page, false)) return true;
+    if (app_->lastSaveError() != 0) MessageBox(owner, notSaved(page), "Web Host", MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool HostWindows::settleChanges(CHostPageWindow* page)
+{
+    HostMainWindow* window = windowOf(page->owner());
+    // The user sees the page asked about.
+    if (auto it = views_.find(page); window && it != views_.end() && it->second) window->showPage(it->second);
+    std::string name = Bstr(page->file()).toUtf8();
+    if (name.empty()) name = "new_page_1.htm";
+    const std::string folder = page->owner() && page->owner()->web() ? page->owner()->web()->folder() + "/" : "";
+    if (!folder.empty() && name.rfind(folder, 0) == 0) name.erase(0, folder.size());
+    QWidget* owner = window ? window : activeMainWindow();
+    switch (MessageBox(owner, "Save changes to \"" + name + "\"?", "Web Host", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return save(page, owner);
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
 bool HostWindows::runCommand(LONG id)
 {
     QWidget* owner = activeMainWindow();
@@ -713,16 +743,7 @@ bool HostWindows::runCommand(LONG id)
         return true;
     }
     case hostCmdSave: {
-        CHostPageWindow* page = webWindow ? webWindow->activePage() : nullptr;
-        if (!page) return true;
-        if (page->file().empty()) {
-            QString file =
-                QFileDialog::getSaveFileName(owner, tr("Save As"), QString::fromStdString(webWindow->web()->folder()));
-            if (!file.isEmpty()) page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE);
-        } else if (!keepDiskChange(page)) {
-            if (!app_->savePage(page, false) && app_->lastSaveError() != 0)
-                MessageBox(owner, notSaved(page), "Web Host", MB_OK | MB_ICONERROR);
-        }
+        if (CHostPageWindow* page = webWindow ? webWindow->activePage() : nullptr) save(page, owner);
         return true;
     }
     case hostCmdSaveAll: {

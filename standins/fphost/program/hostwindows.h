@@ -120,6 +120,7 @@ public:
     void pageClosing(CHostPageWindow* page) override;
     void pageChanged(CHostPageWindow* page) override;
     bool runCommand(LONG id) override;
+    bool settleChanges(CHostPageWindow* page) override;
 
     // A user's choice of a button or menu item.
     void choose(CCommandBarControlImpl* control);
@@ -132,6 +133,8 @@ private:
     std::string notSaved(CHostPageWindow* page) const;
     // Asks about a page whose file another program changed; true when the user keeps that change.
     bool keepDiskChange(CHostPageWindow* page) const;
+    // Saves a page window as File > Save does (a new page asks for its file); true when it was written.
+    bool save(CHostPageWindow* page, QWidget* owner);
     void redrawWhenChanged();
     HostMainWindow* activeMainWindow() const;
     // Closes every web as its user would (each may refuse), then ends the program.
