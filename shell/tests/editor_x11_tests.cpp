@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QDockWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -35,8 +36,10 @@
 
 #include <sys/stat.h>
 
+#include "commandids.h"
 #include "common/zvdialogs.h"
 #include "common/zvoptions.h"
+#include "framedockingfeature.h"
 #include "frameworkapp.h"
 #include "mainframe.h"
 #include "platform/com/classregistry.h"
@@ -686,6 +689,45 @@ TEST_F(PageTextInTheIde, CodeSheetSaveAgreesWithThePage)
 }
 
 }  // namespace
+
+// The Properties window's tab strip fits its texts in the language the IDE starts in, also where the
+// layout saved by an earlier session (in English) gives the pane less room than the German texts need.
+TEST_F(EditorInTheIde, ThePropertiesTabsFitTheLanguageTheIdeStartsIn)
+{
+    auto tabStrip = [&]() -> QWidget* {
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::ExTabCtrl") &&
+                w->isVisible())
+                return w;
+        return nullptr;
+    };
+    QWidget* tabs = nullptr;
+    ASSERT_TRUE(waitFor([&] { return frame->laidOut() && (tabs = tabStrip()) && tabs->sizeHint().width() > 40; }));
+    // The user narrows the pane to its English tabs; the session's layout is saved as the IDE closes.
+    QDockWidget* pane = frame->docking()->PaneByNumber(kPaneProperties);
+    ASSERT_TRUE(pane);
+    const int english = tabs->sizeHint().width();
+    frame->resizeDocks({pane}, {english + 4}, Qt::Horizontal);
+    ASSERT_TRUE(waitFor([&] { return tabs->width() <= english + 4; }, 5s)) << tabs->width();
+    frame->close();
+    frame.reset();
+    app.reset();
+
+    {
+        ComPtr<IOptionsData> options;
+        ASSERT_EQ(zv::createInstance("ZVOptions.OptionsData", &options), S_OK);
+        ASSERT_EQ(options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("German")), S_OK);
+    }
+    app = std::make_unique<CZVFrameworkApp>();
+    frame = std::make_unique<CMainFrame>(*app);
+    ASSERT_TRUE(frame->create());
+    frame->showFrame();
+    app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
+    ASSERT_TRUE(waitFor([&] { return frame->laidOut() && (tabs = tabStrip()) && tabs->sizeHint().width() > english; }))
+        << "the tabs are not in German";
+    QTest::qWait(500);
+    EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << "the German tabs need scroll arrows";
+}
 
 // The design sheet and the Properties window beside it: elements clicked in the sheet, the sheet
 // tabs clicked, and what the Format tab shows meanwhile.
