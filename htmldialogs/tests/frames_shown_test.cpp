@@ -1,8 +1,14 @@
 // Dialog windows under a real window manager (openbox on a display of its own): the
-// frame a page asks for with Resize is the frame the dialog gets, title and border included.
+// frame a page asks for with Resize is the frame the dialog gets, title and border included, and
+// the page shows on the screen itself, not only in the window.
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include "common/tamsindialog.h"
@@ -18,6 +24,17 @@ namespace {
 
 // Frames come from the window manager only with shown windows.
 const bool kFramesShown = zv::test::shownWindows();
+
+// How many colours the screen shows inside a rectangle (of the root window, as a screen capture
+// reads it): a page drawn has its text and fields, a blank or black area one colour.
+int coloursOnScreen(const QRect& r)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+    return int(colours.size());
+}
 
 TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
 {
@@ -73,10 +90,12 @@ TEST(DialogFrames, ShippedPagesShowWhole)
     const Case cases[] = {{"Project/project.html", {440, 360}}, {"Connections/AddConnection.html", {470, 330}}};
     for (const Case& c : cases) {
         QRect inside;
+        int colours = 0;
         whenOpen([&](QDialog* d) {
             waitFor([&] { return d->frameGeometry() != d->geometry(); });
             QTest::qWait(500);
             inside = d->geometry();
+            waitFor([&] { return (colours = coloursOnScreen(inside)) > 8; });
             QTest::keyClick(d, Qt::Key_Escape);
         });
         Variant a1, a2, a3, out;
@@ -84,6 +103,7 @@ TEST(DialogFrames, ShippedPagesShowWhole)
         host->ShowHTMLDialog(page, &a1, &a2, &a3, &out);
         EXPECT_GE(inside.width(), c.body.width()) << c.page;
         EXPECT_GE(inside.height(), c.body.height()) << c.page;
+        EXPECT_GT(colours, 8) << c.page << ": the screen shows the dialog's page blank";
     }
 }
 
