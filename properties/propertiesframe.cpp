@@ -284,6 +284,7 @@ void CPropertiesFrame::killTimer(int id)
 void CPropertiesFrame::setTabCaptions(const std::vector<std::string>& captions)
 {
     for (const std::string& c : captions) tabs_->AddTab(c);
+    updateGeometry();  // the pane around sizes itself from the texts
     // Captions come once the translation service is there: so do the toolbar's tips.
     for (auto& [cmd, action] : buttons_) action->setToolTip(QString::fromStdString(view_->events().eventsTip(cmd)));
     addButton_->setToolTip(QString::fromStdString(view_->events().eventsTip(cmdAddAction)));
@@ -358,6 +359,11 @@ void CPropertiesFrame::relayout()
 void CPropertiesFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
 QSize CPropertiesFrame::sizeHint() const { return {tabs_->sizeHint().width(), QWidget::sizeHint().height()}; }
+
+QSize CPropertiesFrame::minimumSizeHint() const
+{
+    return {tabs_->sizeHint().width(), QWidget::minimumSizeHint().height()};
+}
 
 // --- notices ------------------------------------------------------------------------
 

@@ -67,6 +67,8 @@ public:
 
     // As wide as the tab strip needs to show every tab.
     QSize sizeHint() const override;
+    // Never narrower than the tab strip's texts in the language shown (a restored width may be another's).
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

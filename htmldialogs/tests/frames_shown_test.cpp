@@ -1,12 +1,20 @@
 // Dialog windows under a real window manager (openbox on a display of its own): the
-// frame a page asks for with Resize is the frame the dialog gets, title and border included.
+// frame a page asks for with Resize is the frame the dialog gets, title and border included, and
+// the page shows on the screen itself, not only in the window.
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWidget>
 
 #include "common/tamsindialog.h"
 #include "platform/com/classregistry.h"
+#include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scriptedui.h"
@@ -18,6 +26,37 @@ namespace {
 
 // Frames come from the window manager only with shown windows.
 const bool kFramesShown = zv::test::shownWindows();
+
+// How many colours a capture of the whole screen shows inside a rectangle, taken as xwd takes it: it
+// reads the windows of each visual and colormap through one of them, so a window that reads as another
+// shows blank. A page drawn has its text and fields; a blank or black area has a colour or two.
+int coloursOnScreen(const QRect& r)
+{
+    zv::test::TempDir dir;
+    const std::string file = (dir.path() / "screen.xwd").string();
+    const zv::test::RunResult run = zv::test::runProgram({"/usr/bin/xwd", "-root", "-silent", "-out", file});
+    EXPECT_EQ(run.exitCode, 0) << "xwd (x11-apps, which scripts/setup installs): " << run.output;
+    const std::string d = zv::test::readFile(file);
+    auto field = [&](size_t i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    };
+    if (d.size() < 100) return 0;
+    // The header's fields: its size, the image's width and height, bits per pixel, bytes per line and
+    // the number of colours written before the pixels.
+    const size_t width = field(4), height = field(5), bytes = field(11) / 8, line = field(12);
+    const size_t pixels = field(0) + 12 * size_t(field(19));
+    QSet<uint32_t> colours;
+    for (int y = std::max(r.top(), 0); y <= r.bottom() && size_t(y) < height; y += 2)
+        for (int x = std::max(r.left(), 0); x <= r.right() && size_t(x) < width; x += 2) {
+            const size_t at = pixels + size_t(y) * line + size_t(x) * bytes;
+            if (bytes == 0 || at + bytes > d.size()) return 0;
+            uint32_t value = 0;
+            for (size_t k = 0; k < bytes; ++k) value = value << 8 | uint8_t(d[at + k]);
+            colours.insert(value);
+        }
+    return int(colours.size());
+}
 
 TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
 {
@@ -66,6 +105,15 @@ TEST(DialogFrames, ShippedPagesShowWhole)
     zv::ui::ScopedInstall scope{&ui};
     ComPtr<ITamsinDialogCtrl> host;
     ASSERT_EQ(zv::createInstance(CLSID_TamsinDialogCtrl, &host), S_OK);
+    // A program's main window under its dialogs, as in the IDE: one that shows web pages too (so its
+    // window has the dialogs' visual) and an empty one, so that a dialog read as it shows blank.
+    QWidget main;
+    auto* layout = new QVBoxLayout(&main);
+    layout->addWidget(new QWebEngineView(&main));
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return main.isActiveWindow(); }));
     struct Case {
         const char* page;
         QSize body;  // as the page's style sets it
@@ -73,10 +121,12 @@ TEST(DialogFrames, ShippedPagesShowWhole)
     const Case cases[] = {{"Project/project.html", {440, 360}}, {"Connections/AddConnection.html", {470, 330}}};
     for (const Case& c : cases) {
         QRect inside;
+        int colours = 0;
         whenOpen([&](QDialog* d) {
             waitFor([&] { return d->frameGeometry() != d->geometry(); });
             QTest::qWait(500);
             inside = d->geometry();
+            waitFor([&] { return (colours = coloursOnScreen(inside)) > 8; });
             QTest::keyClick(d, Qt::Key_Escape);
         });
         Variant a1, a2, a3, out;
@@ -84,6 +134,7 @@ TEST(DialogFrames, ShippedPagesShowWhole)
         host->ShowHTMLDialog(page, &a1, &a2, &a3, &out);
         EXPECT_GE(inside.width(), c.body.width()) << c.page;
         EXPECT_GE(inside.height(), c.body.height()) << c.page;
+        EXPECT_GT(colours, 8) << c.page << ": the screen shows the dialog's page blank";
     }
 }
 

@@ -37,7 +37,10 @@ void LookupList::addEntry(const std::string& text) { entries_.push_back(text); }
 void LookupList::setInitial(int index)
 {
     if (index < 0 || index >= entryCount()) return;
-    first_ = highlighted_ = current_ = index;
+    highlighted_ = current_ = index;
+    // The choices above the value stay in view: the list opens at its start when the value is on its
+    // first page, else with the value as its first row and the scroll bar reaching the rest.
+    first_ = index < pageRows() ? 0 : rules::clampTop(index, entryCount(), height());
 }
 
 int LookupList::pageRows() const { return height() / kRowHeight; }

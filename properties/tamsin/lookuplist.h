@@ -23,7 +23,7 @@ public:
     void setOwner(LookupListOwner* owner) { owner_ = owner; }
     void Clear();
     void addEntry(const std::string& text);
-    void setInitial(int index);  // first shown, highlighted and current when valid
+    void setInitial(int index);  // highlighted, current and in view when valid; call after placing it
     // Widens the list (keeping its right edge) to its widest entry, but never
     // past its parent's client width. Call after placing it.
     void fitWidth();

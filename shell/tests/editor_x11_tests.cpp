@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QDockWidget>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -34,8 +36,10 @@
 
 #include <sys/stat.h>
 
+#include "commandids.h"
 #include "common/zvdialogs.h"
 #include "common/zvoptions.h"
+#include "framedockingfeature.h"
 #include "frameworkapp.h"
 #include "mainframe.h"
 #include "platform/com/classregistry.h"
@@ -771,63 +775,242 @@ TEST_F(PageTextInTheIde, CodeSheetSaveAgreesWithThePage)
 
 }  // namespace
 
-// The Format tab lets go of an element of the design sheet once its page is closed (Ctrl+F4): it
-// never lists the closed page's element, nor hands it to the edit helper after the page is open again.
-TEST_F(PageTextInTheIde, AClosedPageTakesItsElementOffTheFormatTab)
+// The Properties window's tab strip fits its texts in the language the IDE starts in, also where the
+// layout saved by an earlier session (in English) gives the pane less room than the German texts need.
+TEST_F(EditorInTheIde, ThePropertiesTabsFitTheLanguageTheIdeStartsIn)
 {
-    ComPtr<IZVPage> page = showPage("Customers/List.zvp", zvModeDesign);
-    ASSERT_TRUE(page);
-    QWebEngineView* design = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return (design = frame->findChild<QWebEngineView*>(QStringLiteral("designSheet"))) && design->isVisible();
-        },
-        10s));
-    // Where the first header cell lies in the sheet, once it is loaded. The answer may come after
-    // a wait gave up: it goes to shared state, never to a frame that has returned.
-    auto cell = std::make_shared<QRect>();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            auto done = std::make_shared<bool>(false);
-            design->page()->runJavaScript(QStringLiteral("(function () { const e = document.querySelector('th');"
-                                                         " if (!e) return []; const r = e.getBoundingClientRect();"
-                                                         " return [r.left, r.top, r.width, r.height]; })()"),
-                                          QWebEngineScript::ApplicationWorld, [cell, done](const QVariant& r) {
-                                              const QVariantList l = r.toList();
-                                              if (l.size() == 4)
-                                                  *cell = QRect(int(l[0].toDouble()), int(l[1].toDouble()),
-                                                                int(l[2].toDouble()), int(l[3].toDouble()));
-                                              *done = true;
-                                          });
-            waitFor([&] { return *done; }, 5s);
-            return cell->width() > 4 && cell->height() > 4;
-        },
-        20s));
-    // The Format tab's caption bar: "<TH>" once the cell is chosen.
-    auto formatCaption = [&]() -> const QWidget* {
+    auto tabStrip = [&]() -> QWidget* {
         for (QWidget* w : frame->findChildren<QWidget*>())
-            if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::TamsinInfoBar") &&
-                w->accessibleName() == QLatin1String("<TH>"))
+            if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::ExTabCtrl") &&
+                w->isVisible())
                 return w;
         return nullptr;
     };
-    const QPoint at = design->mapToGlobal(cell->center());
-    ASSERT_TRUE(
-        zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
-    ASSERT_TRUE(waitFor([&] { return formatCaption() != nullptr; }, 10s)) << "the Format tab shows the cell";
+    QWidget* tabs = nullptr;
+    ASSERT_TRUE(waitFor([&] { return frame->laidOut() && (tabs = tabStrip()) && tabs->sizeHint().width() > 40; }));
+    // The user narrows the pane to its English tabs; the session's layout is saved as the IDE closes.
+    QDockWidget* pane = frame->docking()->PaneByNumber(kPaneProperties);
+    ASSERT_TRUE(pane);
+    const int english = tabs->sizeHint().width();
+    frame->resizeDocks({pane}, {english + 4}, Qt::Horizontal);
+    ASSERT_TRUE(waitFor([&] { return tabs->width() <= english + 4; }, 5s)) << tabs->width();
+    frame->close();
+    frame.reset();
+    app.reset();
+
+    {
+        ComPtr<IOptionsData> options;
+        ASSERT_EQ(zv::createInstance("ZVOptions.OptionsData", &options), S_OK);
+        ASSERT_EQ(options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("German")), S_OK);
+    }
+    app = std::make_unique<CZVFrameworkApp>();
+    frame = std::make_unique<CMainFrame>(*app);
+    ASSERT_TRUE(frame->create());
+    frame->showFrame();
+    app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
+    ASSERT_TRUE(waitFor([&] { return frame->laidOut() && (tabs = tabStrip()) && tabs->sizeHint().width() > english; }))
+        << "the tabs are not in German";
+    QTest::qWait(500);
+    EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << "the German tabs need scroll arrows";
+}
+
+// The design sheet and the Properties window beside it: elements clicked in the sheet, the sheet
+// tabs clicked, and what the Format tab shows meanwhile.
+class DesignSheetInTheIde : public PageTextInTheIde {
+protected:
+    static bool clickAt(QPoint at)
+    {
+        return zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+    }
+    QWebEngineView* designSheet()
+    {
+        QWebEngineView* design = nullptr;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return (design = frame->findChild<QWebEngineView*>(QStringLiteral("designSheet"))) &&
+                       design->isVisible();
+            },
+            10s));
+        return design;
+    }
+    // Where the element a script finds lies on the screen, once the sheet has loaded it. The answer
+    // may come after a wait gave up: it goes to shared state, never to a frame that has returned.
+    std::optional<QPoint> elementAt(QWebEngineView* design, const QString& find)
+    {
+        auto cell = std::make_shared<QRect>();
+        const QString script = QStringLiteral(
+                                   "(function () { const e = %1; if (!e) return [];"
+                                   " const r = e.getBoundingClientRect();"
+                                   " return [r.left, r.top, r.width, r.height]; })()")
+                                   .arg(find);
+        const bool found = waitFor(
+            [&] {
+                auto done = std::make_shared<bool>(false);
+                design->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                              [cell, done](const QVariant& r) {
+                                                  const QVariantList l = r.toList();
+                                                  if (l.size() == 4)
+                                                      *cell = QRect(int(l[0].toDouble()), int(l[1].toDouble()),
+                                                                    int(l[2].toDouble()), int(l[3].toDouble()));
+                                                  *done = true;
+                                              });
+                waitFor([&] { return *done; }, 5s);
+                return cell->width() > 4 && cell->height() > 4;
+            },
+            20s);
+        if (!found) return std::nullopt;
+        return design->mapToGlobal(cell->center());
+    }
+    // The Format tab's caption bar while it lists an element of that tag ("<TH>").
+    const QWidget* formatCaption(const char* tag) const
+    {
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::TamsinInfoBar") &&
+                w->accessibleName() == QLatin1String(tag))
+                return w;
+        return nullptr;
+    }
+    // A click on a sheet's tab below the page (0 Design, 1 HTML, 2 Code, 3 Browse), and the wait for it.
+    bool clickSheet(IZVPage* page, int sheet)
+    {
+        auto* tabs = frame->viewHelper()->findChild<QTabBar*>(QStringLiteral("sheetTabs"));
+        if (!tabs || sheet >= tabs->count()) return false;
+        const LONG modes[] = {zvModeDesign, zvModeHTML, zvModeCode, zvModeBrowse};
+        return clickAt(tabs->mapToGlobal(tabs->tabRect(sheet).center())) && waitFor([&] {
+                   LONG mode = -1;
+                   return SUCCEEDED(page->get_Mode(&mode)) && mode == modes[sheet];
+               });
+    }
+    void expectNoInternalBox() const
+    {
+        for (const auto& call : ui.calls()) EXPECT_EQ(call.text.find("GetTagString"), std::string::npos) << call.text;
+    }
+};
+
+// The Format tab lets go of an element of the design sheet once its page is closed (Ctrl+F4): it
+// never lists the closed page's element, nor hands it to the edit helper after the page is open again.
+TEST_F(DesignSheetInTheIde, AClosedPageTakesItsElementOffTheFormatTab)
+{
+    ComPtr<IZVPage> page = showPage("Customers/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    QWebEngineView* design = designSheet();
+    ASSERT_TRUE(design);
+    const std::optional<QPoint> cell = elementAt(design, QStringLiteral("document.querySelector('th')"));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(clickAt(*cell));
+    ASSERT_TRUE(waitFor([&] { return formatCaption("<TH>") != nullptr; }, 10s)) << "the Format tab shows the cell";
 
     pressKeys("ctrl+F4");
     ASSERT_TRUE(waitFor([&] {
         LONG mode = -1;
         return SUCCEEDED(page->get_Mode(&mode)) && mode == zvModeHidden;
     }));
-    EXPECT_TRUE(waitFor([&] { return formatCaption() == nullptr; }, 5s)) << "the closed page's cell stays listed";
+    EXPECT_TRUE(waitFor([&] { return formatCaption("<TH>") == nullptr; }, 5s)) << "the closed page's cell stays listed";
 
     // Open again: the Format tab shows nothing of the old sheet, and no box comes up.
     page = showPage("Customers/List.zvp", zvModeDesign);
     QTest::qWait(1500);
-    EXPECT_EQ(formatCaption(), nullptr);
-    for (const auto& call : ui.calls()) EXPECT_EQ(call.text.find("GetTagString"), std::string::npos) << call.text;
+    EXPECT_EQ(formatCaption("<TH>"), nullptr);
+    expectNoInternalBox();
+}
+
+// The Format tab edits only the element the user sees: a cell picked in the design sheet leaves the
+// tab when the HTML or Code sheet is shown (whose text it is not), stays gone when the design sheet
+// loads the page anew, and a cell picked in the new sheet is listed again without any box.
+TEST_F(DesignSheetInTheIde, TheFormatTabListsOnlyAnElementOfTheShownDesignSheet)
+{
+    const fs::path file = folder() / "Products" / "List.zvp";
+    std::string text = zv::test::readFile(file);
+    const size_t at = text.find("<th>Category</th>");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 17, "<th nowrap>Category</th>");
+    ASSERT_EQ(zv::paths::writeFileAtomically(file.string(), text, 0644), 0);
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    const QString category =
+        QStringLiteral("[...document.querySelectorAll('th')].find(e => e.textContent.trim() === 'Category')");
+
+    for (int sheet : {1, 2}) {
+        SCOPED_TRACE(sheet == 1 ? "HTML sheet" : "Code sheet");
+        QWebEngineView* design = designSheet();
+        ASSERT_TRUE(design);
+        QTest::qWait(1500);  // the sheet follows the selection once its page has settled
+        const std::optional<QPoint> cell = elementAt(design, category);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(clickAt(*cell));
+        ASSERT_TRUE(waitFor([&] { return formatCaption("<TH>") != nullptr; }, 10s)) << "the Format tab shows the cell";
+        ASSERT_TRUE(clickSheet(page.get(), sheet));
+        EXPECT_TRUE(waitFor([&] { return formatCaption("<TH>") == nullptr; }, 5s))
+            << "the Format tab still lists the design sheet's cell";
+
+        // An edit in the sheet's text; back in the design sheet, which loads it anew, the edit is kept
+        // and a cell picked there is listed again.
+        QsciScintilla* editor = focusedSheet(sheet == 1 ? "htmlSheet" : "codeSheet");
+        ASSERT_TRUE(editor);
+        pressKeys("ctrl+End");
+        typeText(sheet == 1 ? "<!-- kept -->" : "// kept");
+        ASSERT_TRUE(waitFor([&] { return editor->text().contains(QLatin1String("kept")); }, 5s));
+        ASSERT_TRUE(clickSheet(page.get(), 0));
+        Bstr now;
+        page->get_Content(sheet == 1 ? 0 : 1, &now);
+        EXPECT_NE(now.toUtf8().find("kept"), std::string::npos) << "the sheet's edit was lost";
+    }
+    const std::optional<QPoint> cell = elementAt(designSheet(), category);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(clickAt(*cell));
+    EXPECT_TRUE(waitFor([&] { return formatCaption("<TH>") != nullptr; }, 10s));
+    expectNoInternalBox();
+}
+
+// Edit on an action of the Events tab (a double click) shows the action's code in the page's Code
+// sheet with the caret in it: the next keys land in the action's block, not before the page's code.
+TEST_F(DesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(designSheet());
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ComPtr<IZVPropertiesWindow> window;
+    ASSERT_EQ(app->application()->get_PropertiesWindow(window.put()), S_OK);
+    window->ShowProperties(zvPropertiesData, Variant(static_cast<IDispatch*>(grid.get())), 0);
+    window->SetActiveTab(3);
+    auto* events = frame->findChild<QTreeWidget*>(QStringLiteral("eventsTree"));
+    ASSERT_TRUE(events);
+    QTreeWidgetItem* action = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (!events->isVisible() || events->topLevelItemCount() == 0) return false;
+            QTreeWidgetItem* server = events->topLevelItem(0);
+            for (int i = 0; i < server->childCount(); ++i)
+                for (int j = 0; j < server->child(i)->childCount(); ++j)
+                    if (server->child(i)->child(j)->text(0).contains(QLatin1String("Custom Code")))
+                        action = server->child(i)->child(j);
+            return action != nullptr;
+        },
+        10s));
+    events->scrollToItem(action);
+    const QRect r = events->visualItemRect(action);
+    const QPoint at = events->viewport()->mapToGlobal(QPoint(std::min(r.left() + 24, r.right()), r.center().y()));
+    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
+                                   "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(waitFor([&] {
+        LONG mode = -1;
+        return SUCCEEDED(page->get_Mode(&mode)) && mode == zvModeCode;
+    }));
+    QsciScintilla* code = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (code = sheetEditor("codeSheet")) && code->isVisible() && code->hasFocus(); }, 5s))
+        << "the Code sheet did not take the keys";
+    typeText("zqz");
+    ASSERT_TRUE(waitFor([&] { return code->text().contains(QLatin1String("zqz")); }, 5s));
+    int line = -1, column = -1;
+    code->getCursorPosition(&line, &column);
+    int block = -1;
+    for (int l = 0; l <= line; ++l)
+        if (code->text(l).contains(QLatin1String("BeforeShow"))) block = l;
+    EXPECT_GE(block, 0) << "the keys landed above the action's block, on line " << line + 1;
+    EXPECT_FALSE(code->text().startsWith(QLatin1String("zqz")));
+    expectNoInternalBox();
 }
 
 }  // namespace zv::shell::test

@@ -237,6 +237,7 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
                 Bstr path;
                 page->get_Path(&path);
                 QString folder = QFileInfo(qstr(path)).absolutePath();
+                emit designLoading();
                 d->load(html, QUrl::fromLocalFile(folder + QDir::separator()));
                 designSource_ = html;
                 designHolds_ = true;

@@ -77,6 +77,8 @@ signals:
     void selectionSettled();
     // The design sheet's page stopped: what it held and was not read back is gone.
     void designLost();
+    // The design sheet is about to load a page: the elements it held so far are gone.
+    void designLoading();
     // The user changed the text of an editor sheet.
     void edited();
 

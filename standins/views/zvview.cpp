@@ -1,6 +1,7 @@
 #include "zvview.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -122,6 +123,7 @@ void CZVView::detach()
     projectEvents_.disconnect();
     pagesEvents_.disconnect();
     pageEvents_.disconnect();
+    documentEvents_.disconnect();
     const bool had = active_ || sheet_ != zvSheetNone;
     active_ = nullptr;
     sheet_ = zvSheetNone;
@@ -236,6 +238,24 @@ HRESULT CZVView::onPageEvent(DISPID id, std::vector<Variant>& args)
     return S_OK;
 }
 
+HRESULT CZVView::onDocumentEvent(DISPID id, std::vector<Variant>& args)
+{
+    if (id != zv::om::dispid::GotoBlock || args.size() < 3 || !view_ || !active_ || sheet_ != zvSheetCode) return S_OK;
+    // The Code sheet holds the page's main code file; a block of another file is the code files view's.
+    Bstr codeFile;
+    active_->get_CodeFile(&codeFile);
+    const QString file = QString::fromStdU16String(args[0].toString());
+    if (file.compare(QFileInfo(qstr(codeFile)).fileName(), Qt::CaseInsensitive) != 0) return S_OK;
+    EditorSheet* code = view_->codeEditor();
+    if (!code->navigateBlock(QString::fromStdU16String(args[1].toString()),
+                             QString::fromStdU16String(args[2].toString())))
+        return S_OK;
+    // The next key goes into the block.
+    code->activateWindow();
+    code->setFocus();
+    return S_OK;
+}
+
 // --- pages and sheets ----------------------------------------------------------
 
 void CZVView::addPage(IZVPage* page)
@@ -256,6 +276,7 @@ void CZVView::removePage(IUnknown* page)
     if (!wasActive) return;
     // The page is going: what its sheets hold is not written back.
     pageEvents_.disconnect();
+    documentEvents_.disconnect();
     active_ = nullptr;
     ComPtr<IZVPage> next;
     if (pages_ && pages_->get_ActivePage(next.put()) == S_OK && next && indexOf(next.get()) >= 0) {
@@ -283,12 +304,22 @@ void CZVView::showPage(IZVPage* page, int sheet)
     if (pageChanged) {
         dropFormatElement();
         pageEvents_.disconnect();
+        documentEvents_.disconnect();
         active_ = page;
         pageEvents_.connect(page, uuidof<_IPageEvents>(),
                             [this](DISPID id, std::vector<Variant>& a) { return onPageEvent(id, a); });
+        ComPtr<IZVDocument> document;
+        if (SUCCEEDED(page->get_Document(document.put())) && document)
+            documentEvents_.connect(document.get(), uuidof<_IDocumentEvents>(),
+                                    [this](DISPID id, std::vector<Variant>& a) { return onDocumentEvent(id, a); });
+    } else if (sheet_ == zvSheetDesign) {
+        // The other sheets do not show the design sheet's element: the format tab must not edit it.
+        dropFormatElement();
     }
     sheet_ = sheet;
     loadSheet(pageChanged);
+    // Back in a design sheet that kept its page: the format tab shows what is selected there again.
+    if (!pageChanged && sheet == zvSheetDesign && view_) QTimer::singleShot(0, view_, [this] { trackSelection(); });
     if (pageChanged) {
         int index = indexOf(page);
         LONG window = index >= 0 ? open_[size_t(index)].window : 0;
@@ -302,6 +333,7 @@ void CZVView::showNothing()
 {
     dropFormatElement();
     pageEvents_.disconnect();
+    documentEvents_.disconnect();
     active_ = nullptr;
     const bool had = sheet_ != zvSheetNone;
     sheet_ = zvSheetNone;
@@ -567,6 +599,7 @@ QWidget* CZVView::createControlWidget(QWidget* parent)
         }
         if (sheet_ == zvSheetDesign && active_) loadSheet(false);
     });
+    QObject::connect(view, &PageView::designLoading, view, [this] { dropFormatElement(); });
     QObject::connect(view, &PageView::edited, view, [this] { followEngineSoon(false); });
     for (const OpenPage& p : open_) view->addPageTab(tabCaption(p.page.get()));
     if (active_) loadSheet(true);

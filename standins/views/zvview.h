@@ -58,6 +58,8 @@ private:
     HRESULT onProjectEvent(DISPID id, std::vector<Variant>& args);
     HRESULT onPagesEvent(DISPID id, std::vector<Variant>& args);
     HRESULT onPageEvent(DISPID id, std::vector<Variant>& args);
+    // A block of the shown page's code the engine points at (an action's Edit): the Code sheet shows it.
+    HRESULT onDocumentEvent(DISPID id, std::vector<Variant>& args);
 
     void addPage(IZVPage* page);
     void removePage(IUnknown* page);
@@ -79,7 +81,8 @@ private:
     void requestSheet(int sheet);
     void requestPage(int index);
     void trackSelection();
-    // Takes the design sheet's element away from the format tab and the edit helper.
+    // Takes the design sheet's element away from the format tab and the edit helper: on every change
+    // of page, on leaving the design sheet and whenever the sheet loads anew.
     void dropFormatElement();
     void status(const QString& text);
     static QString tr(const char* text);
@@ -87,7 +90,7 @@ private:
     ComPtr<IZVApplication> app_;
     ComPtr<IZVProject> project_;
     ComPtr<IZVPages> pages_;
-    zv::EventConnection appEvents_, projectEvents_, pagesEvents_, pageEvents_;
+    zv::EventConnection appEvents_, projectEvents_, pagesEvents_, pageEvents_, documentEvents_;
     std::vector<OpenPage> open_;
     ComPtr<IZVPage> active_;
     int sheet_ = zvSheetNone;

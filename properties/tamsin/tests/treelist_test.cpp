@@ -251,6 +251,41 @@ TEST_F(TreeListTest, RejectedOrEmptyChoices)
     EXPECT_EQ(text(id), "");
 }
 
+// A drop-down opens with its current value in view and every choice within reach: from its start
+// when the value is on its first page, else scrolled to the value with the scroll bar shown.
+TEST_F(TreeListTest, ADropDownKeepsTheChoicesAboveItsValueInReach)
+{
+    struct Case {
+        int choices, current, first;
+        bool scrollBar;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {3,  2,  0, false},  // all fit: the ones above the value are shown
+        {15, 3,  0, true},   // the value on the first page
+        {15, 12, 7, true},   // further down: as far as the end allows
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.choices) + " choices, value " + std::to_string(c.current));
+        list.DeleteAllItems();
+        choices.clear();
+        for (int i = 0; i < c.choices; ++i) choices.emplace_back("Choice" + std::to_string(i), "v" + std::to_string(i));
+        const int id = rowOf(ckList, "v" + std::to_string(c.current));
+        list.clickAt(valueLeft() + 10, y(id));
+        ASSERT_TRUE(list.dropDownOpen());
+        LookupList* dd = list.dropDown();
+        const int shown = dd->height() / 16;
+        EXPECT_EQ(dd->currentIndex(), c.current);
+        EXPECT_EQ(dd->firstShown(), c.first);
+        EXPECT_LT(c.current - dd->firstShown(), shown) << "the value is out of view";
+        QScrollBar* bar = dd->findChild<QScrollBar*>();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->isVisible(), c.scrollBar);
+        list.keyDown(Qt::Key_Escape);
+    }
+}
+
 TEST_F(TreeListTest, DropDownOpensUpwardsAtTheBottom)
 {
     int g = list.InsertItem("G", -1);
