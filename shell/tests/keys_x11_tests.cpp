@@ -17,14 +17,19 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QAbstractButton>
 
 #include <filesystem>
 #include <memory>
 
 #include "commandids.h"
+#include "floatablegrippernode.h"
+#include "framedockingfeature.h"
 #include "frameworkapp.h"
+#include "layoutplan.h"
 #include "mainframe.h"
 #include "platform/paths/files.h"
+#include "platform/ui/messagebox.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
@@ -135,6 +140,67 @@ protected:
         return c;
     }
 
+    // Floats a pane as the user does, with a double click on its caption.
+    QWidget* floatPane(int pane)
+    {
+        ZVFloatableGripperNode* node = frame->docking()->PaneByNumber(pane);
+        EXPECT_TRUE(node);
+        if (!node) return nullptr;
+        frame->showPane(pane);
+        EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }));
+        QWidget* caption = node->titleBarWidget();
+        EXPECT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
+        EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible(); }, 5s)) << pane;
+        QTest::qWait(500);  // until the window manager has it
+        return node;
+    }
+    // The keys are in the pane's editor and its window has the activation.
+    static bool typingIn(QWidget* w)
+    {
+        return w->isVisible() && w->hasFocus() && QApplication::activeWindow() == w->window();
+    }
+    // F2 in the Project Explorer, names refused, the keys back in the tree (docked or floating).
+    void refuseNamesInTheExplorer(bool floating);
+    // The Name value of a component refused in the Properties window: its box answered with
+    // Return, the editor is open again on the old value and takes the next key; the page is left alone.
+    void refuseAName(const std::string& component)
+    {
+        ComPtr<IZVComponent> c = showComponent(component, 2);
+        QWidget* data = child("dataList");
+        ASSERT_TRUE(data);
+        auto* editor = data->findChild<QLineEdit*>(QStringLiteral("editor"));
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitFor([&] { return data->isVisible(); }));
+        const QString name = QString::fromStdString(component);
+        QWidget* list = editor->parentWidget();
+        // A click on the list's first row, then the keys down to the Name row, whose editor opens.
+        auto onName = [&] { return editor->isVisible() && editor->text() == name; };
+        QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
+        for (int i = 0; i < 10 && !onName(); ++i) {
+            if (editor->isVisible())
+                ASSERT_TRUE(keys("Down"));
+            else
+                ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
+            waitFor(onName, 1s);
+        }
+        ASSERT_TRUE(waitFor([&] { return onName() && typingIn(editor); }, 5s)) << editor->text().toStdString();
+        ASSERT_TRUE(keys("ctrl+a"));
+        ASSERT_TRUE(typed("9bad"));
+        ASSERT_TRUE(waitFor([&] { return editor->text() == "9bad"; }, 5s));
+        const size_t shown = boxes.calls().size();
+        ASSERT_TRUE(keys("Return"));
+        ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(boxes.focusTaken);
+        EXPECT_TRUE(waitFor([&] { return typingIn(editor); }, 5s)) << "the editor is open again";
+        EXPECT_EQ(editor->text(), name);
+        ASSERT_TRUE(typed("Q"));
+        EXPECT_TRUE(waitFor([&] { return editor->text() == "Q"; }, 5s)) << editor->text().toStdString();
+        Bstr now;
+        c->get_Name(&now);
+        EXPECT_EQ(now.toUtf8(), component);
+        EXPECT_EQ(pageNow(), before);
+    }
+
     ShellTestEnv env;
     zv::test::ShownBoxesUi boxes;
     zv::ui::ScopedInstall scope{&boxes};
@@ -152,40 +218,18 @@ protected:
 TEST_F(KeysInTheIde, ARefusedValueKeepsTheKeysInThePropertiesEditor)
 {
     openPage("Products/List.zvp");
-    ComPtr<IZVComponent> grid = showComponent("Products", 2);
-    QWidget* data = child("dataList");
-    ASSERT_TRUE(data);
-    auto* editor = data->findChild<QLineEdit*>(QStringLiteral("editor"));
-    ASSERT_TRUE(editor);
-    ASSERT_TRUE(waitFor([&] { return data->isVisible(); }));
-    QWidget* list = editor->parentWidget();
-    // A click on the list's first row, then the keys down to the Name row, whose editor opens.
-    auto onName = [&] { return editor->isVisible() && editor->text() == "Products"; };
-    QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
-    for (int i = 0; i < 10 && !onName(); ++i) {
-        if (editor->isVisible())
-            ASSERT_TRUE(keys("Down"));
-        else
-            ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
-        waitFor(onName, 1s);
-    }
-    ASSERT_TRUE(waitFor([&] { return editor->isVisible() && editor->hasFocus() && editor->text() == "Products"; }, 5s))
-        << editor->text().toStdString();
-    ASSERT_TRUE(keys("ctrl+a"));
-    ASSERT_TRUE(typed("9bad"));
-    ASSERT_TRUE(waitFor([&] { return editor->text() == "9bad"; }, 5s));
-    ASSERT_TRUE(keys("Return"));
-    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == 1 && !QApplication::activeModalWidget(); }));
-    EXPECT_TRUE(boxes.focusTaken);
-    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
-    EXPECT_TRUE(waitFor([&] { return editor->isVisible() && editor->hasFocus(); }, 5s)) << "the editor is open again";
-    EXPECT_EQ(editor->text(), "Products");
-    ASSERT_TRUE(typed("Q"));
-    EXPECT_TRUE(waitFor([&] { return editor->text() == "Q"; }, 5s)) << editor->text().toStdString();
-    Bstr name;
-    grid->get_Name(&name);
-    EXPECT_EQ(name.toUtf8(), "Products");
-    EXPECT_EQ(pageNow(), before);
+    refuseAName("Products");
+}
+
+// The same with the Properties window floating in a window of its own, after the user typed in the page.
+TEST_F(KeysInTheIde, ARefusedValueKeepsTheKeysInAFloatingPropertiesWindow)
+{
+    openPage("Default.zvp");
+    ASSERT_TRUE(floatPane(kPaneProperties));
+    QWidget* sheet = frame->viewHelper();
+    ASSERT_TRUE(clickAt(sheet, QPoint(sheet->width() / 2, 40)));
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 5s));
+    refuseAName("Intro");
 }
 
 // Add Action… on the Events tab, an action chosen with a double click in its dialog, then Delete:
@@ -258,9 +302,10 @@ TEST_F(KeysInTheIde, DeleteAfterAddActionTakesTheActionAway)
 // F2 in the Project Explorer, a name refused by the explorer (a page's) or by the engine (a
 // component's) and the box answered with Return: the keys are the tree's again (F2 starts another
 // edit) and typing does not reach the open page.
-TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
+void KeysInTheIde::refuseNamesInTheExplorer(bool floating)
 {
     openPage("About.zvp");
+    if (floating) ASSERT_TRUE(floatPane(kPaneProjectExplorer));
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
     auto nodeOf = [&](const char* label) {
@@ -295,6 +340,12 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
         SCOPED_TRACE(c.node);
         QTreeWidgetItem* node = nodeOf(c.node);
         ASSERT_TRUE(node);
+        // A floating explorer's window is activated with a click on its top node.
+        if (floating && QApplication::activeWindow() != tree->window()) {
+            tree->scrollToItem(tree->topLevelItem(0));
+            ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, tree->topLevelItem(0))));
+            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == tree->window(); }, 5s));
+        }
         // Chosen as the keys would (a deep node's label lies past the narrow pane's edge).
         tree->scrollToItem(node);
         tree->setCurrentItem(node);
@@ -313,8 +364,7 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
         if (c.box) {
             EXPECT_EQ(boxes.calls().back().text, c.box);
         }
-        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
-        EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
+        EXPECT_TRUE(waitFor([&] { return keysIn(tree) && QApplication::activeWindow() == tree->window(); }, 5s));
         ASSERT_TRUE(typed("Q"));
         QTest::qWait(300);
         ASSERT_TRUE(keys("F2"));
@@ -325,6 +375,57 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
     }
     EXPECT_TRUE(fs::exists(demo.parent_path() / "About.zvp"));
     EXPECT_EQ(pageNow(), before);
+}
+
+TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer) { refuseNamesInTheExplorer(false); }
+
+// The same with the Project Explorer floating in a window of its own.
+TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInAFloatingExplorer) { refuseNamesInTheExplorer(true); }
+
+// Every pane, docked and floating, clicked after typing in the page: the keys are in the pane, or
+// in the page still when the pane has nothing to type into (the Toolbox); then one of the program's
+// boxes answered with Return, and the keys are back there with their window active.
+TEST_F(KeysInTheIde, EveryPaneGetsItsKeysBackAfterABox)
+{
+    openPage("About.zvp");
+    QWidget* sheet = frame->viewHelper();
+    for (bool floating : {false, true}) {
+        for (int pane : kPaneNumbers) {
+            SCOPED_TRACE(testing::Message() << pane << (floating ? " floating" : " docked"));
+            ZVFloatableGripperNode* node = frame->docking()->PaneByNumber(pane);
+            ASSERT_TRUE(node);
+            frame->showPane(pane);
+            if (floating) ASSERT_TRUE(floatPane(pane));
+            ASSERT_TRUE(waitFor([&] { return node->isVisible(); }));
+            ASSERT_TRUE(clickAt(sheet, QPoint(sheet->width() / 2, sheet->height() / 2)));
+            ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 5s));
+            QWidget* inPage = QApplication::focusWidget();
+            QWidget* spot = nullptr;
+            for (QWidget* w : node->widget()->findChildren<QWidget*>()) {
+                if (!spot && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) &&
+                    !qobject_cast<QAbstractButton*>(w) && w->width() > 30 && w->height() > 30)
+                    spot = w;
+            }
+            ASSERT_TRUE(clickAt(spot ? spot : node->widget(), spot ? QPoint(spot->width() / 2, spot->height() - 10)
+                                                                   : node->widget()->rect().center()));
+            QWidget* target = nullptr;
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    target = QApplication::focusWidget();
+                    return target && (spot ? node->isAncestorOf(target) : target == inPage) &&
+                           QApplication::activeWindow() == target->window();
+                },
+                5s))
+                << (target ? target->metaObject()->className() : "none");
+            const size_t shown = boxes.calls().size();
+            QTimer::singleShot(0, [] { ::MessageBox(nullptr, "Done.", "Zorvane Studio", MB_OK); });
+            ASSERT_TRUE(
+                waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+            EXPECT_TRUE(waitFor([&] { return typingIn(target); }, 5s))
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+            if (floating) node->setFloating(false);
+        }
+    }
 }
 
 // A page made through the Add New Page dialog (Ctrl+N in the explorer) is shown, and the keys go
