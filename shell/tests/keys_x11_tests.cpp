@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEngineView>
 #include <QAbstractButton>
 
 #include <filesystem>
@@ -159,6 +160,65 @@ protected:
     {
         return w->isVisible() && w->hasFocus() && QApplication::activeWindow() == w->window();
     }
+    // The shown page's design sheet, once its document is loaded.
+    QWebEngineView* loadedDesignSheet()
+    {
+        QWebEngineView* design = nullptr;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return (design = frame->findChild<QWebEngineView*>(QStringLiteral("designSheet"))) &&
+                       design->isVisible();
+            },
+            10s));
+        if (!design) return nullptr;
+        const bool loaded = waitFor(
+            [&] { return sheetScript(design, "!!window.zv && document.readyState === 'complete'").toBool(); }, 20s);
+        EXPECT_TRUE(loaded);
+        QTest::qWait(300);  // the sheet's script reports to the view
+        return loaded ? design : nullptr;
+    }
+    // What a script of the design sheet's world answers (invalid when it does not within a while).
+    static QVariant sheetScript(QWebEngineView* design, const char* code)
+    {
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        design->page()->runJavaScript(QString::fromUtf8(code), QWebEngineScript::ApplicationWorld,
+                                      [answer](const QVariant& r) { *answer = r; });
+        waitFor([&] { return answer->has_value(); }, 2s);
+        return answer->value_or(QVariant());
+    }
+    // A click in the middle of a word of the shown page's text.
+    void clickOnWord(const char* word)
+    {
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        const QString code =
+            QStringLiteral(
+                "(function (w) { const t = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+                " for (let n = t.nextNode(); n; n = t.nextNode()) { const at = n.data.indexOf(w);"
+                " if (at < 0) continue; const r = document.createRange(); r.setStart(n, at);"
+                " r.setEnd(n, at + w.length); const b = r.getBoundingClientRect();"
+                " return [b.left + b.width / 2, b.top + b.height / 2]; } return []; })(%1)")
+                .arg(QLatin1String("'") + QLatin1String(word) + QLatin1String("'"));
+        const QVariantList at = sheetScript(design, code.toUtf8().constData()).toList();
+        ASSERT_EQ(at.size(), 2) << word;
+        ASSERT_TRUE(clickAt(design, QPoint(int(at[0].toDouble()), int(at[1].toDouble()))));
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(design); }, 5s));
+        QTest::qWait(1500);  // the Properties window follows the caret once the choices are over
+    }
+    // Keys typed once the shown page's design sheet is loaded reach the page: its text holds them.
+    void typeIntoTheShownPage()
+    {
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        ComPtr<IZVPage> shown;
+        ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(waitFor([&] { return keysIn(design); }, 5s));
+        ASSERT_TRUE(typed("Zq7"));
+        QTest::qWait(300);
+        ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
+        EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
+    }
     // F2 in the Project Explorer, names refused, the keys back in the tree (docked or floating).
     void refuseNamesInTheExplorer(bool floating);
     // The Name value of a component refused in the Properties window: its box answered with
@@ -226,9 +286,7 @@ TEST_F(KeysInTheIde, ARefusedValueKeepsTheKeysInAFloatingPropertiesWindow)
 {
     openPage("Default.zvp");
     ASSERT_TRUE(floatPane(kPaneProperties));
-    QWidget* sheet = frame->viewHelper();
-    ASSERT_TRUE(clickAt(sheet, QPoint(sheet->width() / 2, 40)));
-    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 5s));
+    clickOnWord("with");
     refuseAName("Intro");
 }
 
@@ -474,6 +532,24 @@ TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys)
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
     EXPECT_TRUE(waitFor([&] { return keysIn(frame->viewHelper()); }, 10s))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    typeIntoTheShownPage();
+}
+
+// A page opened with a double click in the Project Explorer takes what is typed next.
+TEST_F(KeysInTheIde, APageOpenedFromTheExplorerTakesTyping)
+{
+    openPage("About.zvp");
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    QList<QTreeWidgetItem*> found;
+    ASSERT_TRUE(waitFor([&] {
+        found = tree->findItems(QStringLiteral("Default"), Qt::MatchExactly | Qt::MatchRecursive);
+        return !found.isEmpty();
+    }));
+    tree->scrollToItem(found.front());
+    QTest::qWait(200);
+    ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, found.front()), "1", "2"));
+    typeIntoTheShownPage();
 }
 
 // A component node of the Project Explorer chosen with a click brings the Properties window to
