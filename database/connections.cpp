@@ -176,31 +176,59 @@ HRESULT CConnections::OpenComponent(IDispatch* model, IConnection** out, bool re
 HRESULT CConnections::OpenWithPassword(CConnection* connection, HRESULT refused)
 {
     const std::string name = component_.connection;
-    const std::string why = connection->lastErrorText();
-    if (!component_.password.empty() || !asksForPassword(why)) return refused;
-    // Passwords are kept for the session only: the first open of a session asks for it, once.
-    if (passwordAsked_.insert(zv::text::foldCase(name)).second) {
-        std::string prompt =
-            context_->TranslateOr("Dialog_DS_PasswordPrompt", "The password of the connection \"%s\":");
-        if (size_t at = prompt.find("%s"); at != std::string::npos) prompt.replace(at, 2, name);
-        std::optional<std::string> password =
-            zv::ui::askPassword(nullptr, context_->TranslateOr("Dialog_DS_PasswordTitle", "Password"), prompt);
-        if (password && !password->empty()) {
-            // The engine keeps it for the session, and every later open reads it from there.
-            if (projectConnection_) projectConnection_->put_Attribute(Bstr("password"), Bstr(*password));
-            component_.password = *password;
+    std::string why = connection->lastErrorText();
+    if (!asksForPassword(why)) return refused;
+    auto named = [&name](std::string text) {
+        if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+        return text;
+    };
+    // A password the server refused is not kept: the user is asked again.
+    bool wrong = !component_.password.empty();
+    if (wrong) keepPassword(connection, "");
+    // Passwords are kept for the session only. The box comes again after a refusal, a few times
+    // in a row; once cancelled it is not shown again this session.
+    if (!passwordCancelled_.contains(zv::text::foldCase(name))) {
+        for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
+            const std::string prompt =
+                wrong ? named(context_->TranslateOr("Dialog_DS_PasswordRefused",
+                                                    "The server refused the password of the connection \"%s\". "
+                                                    "Type it again:"))
+                      : named(context_->TranslateOr("Dialog_DS_PasswordPrompt",
+                                                    "The password of the connection \"%s\":"));
+            std::optional<std::string> password =
+                zv::ui::askPassword(nullptr, context_->TranslateOr("Dialog_DS_PasswordTitle", "Password"), prompt);
+            if (!password || password->empty()) {
+                passwordCancelled_.insert(zv::text::foldCase(name));
+                break;
+            }
             connection->put_Password(Bstr(*password));
             HRESULT hr = connection->Refresh();
-            if (SUCCEEDED(hr)) return hr;
-            return ReportError(CLSID_Connection, connection->lastErrorText());
+            if (SUCCEEDED(hr)) {
+                keepPassword(connection, *password);
+                return hr;
+            }
+            why = connection->lastErrorText();
+            connection->put_Password(Bstr(""));
+            if (!asksForPassword(why)) return ReportError(CLSID_Connection, why);
+            wrong = true;
         }
     }
-    std::string note = context_->TranslateOr(
-        "Dialog_DS_NeedsPassword",
-        "The connection \"%s\" needs a password: it is asked once a session, and the connection's Edit command "
-        "in the Project Explorer sets it.");
-    if (size_t at = note.find("%s"); at != std::string::npos) note.replace(at, 2, name);
-    return ReportError(CLSID_Connection, why + "\n" + note);
+    // What the user can do comes first, so that the box of the dialog that shows it keeps it in view.
+    return ReportError(CLSID_Connection,
+                       named(context_->TranslateOr(
+                           "Dialog_DS_NeedsPassword",
+                           "The connection \"%s\" needs a password: the connection's Edit command in the Project "
+                           "Explorer sets it, and the password box comes back at the next open unless it was "
+                           "cancelled this session.")) +
+                           "\n" + why);
+}
+
+void CConnections::keepPassword(CConnection* connection, const std::string& password)
+{
+    // The engine keeps it for the session, and every later open reads it from there.
+    if (projectConnection_) projectConnection_->put_Attribute(Bstr("password"), Bstr(password));
+    component_.password = password;
+    connection->put_Password(Bstr(password));
 }
 
 HRESULT CConnections::Open(IDispatch* model, IConnection** pVal) { return OpenComponent(model, pVal, false); }
@@ -230,29 +258,34 @@ HRESULT CConnections::Test(IDispatch* model, const Bstr& connectionString, const
                 text.replace(p, kFolderToken.size(), folderText);
         }
     }
+    // A refusal for want of a password says what to do first, in view above the driver's answer,
+    // however the driver reports it.
+    auto refused = [&](std::string message) {
+        if (password.isEmpty() && asksForPassword(message))
+            message = context.TranslateOr("Dialog_DS_TestNeedsPassword",
+                                          "The server asks for a password: type it in Password.") +
+                      "\n" + message;
+        return ReportError(CLSID_Connections, message);
+    };
     try {
         HRESULT hr = source.Open(text, user.toUtf8(), password.toUtf8(), type);
         if (FAILED(hr)) {
             error.Set(hr, "");
-            std::string message = error.message();
-            if (hr == REGDB_E_CLASSNOTREG) {
-                std::string translated;
-                if (SUCCEEDED(context.Translate("Dialog_DS_InvalidProvider", &translated))) message = translated;
-            } else if (password.isEmpty() && asksForPassword(message)) {
-                message += "\n" + context.TranslateOr("Dialog_DS_TestNeedsPassword",
-                                                      "The server asks for a password: type it in Password.");
-            }
-            ReportError(CLSID_Connections, message);
+            std::string translated;
+            if (hr == REGDB_E_CLASSNOTREG && SUCCEEDED(context.Translate("Dialog_DS_InvalidProvider", &translated)))
+                ReportError(CLSID_Connections, translated);
+            else
+                refused(error.message());
             return hr;
         }
         hr = source.MakeSession(context);
         if (FAILED(hr)) {
             error.Set(hr, "");
-            ReportError(CLSID_Connections, error.message());
+            refused(error.message());
             return hr;
         }
     } catch (const OdbcError& e) {
-        return ReportError(CLSID_Connections, e.what());
+        return refused(e.what());
     }
     return S_OK;
 }

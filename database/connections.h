@@ -46,15 +46,19 @@ private:
     // model: a component, or a connection of the project (opened by its name).
     HRESULT ReadComponent(IDispatch* model);
     HRESULT OpenComponent(IDispatch* model, IConnection** out, bool refresh);
-    // After a refusal for want of a password: asks the user once a session for that connection and
-    // opens again with it; otherwise says why the connection was refused.
+    // After a refusal for want of a password or for a wrong one: asks the user for it (again after
+    // each refusal, a few times) and opens with it, unless the box was cancelled for that connection
+    // this session; otherwise says why the connection was refused.
     HRESULT OpenWithPassword(CConnection* connection, HRESULT refused);
+    // The password the connection opens with, kept by the engine for the session (empty: none).
+    void keepPassword(CConnection* connection, const std::string& password);
+    static constexpr int kPasswordAttempts = 3;
 
     std::vector<ComPtr<CConnection>> connections_;
     std::shared_ptr<CConnectionContext> context_;
     ComponentSettings component_;
-    ComPtr<IZVObject> projectConnection_;  // the project's connection the last ReadComponent found
-    std::set<std::string> passwordAsked_;  // connection names, in lower case
+    ComPtr<IZVObject> projectConnection_;      // the project's connection the last ReadComponent found
+    std::set<std::string> passwordCancelled_;  // connection names, in lower case
     ComPtr<IDBBrowser> browser_;
     ComPtr<ISQLCreator> sqlCreator_;
 };

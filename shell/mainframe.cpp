@@ -292,50 +292,101 @@ void CMainFrame::setStatusPaneText(int pane, const std::string& text)
 void CMainFrame::activatePageView()
 {
     noteActivity();
-    // The page view was given the keys on purpose (a page shown from a dialog): they stay there.
     keysBeforeModal_.clear();
+    keysWindow_ = nullptr;
     if (!view_ || !view_->hasView()) return;
+    if (QApplication::activeModalWidget()) {
+        // The page view was given the keys on purpose (a page shown from a dialog): they go there
+        // when the dialog is gone, whichever of the program's windows gets the activation then.
+        keysBeforeModal_.emplace_back(view_);
+        keysWindow_ = this;
+    }
     setFocus();
     view_->setFocus();
     viewCalls_->activate();
 }
 
-void CMainFrame::keepKeysForModal()
+bool CMainFrame::isOwnWindow(const QWidget* w) const
 {
-    keysBeforeModal_.clear();
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == this) return;
-    for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) keysBeforeModal_.emplace_back(w);
+    if (!w || !w->isWindow() || w->isModal()) return false;
+    if (w == this) return true;
+    // Panes and bars floating off the frame; boxes, dialogs and menus are not among them.
+    if (w->windowType() != Qt::Tool) return false;
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p == this) return true;
+    return false;
 }
 
-bool CMainFrame::returnKeysAfterModal()
+void CMainFrame::activationMoved()
 {
-    if (keysBeforeModal_.empty()) return false;
+    if (closed_ || !created_) return;
+    QWidget* active = QApplication::activeWindow();
+    QWidget* own = isOwnWindow(active) ? active : nullptr;
+    QWidget* left = activeOwn_;
+    if (own == left) return;
+    activeOwn_ = own;
+    if (!own) {
+        // Lost to a modal window of the program (the keys are kept) or to another program.
+        if (left) keepKeysForModal(left);
+        return;
+    }
+    // From one of the program's windows to another the keys follow the user.
+    if (left) return;
+    // Back from a box or dialog of the program's own they go where the user was typing;
+    // activated from outside the program the page view takes them.
+    if (keysWindow_)
+        returnKeysAfterModal(own);
+    else if (own == this)
+        activatePageView();
+}
+
+void CMainFrame::keepKeysForModal(QWidget* window)
+{
+    keysBeforeModal_.clear();
+    keysWindow_ = nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window) return;
+    for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget()) keysBeforeModal_.emplace_back(w);
+    if (!keysBeforeModal_.empty()) keysWindow_ = window;
+}
+
+void CMainFrame::returnKeysAfterModal(QWidget* activated)
+{
     const std::vector<QPointer<QWidget>> kept = std::exchange(keysBeforeModal_, {});
-    auto takesKeys = [this](QWidget* w) {
-        return w && w->window() == this && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+    QWidget* window = keysWindow_;
+    keysWindow_ = nullptr;
+    auto takesKeys = [window](QWidget* w) {
+        return w && w->window() == window && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
     };
-    // Within the part the user was in (a pane, the page view), the widget that holds its keys now
-    // (an editor the part opened again while the box was up); else the nearest of the kept ones
-    // that is still there (the list around an editor that closed).
-    QWidget* part = nullptr;
-    for (const QPointer<QWidget>& w : kept)
-        if (w) part = w;
-    QWidget* target = focusWidget();
-    if (!takesKeys(target) || !part || (part != target && !part->isAncestorOf(target))) {
-        target = nullptr;
-        for (const QPointer<QWidget>& w : kept) {
-            if (takesKeys(w)) {
-                target = w;
-                break;
+    QWidget* target = nullptr;
+    // A pane that was closed or docked meanwhile leaves the keys where the activation went.
+    if (window && window->isVisible() && isOwnWindow(window)) {
+        // Within the part the user was in (a pane, the page view), the widget that holds its keys now
+        // (an editor the part opened again while the box was up); else the nearest of the kept ones
+        // that is still there (the list around an editor that closed).
+        QWidget* part = nullptr;
+        for (const QPointer<QWidget>& w : kept)
+            if (w) part = w;
+        target = window->focusWidget();
+        if (!takesKeys(target) || !part || (part != target && !part->isAncestorOf(target))) {
+            target = nullptr;
+            for (const QPointer<QWidget>& w : kept) {
+                if (takesKeys(w)) {
+                    target = w;
+                    break;
+                }
             }
         }
     }
     // Keys that were in the page view go back there the page view's way.
-    if (!target || (view_ && (target == view_ || view_->isAncestorOf(target)))) return false;
+    if (!target || (view_ && (target == view_ || view_->isAncestorOf(target)))) {
+        if (target && activated != this) activateWindow();
+        if (target || activated == this) activatePageView();
+        return;
+    }
     noteActivity();
     target->setFocus(Qt::ActiveWindowFocusReason);
-    return true;
+    if (window != activated) window->activateWindow();
 }
 
 void CMainFrame::showPane(int pane)
@@ -438,6 +489,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: noteActivity(); break;
     default: break;
     }
+    // The activation moves between the frame, the panes floating off it and the program's boxes.
+    if (event->type() == QEvent::ActivationChange && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        activationMoved();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -509,14 +564,7 @@ void CMainFrame::hideEvent(QHideEvent* event)
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !closed_ && created_) {
-        // Activated from outside the program the page view takes the keys; back from a box or
-        // dialog of the program's own they go where the user was typing.
-        if (!isActiveWindow())
-            keepKeysForModal();
-        else if (!returnKeysAfterModal())
-            activatePageView();
-    } else if (event->type() == QEvent::WindowStateChange && docking_) {
+    if (event->type() == QEvent::WindowStateChange && docking_) {
         docking_->windowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState(), windowState());
     }
 }

@@ -138,9 +138,12 @@ private:
     void noteActivity() { activity_.restart(); }
     void refreshCommands();
     // The keys while one of the program's own modal windows has the activation: where they
-    // were is kept when it takes it, and they go back there when the frame gets it back.
-    void keepKeysForModal();
-    bool returnKeysAfterModal();
+    // were (in the frame or in a pane floating off it) is kept when it takes it, and they go
+    // back there, with their window activated, when one of the program's windows gets it back.
+    bool isOwnWindow(const QWidget* w) const;
+    void activationMoved();
+    void keepKeysForModal(QWidget* window);
+    void returnKeysAfterModal(QWidget* activated);
 
     CZVFrameworkApp& app_;
     CZVViewHelper* view_ = nullptr;
@@ -163,9 +166,12 @@ private:
     bool closed_ = false;
     bool placementSaved_ = false;
     bool laidOut_ = false;
-    // The widget that had the keys and its parents up to the frame, kept while a modal window
-    // of the program has the activation (empty otherwise).
+    // The widget that had the keys and its parents up to its window (the frame or a floating
+    // pane), kept while a modal window of the program has the activation (empty otherwise).
     std::vector<QPointer<QWidget>> keysBeforeModal_;
+    QPointer<QWidget> keysWindow_;
+    // The program's own window (not a modal one) that has the activation, if any.
+    QPointer<QWidget> activeOwn_;
 
     // The shell's parts: command routing, interface texts, toolbar widgets, the
     // Language and Recent Projects menus and the update check. Released before

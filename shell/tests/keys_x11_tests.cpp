@@ -17,15 +17,21 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEngineView>
+#include <QAbstractButton>
 
 #include <filesystem>
 #include <memory>
 
 #include "commandids.h"
+#include "floatablegrippernode.h"
+#include "framedockingfeature.h"
 #include "frameworkapp.h"
+#include "layoutplan.h"
 #include "mainframe.h"
 #include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
+#include "platform/ui/messagebox.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
@@ -136,6 +142,126 @@ protected:
         return c;
     }
 
+    // Floats a pane as the user does, with a double click on its caption.
+    QWidget* floatPane(int pane)
+    {
+        ZVFloatableGripperNode* node = frame->docking()->PaneByNumber(pane);
+        EXPECT_TRUE(node);
+        if (!node) return nullptr;
+        frame->showPane(pane);
+        EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }));
+        QWidget* caption = node->titleBarWidget();
+        EXPECT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
+        EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible(); }, 5s)) << pane;
+        QTest::qWait(500);  // until the window manager has it
+        return node;
+    }
+    // The keys are in the pane's editor and its window has the activation.
+    static bool typingIn(QWidget* w)
+    {
+        return w->isVisible() && w->hasFocus() && QApplication::activeWindow() == w->window();
+    }
+    // The shown page's design sheet, once its document is loaded.
+    QWebEngineView* loadedDesignSheet()
+    {
+        QWebEngineView* design = nullptr;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return (design = frame->findChild<QWebEngineView*>(QStringLiteral("designSheet"))) &&
+                       design->isVisible();
+            },
+            10s));
+        if (!design) return nullptr;
+        const bool loaded = waitFor(
+            [&] { return sheetScript(design, "!!window.zv && document.readyState === 'complete'").toBool(); }, 20s);
+        EXPECT_TRUE(loaded);
+        QTest::qWait(300);  // the sheet's script reports to the view
+        return loaded ? design : nullptr;
+    }
+    // What a script of the design sheet's world answers (invalid when it does not within a while).
+    static QVariant sheetScript(QWebEngineView* design, const char* code)
+    {
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        design->page()->runJavaScript(QString::fromUtf8(code), QWebEngineScript::ApplicationWorld,
+                                      [answer](const QVariant& r) { *answer = r; });
+        waitFor([&] { return answer->has_value(); }, 2s);
+        return answer->value_or(QVariant());
+    }
+    // A click in the middle of a word of the shown page's text.
+    void clickOnWord(const char* word)
+    {
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        const QString code =
+            QStringLiteral(
+                "(function (w) { const t = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+                " for (let n = t.nextNode(); n; n = t.nextNode()) { const at = n.data.indexOf(w);"
+                " if (at < 0) continue; const r = document.createRange(); r.setStart(n, at);"
+                " r.setEnd(n, at + w.length); const b = r.getBoundingClientRect();"
+                " return [b.left + b.width / 2, b.top + b.height / 2]; } return []; })(%1)")
+                .arg(QLatin1String("'") + QLatin1String(word) + QLatin1String("'"));
+        const QVariantList at = sheetScript(design, code.toUtf8().constData()).toList();
+        ASSERT_EQ(at.size(), 2) << word;
+        ASSERT_TRUE(clickAt(design, QPoint(int(at[0].toDouble()), int(at[1].toDouble()))));
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(design); }, 5s));
+        QTest::qWait(1500);  // the Properties window follows the caret once the choices are over
+    }
+    // Keys typed once the shown page's design sheet is loaded reach the page: its text holds them.
+    void typeIntoTheShownPage()
+    {
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        ComPtr<IZVPage> shown;
+        ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(waitFor([&] { return keysIn(design); }, 5s));
+        ASSERT_TRUE(typed("Zq7"));
+        QTest::qWait(300);
+        ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
+        EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
+    }
+    // F2 in the Project Explorer, names refused, the keys back in the tree (docked or floating).
+    void refuseNamesInTheExplorer(bool floating);
+    // The Name value of a component refused in the Properties window: its box answered with
+    // Return, the editor is open again on the old value and takes the next key; the page is left alone.
+    void refuseAName(const std::string& component)
+    {
+        ComPtr<IZVComponent> c = showComponent(component, 2);
+        QWidget* data = child("dataList");
+        ASSERT_TRUE(data);
+        auto* editor = data->findChild<QLineEdit*>(QStringLiteral("editor"));
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitFor([&] { return data->isVisible(); }));
+        const QString name = QString::fromStdString(component);
+        QWidget* list = editor->parentWidget();
+        // A click on the list's first row, then the keys down to the Name row, whose editor opens.
+        auto onName = [&] { return editor->isVisible() && editor->text() == name; };
+        QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
+        for (int i = 0; i < 10 && !onName(); ++i) {
+            if (editor->isVisible())
+                ASSERT_TRUE(keys("Down"));
+            else
+                ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
+            waitFor(onName, 1s);
+        }
+        ASSERT_TRUE(waitFor([&] { return onName() && typingIn(editor); }, 5s)) << editor->text().toStdString();
+        ASSERT_TRUE(keys("ctrl+a"));
+        ASSERT_TRUE(typed("9bad"));
+        ASSERT_TRUE(waitFor([&] { return editor->text() == "9bad"; }, 5s));
+        const size_t shown = boxes.calls().size();
+        ASSERT_TRUE(keys("Return"));
+        ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(boxes.focusTaken);
+        EXPECT_TRUE(waitFor([&] { return typingIn(editor); }, 5s)) << "the editor is open again";
+        EXPECT_EQ(editor->text(), name);
+        ASSERT_TRUE(typed("Q"));
+        EXPECT_TRUE(waitFor([&] { return editor->text() == "Q"; }, 5s)) << editor->text().toStdString();
+        Bstr now;
+        c->get_Name(&now);
+        EXPECT_EQ(now.toUtf8(), component);
+        EXPECT_EQ(pageNow(), before);
+    }
+
     ShellTestEnv env;
     zv::test::ShownBoxesUi boxes;
     zv::ui::ScopedInstall scope{&boxes};
@@ -153,40 +279,16 @@ protected:
 TEST_F(KeysInTheIde, ARefusedValueKeepsTheKeysInThePropertiesEditor)
 {
     openPage("Products/List.zvp");
-    ComPtr<IZVComponent> grid = showComponent("Products", 2);
-    QWidget* data = child("dataList");
-    ASSERT_TRUE(data);
-    auto* editor = data->findChild<QLineEdit*>(QStringLiteral("editor"));
-    ASSERT_TRUE(editor);
-    ASSERT_TRUE(waitFor([&] { return data->isVisible(); }));
-    QWidget* list = editor->parentWidget();
-    // A click on the list's first row, then the keys down to the Name row, whose editor opens.
-    auto onName = [&] { return editor->isVisible() && editor->text() == "Products"; };
-    QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
-    for (int i = 0; i < 10 && !onName(); ++i) {
-        if (editor->isVisible())
-            ASSERT_TRUE(keys("Down"));
-        else
-            ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
-        waitFor(onName, 1s);
-    }
-    ASSERT_TRUE(waitFor([&] { return editor->isVisible() && editor->hasFocus() && editor->text() == "Products"; }, 5s))
-        << editor->text().toStdString();
-    ASSERT_TRUE(keys("ctrl+a"));
-    ASSERT_TRUE(typed("9bad"));
-    ASSERT_TRUE(waitFor([&] { return editor->text() == "9bad"; }, 5s));
-    ASSERT_TRUE(keys("Return"));
-    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == 1 && !QApplication::activeModalWidget(); }));
-    EXPECT_TRUE(boxes.focusTaken);
-    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
-    EXPECT_TRUE(waitFor([&] { return editor->isVisible() && editor->hasFocus(); }, 5s)) << "the editor is open again";
-    EXPECT_EQ(editor->text(), "Products");
-    ASSERT_TRUE(typed("Q"));
-    EXPECT_TRUE(waitFor([&] { return editor->text() == "Q"; }, 5s)) << editor->text().toStdString();
-    Bstr name;
-    grid->get_Name(&name);
-    EXPECT_EQ(name.toUtf8(), "Products");
-    EXPECT_EQ(pageNow(), before);
+    refuseAName("Products");
+}
+
+// The same with the Properties window floating in a window of its own, after the user typed in the page.
+TEST_F(KeysInTheIde, ARefusedValueKeepsTheKeysInAFloatingPropertiesWindow)
+{
+    openPage("Default.zvp");
+    ASSERT_TRUE(floatPane(kPaneProperties));
+    clickOnWord("with");
+    refuseAName("Intro");
 }
 
 // Add Action… on the Events tab, an action chosen with a double click in its dialog, then Delete:
@@ -259,9 +361,10 @@ TEST_F(KeysInTheIde, DeleteAfterAddActionTakesTheActionAway)
 // F2 in the Project Explorer, a name refused by the explorer (a page's) or by the engine (a
 // component's) and the box answered with Return: the keys are the tree's again (F2 starts another
 // edit) and typing does not reach the open page.
-TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
+void KeysInTheIde::refuseNamesInTheExplorer(bool floating)
 {
     openPage("About.zvp");
+    if (floating) ASSERT_TRUE(floatPane(kPaneProjectExplorer));
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
     auto nodeOf = [&](const char* label) {
@@ -296,6 +399,12 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
         SCOPED_TRACE(c.node);
         QTreeWidgetItem* node = nodeOf(c.node);
         ASSERT_TRUE(node);
+        // A floating explorer's window is activated with a click on its top node.
+        if (floating && QApplication::activeWindow() != tree->window()) {
+            tree->scrollToItem(tree->topLevelItem(0));
+            ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, tree->topLevelItem(0))));
+            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == tree->window(); }, 5s));
+        }
         // Chosen as the keys would (a deep node's label lies past the narrow pane's edge).
         tree->scrollToItem(node);
         tree->setCurrentItem(node);
@@ -314,8 +423,7 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
         if (c.box) {
             EXPECT_EQ(boxes.calls().back().text, c.box);
         }
-        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
-        EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 5s));
+        EXPECT_TRUE(waitFor([&] { return keysIn(tree) && QApplication::activeWindow() == tree->window(); }, 5s));
         ASSERT_TRUE(typed("Q"));
         QTest::qWait(300);
         ASSERT_TRUE(keys("F2"));
@@ -326,6 +434,57 @@ TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer)
     }
     EXPECT_TRUE(fs::exists(demo.parent_path() / "About.zvp"));
     EXPECT_EQ(pageNow(), before);
+}
+
+TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInTheExplorer) { refuseNamesInTheExplorer(false); }
+
+// The same with the Project Explorer floating in a window of its own.
+TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInAFloatingExplorer) { refuseNamesInTheExplorer(true); }
+
+// Every pane, docked and floating, clicked after typing in the page: the keys are in the pane, or
+// in the page still when the pane has nothing to type into (the Toolbox); then one of the program's
+// boxes answered with Return, and the keys are back there with their window active.
+TEST_F(KeysInTheIde, EveryPaneGetsItsKeysBackAfterABox)
+{
+    openPage("About.zvp");
+    QWidget* sheet = frame->viewHelper();
+    for (bool floating : {false, true}) {
+        for (int pane : kPaneNumbers) {
+            SCOPED_TRACE(testing::Message() << pane << (floating ? " floating" : " docked"));
+            ZVFloatableGripperNode* node = frame->docking()->PaneByNumber(pane);
+            ASSERT_TRUE(node);
+            frame->showPane(pane);
+            if (floating) ASSERT_TRUE(floatPane(pane));
+            ASSERT_TRUE(waitFor([&] { return node->isVisible(); }));
+            ASSERT_TRUE(clickAt(sheet, QPoint(sheet->width() / 2, sheet->height() / 2)));
+            ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 5s));
+            QWidget* inPage = QApplication::focusWidget();
+            QWidget* spot = nullptr;
+            for (QWidget* w : node->widget()->findChildren<QWidget*>()) {
+                if (!spot && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) &&
+                    !qobject_cast<QAbstractButton*>(w) && w->width() > 30 && w->height() > 30)
+                    spot = w;
+            }
+            ASSERT_TRUE(clickAt(spot ? spot : node->widget(), spot ? QPoint(spot->width() / 2, spot->height() - 10)
+                                                                   : node->widget()->rect().center()));
+            QWidget* target = nullptr;
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    target = QApplication::focusWidget();
+                    return target && (spot ? node->isAncestorOf(target) : target == inPage) &&
+                           QApplication::activeWindow() == target->window();
+                },
+                5s))
+                << (target ? target->metaObject()->className() : "none");
+            const size_t shown = boxes.calls().size();
+            QTimer::singleShot(0, [] { ::MessageBox(nullptr, "Done.", "Zorvane Studio", MB_OK); });
+            ASSERT_TRUE(
+                waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+            EXPECT_TRUE(waitFor([&] { return typingIn(target); }, 5s))
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+            if (floating) node->setFloating(false);
+        }
+    }
 }
 
 // A page made through the Add New Page dialog (Ctrl+N in the explorer) is shown, and the keys go
@@ -374,6 +533,24 @@ TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys)
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
     EXPECT_TRUE(waitFor([&] { return keysIn(frame->viewHelper()); }, 10s))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    typeIntoTheShownPage();
+}
+
+// A page opened with a double click in the Project Explorer takes what is typed next.
+TEST_F(KeysInTheIde, APageOpenedFromTheExplorerTakesTyping)
+{
+    openPage("About.zvp");
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    QList<QTreeWidgetItem*> found;
+    ASSERT_TRUE(waitFor([&] {
+        found = tree->findItems(QStringLiteral("Default"), Qt::MatchExactly | Qt::MatchRecursive);
+        return !found.isEmpty();
+    }));
+    tree->scrollToItem(found.front());
+    QTest::qWait(200);
+    ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, found.front()), "1", "2"));
+    typeIntoTheShownPage();
 }
 
 // A component node of the Project Explorer chosen with a click brings the Properties window to

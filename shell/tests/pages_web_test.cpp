@@ -76,6 +76,40 @@ bool waitInPage(QDialog* dialog, const QString& script)
     return QTest::qWaitFor([&] { return run(dialog, script).toBool(); }, kDeadlineMs);
 }
 
+// Waits for the page's message after a click on a button that tries the connection.
+QString messageAfter(QDialog* d, const char* button)
+{
+    run(d, QString("document.getElementById('message').textContent = '';"
+                   "document.getElementById('%1').click();")
+               .arg(button));
+    QString said;
+    (void)QTest::qWaitFor(
+        [&] {
+            said = run(d,
+                       "document.getElementById('ok').disabled ? '' :"
+                       " document.getElementById('message').textContent")
+                       .toString();
+            return !said.isEmpty() && said != "Connecting...";
+        },
+        kDeadlineMs);
+    return said;
+}
+
+// Whether the line of the page's message that holds a phrase shows whole in the message's box, unscrolled.
+bool lineInView(QDialog* d, const char* phrase)
+{
+    return run(d, QString("(function (phrase) { var m = document.getElementById('message'), t = m.firstChild;"
+                          " if (!t) return false; var at = t.data.indexOf(phrase); if (at < 0) return false;"
+                          " var end = t.data.indexOf('\\n', at); var r = document.createRange(); r.setStart(t, at);"
+                          " r.setEnd(t, end < 0 ? t.data.length : end);"
+                          " var box = m.getBoundingClientRect(), lines = r.getClientRects();"
+                          " for (var i = 0; i < lines.length; ++i)"
+                          "   if (lines[i].top < box.top - 0.5 || lines[i].bottom > box.bottom + 0.5) return false;"
+                          " return m.scrollTop === 0; })('%1')")
+                      .arg(QLatin1String(phrase)))
+        .toBool();
+}
+
 class Pages : public ::testing::Test {
 protected:
     void SetUp() override
@@ -382,24 +416,6 @@ protected:
     {
         return QString::fromStdString(
             "Provider=MSDASQL.1;Extended Properties=\\\"Driver=SQLite3;Database=" + database.string() + "\\\"");
-    }
-    // Waits for the page's message after a click on a button that tries the connection.
-    static QString messageAfter(QDialog* d, const char* button)
-    {
-        run(d, QString("document.getElementById('message').textContent = '';"
-                       "document.getElementById('%1').click();")
-                   .arg(button));
-        QString said;
-        (void)QTest::qWaitFor(
-            [&] {
-                said = run(d,
-                           "document.getElementById('ok').disabled ? '' :"
-                           " document.getElementById('message').textContent")
-                           .toString();
-                return !said.isEmpty() && said != "Connecting...";
-            },
-            kDeadlineMs);
-        return said;
     }
 };
 
@@ -771,6 +787,35 @@ TEST_F(DataSourceWaysOut, CancelEscapeAndTheCloseBoxLeaveThePageAsItWas)
     }
 }
 
+// Escape in the Alias or Join box ends that edit, applying nothing of it, and the dialog stays; outside
+// the box Escape cancels the dialog.
+TEST_F(DataSourceWaysOut, EscapeInTheAliasOrJoinBoxEndsOnlyThatEdit)
+{
+    const std::string before = zv::test::readFile(file);
+    QString kept;
+    whenOpen([&](QDialog* d) {
+        shown(d);
+        for (const char* edit : {"dataSourcePage.editTableAlias(designer.GetTable(0)); "
+                                 "document.getElementById('propsValue').value = 'p9';",
+                                 "dataSourcePage.editLink(0); document.getElementById('joinType').value = '2';"}) {
+            SCOPED_TRACE(edit);
+            run(d, edit);
+            ASSERT_TRUE(waitInPage(d, "!document.getElementById('props').hidden"));
+            QTest::keyClick(d, Qt::Key_Escape);
+            EXPECT_TRUE(waitInPage(d, "document.getElementById('props').hidden"));
+            EXPECT_TRUE(d->isVisible());
+        }
+        kept = run(d, "designer.GetTable(0).alias + '|' + designer.GetLink(0).LinkType").toString();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    Variant out;
+    EXPECT_EQ(show("\\Dialogs\\DataSource\\DataSource.html", Variant(static_cast<IDispatch*>(grid.get())), &out),
+              S_FALSE);
+    EXPECT_EQ(kept, "|0");
+    ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    EXPECT_EQ(zv::test::readFile(file), before);
+}
+
 TEST_F(DataSourceWaysOut, AMissingDatabaseFileIsNotCreated)
 {
     const fs::path db = file.parent_path().parent_path() / "demo.db";
@@ -933,6 +978,7 @@ protected:
                        "document.getElementById('message').textContent + '|' + "
                        "document.getElementById('tables').options.length")
                        .toString();
+            noteInView = lineInView(d, "needs a password");
             run(d, "document.getElementById('cancel').click();");
         });
         Variant out;
@@ -943,6 +989,7 @@ protected:
 
     zv::test::OdbcTestEnv odbc;
     std::string stored;
+    bool noteInView = false;
 };
 
 TEST_F(PasswordSession, ThePasswordIsAskedOnceThenTheDialogShowsTheStoredDesign)
@@ -979,9 +1026,78 @@ TEST_F(PasswordSession, ARefusedPasswordIsSaidAndAskedNoMoreThisSession)
               "products:+product_id,+product_name,+price,+in_stock,category_id "
               "categories:+category_name,category_id category_id=category_id");
 
+    EXPECT_TRUE(noteInView) << said.toStdString();
+
     std::tie(seen, said) = openAndCancel();
     EXPECT_EQ(passwordBoxes().size(), 1u);
     EXPECT_NE(said.indexOf("needs a password"), -1) << said.toStdString();
+    EXPECT_TRUE(noteInView) << said.toStdString();
+}
+
+// A password the server refuses is asked for again at once, and is not kept: a wrong one typed into
+// the box, and a wrong one the connection's Edit command set for the session.
+TEST_F(PasswordSession, AMistypedPasswordIsAskedForAgain)
+{
+    const std::string again = "The server refused the password of the connection \"DemoDB\". Type it again:";
+    ui.pushPassword("not-the-password");
+    ui.pushPassword(zv::test::PgTestServer::kPassword);
+    auto [seen, said] = openAndCancel();
+    ASSERT_EQ(passwordBoxes().size(), 2u);
+    EXPECT_EQ(passwordBoxes()[0].text, "The password of the connection \"DemoDB\":");
+    EXPECT_EQ(passwordBoxes()[1].text, again);
+    EXPECT_EQ(said, "|2");
+    std::tie(seen, said) = openAndCancel();
+    EXPECT_EQ(passwordBoxes().size(), 2u);
+    EXPECT_EQ(said, "|2");
+
+    ASSERT_EQ(demoDb->put_Attribute(Bstr("password"), Bstr("set-wrong-by-edit")), S_OK);
+    ui.pushPassword(zv::test::PgTestServer::kPassword);
+    std::tie(seen, said) = openAndCancel();
+    ASSERT_EQ(passwordBoxes().size(), 3u);
+    EXPECT_EQ(passwordBoxes()[2].text, again);
+    EXPECT_EQ(said, "|2");
+    Bstr kept;
+    demoDb->get_Attribute(Bstr("password"), &kept);
+    EXPECT_EQ(kept.toUtf8(), zv::test::PgTestServer::kPassword);
+
+    // Wrong every time: asked a few times, then said, with what to do in view; the next open asks again.
+    for (int i = 0; i < 3; ++i) ui.pushPassword("still-wrong");
+    ASSERT_EQ(demoDb->put_Attribute(Bstr("password"), Bstr("")), S_OK);
+    std::tie(seen, said) = openAndCancel();
+    EXPECT_EQ(passwordBoxes().size(), 6u);
+    EXPECT_NE(said.indexOf("The connection \"DemoDB\" needs a password"), -1) << said.toStdString();
+    EXPECT_TRUE(said.endsWith("|0")) << said.toStdString();
+    EXPECT_TRUE(noteInView) << said.toStdString();
+    ui.pushPassword(zv::test::PgTestServer::kPassword);
+    std::tie(seen, said) = openAndCancel();
+    EXPECT_EQ(passwordBoxes().size(), 7u);
+    EXPECT_EQ(said, "|2");
+}
+
+// Test in New Connection without a password: what to do comes first, in view above the driver's answer.
+TEST_F(PasswordSession, TestingWithoutAPasswordSaysWhatToDoInView)
+{
+    QString said;
+    bool inView = false;
+    whenOpen([&](QDialog* d) {
+        run(d,
+            QString(
+                "document.getElementById('name').value = 'Shop';"
+                "var k = document.getElementById('kindOdbc'); k.checked = true; k.dispatchEvent(new Event('change'));"
+                "document.getElementById('dsn').value = 'ShopPG';"
+                "document.getElementById('login').value = '%1';")
+                .arg(QLatin1String(zv::test::PgTestServer::kUser)));
+        said = messageAfter(d, "test");
+        inView = lineInView(d, "The server asks for a password");
+        run(d, "document.getElementById('cancel').click();");
+    });
+    Variant out;
+    EXPECT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out), S_FALSE);
+    EXPECT_TRUE(
+        said.startsWith("The connection cannot be opened:\nThe server asks for a password: type it in Password.\n"))
+        << said.toStdString();
+    EXPECT_NE(said.indexOf("no password supplied"), -1) << said.toStdString();
+    EXPECT_TRUE(inView) << said.toStdString();
 }
 
 // ---------------------------------------------------------------- More colors...

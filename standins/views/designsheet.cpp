@@ -134,6 +134,7 @@ void DesignSheet::onReady(int generation)
         state_.ready = true;
         emit stateChanged();
         emit ready();
+        if (std::exchange(caretWanted_, false)) placeCaret();
         return;
     }
     QString html = std::exchange(pendingHtml_, QString());
@@ -143,6 +144,7 @@ void DesignSheet::onReady(int generation)
                               state_.ready = true;
                               emit stateChanged();
                               emit ready();
+                              if (std::exchange(caretWanted_, false)) placeCaret();
                           });
 }
 
@@ -179,6 +181,14 @@ void DesignSheet::onState(const QVariantMap& m)
     s.edited = flag("dirty");
     state_ = s;
     emit stateChanged();
+}
+
+void DesignSheet::placeCaret()
+{
+    if (state_.ready)
+        call(QStringLiteral("placeCaret"));
+    else
+        caretWanted_ = true;
 }
 
 static QString callText(const QString& function, const QVariantList& args)

@@ -53,6 +53,9 @@ public:
         int position = -1;
     };
     std::optional<Caret> caret();
+    // Puts the caret at the start of the page's text unless the selection is in it already (keys
+    // typed into a page without one go nowhere); a sheet still loading does it once it is ready.
+    void placeCaret();
 
 signals:
     void stateChanged();
@@ -68,6 +71,7 @@ private:
     DesignState state_;
     int generation_ = 0;
     bool lost_ = false;
+    bool caretWanted_ = false;
     QString pendingHtml_;  // a page too large to load as data, put in once the placeholder is ready
 };
 

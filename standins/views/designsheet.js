@@ -254,6 +254,21 @@
         sel.addRange(r);
     }
 
+    // The caret at the start of the page's first text (not a script's or a list's), unless the
+    // selection is in the page already.
+    zv.placeCaret = function () {
+        const body = doc.body;
+        const r = selectionRange();
+        if (!body || (r && body.contains(r.startContainer))) return;
+        const texts = doc.createTreeWalker(body, NodeFilter.SHOW_TEXT, {
+            acceptNode: function (n) {
+                const skip = !/\S/.test(n.data) || n.parentElement.closest('script,style,noscript,template,select');
+                return skip ? NodeFilter.FILTER_SKIP : NodeFilter.FILTER_ACCEPT;
+            }
+        });
+        placeCaret(texts.nextNode() || body);
+    };
+
     function newCell(like) {
         const c = doc.createElement(like && like.tagName === 'TH' ? 'th' : 'td');
         c.appendChild(doc.createElement('br'));

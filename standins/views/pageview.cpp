@@ -382,7 +382,10 @@ void PageView::browseMessage(const QString& text) { browseSheet()->showMessage(t
 
 void PageView::focusSheet()
 {
-    if (QWidget* w = stack_->currentWidget()) w->setFocus();
+    QWidget* w = stack_->currentWidget();
+    if (!w) return;
+    w->setFocus();
+    if (w == design_) design_->placeCaret();
 }
 
 void PageView::applyDesignOptions()
