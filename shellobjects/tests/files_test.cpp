@@ -1094,7 +1094,9 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
             const char16_t* names[] = {u"MoveFolder"};
             fso->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
             Variant result;
-            const HRESULT hr = fso->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+            EXCEPINFO excep;
+            HRESULT hr = fso->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &excep, nullptr);
+            if (hr == DISP_E_EXCEPTION) hr = excep.scode;
             if (hr != fso::kPermissionDenied) failures += source.string() + " gave another answer\n";
             if (fs::exists(fs::symlink_status(to))) failures += source.string() + " left a copy\n";
         }
