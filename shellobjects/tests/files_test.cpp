@@ -905,6 +905,22 @@ TEST(FileSysScript, MoveAcrossFileSystems)
 
 // ---------------------------------------------------------------- the objects as scripts use them
 
+// Calls a method by name as a script does; a failure's own number, from the exception info.
+HRESULT invoke(IDispatch* object, const char16_t* name, std::vector<Variant> args)
+{
+    DISPID id = 0;
+    const char16_t* names[] = {name};
+    if (HRESULT hr = object->GetIDsOfNames(GUID_NULL, names, 1, 0, &id); FAILED(hr)) return hr;
+    std::reverse(args.begin(), args.end());
+    DISPPARAMS params;
+    params.rgvarg = args.data();
+    params.cArgs = static_cast<UINT>(args.size());
+    Variant result;
+    EXCEPINFO excep;
+    const HRESULT hr = object->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &excep, nullptr);
+    return hr == DISP_E_EXCEPTION ? excep.scode : hr;
+}
+
 // Runs a script through the script runner, as the toolbox runs a component's
 // script: the objects are created by ProgID. The script fills the array out;
 // its text, joined by "|", comes back (an escaped error with "error: ").
@@ -1041,6 +1057,22 @@ TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
         "for (var i = 0; i < calls.length; ++i) {\n"
         "  try { calls[i](); out.push('opened'); } catch (e) { out.push(e.description); }\n"
         "}\n");
+    // As a user who may not read everything, with the objects created by ProgID as a page creates them.
+    ComPtr<IDispatch> fso, scriptFile;
+    ASSERT_EQ(zv::createInstance("ZVShell.FileSysScript", &fso), S_OK);
+    ASSERT_EQ(zv::createInstance("ZVShell.ScriptFile", &scriptFile), S_OK);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        const Variant path(fifo.string());
+        const std::pair<const char*, HRESULT> calls[] = {
+            {"read", invoke(fso.get(), u"OpenTextFile", {path, Variant(1)})},
+            {"append", invoke(fso.get(), u"OpenTextFile", {path, Variant(8), Variant(true)})},
+            {"write", invoke(fso.get(), u"OpenTextFile", {path, Variant(2)})},
+            {"create", invoke(fso.get(), u"CreateTextFile", {path, Variant(true)})},
+            {"script file", invoke(scriptFile.get(), u"Open", {path, Variant(0)})},
+        };
+        for (const auto& [what, hr] : calls)
+            if (SUCCEEDED(hr)) failures += std::string(what) + " opened the pipe\n";
+    });
     EXPECT_FALSE(release.finish()) << "a call waited on the pipe";
     const std::string refused = "The path names a pipe, a device or a socket, not a file. It was not opened.";
     EXPECT_EQ(out, refused + "|" + refused + "|" + refused + "|" + refused + "|" + refused);
@@ -1086,17 +1118,7 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
         }
         for (const fs::path& source : {mine / "top", mine / "deep"}) {
             const fs::path to = dir / ("moved-" + source.filename().string());
-            Variant args[2] = {Variant(to.string()), Variant(source.string())};  // reversed, as DISPPARAMS hold them
-            DISPPARAMS params;
-            params.rgvarg = args;
-            params.cArgs = 2;
-            DISPID id = 0;
-            const char16_t* names[] = {u"MoveFolder"};
-            fso->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
-            Variant result;
-            EXCEPINFO excep;
-            HRESULT hr = fso->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &excep, nullptr);
-            if (hr == DISP_E_EXCEPTION) hr = excep.scode;
+            const HRESULT hr = invoke(fso.get(), u"MoveFolder", {Variant(source.string()), Variant(to.string())});
             if (hr != fso::kPermissionDenied) failures += source.string() + " gave another answer\n";
             if (fs::exists(fs::symlink_status(to))) failures += source.string() + " left a copy\n";
         }
