@@ -1036,6 +1036,26 @@ TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
     TempDir dir;
     const fs::path fifo = dir / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // As a user who may not read everything, with the objects created by ProgID as a
+    // page creates them; first, while no end of the pipe is open in this process.
+    ComPtr<IDispatch> fso, scriptFile;
+    ASSERT_EQ(zv::createInstance("ZVShell.FileSysScript", &fso), S_OK);
+    ASSERT_EQ(zv::createInstance("ZVShell.ScriptFile", &scriptFile), S_OK);
+    PipeRelease childRelease(fifo);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        const Variant path(fifo.string());
+        const std::pair<const char*, HRESULT> calls[] = {
+            {"read", invoke(fso.get(), u"OpenTextFile", {path, Variant(1)})},
+            {"append", invoke(fso.get(), u"OpenTextFile", {path, Variant(8), Variant(true)})},
+            {"write", invoke(fso.get(), u"OpenTextFile", {path, Variant(2)})},
+            {"create", invoke(fso.get(), u"CreateTextFile", {path, Variant(true)})},
+            {"script file", invoke(scriptFile.get(), u"Open", {path, Variant(0)})},
+        };
+        for (const auto& [what, hr] : calls)
+            if (SUCCEEDED(hr)) failures += std::string(what) + " opened the pipe\n";
+    });
+    EXPECT_FALSE(childRelease.finish()) << "a call of the unprivileged user waited on the pipe";
+
     PipeRelease release(fifo);
     const std::string out = runScript(
         "var fso = new ActiveXObject('ZVShell.FileSysScript');\n"
@@ -1057,23 +1077,8 @@ TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
         "for (var i = 0; i < calls.length; ++i) {\n"
         "  try { calls[i](); out.push('opened'); } catch (e) { out.push(e.description); }\n"
         "}\n");
-    // As a user who may not read everything, with the objects created by ProgID as a page creates them.
-    ComPtr<IDispatch> fso, scriptFile;
-    ASSERT_EQ(zv::createInstance("ZVShell.FileSysScript", &fso), S_OK);
-    ASSERT_EQ(zv::createInstance("ZVShell.ScriptFile", &scriptFile), S_OK);
-    runUnprivileged(dir.path(), [&](std::string& failures) {
-        const Variant path(fifo.string());
-        const std::pair<const char*, HRESULT> calls[] = {
-            {"read", invoke(fso.get(), u"OpenTextFile", {path, Variant(1)})},
-            {"append", invoke(fso.get(), u"OpenTextFile", {path, Variant(8), Variant(true)})},
-            {"write", invoke(fso.get(), u"OpenTextFile", {path, Variant(2)})},
-            {"create", invoke(fso.get(), u"CreateTextFile", {path, Variant(true)})},
-            {"script file", invoke(scriptFile.get(), u"Open", {path, Variant(0)})},
-        };
-        for (const auto& [what, hr] : calls)
-            if (SUCCEEDED(hr)) failures += std::string(what) + " opened the pipe\n";
-    });
     EXPECT_FALSE(release.finish()) << "a call waited on the pipe";
+
     const std::string refused = "The path names a pipe, a device or a socket, not a file. It was not opened.";
     EXPECT_EQ(out, refused + "|" + refused + "|" + refused + "|" + refused + "|" + refused);
 }
