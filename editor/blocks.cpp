@@ -2,29 +2,16 @@
 
 #include <array>
 
+#include "platform/text/blockcrc.h"
+
 namespace zv::editor {
 
-uint32_t crc32(const QByteArray& bytes)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : bytes) crc = table[(crc ^ uint8_t(ch)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
+uint32_t crc32(const QByteArray& bytes) { return zv::text::crc32(std::string_view(bytes.constData(), bytes.size())); }
 
 uint32_t blockCrc(const QString& body)
 {
-    QByteArray bytes = body.toUtf8();
-    bytes.removeIf([](char c) { return c == 9 || c == 10 || c == 13 || c == 32; });
-    return crc32(bytes);
+    const QByteArray bytes = body.toUtf8();
+    return zv::text::blockCrc(std::string_view(bytes.constData(), bytes.size()));
 }
 
 namespace {
@@ -83,11 +70,11 @@ int BlockScanner::check(int l, std::map<int, int>* blocks) const
     if (at.column - 1 < nameStart) return 1;
     const QString name = line.mid(nameStart, at.column - 1 - nameStart).trimmed();
     if (name.isEmpty()) return 1;
-    uint32_t crc = 0;
+    QString body;
     int end = l;
     // Indentation before the token is no code: such a begin line is of the two-line form.
     if (!prefix.trimmed().isEmpty()) {
-        crc = blockCrc(prefix);
+        body = prefix;
     } else {
         // The end line is looked for as far as the scan reaches, not to the end of
         // the text: a comment that only looks like a begin line (an address with
@@ -99,15 +86,21 @@ int BlockScanner::check(int l, std::map<int, int>* blocks) const
             if (mayHold(text_, n, endText)) e = findText(text_, endText, n, 0, n, -1, ignoreCase());
         if (!e) return 1;
         if (e.line > l + 1) {
-            QStringList body;
-            for (int n = l + 1; n < e.line; ++n) body << text_.line(n);
-            crc = blockCrc(body.join(QLatin1Char('\n')));
+            QStringList lines;
+            for (int n = l + 1; n < e.line; ++n) lines << text_.line(n);
+            body = lines.join(QLatin1Char('\n'));
             end = e.line;
         }
     }
-    if (crc == 0) return 1;
-    const QString crcText = QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
-    if (!findText(text_, crcText, l, at.column, l, -1, ignoreCase())) return 1;
+    // The CRC of the body in UTF-8, or in the Windows-1252 code page of older files.
+    const QByteArray utf8 = body.toUtf8();
+    bool marked = false;
+    for (uint32_t crc : zv::text::blockCrcs(std::string_view(utf8.constData(), utf8.size()))) {
+        if (crc == 0 || marked) continue;
+        const QString crcText = QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
+        marked = bool(findText(text_, crcText, l, at.column, l, -1, ignoreCase()));
+    }
+    if (!marked) return 1;
     if (blocks) (*blocks)[l] = end;
     return end - l + 1;
 }

@@ -16,7 +16,8 @@ namespace zv::editor {
 
 // CRC-32 of zip and PNG.
 uint32_t crc32(const QByteArray& bytes);
-// The CRC of a body: its UTF-8 bytes without tabs, line ends and blanks.
+// The CRC the generator writes for a body: over its UTF-8 bytes without tabs,
+// line ends and blanks (zv::text::blockCrcs also reads the Windows-1252 form).
 uint32_t blockCrc(const QString& body);
 
 // How far beyond the visible lines the scan looks for the begin line of a block

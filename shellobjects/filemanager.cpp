@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -219,6 +220,14 @@ HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
     // names, or without one, Windows-1252 when the file it replaces is not UTF-8.
     const std::string declared = declaredEncoding(pVal.view());
     bool in1252 = isWindows1252Name(declared);
+    // Bytes that contradict their declaration would read as other text: an
+    // encoding this object does not write is refused, never written as UTF-8.
+    const bool ascii = zv::text::equalsNoCase(declared, "US-ASCII") || zv::text::equalsNoCase(declared, "ASCII");
+    const bool plain = std::all_of(pVal.view().begin(), pVal.view().end(), [](char16_t c) { return c < 0x80; });
+    if (!declared.empty() && !in1252 && !isUtf8Name(declared) && !(ascii && plain))
+        return failWith(kProgId, "The declaration names the encoding " + declared +
+                                     ", in which this text is not written here (UTF-8 and ISO-8859-1 are); the file "
+                                     "was not saved.");
     if (declared.empty()) {
         std::string old;
         in1252 = zv::paths::readWholeFile(name, old) == 0 && !zv::text::isValidUtf8(old);

@@ -146,6 +146,11 @@ bool isWindows1252Name(std::string_view name)
     return false;
 }
 
+bool isUtf8Name(std::string_view name)
+{
+    return zv::text::equalsNoCase(name, "UTF-8") || zv::text::equalsNoCase(name, "utf8");
+}
+
 std::string helpPath(std::string_view path)
 {
     std::string out;

@@ -10,14 +10,14 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "fsopaths.h"
 #include "platform/com/enumerators.h"
 #include "platform/com/errorinfo.h"
+#include "platform/paths/files.h"
 #include "platform/text/utf.h"
+#include "textfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -61,17 +61,6 @@ std::u16string decode(const std::string& bytes, LONG format)
     return zv::text::decodeUtf8Or1252(std::string_view(bytes).substr(skip));
 }
 
-std::string encode(std::u16string_view text, bool unicode)
-{
-    if (!unicode) return Bstr(text).toUtf8();
-    std::string out;
-    for (char16_t c : text) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
-
 // Read-only as the file says, whoever asks (even a user who may write anything).
 bool isReadOnly(const std::string& path)
 {
@@ -94,7 +83,7 @@ class CTextStream : public ComObject<CTextStream, ITextStream> {
 public:
     // Reading: the text is read at once. Writing: bytes go to the file as written.
     CTextStream(std::u16string text) : text_(std::move(text)), reading_(true) {}
-    CTextStream(int fd, bool unicode) : fd_(fd), unicode_(unicode) {}
+    CTextStream(int fd, FileTextEncoding encoding) : fd_(fd), encoding_(encoding) {}
     ~CTextStream() override { Close(); }
 
     HRESULT get_Line(LONG* pVal) override
@@ -201,7 +190,9 @@ private:
     {
         if (reading_) return fail(kBadFileMode);
         if (fd_ < 0) return fail(kBadFileMode);
-        const std::string bytes = encode(text, unicode_);
+        const std::optional<std::string> encoded = encodeFileText(text, encoding_);
+        if (!encoded) return fail(kBadFileMode, kNotInCodePage);
+        const std::string& bytes = *encoded;
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -217,7 +208,7 @@ private:
     size_t pos_ = 0;
     bool reading_ = false;
     int fd_ = -1;
-    bool unicode_ = false;
+    FileTextEncoding encoding_ = FileTextEncoding::Utf8;
     LONG line_ = 1;
     LONG column_ = 1;
 };
@@ -441,52 +432,88 @@ HRESULT fail(HRESULT code)
     return zv::reportError(code, Bstr(kFsoSource), Bstr(text));
 }
 
+HRESULT fail(HRESULT code, std::string_view description)
+{
+    return zv::reportError(code, Bstr(kFsoSource), Bstr(std::string(description)));
+}
+
+namespace {
+
+// The failure of an open: a pipe, a device or a socket is named as such.
+HRESULT openFailure(int err, bool folder)
+{
+    if (err == EINVAL) return fail(kBadFileName, kNotAFile);
+    if (err == EISDIR) return fail(kPermissionDenied);
+    return errnoFailure(err, folder);
+}
+
+// A text stream that writes to fd in encoding, after emptying the file and writing a
+// Unicode file's byte-order mark when told; its failure closes fd.
+ComPtr<IDispatch> writer(int fd, FileTextEncoding encoding, bool truncate, bool mark, HRESULT* hr)
+{
+    mark = mark && encoding == FileTextEncoding::Utf16;
+    if ((truncate && ::ftruncate(fd, 0) != 0) || (mark && ::write(fd, "\xFF\xFE", 2) != 2)) {
+        *hr = errnoFailure(errno, false);
+        ::close(fd);
+        return nullptr;
+    }
+    return ComPtr<IDispatch>(CTextStream::create(fd, encoding).get());
+}
+
+// The encoding a file is written in once its text is replaced: Unicode when asked,
+// else the code page the text it replaces was in (Windows-1252 stays Windows-1252).
+FileTextEncoding encodingToWrite(const std::string& path, bool unicode)
+{
+    if (unicode) return FileTextEncoding::Utf16;
+    return encodingOfFile(path) == FileTextEncoding::Windows1252 ? FileTextEncoding::Windows1252
+                                                                 : FileTextEncoding::Utf8;
+}
+
+}  // namespace
+
 ComPtr<IDispatch> openTextStream(const std::string& path, LONG mode, bool create, LONG format, HRESULT* hr)
 {
     *hr = S_OK;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        *hr = fail(kPermissionDenied);
-        return nullptr;
-    }
     if (mode == ForReading) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            *hr = fs::exists(path, ec) ? fail(kPermissionDenied) : fail(kFileNotFound);
+        std::string bytes;
+        if (const int err = zv::paths::readWholeFile(path, bytes); err != 0) {
+            *hr = err == EFBIG ? fail(kBadFileMode, "The file is too large to be read as text.")
+                               : openFailure(err, false);
             return nullptr;
         }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return ComPtr<IDispatch>(CTextStream::create(decode(bytes, format)).get());
     }
     if (mode != ForWriting && mode != ForAppending) {
         *hr = fail(kInvalidCall);
         return nullptr;
     }
-    int flags = O_WRONLY | O_CLOEXEC | (mode == ForAppending ? O_APPEND : O_TRUNC);
-    if (create) flags |= O_CREAT;
-    const int fd = ::open(path.c_str(), flags, 0644);
+    int err = 0;
+    const int fd =
+        openRegularFile(path, O_WRONLY | (mode == ForAppending ? O_APPEND : 0) | (create ? O_CREAT : 0), 0644, &err);
     if (fd < 0) {
-        *hr = errnoFailure(errno, false);
+        *hr = openFailure(err, false);
         return nullptr;
     }
-    return ComPtr<IDispatch>(CTextStream::create(fd, format == TristateTrue).get());
+    if (mode == ForWriting) return writer(fd, encodingToWrite(path, format == TristateTrue), true, false, hr);
+    // Appended text joins the file's own: in the encoding its bytes are in.
+    const std::optional<FileTextEncoding> own = encodingOfFile(path);
+    return writer(fd,
+                  own                      ? *own
+                  : format == TristateTrue ? FileTextEncoding::Utf16
+                                           : FileTextEncoding::Utf8,
+                  false, false, hr);
 }
 
 ComPtr<IDispatch> createTextFile(const std::string& path, bool overwrite, bool unicode, HRESULT* hr)
 {
     *hr = S_OK;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (overwrite ? 0 : O_EXCL), 0644);
+    int err = 0;
+    const int fd = openRegularFile(path, O_WRONLY | O_CREAT | (overwrite ? 0 : O_EXCL), 0644, &err);
     if (fd < 0) {
-        const int err = errno;
-        *hr = err == EISDIR ? fail(kPermissionDenied) : errnoFailure(err, true);
+        *hr = openFailure(err, true);
         return nullptr;
     }
-    if (unicode && ::write(fd, "\xFF\xFE", 2) != 2) {
-        ::close(fd);
-        *hr = fail(kPermissionDenied);
-        return nullptr;
-    }
-    return ComPtr<IDispatch>(CTextStream::create(fd, unicode).get());
+    return writer(fd, encodingToWrite(path, unicode), true, true, hr);
 }
 
 ComPtr<IDispatch> itemObject(const std::string& path)
@@ -550,7 +577,9 @@ void keepTimes(const std::string& from, const std::string& to, std::error_code& 
 }
 
 // A copy of a tree for a move: symbolic links stay links (never the tree they
-// name), and files and folders keep their modes and times, as a rename keeps them.
+// name), pipes are made anew, and files and folders keep their modes and times,
+// as a rename keeps them. The first failure ends the copy and stays in ec; a
+// socket or a device is refused, since no copy of it is the same thing.
 void copyTree(const std::string& source, const std::string& to, std::error_code& ec)
 {
     const fs::file_status st = fs::symlink_status(source, ec);
@@ -560,13 +589,29 @@ void copyTree(const std::string& source, const std::string& to, std::error_code&
     } else if (fs::is_directory(st)) {
         // Made writable for its contents, then given the source's mode.
         if (!fs::create_directory(to, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
-        for (auto it = fs::directory_iterator(source, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        fs::directory_iterator it(source, ec);
+        for (; !ec && it != fs::directory_iterator();) {
             copyTree(it->path().string(), (fs::path(to) / it->path().filename()).string(), ec);
+            if (!ec) it.increment(ec);  // which clears ec: only after a child that was copied
+        }
         if (!ec) fs::permissions(to, st.permissions(), ec);
-    } else {
+    } else if (fs::is_fifo(st)) {
+        if (::mkfifo(to.c_str(), static_cast<mode_t>(st.permissions())) != 0) ec.assign(errno, std::generic_category());
+    } else if (fs::is_regular_file(st)) {
         fs::copy_file(source, to, ec);
+    } else {
+        ec = std::make_error_code(std::errc::operation_not_supported);
     }
     if (!ec) keepTimes(source, to, ec);
+}
+
+// Waits until what was written into folder's file system is stored: written
+// data that cannot be (a full disk) shows here at the latest.
+void settle(const std::string& folder, std::error_code& ec)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) ec.assign(errno, std::generic_category());
+    if (fd >= 0) ::close(fd);
 }
 
 // Whether this user may remove path, and for a folder everything in it: the
@@ -620,9 +665,14 @@ HRESULT moveItem(const std::string& source, const std::string& destination)
         if (!mayRemove(source)) return fail(kPermissionDenied);
         ec.clear();
         copyTree(source, to, ec);
+        if (!ec) settle(parentFolderName(absolutePathName(to)), ec);
         std::error_code ignored;
         if (ec) {
             fs::remove_all(to, ignored);
+            if (ec == std::errc::operation_not_supported)
+                return fail(kPermissionDenied,
+                            "The folder holds a socket or a device, which cannot be moved to another "
+                            "file system. Nothing was moved.");
         } else if (fs::is_directory(fs::symlink_status(source, ignored))) {
             // A folder that could only be removed in part keeps its copy: the copy is whole.
             fs::remove_all(source, ec);

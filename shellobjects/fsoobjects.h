@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/zvshell.h"
@@ -24,6 +25,8 @@ inline constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x800A0005u);
 inline constexpr HRESULT kBadFileName = static_cast<HRESULT>(0x800A0034u);
 // Sets error info for one of the numbers above and answers it.
 HRESULT fail(HRESULT code);
+// The same with a description of its own.
+HRESULT fail(HRESULT code, std::string_view description);
 
 struct ITextStream : IDispatch {
     ZV_IID("{8E3F2C61-2B8D-4C4B-9D0A-5B6E7F1A2C01}");

@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/com/errorinfo.h"
 #include "shellerror.h"
+#include "textfiles.h"
 
 namespace zv::shellobjects {
 
@@ -16,22 +17,25 @@ namespace {
 
 constexpr const char* kScriptFileProgId = "ZVShell.ScriptFile.1";
 
-// Handles are shared by every ScriptFile object of the process, as descriptors are.
+// Handles are shared by every ScriptFile object of the process, as descriptors
+// are, each with the encoding text goes into its file in.
 std::mutex& handleMutex()
 {
     static std::mutex m;
     return m;
 }
-std::set<int>& openHandles()
+std::map<int, FileTextEncoding>& openHandles()
 {
-    static std::set<int> handles;
+    static std::map<int, FileTextEncoding> handles;
     return handles;
 }
 
-bool isOurs(int fd)
+std::optional<FileTextEncoding> encodingOfHandle(int fd)
 {
     std::lock_guard lock(handleMutex());
-    return openHandles().count(fd) != 0;
+    auto it = openHandles().find(fd);
+    if (it == openHandles().end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace
@@ -65,11 +69,14 @@ HRESULT CScriptFile::Open(const Bstr& FileName, LONG, LONG* FileID)
     if (!FileID) return E_POINTER;
     *FileID = -1;
     const std::string name = FileName.toUtf8();
-    const int fd = name.empty() ? -1 : ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return failWith(kScriptFileProgId, "Open file failed.");
+    int err = 0;
+    const int fd = openRegularFile(name, O_RDWR | O_APPEND | O_CREAT, 0600, &err);
+    if (fd < 0) return failWith(kScriptFileProgId, err == EINVAL ? kNotAFile : "Open file failed.");
+    // Text joins the file's own in the encoding its bytes are in (UTF-8 for a new file).
+    const FileTextEncoding encoding = encodingOfFile(name).value_or(FileTextEncoding::Utf8);
     {
         std::lock_guard lock(handleMutex());
-        openHandles().insert(fd);
+        openHandles()[fd] = encoding;
     }
     *FileID = fd;
     zv::clearErrorInfo();
@@ -78,8 +85,16 @@ HRESULT CScriptFile::Open(const Bstr& FileName, LONG, LONG* FileID)
 
 HRESULT CScriptFile::Write(const Bstr& String, LONG FileID)
 {
-    if (String.isEmpty() || !isOurs(FileID)) return S_OK;
-    const std::string bytes = toTextMode(String.toUtf8());
+    const std::optional<FileTextEncoding> encoding = encodingOfHandle(FileID);
+    if (String.isEmpty() || !encoding) return S_OK;
+    std::u16string text;
+    for (char16_t c : String.view()) {
+        if (c == u'\n') text += u'\r';
+        text += c;
+    }
+    const std::optional<std::string> encoded = encodeFileText(text, *encoding);
+    if (!encoded) return failWith(kScriptFileProgId, kNotInCodePage);
+    const std::string& bytes = *encoded;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(FileID, bytes.data() + done, bytes.size() - done);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +29,7 @@
 #include "common/zveditor.h"
 #include "common/zvom.h"
 #include "common/zvviews.h"
+#include "blocks.h"
 #include "editorfile.h"
 #include "editorlog.h"
 #include "finddialog.h"
@@ -944,6 +946,32 @@ TEST_F(EditorTest, BytesThatAreNotUtf8ComeBackAsTheyWere)
     ASSERT_EQ(e->LoadFile(Bstr(utf8.string()), &ok), S_OK);
     ASSERT_EQ(e->SaveFile(Bstr(utf8.string()), &ok), S_OK);
     EXPECT_EQ(zv::test::readFile(utf8), utf8Bytes);
+}
+
+// A block of an older Windows-1252 file carries the CRC of its body in that code
+// page: loaded from the file, it is shaded as the same block in UTF-8 is.
+TEST_F(EditorTest, BlocksOfAWindows1252FileAreShaded)
+{
+    CZVEditorCtrl* e = editor(false);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", crc32("$t='Caf\xe9';"));
+    const std::string latin = std::string("<?php\n//Title @3-") + crc + "\n$t = 'Caf\xe9';\n//End Title\n?>\n";
+    const std::string utf8 = "<?php\n//Title @3-" +
+                             QStringLiteral("%1")
+                                 .arg(blockCrc(QStringLiteral("$t='Caf\u00e9';")), 8, 16, QLatin1Char('0'))
+                                 .toUpper()
+                                 .toStdString() +
+                             "\n$t = 'Caf\u00e9';\n//End Title\n?>\n";
+    for (const std::string& bytes : {latin, utf8}) {
+        const fs::path file = temp.write("title.php", bytes);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(e->LoadFile(Bstr(file.string()), &ok), S_OK);
+        e->view()->setCommentToken(QStringLiteral("//"));
+        e->put_EnableZVBlocks(VARIANT_TRUE);
+        e->view()->rebuildBlocks();
+        EXPECT_EQ(e->view()->blocks(), (std::map<int, int>{{1, 3}})) << bytes;
+        e->put_EnableZVBlocks(VARIANT_FALSE);
+    }
 }
 
 TEST_F(EditorTest, OnlyRegularFilesOfABoundedSizeAreLoaded)

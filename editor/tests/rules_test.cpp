@@ -232,6 +232,12 @@ TEST(BlocksTest, Scan)
         {"echo 1; //Echo @7-" + crcOf("echo 1;"), "//", {{0, 0}}},              // one-line form
         {"echo 2; //Echo @7-" + crcOf("echo 1;"), "//", {}},
         {"//Init @2-" + crc + "\n" + body + "\n//End Init", "", {}},  // no token yet
+        // An older file's block, its CRC over the Windows-1252 bytes of its body.
+        {"//Cafe @2-" + QStringLiteral("%1").arg(crc32("caf\xE9();"), 8, 16, QLatin1Char('0')).toUpper() +
+             "\ncaf\u00e9();\n//End Cafe",
+         "//",
+         {{0, 2}}},
+        {"//Cafe @2-" + crcOf("caf\u00e9();") + "\ncaf\u00e9();\n//End Cafe", "//", {{0, 2}}},
     };
     for (const Case& c : cases) {
         StringLines lines(c.text);

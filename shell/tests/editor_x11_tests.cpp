@@ -28,6 +28,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,6 +45,8 @@
 #include "mainframe.h"
 #include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
+#include "platform/text/blockcrc.h"
+#include "platform/text/utf.h"
 #include "platform/testsupport/qtwait.h"
 #include "platform/testsupport/shownboxes.h"
 #include "platform/testsupport/xdisplay.h"
@@ -549,6 +552,49 @@ TEST_F(PageTextInTheIde, PublishKeepsTheUsersCode)
     }
     EXPECT_EQ(zv::test::readFile(folder() / "About.php"), about);
     EXPECT_EQ(zv::test::readFile(folder() / "publish" / "About.php"), about);
+    EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
+}
+
+// F9 regenerates the blocks of an older Windows-1252 code file, whose CRCs were
+// taken over that code page, and starts a new section of a file that ends
+// without a line break on a line of its own, out of the user's last comment.
+TEST_F(PageTextInTheIde, PublishUpdatesBlocksOfAWindows1252FileAndStartsSectionsOnTheirOwnLine)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
+    ASSERT_TRUE(page);
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("title"), Bstr(u"Caf\u00e9 cr\u00e8me")), S_OK);
+    ASSERT_EQ(page->generate(), S_OK);
+    const fs::path list = folder() / "Products" / "List.php";
+    // The file as an older version kept it: in Windows-1252, each block's CRC over those bytes.
+    std::string text = zv::test::readFile(list);
+    ASSERT_NE(text.find("Caf\u00e9 cr\u00e8me"), std::string::npos) << text;
+    const size_t begin = text.find("//Products_Initialize @"), dash = text.find('-', begin);
+    const size_t body = text.find('\n', begin) + 1, end = text.find("//End Products_Initialize", begin);
+    ASSERT_NE(end, std::string::npos) << text;
+    std::string bytes = *zv::text::utf16ToWindows1252(zv::text::utf8ToUtf16(text.substr(body, end - body)));
+    std::erase_if(bytes, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", zv::text::crc32(bytes));
+    text.replace(dash + 1, 8, crc);
+    writeCode("Products/List", *zv::text::utf16ToWindows1252(zv::text::utf8ToUtf16(text)));
+    const std::string edit = "<?php\n// mine\n?>\n<p>form</p>\n// the user's last line";
+    writeCode("Products/Edit", edit);
+
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
+    ASSERT_EQ(page->put_Mode(zvModeCode), S_OK);
+    ASSERT_TRUE(focusedSheet("codeSheet"));
+    pressKeys("F9");
+    const fs::path published = folder() / "publish" / "Products" / "List.php";
+    EXPECT_TRUE(
+        waitFor([&] { return zv::test::readFile(published).find("'recordsPerPage', '25'") != std::string::npos; }, 20s))
+        << zv::test::readFile(published);
+    const std::string now = zv::test::readFile(list);
+    EXPECT_NE(now.find("'recordsPerPage', '25'"), std::string::npos) << now;
+    EXPECT_NE(now.find("Caf\xE9 cr\xE8me"), std::string::npos) << now;  // still in its code page
+    const std::string editNow = zv::test::readFile(folder() / "Products" / "Edit.php");
+    EXPECT_NE(editNow.find(edit + "\n<script type=\"text/javascript\">\n"), std::string::npos) << editNow;
     EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
 }
 

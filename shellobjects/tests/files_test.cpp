@@ -14,15 +14,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "collection.h"
+#include "common/browserscriptrunner.h"
 #include "filemanager.h"
 #include "filemanagerrules.h"
 #include "filesysscript.h"
 #include "fonts.h"
 #include "fsoobjects.h"
 #include "fsopaths.h"
+#include "platform/com/classregistry.h"
 #include "platform/oledb/odbcinstaller.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
@@ -894,6 +899,239 @@ TEST(FileSysScript, MoveAcrossFileSystems)
             if (!fs::exists(source)) failures += source.string() + " is gone\n";
         }
         ::chmod((mine / "ro").c_str(), 0755);
+    });
+    fs::remove_all(away);
+}
+
+// ---------------------------------------------------------------- the objects as scripts use them
+
+// Calls a method by name as a script does; a failure's own number, from the exception info.
+HRESULT invoke(IDispatch* object, const char16_t* name, std::vector<Variant> args)
+{
+    DISPID id = 0;
+    const char16_t* names[] = {name};
+    if (HRESULT hr = object->GetIDsOfNames(GUID_NULL, names, 1, 0, &id); FAILED(hr)) return hr;
+    std::reverse(args.begin(), args.end());
+    DISPPARAMS params;
+    params.rgvarg = args.data();
+    params.cArgs = static_cast<UINT>(args.size());
+    Variant result;
+    EXCEPINFO excep;
+    const HRESULT hr = object->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &excep, nullptr);
+    return hr == DISP_E_EXCEPTION ? excep.scode : hr;
+}
+
+// Runs a script through the script runner, as the toolbox runs a component's
+// script: the objects are created by ProgID. The script fills the array out;
+// its text, joined by "|", comes back (an escaped error with "error: ").
+std::string runScript(const std::string& body)
+{
+    ComPtr<IBrowserScriptRunnerCtrl> runner;
+    EXPECT_EQ(zv::createInstance("BrowserScriptRunner.BrowserScriptRunnerCtrl", &runner), S_OK);
+    if (!runner) return "no runner";
+    zv::ui::ScriptedUi ui;  // the runner's error box
+    zv::ui::ScopedInstall scope{&ui};
+    const std::string script = "var out = [];\ntry {\n" + body +
+                               "\n} catch (e) { out.push('error: ' + (e.description || e.message)); }\n"
+                               "throw new Error('OUT ' + out.join('|'));";
+    EXPECT_NE(runner->Run(nullptr, Bstr(script)), S_OK);
+    const std::string text = takeError().description;
+    return text.starts_with("OUT ") ? text.substr(4) : "runner: " + text;
+}
+
+// A script string literal of a path.
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Lets a call that waits on a pipe go on after a deadline, by opening the pipe
+// at both ends for a moment; says whether it had to.
+class PipeRelease {
+public:
+    explicit PipeRelease(fs::path fifo)
+        : thread_([this, fifo = std::move(fifo)] {
+              std::unique_lock lock(mutex_);
+              if (done_cv_.wait_for(lock, std::chrono::seconds(10), [&] { return done_; })) return;
+              waited_ = true;
+              while (!done_) {
+                  const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+                  lock.unlock();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  if (fd >= 0) ::close(fd);
+                  lock.lock();
+              }
+          })
+    {}
+    bool finish()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        thread_.join();
+        return waited_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false, waited_ = false;
+    std::thread thread_;
+};
+
+// Text goes into a file in the encoding the file is in: appended to or written
+// over a Windows-1252 file, it stays Windows-1252, and text the code page cannot
+// hold is refused with the file as it was. An XML declaration is never
+// contradicted by the bytes under it.
+TEST(ObjectsInScripts, TextKeepsTheFilesEncoding)
+{
+    TempDir dir;
+    const fs::path old = dir.write("old.txt", "caf\xE9\r\n");
+    const fs::path over = dir.write("over.txt", "na\xEFve");
+    const fs::path log = dir.write("log.txt", "d\xE9j\xE0\r\n");
+    const fs::path utf8 = dir.write("new.txt", "caf\xC3\xA9\r\n");
+    const fs::path xml = dir.write("wide.xml", "<a/>");
+    const std::string out = runScript(
+        "var fso = new ActiveXObject('ZVShell.FileSysScript');\n"
+        "var s = fso.OpenTextFile(" +
+        quoted(old) +
+        ", 8, false, 0); s.WriteLine('cr\\u00e8me'); s.Close();\n"
+        "s = fso.OpenTextFile(" +
+        quoted(old) +
+        ", 8, false, -2);\n"
+        "try { s.Write('\\u3042'); out.push('written'); } catch (e) { out.push(e.description); }\n"
+        "s.Close();\n"
+        "s = fso.OpenTextFile(" +
+        quoted(over) +
+        ", 2, false, 0); s.Write('s\\u00fbr'); s.Close();\n"
+        "s = fso.OpenTextFile(" +
+        quoted(utf8) +
+        ", 8, false, 0); s.Write('cr\\u00e8me'); s.Close();\n"
+        "out.push(fso.OpenTextFile(" +
+        quoted(old) +
+        ", 1).ReadAll());\n"
+        "var sf = new ActiveXObject('ZVShell.ScriptFile');\n"
+        "var id = sf.Open(" +
+        quoted(log) +
+        ", 0); sf.Write('\\u00e9t\\u00e9\\n', id); sf.Close(id);\n"
+        "var fm = new ActiveXObject('ZVShell.FileManager');\n"
+        "try { fm.SaveXMLFile(" +
+        quoted(xml) +
+        ", '<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\\u00e9</a>');"
+        " out.push('saved'); } catch (e) { out.push(e.description); }\n");
+    EXPECT_EQ(out,
+              "The file is in the Windows-1252 code page, which cannot hold every character of the text. Nothing was "
+              "written.|caf\u00e9\r\ncr\u00e8me\r\n|The declaration names the encoding UTF-16, in which this text is "
+              "not written here (UTF-8 and ISO-8859-1 are); the file was not saved.");
+    EXPECT_EQ(readFile(old), "caf\xE9\r\ncr\xE8me\r\n");
+    EXPECT_EQ(readFile(over), "s\xFBr");
+    EXPECT_EQ(readFile(utf8), "caf\xC3\xA9\r\ncr\xC3\xA8me");
+    EXPECT_EQ(readFile(log), "d\xE9j\xE0\r\n\xE9t\xE9\r\n");
+    EXPECT_EQ(readFile(xml), "<a/>");
+}
+
+// A pipe is no file: every call that opens one to read, write or append answers
+// at once that it is not, and nothing waits for the other end.
+TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
+{
+    TempDir dir;
+    const fs::path fifo = dir / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // As a user who may not read everything, with the objects created by ProgID as a
+    // page creates them; first, while no end of the pipe is open in this process.
+    ComPtr<IDispatch> fso, scriptFile;
+    ASSERT_EQ(zv::createInstance("ZVShell.FileSysScript", &fso), S_OK);
+    ASSERT_EQ(zv::createInstance("ZVShell.ScriptFile", &scriptFile), S_OK);
+    PipeRelease childRelease(fifo);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        const Variant path(fifo.string());
+        const std::pair<const char*, HRESULT> calls[] = {
+            {"read", invoke(fso.get(), u"OpenTextFile", {path, Variant(1)})},
+            {"append", invoke(fso.get(), u"OpenTextFile", {path, Variant(8), Variant(true)})},
+            {"write", invoke(fso.get(), u"OpenTextFile", {path, Variant(2)})},
+            {"create", invoke(fso.get(), u"CreateTextFile", {path, Variant(true)})},
+            {"script file", invoke(scriptFile.get(), u"Open", {path, Variant(0)})},
+        };
+        for (const auto& [what, hr] : calls)
+            if (SUCCEEDED(hr)) failures += std::string(what) + " opened the pipe\n";
+    });
+    EXPECT_FALSE(childRelease.finish()) << "a call of the unprivileged user waited on the pipe";
+
+    PipeRelease release(fifo);
+    const std::string out = runScript(
+        "var fso = new ActiveXObject('ZVShell.FileSysScript');\n"
+        "var calls = [function () { return fso.OpenTextFile(" +
+        quoted(fifo) +
+        ", 1); },\n"
+        "  function () { return fso.OpenTextFile(" +
+        quoted(fifo) +
+        ", 8, true); },\n"
+        "  function () { return fso.OpenTextFile(" +
+        quoted(fifo) +
+        ", 2); },\n"
+        "  function () { return fso.CreateTextFile(" +
+        quoted(fifo) +
+        ", true); },\n"
+        "  function () { return new ActiveXObject('ZVShell.ScriptFile').Open(" +
+        quoted(fifo) +
+        ", 0); }];\n"
+        "for (var i = 0; i < calls.length; ++i) {\n"
+        "  try { calls[i](); out.push('opened'); } catch (e) { out.push(e.description); }\n"
+        "}\n");
+    EXPECT_FALSE(release.finish()) << "a call waited on the pipe";
+
+    const std::string refused = "The path names a pipe, a device or a socket, not a file. It was not opened.";
+    EXPECT_EQ(out, refused + "|" + refused + "|" + refused + "|" + refused + "|" + refused);
+}
+
+// A move to another file system moves everything or nothing: a pipe is made
+// anew at the destination, and what cannot be copied (a file or a folder this
+// user may not read, one level down or more) leaves the source whole and no copy.
+TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
+{
+    TempDir dir;
+    const fs::path shm = "/dev/shm";
+    struct stat a = {};
+    struct stat b = {};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(dir.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at " << shm;
+    const fs::path away = shm / ("zv-moveall-" + std::to_string(::getpid()));
+    fs::remove_all(away);
+    fs::create_directories(away / "site/sub");
+    std::ofstream(away / "site/page.htm") << "page";
+    ASSERT_EQ(::mkfifo((away / "site/sub/feed").c_str(), 0640), 0);
+    const std::string out = runScript(
+        "var fso = new ActiveXObject('ZVShell.FileSysScript');\n"
+        "fso.MoveFolder(" +
+        quoted(away / "site") + ", " + quoted(dir / "site") + "); out.push('moved');\n");
+    EXPECT_EQ(out, "moved");
+    EXPECT_EQ(readFile(dir / "site/page.htm"), "page");
+    EXPECT_TRUE(fs::is_fifo(dir / "site/sub/feed"));
+    EXPECT_EQ(fs::status(dir / "site/sub/feed").permissions(), fs::perms(0640));
+    EXPECT_FALSE(fs::exists(away / "site"));
+
+    // As a user who may not read everything, created by ProgID as a page creates it.
+    ComPtr<IDispatch> fso;
+    ASSERT_EQ(zv::createInstance("ZVShell.FileSysScript", &fso), S_OK);
+    ::chmod(away.c_str(), 01777);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        const fs::path mine = away / "mine";
+        for (const char* sub : {"top", "deep/down"}) {
+            fs::create_directories(mine / sub);
+            std::ofstream(mine / sub / "kept.txt") << "kept";
+            std::ofstream(mine / sub / "secret.txt") << "secret";
+            ::chmod((mine / sub / "secret.txt").c_str(), 0);
+        }
+        for (const fs::path& source : {mine / "top", mine / "deep"}) {
+            const fs::path to = dir / ("moved-" + source.filename().string());
+            const HRESULT hr = invoke(fso.get(), u"MoveFolder", {Variant(source.string()), Variant(to.string())});
+            if (hr != fso::kPermissionDenied) failures += source.string() + " gave another answer\n";
+            if (fs::exists(fs::symlink_status(to))) failures += source.string() + " left a copy\n";
+        }
+        for (const char* sub : {"top", "deep/down"}) {
+            ::chmod((mine / sub / "secret.txt").c_str(), 0600);
+            if (readFile(mine / sub / "secret.txt") != "secret" || readFile(mine / sub / "kept.txt") != "kept")
+                failures += std::string(sub) + " lost a file\n";
+        }
     });
     fs::remove_all(away);
 }

@@ -5,43 +5,21 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <string>
+
+#include "platform/text/blockcrc.h"
 
 namespace zv::engine {
 
 namespace {
 
-constexpr std::array<uint32_t, 256> makeTable()
-{
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-constexpr std::array<uint32_t, 256> kTable = makeTable();
-
 bool isBlockSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 }  // namespace
 
-uint32_t crc32(std::string_view bytes, uint32_t crc)
-{
-    crc = ~crc;
-    for (unsigned char b : bytes) crc = kTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
+uint32_t crc32(std::string_view bytes, uint32_t crc) { return zv::text::crc32(bytes, crc); }
 
-uint32_t blockCrc(std::string_view body)
-{
-    std::string kept;
-    kept.reserve(body.size());
-    for (char c : body)
-        if (!isBlockSpace(c)) kept += c;
-    if (kept.empty()) return 0;
-    return crc32(kept);
-}
+uint32_t blockCrc(std::string_view body) { return zv::text::blockCrc(body); }
 
 std::string crcText(uint32_t crc)
 {
@@ -119,9 +97,8 @@ std::vector<Block> blocksOf(std::string_view text, const std::vector<std::string
                 if (beginLine(l, token, other, otherId, otherCrc)) break;  // no end line: not a block
                 if (trimmed(l) != endLine) continue;
                 std::string_view body = text.substr(lines[i].second, lines[j].first - lines[i].second);
-                uint32_t now = blockCrc(body);
-                out.push_back(
-                    Block{lines[i].first, lines[j].second, name + '\x1f' + id, now != 0 && crcText(now) == crc});
+                const bool untouched = zv::text::blockCrcMatches(body, uint32_t(std::stoul(crc, nullptr, 16)));
+                out.push_back(Block{lines[i].first, lines[j].second, name + '\x1f' + id, untouched});
                 i = j;
                 break;
             }
@@ -229,7 +206,11 @@ std::string regenerateCode(std::string_view file, std::string_view generated, co
         std::string section = layout.clientOpen + "\n";
         for (size_t g : newClient) section += blockText(g);
         section += layout.clientClose + "\n";
-        out.insert(lastBodyClose(out), section);
+        // On a line of its own: glued to the user's last line, the section would
+        // join its code, or stand inside a comment that ends that line.
+        const size_t at = lastBodyClose(out);
+        if (at > 0 && out[at - 1] != '\n') section.insert(0, "\n");
+        out.insert(at, section);
     }
     if (!newServer.empty()) {
         std::string section = layout.serverOpen + "\n";

@@ -70,6 +70,12 @@ TEST(Blocks, RegenerationKeepsTheUsersCode)
              "</script>\n</body></html>\n"},
         {"nothing generated: the file stays", "<?php $custom = 43; ?>\r\n" + html, html,
          "<?php $custom = 43; ?>\r\n" + html},
+        {"a new section starts on a line of its own", "<?php $c = 1; ?>\n// last", "<script>\n" + cl + "</script>\n",
+         "<?php $c = 1; ?>\n// last\n<script>\n" + cl + "</script>\n"},
+        {"a block of an older Windows-1252 file, its CRC over that code page, is untouched",
+         "<?php\n//A_Initialize @1-" + crcText(crc32("$a=\"caf\xE9\";")) +
+             "\n$a = \"caf\u00e9\";\n//End A_Initialize\n?>\n",
+         "<?php\n" + a2 + "?>\n", "<?php\n" + a2 + "?>\n"},
     };
     for (const Case& k : cases) EXPECT_EQ(regenerateCode(k.file, k.generated, php, "", ""), k.expected) << k.what;
 
