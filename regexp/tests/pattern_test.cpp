@@ -232,13 +232,17 @@ TEST(SearchLimits, PatternsThatPcre2AnswersAtOnceNeverFail)
 
 TEST(SearchLimits, ASearchEndsByItsCallersDeadline)
 {
-    // Quadratic: every "x" starts a lazy run to the end of the text.
+    // A lazy run over the whole text: found, unless the caller's time is up.
     auto compiled = CompiledPattern::compile(u"{x.*?zebra}", false);
     ASSERT_NE(compiled, nullptr);
-    const std::u16string text(400000, u'x');
+    const std::u16string text = std::u16string(400000, u'x') + u"zebra";
     std::vector<GroupSpan> spans;
-    const zv::CallDeadlineScope passed(zv::CallClock::now());
-    EXPECT_EQ(compiled->search(text, true, spans), regexp::SearchStatus::TooComplex);
+    {
+        const zv::CallDeadlineScope passed(zv::CallClock::now());
+        EXPECT_EQ(compiled->search(text, false, spans), regexp::SearchStatus::TooComplex);
+    }
+    EXPECT_EQ(compiled->search(text, false, spans), regexp::SearchStatus::Ok);
+    EXPECT_EQ(spans.size(), 1u);
 }
 
 TEST(SearchLimits, DeepRepetitionOfGroupsStaysWithinTheLimits)

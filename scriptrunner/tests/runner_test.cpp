@@ -197,11 +197,11 @@ TEST_F(Runner, TimeInSlowNativeCallsCounts)
 TEST_F(Runner, ALongNativeCallEndsByTheLimit)
 {
     ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.2")), S_OK);
-    // Every "x" starts a lazy run to the end of the text: a search of many seconds,
-    // which the pattern object gives up at the script's limit.
+    // A lazy run before 30,000 letters over 40 KB of them: a search of a second or
+    // more, which the pattern object gives up at the script's limit.
     const char* script =
-        "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{x.*?zebra}';"
-        "zvPage.Result = 'searching'; re.Execute(new Array(400001).join('x') + 'a'); zvPage.Result = 'searched';";
+        "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{a*?' + new Array(30001).join('a') + 'c}';"
+        "zvPage.Result = 'searching'; re.Execute(new Array(40001).join('a') + 'bc'); zvPage.Result = 'searched';";
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(run(script), E_FAIL);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
