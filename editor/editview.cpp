@@ -520,8 +520,22 @@ int EditView::markAll()
         findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
     // An empty match has nothing to mark.
     std::erase_if(matches, [](const Match& m) { return m.length == 0; });
+    // Places are counted on from the one before on the same line: linear in a long line too.
+    int atLine = -1, atColumn = 0;
+    long atPosition = 0;
+    auto positionAt = [&](int line, int column) {
+        if (line != atLine) {
+            atLine = line;
+            atColumn = 0;
+            atPosition = SendScintilla(SCI_POSITIONFROMLINE, line);
+        }
+        atPosition = SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(atPosition),
+                                   long(column - atColumn));
+        atColumn = column;
+        return atPosition;
+    };
     for (const Match& m : matches) {
-        const long start = positionOf(m.line, m.column), end = positionOf(m.line, m.column + m.length);
+        const long start = positionAt(m.line, m.column), end = positionAt(m.line, m.column + m.length);
         SendScintilla(SCI_SETINDICATORCURRENT, kMarkIndicator);
         SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
     }
