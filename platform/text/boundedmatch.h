@@ -77,10 +77,11 @@ inline int boundedMatch(const pcre2_code* code, PCRE2_SPTR subject, size_t lengt
         return search(lastStart);
 
     // The next window: four times the last, or fewer when, at the pace of the
-    // last call, that would take more than half the time left. A call that took
-    // about as long as the one before, over four times the positions, spent its
-    // time at its first position (the compiled form skips what a leading repeat
-    // covered there): the rest of the text then goes in one call.
+    // last call, that would take more than a quarter of the time left (the pace
+    // may be slower further on). A call that took about as long as the one
+    // before, over four times the positions, spent its time at its first position
+    // (the compiled form skips what a leading repeat covered there): the rest of
+    // the text then goes in one call.
     size_t window = 1;
     double lastTime = -1;
     size_t lastCovered = 0;
@@ -108,7 +109,7 @@ inline int boundedMatch(const pcre2_code* code, PCRE2_SPTR subject, size_t lengt
             continue;
         }
         const double perStart = spent / double(covered);
-        const double fits = left / 2 / std::max(perStart, 1e-9);
+        const double fits = left / 4 / std::max(perStart, 1e-9);
         window = size_t(std::clamp(std::min(double(covered) * 4, fits), 1.0, double(lastStart + 1)));
     }
     return PCRE2_ERROR_NOMATCH;
