@@ -92,7 +92,7 @@ private:
     pcre2_code* code_ = nullptr;
     pcre2_match_data* data_ = nullptr;
     pcre2_match_context* context_ = nullptr;
-    zv::text::MatchBudget budget_;
+    mutable zv::text::MatchBudget budget_;
 };
 
 // The column after the character that starts at c (a surrogate pair is one character).

@@ -24,6 +24,9 @@ struct MatchBudget {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     // The steps one start position may take at least, however short the text.
     uint32_t perStart = 1'000'000;
+    // The start positions the next call may search, learnt from the calls before
+    // (a search for every match of a text goes on at the pace it found).
+    size_t window = 1;
 
     static MatchBudget forTime(std::chrono::milliseconds time, uint32_t perStart)
     {
@@ -54,8 +57,7 @@ inline uint32_t matchStepsFor(size_t length, uint32_t least)
 // PCRE2_ERROR_MATCHLIMIT when the deadline passed or one start position needed
 // more steps than the text allows, or another error.
 inline int boundedMatch(const pcre2_code* code, PCRE2_SPTR subject, size_t length, size_t from, size_t lastStart,
-                        uint32_t options, pcre2_match_data* data, pcre2_match_context* context,
-                        const MatchBudget& budget)
+                        uint32_t options, pcre2_match_data* data, pcre2_match_context* context, MatchBudget& budget)
 {
     using Clock = std::chrono::steady_clock;
     const uint32_t steps = matchStepsFor(length, budget.perStart);
@@ -82,7 +84,8 @@ inline int boundedMatch(const pcre2_code* code, PCRE2_SPTR subject, size_t lengt
     // before, over four times the positions, spent its time at its first position
     // (the compiled form skips what a leading repeat covered there): the rest of
     // the text then goes in one call.
-    size_t window = 1;
+    size_t& window = budget.window;
+    window = std::max<size_t>(window, 1);
     double lastTime = -1;
     size_t lastCovered = 0;
     while (from <= lastStart) {
