@@ -4,6 +4,8 @@
 // (typed and taken back) and PageDown from the middle, the control with its
 // generated-code blocks recognised and without, and a keystroke with a comment
 // on screen that holds "@" (an address) but is no block. Each pair of lines gives a ratio.
+// Replace All over 1 MB with 2,000 and 16,000 matches: the time grows with the text, not
+// with the square of the matches.
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/<preset>/bench/editor_bench
 
@@ -21,6 +23,8 @@
 
 #include "blocks.h"
 #include "configlexer.h"
+#include "editview.h"
+#include "findreplacestate.h"
 #include "languageconfig.h"
 #include "platform/control/controlhost.h"
 #include "zveditorctrl.h"
@@ -193,6 +197,30 @@ void BM_PageDown(benchmark::State& state)
     label(state);
 }
 
+// Replace All over 1 MB of lines, the given number of them holding one match each.
+void BM_ReplaceAll(benchmark::State& state)
+{
+    Editor e(true, false);
+    const int matches = int(state.range(0));
+    QString text;
+    for (int l = 0; text.size() < 1024 * 1024; ++l)
+        text += l < matches ? QStringLiteral("  $value = lookup($key, 42); // foo\n")
+                            : QStringLiteral("  $value = lookup($key, 42); // bar\n");
+    auto& st = zv::editor::FindReplaceState::forThisThread();
+    st = zv::editor::FindReplaceState{};
+    st.findText = QStringLiteral("foo");
+    st.replaceText = QStringLiteral("baz");
+    int replaced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.sci()->setText(text);
+        state.ResumeTiming();
+        replaced = e.ctrl->view()->replaceAll();
+    }
+    if (replaced != matches) state.SkipWithError("not every match was replaced");
+    state.counters["matches"] = replaced;
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int mb : {10, 50})
@@ -207,6 +235,7 @@ BENCHMARK(BM_Keystroke)->Args({10, 3})->Args({50, 3})->Unit(benchmark::kMicrosec
 // A comment with an address on screen, beside "control, blocks" above.
 BENCHMARK(BM_Keystroke)->Args({10, 4})->Args({50, 4})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDown)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplaceAll)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -41,18 +41,38 @@ const std::u16string& text()
     return t;
 }
 
+// A lazy run before a long literal, over a long run of its first letter: each
+// start position takes as many steps as there are letters after it.
+const std::u16string& lazyText()
+{
+    static const std::u16string t = std::u16string(40000, u'a') + u"bc";
+    return t;
+}
+
+// A text without the word a lazy run looks for.
+const std::u16string& wordlessText()
+{
+    static const std::u16string t = std::u16string(100000, u'q');
+    return t;
+}
+
 struct Case {
-    const char16_t* pattern;
+    std::u16string pattern;
     bool global;
     bool ignoreCase;
+    const std::u16string& (*subject)();
 };
 
 const Case kCases[] = {
-    {u"{\\w}@{\\w}\\.{\\w}", true, false},  // addresses, all of them
-    {u"{[0-9]+}", true, false},             // every number
-    {u"{admin}@", false, false},            // one match near the end
-    {u"{\\w}@{\\w}\\.{\\w}", true, true},   // addresses, without case
+    {u"{\\w}@{\\w}\\.{\\w}", true, false, text},                             // addresses, all of them
+    {u"{[0-9]+}", true, false, text},                                        // every number
+    {u"{admin}@", false, false, text},                                       // one match near the end
+    {u"{\\w}@{\\w}\\.{\\w}", true, true, text},                              // addresses, without case
+    {u"{a*?" + std::u16string(3000, u'a') + u"c}", true, false, lazyText},   // no match, 3,000 letters
+    {u"{a*?" + std::u16string(30000, u'a') + u"c}", true, false, lazyText},  // no match, 30,000 letters
+    {u"{.*?zebra}", true, false, wordlessText},                              // no match, 100 KB
 };
+constexpr int kLastCase = int(std::size(kCases)) - 1;
 
 void BM_ZVRegExp_Execute(benchmark::State& state)
 {
@@ -65,7 +85,7 @@ void BM_ZVRegExp_Execute(benchmark::State& state)
     ctrl->put_Patern(Bstr(c.pattern));
     ctrl->put_Global(c.global ? VARIANT_TRUE : VARIANT_FALSE);
     ctrl->put_IgnoreCase(c.ignoreCase ? VARIANT_TRUE : VARIANT_FALSE);
-    Bstr subject(text());
+    Bstr subject(c.subject());
     LONG items = 0;
     for (auto _ : state) {
         ComPtr<IDispatch> result;
@@ -75,7 +95,7 @@ void BM_ZVRegExp_Execute(benchmark::State& state)
     }
     state.counters["items"] = items;
 }
-BENCHMARK(BM_ZVRegExp_Execute)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZVRegExp_Execute)->DenseRange(0, kLastCase)->Unit(benchmark::kMicrosecond);
 
 // The matcher without the COM objects around it.
 void BM_ZVRegExp_CoreSearch(benchmark::State& state)
@@ -85,12 +105,12 @@ void BM_ZVRegExp_CoreSearch(benchmark::State& state)
     std::vector<zv::regexp::GroupSpan> spans;
     for (auto _ : state) {
         spans.clear();
-        compiled->search(text(), c.global, spans);
+        compiled->search(c.subject(), c.global, spans);
         benchmark::DoNotOptimize(spans.data());
     }
     state.counters["items"] = double(spans.size());
 }
-BENCHMARK(BM_ZVRegExp_CoreSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZVRegExp_CoreSearch)->DenseRange(0, kLastCase)->Unit(benchmark::kMicrosecond);
 
 // PCRE2 directly: the translated pattern, the same loop over the text. Without
 // case the subject is lowered once, outside the timing, as the object's
@@ -108,8 +128,8 @@ void BM_Pcre2_Direct(benchmark::State& state)
     pcre2_match_context* mc = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(mc, zv::regexp::CompiledPattern::kMatchLimit);
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
-    std::u16string subject = text();
-    if (c.ignoreCase) zv::regexp::lowerText(text(), subject);
+    std::u16string subject = c.subject();
+    if (c.ignoreCase) zv::regexp::lowerText(c.subject(), subject);
     size_t found = 0;
     for (auto _ : state) {
         found = 0;
@@ -130,7 +150,7 @@ void BM_Pcre2_Direct(benchmark::State& state)
     pcre2_match_context_free(mc);
     pcre2_code_free(code);
 }
-BENCHMARK(BM_Pcre2_Direct)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pcre2_Direct)->DenseRange(0, kLastCase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

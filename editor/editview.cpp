@@ -367,6 +367,21 @@ bool EditView::findNext()
     }
     const FindOptions o{st.down, st.matchCase, st.wholeWord, st.regex};
     const int last = std::max(lines() - 1, 0);
+    // After an empty match at the caret a search down moves on by one character
+    // (to the next line from a line's end); a search up looks before it anyway.
+    const bool afterEmpty = found_ && !selection && from == emptyFoundAt_;
+    emptyFoundAt_ = -1;
+    if (afterEmpty && st.down) {
+        const QString s = lineText(line);
+        if (column < s.size()) {
+            column += s[column].isHighSurrogate() && column + 1 < s.size() && s[column + 1].isLowSurrogate() ? 2 : 1;
+        } else if (line < last) {
+            ++line;
+            column = 0;
+        } else {
+            column = int(lineText(line).size()) + 1;
+        }
+    }
     Match m =
         st.down ? findText(lines_, what, line, column, last, -1, o) : findText(lines_, what, line, column, 0, 0, o);
     if (m.exhausted) {
@@ -382,6 +397,7 @@ bool EditView::findNext()
             SendScintilla(SCI_SETSEL, start, end);
             lastSearch_ = what;
             found_ = true;
+            if (start == end) emptyFoundAt_ = start;
             return true;
         }
         warn(QStringLiteral("Finished searching for '%1'.").arg(what));
@@ -410,7 +426,8 @@ QString EditView::replacementFor(const Match& m) const
 void EditView::replaceCurrent()
 {
     const FindReplaceState& st = FindReplaceState::forThisThread();
-    if (hasSelectedText() && !isReadOnly()) {
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    if (!isReadOnly() && (hasSelectedText() || (found_ && caret == emptyFoundAt_))) {
         // The selection is replaced when it is a match at its place in the line, so that
         // lookarounds see what stands around it.
         const auto [line, column] = lineColumnOf(SendScintilla(SCI_GETSELECTIONSTART));
@@ -421,8 +438,11 @@ void EditView::replaceCurrent()
             warnStopped(st.findText);
             return;
         }
-        if (m && m.line == line && m.column == column && m.column + m.length == endColumn)
+        if (m && m.line == line && m.column == column && m.column + m.length == endColumn) {
             replaceSelectedText(replacementFor(m));
+            // What was written is not searched again: the next search starts after it.
+            if (m.length == 0) emptyFoundAt_ = SendScintilla(SCI_GETCURRENTPOS);
+        }
     }
     findNext();
 }
@@ -445,21 +465,46 @@ int EditView::replaceAll()
         warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
         return 0;
     }
-    struct Edit {
-        long start, end;
-        QString with;
-    };
-    std::vector<Edit> edits;
-    edits.reserve(matches.size());
-    for (const Match& m : matches)
-        edits.push_back({positionOf(m.line, m.column), positionOf(m.line, m.column + m.length), replacementFor(m)});
-    beginUndoAction();
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-        SendScintilla(SCI_SETSEL, it->start, it->end);
-        replaceSelectedText(it->with);
+    // One edit of the lines that hold matches, written in one pass: linear in the
+    // text, one undo step and one change notification.
+    const int firstLine = matches.front().line, lastLine = matches.back().line;
+    QString out;
+    qsizetype caretAt = -1;
+    size_t i = 0;
+    for (int l = firstLine; l <= lastLine; ++l) {
+        const QString s = lineText(l);
+        int at = 0;
+        for (; i < matches.size() && matches[i].line == l; ++i) {
+            const Match& m = matches[i];
+            out += QStringView(s).mid(at, m.column - at);
+            out += st.regex ? expandReplacement(st.replaceText, s, m) : st.replaceText;
+            if (caretAt < 0) caretAt = out.size();
+            at = m.column + m.length;
+        }
+        out += QStringView(s).mid(at);
+        if (l < lastLine) out += lineEndOf(l);
     }
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, firstLine);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, lastLine);
+    const QByteArray bytes = textAsBytes(out);
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETRANGE, start, end);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     endUndoAction();
-    return int(edits.size());
+    // The caret ends after the first replacement, as a replacement of the selection leaves it.
+    SendScintilla(SCI_GOTOPOS, start + long(textAsBytes(out.left(caretAt)).size()));
+    return int(matches.size());
+}
+
+QString EditView::lineEndOf(int line) const
+{
+    auto* self = const_cast<EditView*>(this);
+    const long end = self->SendScintilla(SCI_GETLINEENDPOSITION, line);
+    const long next = self->SendScintilla(SCI_POSITIONFROMLINE, line + 1);
+    if (next <= end) return QString();
+    const auto* bytes = reinterpret_cast<const char*>(
+        self->SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(end), next - end));
+    return bytes ? QString::fromLatin1(bytes, next - end) : QString();
 }
 
 int EditView::markAll()
@@ -473,8 +518,24 @@ int EditView::markAll()
     std::vector<Match> matches;
     const bool finished =
         findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
+    // An empty match has nothing to mark.
+    std::erase_if(matches, [](const Match& m) { return m.length == 0; });
+    // Places are counted on from the one before on the same line: linear in a long line too.
+    int atLine = -1, atColumn = 0;
+    long atPosition = 0;
+    auto positionAt = [&](int line, int column) {
+        if (line != atLine) {
+            atLine = line;
+            atColumn = 0;
+            atPosition = SendScintilla(SCI_POSITIONFROMLINE, line);
+        }
+        atPosition = SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(atPosition),
+                                   long(column - atColumn));
+        atColumn = column;
+        return atPosition;
+    };
     for (const Match& m : matches) {
-        const long start = positionOf(m.line, m.column), end = positionOf(m.line, m.column + m.length);
+        const long start = positionAt(m.line, m.column), end = positionAt(m.line, m.column + m.length);
         SendScintilla(SCI_SETINDICATORCURRENT, kMarkIndicator);
         SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
     }

@@ -124,6 +124,8 @@ private:
     void warn(const QString& text);
     void warnStopped(const QString& what);
     QString replacementFor(const Match& m) const;
+    // The characters that end the line (CR LF, LF, CR or none).
+    QString lineEndOf(int line) const;
 
     EditHost* host_;
     ViewLines lines_{this};
@@ -141,6 +143,8 @@ private:
     int lastIndex_ = -1;
     QString lastSearch_;
     bool found_ = false;
+    // Where the last find found an empty match: the next one starts a character further.
+    long emptyFoundAt_ = -1;
 };
 
 }  // namespace zv::editor

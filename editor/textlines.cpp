@@ -35,6 +35,8 @@ bool wholeWordAt(const QString& line, int column, int length)
 
 // A compiled regular expression, run within the search's budget.
 class Pattern {
+    static constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+
 public:
     Pattern(const QString& what, bool matchCase, const SearchBudget& budget)
     {
@@ -49,6 +51,7 @@ public:
         if (!code_) return;
         data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
         context_ = pcre2_match_context_create(nullptr);
+        if (context_) pcre2_set_heap_limit(context_, kHeapLimitKiB);
     }
     ~Pattern()
     {
@@ -114,8 +117,7 @@ bool matchesOnLine(const QString& line, const QString& what, int from, int to, i
             if (rc < 0) return false;
             if (rc == 0 || start >= to) return true;
             const int length = end - start;
-            if (length > 0 && end <= limit && (!o.wholeWord || wholeWordAt(line, start, length)) &&
-                !visit(start, length, groups))
+            if (end <= limit && (!o.wholeWord || wholeWordAt(line, start, length)) && !visit(start, length, groups))
                 return true;
             c = nextColumn(line, start);
         }
@@ -189,19 +191,41 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
 
 bool findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches)
 {
+    if (what.isEmpty()) return true;
     const SearchBudget budget;
-    FindOptions forward = options;
-    forward.forward = true;
-    const int last = text.lineCount() - 1;
-    int line = 0, column = 0;
-    for (;;) {
-        Match m = findText(text, what, line, column, last, -1, forward, &budget);
-        if (m.exhausted) return false;
-        if (!m) return true;
-        line = m.line;
-        column = m.column + std::max(m.length, 1);
-        matches->push_back(std::move(m));
+    std::optional<Pattern> re;
+    if (options.regex) {
+        re.emplace(what, options.matchCase, budget);
+        if (!re->isValid()) return true;
     }
+    const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // Each line is read once and searched from the end of each match (one character
+    // further after an empty one), so that the search stays linear in the text.
+    const int count = text.lineCount();
+    for (int l = 0; l < count; ++l) {
+        const QString s = text.line(l);
+        std::vector<std::pair<int, int>> groups;
+        for (int c = 0; c <= s.size();) {
+            int start = c, end = c;
+            if (re) {
+                const int rc = re->match(s, c, &start, &end, &groups);
+                if (rc < 0) return false;
+                if (rc == 0) break;
+            } else {
+                start = int(s.indexOf(what, c, cs));
+                if (start < 0) break;
+                end = start + int(what.size());
+            }
+            const int length = end - start;
+            if (options.wholeWord && !wholeWordAt(s, start, length)) {
+                c = nextColumn(s, start);
+                continue;
+            }
+            matches->push_back({l, start, length, groups});
+            c = length > 0 ? end : nextColumn(s, start);
+        }
+    }
+    return true;
 }
 
 QString expandReplacement(const QString& replacement, const QString& line, const Match& match)

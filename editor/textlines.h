@@ -73,15 +73,17 @@ bool isWordDelimiter(QChar c);
 // Forward: the first match starting at or after (line, column) that ends by
 // (endLine, endColumn); endColumn -1 is the end of endLine. Backward: the last
 // match starting before (line, column) and at or after (endLine, endColumn).
-// An empty text never matches; a bad regular expression matches nothing. A
+// An empty text never matches; a bad regular expression matches nothing; a
+// regular expression's empty match (of "x*", "$") is a match of length 0. A
 // regular expression is searched for once per line from the start column (not
 // tried at every column), within the budget (a new one when none is given).
 Match findText(const TextLines& text, const QString& what, int line, int column, int endLine, int endColumn,
                const FindOptions& options, const SearchBudget* budget = nullptr);
 
 // Every match from the start of the text to its end, each found in the text as
-// it is (later ones never in what an earlier one would become), within one budget.
-// False when the search gave up.
+// it is (later ones never in what an earlier one would become), each after the
+// end of the one before (one character further after an empty one), within one
+// budget. False when the search gave up.
 bool findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches);
 
 }  // namespace zv::editor

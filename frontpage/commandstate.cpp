@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "platform/xml/document.h"
 #include "regvalues.h"
+#include "workspace.h"
 #include "platform/com/u16.h"
 
 namespace zv::frontpage {

@@ -7,6 +7,7 @@
 
 #include "patternparser.h"
 #include "pcretranslator.h"
+#include "platform/com/calldeadline.h"
 #include "platform/text/boundedmatch.h"
 
 namespace zv::regexp {
@@ -81,7 +82,8 @@ std::unique_ptr<CompiledPattern> CompiledPattern::compile(std::u16string_view pa
     return self;
 }
 
-SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std::vector<GroupSpan>& out) const
+SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std::vector<GroupSpan>& out,
+                                     std::chrono::milliseconds time) const
 {
     std::u16string_view subject = text;
     if (ignoreCase_) {
@@ -90,10 +92,9 @@ SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std:
     }
     const Pcre& p = *pcre_;
     const size_t n = subject.size();
-    // One budget for the whole search.
-    zv::text::MatchBudget budget;
-    budget.steps = kSearchBudget;
-    budget.perStart = kMatchLimit;
+    // One deadline for the whole search, never later than the one its caller must keep.
+    zv::text::MatchBudget budget = zv::text::MatchBudget::forTime(time, kMatchLimit);
+    budget.deadline = std::min(budget.deadline, zv::callDeadline());
 
     size_t base = 0;
     while (base <= n) {

@@ -1,10 +1,10 @@
 #pragma once
 // A pattern of the regular-expression object compiled for PCRE2 (16-bit), and
 // the search that yields the non-empty match groups of each match, with the
-// backtracking bounded by PCRE2's match, depth and heap limits: a few steps
-// per start position for free (whatever the pattern's length), more only from
-// one budget for the whole search (platform/text/boundedmatch.h).
+// search bounded in time as a whole, and each start position by PCRE2's match,
+// depth and heap limits sized to the text (platform/text/boundedmatch.h).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,16 +36,18 @@ public:
 
     // Searches text from its start; with global, again on the rest after each
     // match (one unit further after an empty one). Appends the groups that
-    // matched a non-empty text, match by match, in group order.
-    SearchStatus search(std::u16string_view text, bool global, std::vector<GroupSpan>& out) const;
+    // matched a non-empty text, match by match, in group order. Gives up after
+    // time, or earlier at the thread's call deadline (platform/com/calldeadline.h).
+    SearchStatus search(std::u16string_view text, bool global, std::vector<GroupSpan>& out,
+                        std::chrono::milliseconds time = kSearchTime) const;
 
     const std::u16string& translated() const { return translated_; }
     int groupCount() const { return groups_; }
 
-    // The most match steps one start position may take.
+    // The match steps one start position may take at least (more in a long text).
     static constexpr uint32_t kMatchLimit = 1'000'000;
-    // The steps a whole search may spend beyond the few free ones of each start position.
-    static constexpr uint64_t kSearchBudget = 16ull * kMatchLimit;
+    // The time a whole search may take.
+    static constexpr std::chrono::milliseconds kSearchTime{5000};
 
 private:
     CompiledPattern() = default;

@@ -66,7 +66,7 @@ HRESULT CZVRegExpCtrl::Execute(const Bstr& sSourceString, IDispatch** ppMatches)
         spans_.clear();
         if (pattern->search(sSourceString.view(), global_, spans_) != regexp::SearchStatus::Ok) {
             spans_.clear();
-            return zv::reportError(E_FAIL, Bstr(kSource), Bstr(u"The pattern takes too many steps to match this text."),
+            return zv::reportError(E_FAIL, Bstr(kSource), Bstr(u"The pattern takes too long to match this text."),
                                    uuidof<IZVRegExpCtrl>());
         }
         matches->reserve(spans_.size());

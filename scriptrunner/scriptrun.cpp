@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <memory>
+#include <optional>
 
+#include "platform/com/calldeadline.h"
 #include "platform/scriptbridge/jsenginebridge.h"
 #include "platform/ui/messagebox.h"
 #include "scriptwatchdog.h"
@@ -95,7 +97,10 @@ ScriptOutcome runScript(IUnknown* page, const QString& script, const ScriptRunOp
     }
 
     std::unique_ptr<CScriptWatchdog> watchdog;
+    // A native call that may run long (a pattern search) ends by the run's limit too.
+    std::optional<zv::CallDeadlineScope> callDeadline;
     if (options.timeLimit.count() > 0) {
+        callDeadline.emplace(zv::CallClock::now() + options.timeLimit);
         QJSEngine* e = engine.get();
         // The engine stops at its next step, also when it is waiting for a native call now.
         watchdog = std::make_unique<CScriptWatchdog>(options.timeLimit, [e] { e->setInterrupted(true); });

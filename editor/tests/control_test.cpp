@@ -646,6 +646,41 @@ TEST_F(EditorTest, FindNextAndReplaceAll)
     st = FindReplaceState{};
 }
 
+// A pattern that matches the empty text is found at each of its places in turn,
+// a character further after each empty match, to the end of the text.
+TEST_F(EditorTest, EmptyMatchesAreFoundOneAfterAnother)
+{
+    CZVEditorCtrl* e = editor(false);
+    FindReplaceState& st = FindReplaceState::forThisThread();
+    struct Case {
+        const char *text, *pattern;
+        std::vector<std::pair<LONG, LONG>> found;
+    };
+    const Case cases[] = {
+        {"ab\ncd", "$", {{2, 2}, {5, 5}}},
+        {"axxb\nc", "x*", {{0, 0}, {1, 3}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}},
+        {"\U0001F600\r\n", "(?=.)|^", {{0, 0}, {4, 4}}},
+    };
+    for (const Case& c : cases) {
+        setText(e, QString::fromUtf8(c.text));
+        st = FindReplaceState{};
+        st.regex = true;
+        st.findText = QString::fromUtf8(c.pattern);
+        e->put_CursorPos(0);
+        ui.clear();
+        std::vector<std::pair<LONG, LONG>> found;
+        while (found.size() < 10 && e->view()->findNext()) {
+            LONG s = e->view()->caretIndex(), f = s;
+            if (e->view()->hasSelectedText()) e->GetSel(&s, &f);
+            found.emplace_back(s, f);
+        }
+        EXPECT_EQ(found, c.found) << c.pattern;
+        ASSERT_EQ(ui.calls().size(), 1u) << c.pattern;
+        EXPECT_EQ(ui.calls()[0].text, "Cannot find the string '" + std::string(c.pattern) + "'.");
+    }
+    st = FindReplaceState{};
+}
+
 TEST_F(EditorTest, FindDialogFromTheKeyboard)
 {
     CZVEditorCtrl* e = editor(false);
@@ -873,8 +908,19 @@ TEST_F(EditorTest, ReplaceAllMatchesTheOriginalText)
         {"aa",                "a",       "aa",  false, "aaaa",            2},
         {"aaaa",              "aa",      "a",   false, "aa",              2},
         {"caf\u00e9 caf\u00e9", "\u00e9",  "e",   false, "cafe cafe",       2},
+        // Empty matches count too, one character after another.
+        {"axxb",              "x*",      "-",   true,  "-a--b-",          4},
+        {"ab\ncd\r\n",        "$",       ";",   true,  "ab;\ncd;\r\n;",    3},
+        {"\U0001F600",        "(?=.)|$", "|",   true,  "|\U0001F600|",     2},
     };
     // clang-format on
+    // However many matches, Replace All is one change of the text.
+    int changes = 0;
+    zv::EventConnection events;
+    events.connect(e->identity(), uuidof<_DZVEditorEvents>(), [&](DISPID id, std::vector<Variant>&) {
+        if (id == dispid::OnChanged) ++changes;
+        return S_OK;
+    });
     for (const Case& c : cases) {
         setText(e, QString::fromUtf8(c.text));
         st = FindReplaceState{};
@@ -882,7 +928,9 @@ TEST_F(EditorTest, ReplaceAllMatchesTheOriginalText)
         st.regex = c.regex;
         st.findText = QString::fromUtf8(c.pattern);
         st.replaceText = QString::fromUtf8(c.with);
+        changes = 0;
         EXPECT_EQ(e->view()->replaceAll(), c.count) << c.pattern;
+        EXPECT_LE(changes, 2) << c.pattern;  // the old text out, the new one in
         Bstr text;
         e->get_text(&text);
         EXPECT_EQ(str(text), c.expected) << c.pattern;

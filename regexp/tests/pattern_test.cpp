@@ -8,6 +8,7 @@
 
 #include "compiledpattern.h"
 #include "patternparser.h"
+#include "platform/com/calldeadline.h"
 #include "platform/com/u16.h"
 
 namespace zv::regexp::test {
@@ -170,7 +171,8 @@ TEST(SearchLimits, TheBudgetCoversTheWholeSearch)
 TEST(SearchLimits, ALongPatternGetsNoMoreFreeStepsThanAShortOne)
 {
     // Each run of a's takes thousands of steps at each of its positions; a long
-    // optional group before it must not make those steps free.
+    // optional group before it must not buy the search more: whatever the pattern's
+    // length, it finds the match at the end or gives up within its time.
     std::u16string text;
     while (text.size() < 20000) text += std::u16string(20, u'a') + u'b';
     text += u"ac";
@@ -179,7 +181,10 @@ TEST(SearchLimits, ALongPatternGetsNoMoreFreeStepsThanAShortOne)
         ASSERT_NE(compiled, nullptr);
         std::vector<GroupSpan> spans;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(compiled->search(text, true, spans), regexp::SearchStatus::TooComplex) << padding;
+        if (compiled->search(text, true, spans) == regexp::SearchStatus::Ok) {
+            ASSERT_EQ(spans.size(), 1u) << padding;
+            EXPECT_EQ(spans[0].start, text.size() - 2) << padding;
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << padding;
     }
 }
@@ -203,6 +208,41 @@ TEST(SearchLimits, LongTextsAndLongAlternationsStillSearch)
     ASSERT_EQ(lazy->search(u"<" + std::u16string(200000, u'x') + u">", true, spans), regexp::SearchStatus::Ok);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].end - spans[0].start, 200000u);
+}
+
+TEST(SearchLimits, PatternsThatPcre2AnswersAtOnceNeverFail)
+{
+    struct Case {
+        std::u16string pattern, text;
+    };
+    const std::u16string as(40000, u'a');
+    const Case cases[] = {
+        {u"{.*?zebra}", std::u16string(5000, u'q')},
+        {u"{.*?zebra}", std::u16string(200000, u'z')},
+        {u"{a*?" + std::u16string(3000, u'a') + u"c}", as + u"bc"},
+    };
+    for (const Case& c : cases) {
+        auto compiled = CompiledPattern::compile(c.pattern, false);
+        ASSERT_NE(compiled, nullptr);
+        std::vector<GroupSpan> spans;
+        EXPECT_EQ(compiled->search(c.text, true, spans), regexp::SearchStatus::Ok) << c.text.size();
+        EXPECT_TRUE(spans.empty());
+    }
+}
+
+TEST(SearchLimits, ASearchEndsByItsCallersDeadline)
+{
+    // A lazy run over the whole text: found, unless the caller's time is up.
+    auto compiled = CompiledPattern::compile(u"{x.*?zebra}", false);
+    ASSERT_NE(compiled, nullptr);
+    const std::u16string text = std::u16string(400000, u'x') + u"zebra";
+    std::vector<GroupSpan> spans;
+    {
+        const zv::CallDeadlineScope passed(zv::CallClock::now());
+        EXPECT_EQ(compiled->search(text, false, spans), regexp::SearchStatus::TooComplex);
+    }
+    EXPECT_EQ(compiled->search(text, false, spans), regexp::SearchStatus::Ok);
+    EXPECT_EQ(spans.size(), 1u);
 }
 
 TEST(SearchLimits, DeepRepetitionOfGroupsStaysWithinTheLimits)

@@ -154,6 +154,14 @@ TEST_F(RegExpObject, GlobalEmptyMatchesEnd)
     EXPECT_EQ(run(u"{x?}", std::u16string(10000, u'a').c_str()), "");
 }
 
+TEST_F(RegExpObject, TextsWithoutMatchesNeverFail)
+{
+    const std::u16string letters(5000, u'q');
+    const std::u16string as = std::u16string(40000, u'a') + u"bc";
+    EXPECT_EQ(run(u"{.*?zebra}", letters.c_str()), "");
+    EXPECT_EQ(run((u"{a*?" + std::u16string(3000, u'a') + u"c}").c_str(), as.c_str()), "");
+}
+
 TEST_F(RegExpObject, PathologicalPatternAnswersFailure)
 {
     std::u16string text(40, u'a');

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fstream>
 #include <sstream>
 
@@ -190,6 +192,23 @@ TEST_F(Runner, TimeInSlowNativeCallsCounts)
             << script;
         EXPECT_LT(page->pauses, 40) << script;
     }
+}
+
+TEST_F(Runner, ALongNativeCallEndsByTheLimit)
+{
+    ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.2")), S_OK);
+    // A lazy run before 30,000 letters over 40 KB of them: a search of a second or
+    // more, which the pattern object gives up at the script's limit.
+    const char* script =
+        "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{a*?' + new Array(30001).join('a') + 'c}';"
+        "zvPage.Result = 'searching'; re.Execute(new Array(40001).join('a') + 'bc'); zvPage.Result = 'searched';";
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(script), E_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_EQ(page->result.toUtf8(), "searching");
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
+                                                 "stopped because it ran longer than its time limit of 0.2 "
+                                                 "seconds."}));
 }
 
 TEST_F(Runner, HandlersKeptByThePageOutliveTheRunHarmlessly)

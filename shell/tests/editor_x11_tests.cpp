@@ -347,6 +347,59 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
     EXPECT_EQ(std::pair(line, column), std::pair(0, 0));
 }
 
+// Replace All from the Replace dialog, typed as the user types it: a pattern that
+// matches the empty text at each line end, replaced in one edit that one undo takes back.
+class EditorReplaceInTheIde : public EditorInTheIde {};
+
+TEST_F(EditorReplaceInTheIde, ReplaceAllAtEveryLineEndIsOneEdit)
+{
+    QsciScintilla* code = codeSheet();
+    ASSERT_TRUE(code);
+    code->setText(QStringLiteral("a = 1\nb = 2\r\n\nc = 3"));
+    const QString before = code->text();
+    code->setFocus();
+    code->setCursorPosition(0, 0);
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    Script replace({[] {
+                        pressKeys("ctrl+h");
+                        return true;
+                    },
+                    [] { return modal("Replace") != nullptr; },
+                    [] {
+                        modal("Replace")->findChildren<QComboBox*>()[0]->lineEdit()->selectAll();
+                        typeText("$");
+                        pressKeys("alt+p");  // Replace with
+                        typeText(";");
+                        pressKeys("alt+e");  // Regular expression
+                        return true;
+                    },
+                    [] {
+                        QDialog* d = modal("Replace");
+                        const auto boxes = d->findChildren<QComboBox*>();
+                        bool regex = false;
+                        for (QCheckBox* box : d->findChildren<QCheckBox*>())
+                            if (box->text() == QLatin1String("Regular &expression")) regex = box->isChecked();
+                        return regex && boxes[0]->currentText() == QLatin1String("$") &&
+                               boxes[1]->currentText() == QLatin1String(";");
+                    },
+                    [] {
+                        pressKeys("alt+a");  // Replace All
+                        return true;
+                    },
+                    [&] { return code->text() != before; },
+                    [] {
+                        pressKeys("Escape");
+                        return true;
+                    }});
+    ASSERT_TRUE(waitFor([&] { return replace.done() && !QApplication::activeModalWidget(); }, 60s));
+    EXPECT_EQ(code->text(), QStringLiteral("a = 1;\nb = 2;\r\n;\nc = 3;"));
+    EXPECT_TRUE(ui.calls().empty());
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+z");
+    EXPECT_TRUE(waitFor([&] { return code->text() == before; }, 5s));
+}
+
 // The text of a page, as the user edits it in a sheet, reaches the page's files
 // by every command that saves or publishes, and comes back byte for byte.
 class PageTextInTheIde : public EditorInTheIde {
