@@ -12,7 +12,8 @@ namespace zv::test {
 
 LoopbackServer startLoopbackServer(const std::string& script, const std::vector<std::string>& arguments)
 {
-    const std::string path = (::zv::test::envPath("ZV_SOURCE_DIR") / "scripts" / "testing" / script).string();
+    const std::string path =
+        (std::filesystem::path(::zv::test::envPath("ZV_SOURCE_DIR")) / "scripts" / "testing" / script).string();
     std::vector<std::string> argv{"/usr/bin/python3", path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     LoopbackServer server;
