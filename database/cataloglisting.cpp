@@ -121,7 +121,7 @@ HRESULT CCatalogListing::openOdbc(const CConnectionContext& context, const char*
         return S_OK;
     }
     SQLHDBC dbc = context.dbc();
-    checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
+    checkOdbc(zv::odbc::allocStatement(dbc, &stmt_), SQL_HANDLE_DBC, dbc);
     // Names given as restrictions are exact: where the function takes a
     // pattern, "_" and "%" are escaped so that they match only themselves.
     std::string escape = context.patternEscape();

@@ -60,6 +60,7 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
     std::fill(pwd.begin(), pwd.end(), '\0');
     checkOdbc(rc, SQL_HANDLE_DBC, handles->dbc);
     handles->connected = true;
+    zv::odbc::boundSessionWaits(handles->dbc);
     handles->patternEscape = zv::odbc::searchPatternEscape(handles->dbc);
     odbc_ = std::move(handles);
     return S_OK;

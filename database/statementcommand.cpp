@@ -7,6 +7,7 @@
 #include "dberrors.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/dataconvert.h"
+#include "platform/oledb/odbcutil.h"
 #include "valueformat.h"
 
 namespace zv::database {
@@ -46,7 +47,7 @@ HRESULT CStatementCommand::Create(const std::string& text)
         return command_->SetCommandText(DBGUID_DEFAULT, Bstr(text));
     }
     SQLHDBC dbc = context_->dbc();
-    checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
+    checkOdbc(zv::odbc::allocStatement(dbc, &stmt_), SQL_HANDLE_DBC, dbc);
     return S_OK;
 }
 

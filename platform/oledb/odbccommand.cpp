@@ -129,7 +129,7 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
     if (text_.empty()) return DB_E_NOCOMMAND;
 
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, conn_->dbc, &stmt)))
+    if (!SQL_SUCCEEDED(zv::odbc::allocStatement(conn_->dbc, &stmt)))
         return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn_->dbc, E_FAIL, kOdbcProviderSource));
     auto freeStmt = [&] {
         if (stmt) SQLFreeHandle(SQL_HANDLE_STMT, stmt);

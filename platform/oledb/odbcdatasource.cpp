@@ -101,6 +101,7 @@ HRESULT COdbcDataSource::Initialize()
         if (!SQL_SUCCEEDED(rc))
             return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn->dbc, E_FAIL, kOdbcProviderSource));
     }
+    zv::odbc::boundSessionWaits(conn->dbc);
     conn->patternEscape = zv::odbc::searchPatternEscape(conn->dbc);
     dbmsName_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_NAME);
     dbmsVersion_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_VER);

@@ -56,7 +56,7 @@ class Statement {
 public:
     explicit Statement(SQLHDBC dbc)
     {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_))) h_ = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(zv::odbc::allocStatement(dbc, &h_))) h_ = SQL_NULL_HSTMT;
     }
     ~Statement()
     {
