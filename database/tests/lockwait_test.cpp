@@ -87,7 +87,7 @@ private:
 
 struct LockCase {
     const char* name;
-    const char* database;  // the database type of Databases.xml
+    const char* database;  // the database type of Databases.xml: PostgreSQL or MySQL
     bool odbc;
     const char* driverText;  // what the database says when it gives up
 };
@@ -110,7 +110,7 @@ protected:
             *lockString = pg.connectionString();
             user_ = PgTestServer::kUser;
             password_ = PgTestServer::kPassword;
-        } else if (db == "MySQL") {
+        } else {
             MariaDbTestServer& my = MariaDbTestServer::instance();
             env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
                         {{"Server", "127.0.0.1"},
@@ -119,10 +119,6 @@ protected:
             *lockString = my.connectionString();
             user_ = MariaDbTestServer::kUser;
             password_ = MariaDbTestServer::kPassword;
-        } else {
-            auto file = env_.dir() / "locked.db";
-            env_.addSqliteDsn(dsn, file);
-            *lockString = zv::test::sqliteConnectionString(file);
         }
         zv::test::runSql(*lockString, setup);
         return dsn;
@@ -161,14 +157,10 @@ TEST_P(LockWaitTest, ReadsOfALockedTableEndWithTheDatabasesText)
     sql->put_SQLStatment(Bstr("select id, name from locked_items"));
 
     const std::string db = p.database;
-    HeldLock lock(lockString, db == "PostgreSQL",
-                  db == "PostgreSQL" ? "lock table locked_items in access exclusive mode"
-                  : db == "MySQL"    ? "lock tables locked_items write"
-                                     : "begin exclusive",
-                  db == "MySQL"    ? "unlock tables"
-                  : db == "SQLite" ? "rollback"
-                                   : "",
-                  std::chrono::seconds(45));
+    const bool pg = db == "PostgreSQL";
+    HeldLock lock(lockString, pg,
+                  pg ? "lock table locked_items in access exclusive mode" : "lock tables locked_items write",
+                  pg ? "" : "unlock tables", std::chrono::seconds(45));
 
     // Without a bound each call waits for the other session, here 45 seconds.
     const auto bound = std::chrono::seconds(zv::odbc::kDefaultQueryTimeoutSeconds + 15);
@@ -188,6 +180,14 @@ TEST_P(LockWaitTest, ReadsOfALockedTableEndWithTheDatabasesText)
     EXPECT_TRUE(FAILED(first));
     EXPECT_LT(Clock::now() - started, bound) << "the table's rows";
     EXPECT_NE(takeError().description.find(p.driverText), std::string::npos);
+
+    // Once the other session lets go, the same objects read the rows (a statement keeps the
+    // outcome of its text until the text changes).
+    lock.release();
+    sql->put_SQLStatment(Bstr("select name from locked_items"));
+    EXPECT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(sql.get(), {"name"}), std::vector<std::vector<std::string>>{{"one"}});
+    EXPECT_EQ(rows(table.get(), {"name"}), std::vector<std::vector<std::string>>{{"one"}});
 }
 
 // clang-format off

@@ -62,8 +62,6 @@ void boundSessionWaits(SQLHDBC dbc)
         settings = {"SET SESSION lock_wait_timeout = " + seconds, "SET SESSION innodb_lock_wait_timeout = " + seconds,
                     // MariaDB only; MySQL refuses it and keeps the two above.
                     "SET SESSION max_statement_time = " + seconds};
-    else if (dbms.find("sqlite") != std::string::npos)
-        settings = {"PRAGMA busy_timeout = " + std::to_string(kDefaultQueryTimeoutSeconds * 1000)};
     for (auto& sql : settings) {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(allocStatement(dbc, &stmt))) return;
