@@ -238,7 +238,11 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
         }
     }
 
-    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    SQLRETURN rc;
+    {
+        zv::odbc::ServerWait wait(conn_->dbc);
+        rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         auto records = zv::odbc::errorRecords(SQL_HANDLE_STMT, stmt, DB_E_ERRORSINCOMMAND, kOdbcProviderSource);
         if (records.empty())

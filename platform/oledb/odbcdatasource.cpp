@@ -11,6 +11,7 @@ namespace zv::oledb {
 OdbcConnection::~OdbcConnection()
 {
     if (dbc) {
+        zv::odbc::forgetConnection(dbc);
         if (connected) SQLDisconnect(dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     }
@@ -81,9 +82,11 @@ HRESULT COdbcDataSource::Initialize()
                       0);
     SQLCHAR outText[1024];
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(conn->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                    static_cast<SQLSMALLINT>(text.size()), outText, sizeof outText, &outLength,
-                                    SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = zv::odbc::connectNoted(conn->dbc, [&] {
+        return SQLDriverConnect(conn->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                static_cast<SQLSMALLINT>(text.size()), outText, sizeof outText, &outLength,
+                                SQL_DRIVER_NOPROMPT);
+    });
     // The returned string may hold the password: it is wiped at once.
     std::memset(outText, 0, sizeof outText);
     std::fill(text.begin(), text.end(), '\0');

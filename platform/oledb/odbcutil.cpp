@@ -1,4 +1,5 @@
 #include "platform/oledb/odbcutil.h"
+#include "platform/oledb/serverwait.h"
 
 #include <cctype>
 #include <cstring>
@@ -65,7 +66,10 @@ void boundSessionWaits(SQLHDBC dbc)
     for (auto& sql : settings) {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(allocStatement(dbc, &stmt))) return;
-        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+        {
+            ServerWait wait(dbc);
+            SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+        }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }
 }
