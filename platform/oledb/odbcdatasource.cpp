@@ -99,6 +99,7 @@ HRESULT COdbcDataSource::Initialize()
     conn->connected = true;
     std::string catalog = props_.text(DBPROP_INIT_CATALOG);
     if (!catalog.empty()) {
+        zv::odbc::ServerWait wait(conn->dbc);  // some drivers ask the server to change the catalog
         rc = SQLSetConnectAttr(conn->dbc, SQL_ATTR_CURRENT_CATALOG, catalog.data(),
                                static_cast<SQLINTEGER>(catalog.size()));
         if (!SQL_SUCCEEDED(rc))
