@@ -5,6 +5,7 @@
 #include "ansitext.h"
 #include "dberrors.h"
 #include "platform/oledb/odbcutil.h"
+#include "platform/oledb/serverwait.h"
 
 namespace zv::database {
 
@@ -121,7 +122,7 @@ HRESULT CCatalogListing::openOdbc(const CConnectionContext& context, const char*
         return S_OK;
     }
     SQLHDBC dbc = context.dbc();
-    checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
+    checkOdbc(zv::odbc::allocStatement(dbc, &stmt_), SQL_HANDLE_DBC, dbc);
     // Names given as restrictions are exact: where the function takes a
     // pattern, "_" and "%" are escaped so that they match only themselves.
     std::string escape = context.patternEscape();
@@ -134,6 +135,8 @@ HRESULT CCatalogListing::openOdbc(const CConnectionContext& context, const char*
     };
     auto len = [](const char* given) { return given ? SQLSMALLINT(SQL_NTS) : SQLSMALLINT(0); };
     SQLRETURN rc = SQL_ERROR;
+    dbc_ = dbc;
+    zv::odbc::ServerWait wait(dbc);
     switch (kind_) {
     case ListingKind::Tables:
         pattern(a2, r2);
@@ -291,7 +294,11 @@ HRESULT CCatalogListing::MoveNext()
     }
     if (noResult_ || !stmt_) return E_FAIL;
     // A failed fetch ends the listing like the end of the rows does.
-    SQLRETURN rc = SQLFetch(stmt_);
+    SQLRETURN rc;
+    {
+        zv::odbc::ServerWait wait(dbc_);
+        rc = SQLFetch(stmt_);
+    }
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return E_FAIL;
     for (size_t i = 0; i < f.size(); ++i) {
         if (!present_[i]) continue;

@@ -61,6 +61,7 @@ private:
     std::vector<char> buffer_;
     // ODBC
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;  // the connection whose server a fetch waits for
     bool noResult_ = false;
     std::vector<bool> present_;
 };

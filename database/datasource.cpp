@@ -7,6 +7,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/initstring.h"
 #include "platform/oledb/odbcutil.h"
+#include "platform/oledb/serverwait.h"
 
 namespace zv::database {
 
@@ -56,10 +57,13 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(zv::odbc::kDefaultLoginTimeoutSeconds)), 0);
     auto arg = [](std::string& s) { return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()); };
     std::string dsn = source_, uid = user_, pwd = password_;
-    SQLRETURN rc = SQLConnect(handles->dbc, arg(dsn), SQL_NTS, arg(uid), SQL_NTS, arg(pwd), SQL_NTS);
+    SQLRETURN rc = zv::odbc::connectNoted(handles->dbc, [&] {
+        return SQLConnect(handles->dbc, arg(dsn), SQL_NTS, arg(uid), SQL_NTS, arg(pwd), SQL_NTS);
+    });
     std::fill(pwd.begin(), pwd.end(), '\0');
     checkOdbc(rc, SQL_HANDLE_DBC, handles->dbc);
     handles->connected = true;
+    zv::odbc::boundSessionWaits(handles->dbc);
     handles->patternEscape = zv::odbc::searchPatternEscape(handles->dbc);
     odbc_ = std::move(handles);
     return S_OK;

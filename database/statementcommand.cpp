@@ -7,6 +7,8 @@
 #include "dberrors.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/dataconvert.h"
+#include "platform/oledb/odbcutil.h"
+#include "platform/oledb/serverwait.h"
 #include "valueformat.h"
 
 namespace zv::database {
@@ -46,7 +48,7 @@ HRESULT CStatementCommand::Create(const std::string& text)
         return command_->SetCommandText(DBGUID_DEFAULT, Bstr(text));
     }
     SQLHDBC dbc = context_->dbc();
-    checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
+    checkOdbc(zv::odbc::allocStatement(dbc, &stmt_), SQL_HANDLE_DBC, dbc);
     return S_OK;
 }
 
@@ -194,8 +196,11 @@ HRESULT CStatementCommand::Execute()
                              paramBuffer_.data() + paramOffsets_[i], static_cast<SQLLEN>(size), &paramIndicators_[i]);
         checkOdbc(rc, SQL_HANDLE_STMT, stmt_);
     }
-    SQLRETURN rc =
-        SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    SQLRETURN rc;
+    {
+        zv::odbc::ServerWait wait(context_->dbc());
+        rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    }
     if (rc != SQL_NO_DATA) checkOdbc(rc, SQL_HANDLE_STMT, stmt_);
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_, &count))) count = 0;
@@ -349,7 +354,11 @@ HRESULT CStatementCommand::Fetch(bool restart, std::vector<RowSlot>& slots)
         return S_OK;
     }
     if (!stmt_) return S_FALSE;
-    SQLRETURN rc = SQLFetch(stmt_);
+    SQLRETURN rc;
+    {
+        zv::odbc::ServerWait wait(context_->dbc());
+        rc = SQLFetch(stmt_);
+    }
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return S_FALSE;
     for (const auto& b : odbcBindings_) {
         if (!b.present) continue;

@@ -4,6 +4,13 @@
 // listening, a connection dropped under a listing.
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +19,8 @@
 #include "fakeengine.h"
 #include "odbctestenv.h"
 #include "pgtestserver.h"
+#include "platform/oledb/odbcutil.h"
+#include "platform/oledb/serverwait.h"
 #include "platform/testsupport/silentlistener.h"
 
 namespace zv::database::test {
@@ -340,6 +349,99 @@ TEST_P(PostgresTest, AServerThatNeverAnswersDoesNotFreezeTheCaller)
     EXPECT_TRUE(FAILED(
         connections_->Test(nullptr, Bstr(source), Bstr(PgTestServer::kUser), Bstr(PgTestServer::kPassword), type)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, limit);
+}
+
+// The server process of a connection stopped, as one that no longer answers: it
+// goes on by itself after a minute, so that a call that waits for it ends all the
+// same, too late.
+class StoppedBackend {
+public:
+    explicit StoppedBackend(pid_t pid) : pid_(pid)
+    {
+        EXPECT_EQ(kill(pid_, SIGSTOP), 0);
+        resumer_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            done_.wait_for(lock, std::chrono::seconds(60), [this] { return resumed_; });
+            kill(pid_, SIGCONT);
+        });
+    }
+    ~StoppedBackend()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            resumed_ = true;
+        }
+        done_.notify_all();
+        resumer_.join();
+    }
+
+private:
+    pid_t pid_;
+    std::thread resumer_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool resumed_ = false;
+};
+
+// A server that stops answering in the middle of a session: a statement, a catalog
+// listing and a table's rows each end within the query time-out and a grace, with
+// the driver's text, instead of holding the caller for good.
+TEST_P(PostgresTest, AServerThatStopsAnsweringMidSessionDoesNotFreezeTheCaller)
+{
+    struct Way {
+        const char* name;
+        std::function<bool(IConnection*)> read;  // true when the read reported a failure
+    };
+    // clang-format off
+    const std::vector<Way> ways = {
+        {"statement", [](IConnection* c) {
+            ComPtr<IDefSQL> sql;
+            c->get_SQL(sql.put());
+            sql->put_SQLStatment(Bstr("select name from sales.customers"));
+            return FAILED(sql->OpenSchema()); }},
+        {"catalog listing", [](IConnection* c) {
+            c->OpenSchema(DBSchemaProcedures);
+            ComPtr<IDefProcedures> procedures;
+            c->get_Procedures(procedures.put());
+            LONG n = 0;
+            procedures->get_Count(&n);
+            return n == 0; }},
+        {"table rows", [](IConnection* c) {
+            ComPtr<IDefTables> tables;
+            c->get_Tables(tables.put());
+            ComPtr<IDBObject> customers;
+            if (FAILED(tables->get_Item(Variant("customers"), customers.put()))) return false;
+            HRESULT first = S_OK;
+            rows(customers.get(), {"name"}, &first);
+            return FAILED(first); }},
+    };
+    // clang-format on
+    const auto bound =
+        std::chrono::seconds(zv::odbc::kDefaultQueryTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds + 15);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto c = open();
+        ASSERT_TRUE(c);
+        c->OpenSchema(DBSchemaTables);  // the table is known before the server stops
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        sql->put_SQLStatment(Bstr("select pg_backend_pid() as pid"));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        auto pid = rows(sql.get(), {"pid"});
+        ASSERT_EQ(pid.size(), 1u);
+        takeError();
+        {
+            StoppedBackend stopped(static_cast<pid_t>(std::stoi(pid[0][0])));
+            auto started = std::chrono::steady_clock::now();
+            EXPECT_TRUE(way.read(c.get()));
+            EXPECT_LT(std::chrono::steady_clock::now() - started, bound);
+        }
+        if (std::string(way.name) != "catalog listing") EXPECT_FALSE(takeError().description.empty());
+        // Opened again, the connection reads as before.
+        ASSERT_EQ(c->Refresh(), S_OK) << takeError().description;
+        c->OpenSchema(DBSchemaTables);
+        EXPECT_FALSE(tableNames(c.get()).empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PostgresTest, ::testing::Values(Path::Odbc, Path::OleDb),

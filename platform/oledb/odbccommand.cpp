@@ -129,7 +129,7 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
     if (text_.empty()) return DB_E_NOCOMMAND;
 
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, conn_->dbc, &stmt)))
+    if (!SQL_SUCCEEDED(zv::odbc::allocStatement(conn_->dbc, &stmt)))
         return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn_->dbc, E_FAIL, kOdbcProviderSource));
     auto freeStmt = [&] {
         if (stmt) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
@@ -238,7 +238,11 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
         }
     }
 
-    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    SQLRETURN rc;
+    {
+        zv::odbc::ServerWait wait(conn_->dbc);
+        rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         auto records = zv::odbc::errorRecords(SQL_HANDLE_STMT, stmt, DB_E_ERRORSINCOMMAND, kOdbcProviderSource);
         if (records.empty())

@@ -11,6 +11,7 @@ namespace zv::oledb {
 OdbcConnection::~OdbcConnection()
 {
     if (dbc) {
+        zv::odbc::forgetConnection(dbc);
         if (connected) SQLDisconnect(dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     }
@@ -81,9 +82,11 @@ HRESULT COdbcDataSource::Initialize()
                       0);
     SQLCHAR outText[1024];
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(conn->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                    static_cast<SQLSMALLINT>(text.size()), outText, sizeof outText, &outLength,
-                                    SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = zv::odbc::connectNoted(conn->dbc, [&] {
+        return SQLDriverConnect(conn->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                static_cast<SQLSMALLINT>(text.size()), outText, sizeof outText, &outLength,
+                                SQL_DRIVER_NOPROMPT);
+    });
     // The returned string may hold the password: it is wiped at once.
     std::memset(outText, 0, sizeof outText);
     std::fill(text.begin(), text.end(), '\0');
@@ -96,11 +99,13 @@ HRESULT COdbcDataSource::Initialize()
     conn->connected = true;
     std::string catalog = props_.text(DBPROP_INIT_CATALOG);
     if (!catalog.empty()) {
+        zv::odbc::ServerWait wait(conn->dbc);  // some drivers ask the server to change the catalog
         rc = SQLSetConnectAttr(conn->dbc, SQL_ATTR_CURRENT_CATALOG, catalog.data(),
                                static_cast<SQLINTEGER>(catalog.size()));
         if (!SQL_SUCCEEDED(rc))
             return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn->dbc, E_FAIL, kOdbcProviderSource));
     }
+    zv::odbc::boundSessionWaits(conn->dbc);
     conn->patternEscape = zv::odbc::searchPatternEscape(conn->dbc);
     dbmsName_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_NAME);
     dbmsVersion_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_VER);

@@ -11,6 +11,7 @@
 #include "platform/com/comobject.h"
 #include "platform/oledb/initproperties.h"
 #include "platform/oledb/odbcutil.h"
+#include "platform/oledb/serverwait.h"
 #include "platform/oledb/rowsetbase_p.h"
 
 namespace zv::oledb {

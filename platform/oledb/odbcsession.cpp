@@ -56,7 +56,7 @@ class Statement {
 public:
     explicit Statement(SQLHDBC dbc)
     {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_))) h_ = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(zv::odbc::allocStatement(dbc, &h_))) h_ = SQL_NULL_HSTMT;
     }
     ~Statement()
     {
@@ -130,6 +130,8 @@ HRESULT COdbcSession::GetRowset(IUnknown* outer, REFGUID schema, const std::vect
     Statement stmt(conn_->dbc);
     if (!stmt.get())
         return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn_->dbc, E_FAIL, kOdbcProviderSource));
+    // The catalog call and the reading of its rows wait for the server.
+    zv::odbc::ServerWait wait(conn_->dbc);
     SQLHSTMT h = stmt.get();
     const std::string& esc = conn_->patternEscape;
     // Restrictions are exact names; the ODBC arguments that are patterns get them escaped.

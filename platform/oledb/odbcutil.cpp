@@ -1,5 +1,7 @@
 #include "platform/oledb/odbcutil.h"
+#include "platform/oledb/serverwait.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace zv::odbc {
@@ -40,6 +42,36 @@ std::vector<zv::oledb::ErrorRecord> errorRecords(SQLSMALLINT handleType, SQLHAND
     std::vector<zv::oledb::ErrorRecord> out;
     for (auto& d : diagnostics(handleType, handle)) out.push_back({code, d.message, source, d.sqlState, d.nativeError});
     return out;
+}
+
+SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt)
+{
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, stmt);
+    if (SQL_SUCCEEDED(rc))
+        SQLSetStmtAttr(*stmt, SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kDefaultQueryTimeoutSeconds)), 0);
+    return rc;
+}
+
+void boundSessionWaits(SQLHDBC dbc)
+{
+    std::string dbms = infoText(dbc, SQL_DBMS_NAME);
+    for (char& c : dbms) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string seconds = std::to_string(kDefaultQueryTimeoutSeconds);
+    std::vector<std::string> settings;
+    if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos)
+        settings = {"SET SESSION lock_wait_timeout = " + seconds, "SET SESSION innodb_lock_wait_timeout = " + seconds,
+                    // MariaDB only; MySQL refuses it and keeps the two above.
+                    "SET SESSION max_statement_time = " + seconds};
+    for (auto& sql : settings) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(allocStatement(dbc, &stmt))) return;
+        {
+            ServerWait wait(dbc);
+            SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
 }
 
 std::string escapeSearchPattern(std::string_view name, std::string_view escape)

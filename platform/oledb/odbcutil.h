@@ -19,6 +19,18 @@ namespace zv::odbc {
 // login time-out: a server that takes the connection and never answers must
 // not hold the IDE for good.
 inline constexpr int kDefaultLoginTimeoutSeconds = 5;
+// How long one statement or catalog call may wait for the server (a lock held
+// by another session, a long query) before the driver gives up with its text.
+inline constexpr int kDefaultQueryTimeoutSeconds = 5;
+
+// Allocates a statement handle on dbc that carries the default query time-out;
+// every statement and catalog call of the program is made on one.
+SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt);
+// Bounds the server's own waits on a new connection for the databases whose
+// drivers ignore the query time-out (MySQL and MariaDB wait for locks), by
+// session settings of the same length. Failures are ignored: the settings only
+// bound waits.
+void boundSessionWaits(SQLHDBC dbc);
 
 struct Diagnostic {
     std::string sqlState;

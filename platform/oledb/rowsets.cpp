@@ -144,7 +144,11 @@ HRESULT COdbcRowset::fetchOne(bool* gotRow)
     *gotRow = false;
     if (ended_) return S_OK;
     started_ = true;
-    SQLRETURN rc = SQLFetch(stmt_);
+    SQLRETURN rc;
+    {
+        zv::odbc::ServerWait wait(conn_->dbc);
+        rc = SQLFetch(stmt_);
+    }
     if (rc == SQL_NO_DATA) {
         ended_ = true;
         return S_OK;
@@ -193,8 +197,11 @@ HRESULT COdbcRowset::RestartPosition(HCHAPTER)
 {
     if (!started_) return S_OK;
     SQLFreeStmt(stmt_, SQL_CLOSE);
-    SQLRETURN rc =
-        SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    SQLRETURN rc;
+    {
+        zv::odbc::ServerWait wait(conn_->dbc);
+        rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+    }
     started_ = false;
     ended_ = false;
     current_.clear();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -481,6 +482,43 @@ TEST_F(ConnectionPage, ANewConnectionIsCheckedTriedAndStored)
     EXPECT_NE(file.find("name=\"Läger\""), std::string::npos) << file;
     EXPECT_EQ(file.find("pa'ss"), std::string::npos);
     EXPECT_EQ(file.find("pa&apos;ss"), std::string::npos);
+}
+
+// A connection that cannot be opened now (its server is down): OK asks whether to keep it, and
+// keeps it only when the user says so.
+TEST_F(ConnectionPage, OneThatCannotBeOpenedNowIsKeptWhenTheUserSaysSo)
+{
+    QString unreachable = sqlite("/nonexistent-folder/none.db");
+    QStringList said;
+    bool stillOpen = false;
+    whenOpen([&](QDialog* d) {
+        run(d, QString("document.getElementById('kindString').click();"
+                       "document.getElementById('name').value = 'Later';"
+                       "document.getElementById('connectionString').value = '%1';")
+                   .arg(unreachable));
+        said << messageAfter(d, "ok");  // the question is answered No: the dialog stays
+        ui.pushButton(IDOK);
+        run(d, "document.getElementById('ok').click();");
+        QPointer<QDialog> dialog(d);
+        stillOpen = !QTest::qWaitFor([dialog] { return !dialog || !dialog->isVisible(); }, kDeadlineMs);
+        if (stillOpen) run(d, "document.getElementById('cancel').click();");
+    });
+    Variant out;
+    EXPECT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out), S_OK);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(str(out), "Later");
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("The connection cannot be opened:")) << said[0].toStdString();
+    std::vector<std::string> questions;
+    for (const auto& call : ui.calls()) questions.push_back(call.text);
+    ASSERT_EQ(questions.size(), 2u);
+    for (const auto& q : questions) {
+        EXPECT_EQ(q.rfind("The connection cannot be opened now:\n", 0), 0u) << q;
+        EXPECT_NE(q.find("Keep it all the same?"), std::string::npos) << q;
+    }
+    ComPtr<IZVObject> kept = connection("Later");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(value(kept.get(), "connectionString"), unreachable.replace("\\\"", "\"").toStdString());
 }
 
 // The project file stores connections with the project folder as %PROJECTDIR%; typed so, the
