@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/testsupport/xwindows.h"
+
 namespace zv::journey {
 
 namespace {
@@ -35,12 +37,7 @@ std::string trimmed(std::string s)
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(100ms);
-    }
+    return zv::test::pollUntil(done, timeout);
 }
 
 Desktop::Desktop()
@@ -83,51 +80,26 @@ std::string Desktop::xdotool(std::vector<std::string> args) const
 
 std::vector<std::string> Desktop::windows(const std::string& titlePattern) const
 {
-    std::vector<std::string> out;
-    std::istringstream lines(xdotool({"search", "--onlyvisible", "--name", titlePattern}));
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) out.push_back(line);
-    return out;
+    return zv::test::windowsTitled(titlePattern);
 }
 
 std::string Desktop::waitForWindow(const std::string& titlePattern, std::chrono::milliseconds timeout) const
 {
-    std::string found;
-    waitUntil(
-        [&] {
-            auto list = windows(titlePattern);
-            if (!list.empty()) found = list.back();
-            return !found.empty();
-        },
-        timeout);
-    return found;
+    return zv::test::waitForWindow(titlePattern, timeout);
 }
 
 bool Desktop::waitUntilGone(const std::string& titlePattern, std::chrono::milliseconds timeout) const
 {
-    return waitUntil([&] { return windows(titlePattern).empty(); }, timeout);
+    return zv::test::waitUntilNoWindow(titlePattern, timeout);
 }
 
 QRect Desktop::geometry(const std::string& window) const
 {
-    // xwininfo answers where the window's inside is on the screen, below the frame the manager adds.
-    auto r = zv::test::runProgram({"/usr/bin/xwininfo", "-id", window});
-    std::istringstream lines(r.output);
-    int x = 0, y = 0, w = 0, h = 0;
-    for (std::string line; std::getline(lines, line);) {
-        auto value = [&](const char* key) {
-            size_t at = line.find(key);
-            return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + std::string(key).size());
-        };
-        if (int v = value("Absolute upper-left X:"); v >= 0) x = v;
-        if (int v = value("Absolute upper-left Y:"); v >= 0) y = v;
-        if (line.find("  Width:") == 0) w = value("Width:");
-        if (line.find("  Height:") == 0) h = value("Height:");
-    }
-    return QRect(x, y, w, h);
+    const zv::test::WindowBox box = zv::test::windowBox(window);
+    return QRect(box.x, box.y, box.width, box.height);
 }
 
-void Desktop::activate(const std::string& window) const { xdotool({"windowactivate", "--sync", window}); }
+void Desktop::activate(const std::string& window) const { zv::test::activateWindow(window); }
 
 void Desktop::click(QPoint at, int button) const
 {
