@@ -299,7 +299,12 @@ void CTreeCtrlEx::showNode(bool open, bool showPane)
         ComPtr<IZVPage> p = pageOf(page);
         const bool shown = page == node && p && SUCCEEDED(p->get_Mode(&mode)) && mode != 0;
         if (open || shown) openNode(page);
-        if (keepFocus && view_ && !view_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+        if (keepFocus && view_) {
+            if (!view_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+            // Floating off the frame in a window of its own, the tree keeps that window active
+            // against the page view's request for the frame.
+            if (shown && view_->window()->windowType() == Qt::Tool) view_->window()->activateWindow();
+        }
     }
     if (QTreeWidgetItem* again = byId(id)) showProperties(showPane, again);
 }

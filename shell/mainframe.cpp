@@ -295,11 +295,14 @@ void CMainFrame::activatePageView()
     keysBeforeModal_.clear();
     keysWindow_ = nullptr;
     if (!view_ || !view_->hasView()) return;
-    if (QApplication::activeModalWidget()) {
-        // The page view was given the keys on purpose (a page shown from a dialog): they go there
-        // when the dialog is gone, whichever of the program's windows gets the activation then.
+    if (QApplication::activeWindow() != this) {
+        // The page view was given the keys on purpose (a page shown from a dialog, just after one
+        // closed, or from a pane floating off the frame): they go there when one of the program's
+        // windows gets the activation next, whichever it is.
         keysBeforeModal_.emplace_back(view_);
         keysWindow_ = this;
+        // Shown from a floating pane, the frame takes the activation from it.
+        if (isOwnWindow(QApplication::activeWindow())) activateWindow();
     }
     setFocus();
     view_->setFocus();
@@ -330,8 +333,9 @@ void CMainFrame::activationMoved()
         if (left) keepKeysForModal(left);
         return;
     }
-    // From one of the program's windows to another the keys follow the user.
-    if (left) return;
+    // From one of the program's windows to another the keys follow the user, unless the page
+    // view was given them meanwhile.
+    if (left && !(own == this && keysWindow_ == this)) return;
     // Back from a box or dialog of the program's own they go where the user was typing;
     // activated from outside the program the page view takes them.
     if (keysWindow_)
@@ -342,10 +346,12 @@ void CMainFrame::activationMoved()
 
 void CMainFrame::keepKeysForModal(QWidget* window)
 {
-    keysBeforeModal_.clear();
-    keysWindow_ = nullptr;
+    // Lost to another program, or on its way between the program's windows: where the keys
+    // were given stays.
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == window) return;
+    keysBeforeModal_.clear();
+    keysWindow_ = nullptr;
     for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget()) keysBeforeModal_.emplace_back(w);
     if (!keysBeforeModal_.empty()) keysWindow_ = window;
 }
@@ -359,14 +365,17 @@ void CMainFrame::returnKeysAfterModal(QWidget* activated)
         return w && w->window() == window && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
     };
     QWidget* target = nullptr;
+    // The part the user was in (a pane, the page view): the outermost of the kept ones still there.
+    QWidget* part = nullptr;
+    for (const QPointer<QWidget>& w : kept)
+        if (w) part = w;
+    auto inPageView = [this](QWidget* w) { return w && view_ && (w == view_ || view_->isAncestorOf(w)); };
+    const bool pageView = window == this && inPageView(part);
     // A pane that was closed or docked meanwhile leaves the keys where the activation went.
     if (window && window->isVisible() && isOwnWindow(window)) {
-        // Within the part the user was in (a pane, the page view), the widget that holds its keys now
-        // (an editor the part opened again while the box was up); else the nearest of the kept ones
-        // that is still there (the list around an editor that closed).
-        QWidget* part = nullptr;
-        for (const QPointer<QWidget>& w : kept)
-            if (w) part = w;
+        // Within that part, the widget that holds its keys now (an editor the part opened again
+        // while the box was up); else the nearest of the kept ones that is still there (the list
+        // around an editor that closed).
         target = window->focusWidget();
         if (!takesKeys(target) || !part || (part != target && !part->isAncestorOf(target))) {
             target = nullptr;
@@ -378,10 +387,11 @@ void CMainFrame::returnKeysAfterModal(QWidget* activated)
             }
         }
     }
-    // Keys that were in the page view go back there the page view's way.
-    if (!target || (view_ && (target == view_ || view_->isAncestorOf(target)))) {
-        if (target && activated != this) activateWindow();
-        if (target || activated == this) activatePageView();
+    // Keys that were in the page view go back there the page view's way, also when none of its
+    // widgets takes keys of its own (the page view itself, kept for a page just shown).
+    if (pageView || !target || inPageView(target)) {
+        if ((target || pageView) && activated != this) activateWindow();
+        if (target || pageView || activated == this) activatePageView();
         return;
     }
     noteActivity();

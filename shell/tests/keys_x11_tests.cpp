@@ -215,6 +215,15 @@ protected:
         ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
         ASSERT_TRUE(shown);
         ASSERT_TRUE(waitFor([&] { return keysIn(design); }, 5s));
+        // The sheet's document has the keys too once its window's activation reached it, and a caret.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return sheetScript(design,
+                                   "document.hasFocus() && getSelection().rangeCount > 0 &&"
+                                   " document.body.contains(getSelection().getRangeAt(0).startContainer)")
+                    .toBool();
+            },
+            5s));
         ASSERT_TRUE(typed("Zq7"));
         QTest::qWait(300);
         ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
@@ -222,6 +231,8 @@ protected:
     }
     // F2 in the Project Explorer, names refused, the keys back in the tree (docked or floating).
     void refuseNamesInTheExplorer(bool floating);
+    // A page made from the Project Explorer (docked or floating) takes the keys typed next.
+    void makeAPageThroughItsDialog(bool floating);
     // The Name value of a component refused in the Properties window: its box answered with
     // Return, the editor is open again on the old value and takes the next key; the page is left alone.
     void refuseAName(const std::string& component)
@@ -487,11 +498,12 @@ TEST_F(KeysInTheIde, EveryPaneGetsItsKeysBackAfterABox)
     }
 }
 
-// A page made through the Add New Page dialog (Ctrl+N in the explorer) is shown, and the keys go
-// to it rather than back to the tree.
-TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys)
+// A page made through the Add New Page dialog (Ctrl+N in the explorer, docked or floating) is
+// shown, and the keys go to it rather than back to the tree.
+void KeysInTheIde::makeAPageThroughItsDialog(bool floating)
 {
     openPage("About.zvp");
+    if (floating) ASSERT_TRUE(floatPane(kPaneProjectExplorer));
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
     propertiesWindow()->SetActiveTab(2);
@@ -500,8 +512,10 @@ TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys)
         found = tree->findItems(QStringLiteral("Default"), Qt::MatchExactly | Qt::MatchRecursive);
         return !found.isEmpty();
     }));
+    tree->scrollToItem(found.front());
     ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, found.front())));
-    ASSERT_TRUE(waitFor([&] { return tree->currentItem() == found.front() && keysIn(tree); }, 5s));
+    ASSERT_TRUE(waitFor(
+        [&] { return tree->currentItem() == found.front() && keysIn(tree) && tree->window()->isActiveWindow(); }, 5s));
     // The dialog runs its own loop: the name is typed and confirmed from a timer inside it.
     std::unique_ptr<zv::test::ChildProcess> input, confirm;
     bool named = false;
@@ -535,6 +549,10 @@ TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     typeIntoTheShownPage();
 }
+
+TEST_F(KeysInTheIde, APageMadeThroughItsDialogTakesTheKeys) { makeAPageThroughItsDialog(false); }
+
+TEST_F(KeysInTheIde, APageMadeFromAFloatingExplorerTakesTheKeys) { makeAPageThroughItsDialog(true); }
 
 // A page opened with a double click in the Project Explorer takes what is typed next.
 TEST_F(KeysInTheIde, APageOpenedFromTheExplorerTakesTyping)
