@@ -111,6 +111,7 @@ HRESULT CCatalogListing::Open(const CConnectionContext& context, const char* r1,
 {
     Close();
     oledb_ = context.oledb;
+    if (r1) catalog_ = r1;
     return oledb_ ? openOleDb(context, r1, r2, r3, r4) : openOdbc(context, r1, r2, r3, r4);
 }
 
@@ -256,7 +257,29 @@ HRESULT CCatalogListing::openOleDb(const CConnectionContext& context, const char
     return accessor_->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), 0, &hAccessor_, nullptr);
 }
 
+const std::string* CCatalogListing::rowCatalog() const
+{
+    switch (kind_) {
+    case ListingKind::Tables:
+    case ListingKind::Columns:
+    case ListingKind::PrimaryKeys: return &row.TABLE_CATALOG;
+    case ListingKind::Procedures:
+    case ListingKind::ProcedureParameters: return &row.PROCEDURE_CATALOG;
+    default: return nullptr;
+    }
+}
+
 HRESULT CCatalogListing::MoveNext()
+{
+    // The catalog asked for is an exact name, whatever the driver made of it.
+    const std::string* catalog = catalog_ ? rowCatalog() : nullptr;
+    for (;;) {
+        HRESULT hr = readNext();
+        if (FAILED(hr) || !catalog || !zv::odbc::otherCatalog(*catalog, *catalog_)) return hr;
+    }
+}
+
+HRESULT CCatalogListing::readNext()
 {
     const auto& f = fields();
     if (oledb_) {
@@ -333,6 +356,7 @@ void CCatalogListing::Close()
     if (stmt_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
     stmt_ = SQL_NULL_HSTMT;
     noResult_ = false;
+    catalog_.reset();
 }
 
 }  // namespace zv::database

@@ -5,6 +5,7 @@
 // the schema rowset columns.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,13 @@ private:
     HRESULT openOdbc(const CConnectionContext& context, const char* r1, const char* r2, const char* r3, const char* r4);
     HRESULT openOleDb(const CConnectionContext& context, const char* r1, const char* r2, const char* r3,
                       const char* r4);
+    HRESULT readNext();
+    // The row's catalog, of a listing whose first restriction is one.
+    const std::string* rowCatalog() const;
 
     ListingKind kind_;
     int oledb_ = 0;
+    std::optional<std::string> catalog_;  // the catalog asked for
     // OLE DB
     ComPtr<IRowset> rowset_;
     ComPtr<IAccessor> accessor_;

@@ -1,5 +1,7 @@
 #include "defsql.h"
 
+#include <optional>
+
 #include "ansitext.h"
 #include "engineaccess.h"
 #include "keylookup.h"
@@ -49,9 +51,18 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
     out.reserve(statement.size());
     // Reads the text as it is written out, values included, as the database will.
     CSqlTextScanner scanner(lexicon);
+    // The text after the last value read as if the value were not there, up to
+    // the next marker: it must stay at the same places as the text read with it.
+    std::optional<CSqlTextScanner> withoutValue;
+    std::vector<bool> held;
+    std::string lastName;
+    bool leaves = false;
     auto append = [&](std::string_view text) {
         out += text;
         scanner.put(text);
+        if (!withoutValue) return;
+        withoutValue->put(text);
+        if (!scanner.samePlaces(*withoutValue, held)) leaves = true;
     };
     // Where a value meets the text before it or after it (an empty value: the
     // text on both sides meets), a blank keeps two characters apart that
@@ -78,8 +89,12 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
                 // Written for the place its marker holds, a value stays there: a
                 // value that would still leave it is refused.
                 const std::string value = scanner.escapeHere(found->value);
+                withoutValue.reset();
                 if (!value.empty()) {
                     keepApart(value.front());
+                    withoutValue = scanner;
+                    held = scanner.heldPlaces();
+                    lastName = found->name;
                     out += value;
                     if (!scanner.putStaying(value)) {
                         if (refused) *refused = found->name;
@@ -94,6 +109,10 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
         if (afterValue) keepApart(c);
         afterValue = false;
         append(std::string_view(&c, 1));
+        if (leaves) {
+            if (refused) *refused = lastName;
+            return {};
+        }
         ++i;
     }
     if (refused) refused->clear();

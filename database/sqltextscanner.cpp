@@ -216,6 +216,20 @@ bool CSqlTextScanner::putStaying(std::string_view text)
     return stays;
 }
 
+std::vector<bool> CSqlTextScanner::heldPlaces() const
+{
+    std::vector<bool> held;
+    for (const Reading& r : readings_) held.push_back(!inCode(r));
+    return held;
+}
+
+bool CSqlTextScanner::samePlaces(const CSqlTextScanner& other, const std::vector<bool>& held) const
+{
+    for (size_t k = 0; k < readings_.size() && k < other.readings_.size() && k < held.size(); ++k)
+        if (held[k] && !readings_[k].samePlace(other.readings_[k])) return false;
+    return true;
+}
+
 void CSqlTextScanner::put(char c)
 {
     for (Reading& r : readings_) put(r, c);

@@ -75,6 +75,13 @@ public:
     // Reads text written at one place: false when, under a reading that has a
     // quoted text or a comment here, the text leaves it (a doubled quote stays).
     bool putStaying(std::string_view text);
+    // Per reading, whether this place is quoted text or a comment (not code).
+    std::vector<bool> heldPlaces() const;
+    // Whether the readings marked in held are at the same place as in other:
+    // a scanner that read the same text without a value tells whether the
+    // text after the value is read as it would be without it ("x$q" ends a
+    // $q$ literal at the "$" that follows, a closing "*" a comment at a "/").
+    bool samePlaces(const CSqlTextScanner& other, const std::vector<bool>& held) const;
 
 private:
     enum class State {

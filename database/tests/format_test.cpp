@@ -248,6 +248,10 @@ TEST(Statements, AValueThatWouldLeaveItsPlaceIsRefused)
         {"MySQL", "select 1 # {v}\n", "x\nor 1=1"},
         {"Oracle", "select q'[{v}]'", "]' or 1=1 --"},
         {"", "select 1 -- {v}\n", "x\ror 1=1"},
+        // The value ends its place together with the text that follows it.
+        {"PostgreSQL", "select $q${v}$q$ as a", "x$q"},
+        {"PostgreSQL", "select $${v}$$ as a", "5$"},
+        {"SQLite", "select 1 /* {v}/ */", "*"},
     };
     // clang-format on
     for (const Case& c : cases) {

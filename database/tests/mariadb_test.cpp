@@ -35,6 +35,11 @@ void prepareDatabases()
                                                     "create database zvother",
                                                     "create table zvother.elsewhere (x integer)",
                                                     "create procedure zvother.other_proc() select 2 as two",
+                                                    // "_" in a name read as a pattern would find the other one.
+                                                    "create database zv_own",
+                                                    "create table zv_own.mine (x integer)",
+                                                    "create database zvxown",
+                                                    "create table zvxown.theirs (y integer)",
                                                 });
 }
 
@@ -129,11 +134,14 @@ TEST_P(MariaDbTest, ListingsShowTheConnectionsOwnDatabase)
     }
     EXPECT_EQ(names, std::vector<std::string>{"own_proc"});
 
-    // The other database's objects, once the connection names it.
-    ASSERT_EQ(c->put_Catalog(Bstr("zvother")), S_OK);
-    ASSERT_EQ(c->Refresh(), S_OK) << takeError().description;
-    c->OpenSchema(DBSchemaTables);
-    EXPECT_EQ(tableNames(c.get()), std::vector<std::string>{"elsewhere"});
+    // Another database's objects, once the connection names it: that one's only.
+    const std::pair<const char*, const char*> named[] = {{"zvother", "elsewhere"}, {"zv_own", "mine"}};
+    for (const auto& [catalog, table] : named) {
+        ASSERT_EQ(c->put_Catalog(Bstr(catalog)), S_OK);
+        ASSERT_EQ(c->Refresh(), S_OK) << takeError().description;
+        c->OpenSchema(DBSchemaTables);
+        EXPECT_EQ(tableNames(c.get()), std::vector<std::string>{table}) << catalog;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, MariaDbTest, ::testing::Values(Path::Odbc, Path::OleDb),

@@ -322,6 +322,9 @@ TEST_P(PostgresTest, ValuesStayWherePostgresReadsTheirPlace)
         {"select id from vals where t = E'{v}' order by id", {}, "x\\' or 1=1 -- "},
         {"select id as \"{v}\" from vals where id = 1", {{"1"}}, "a\" , t as \"b", "a\" , t as \"b"},
         {"select id from vals where t = $q${v}$q$", {}, "x$q$ or 1=1 --", "id", true},
+        // The value and the text after it would end the literal early; a "$" that cannot stays.
+        {"select id from vals where t = $q${v}$q$ order by id", {}, "x$q", "id", true},
+        {"select id from vals where t <> $q${v}$q$ and id < 3 order by id", kept, "5$"},
     });
     // clang-format on
     expectStatementRows(c.get(), *component_, cases);

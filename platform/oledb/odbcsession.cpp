@@ -382,6 +382,12 @@ HRESULT COdbcSession::GetRowset(IUnknown* outer, REFGUID schema, const std::vect
         return postError(E_INVALIDARG, "The schema rowset is not supported.", kOdbcProviderSource);
     }
     if (FAILED(hr)) return hr;
+    // A catalog restriction is an exact name, whatever the driver made of it: rows of another catalog go.
+    const auto catalog = restriction(r, 0);
+    if (catalog && schema != DBSCHEMA_CATALOGS && schema != DBSCHEMA_SCHEMATA)
+        std::erase_if(rows, [&](const Row& row) {
+            return !row.empty() && !row[0].isNull() && zv::odbc::otherCatalog(row[0].text, *catalog);
+        });
     auto rs = CMemoryRowset::create(std::move(columns), std::move(rows));
     return rs->QueryInterface(riid, reinterpret_cast<void**>(rowset));
 }

@@ -1,6 +1,7 @@
 #include "platform/oledb/odbcutil.h"
 #include "platform/oledb/serverwait.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -112,6 +113,14 @@ std::string currentCatalog(SQLHDBC dbc)
     SQLRETURN rc = SQLGetConnectAttr(dbc, SQL_ATTR_CURRENT_CATALOG, buf, sizeof buf - 1, &length);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return "";
     return std::string(buf, strnlen(buf, sizeof buf - 1));
+}
+
+bool otherCatalog(std::string_view rowCatalog, std::string_view wanted)
+{
+    if (rowCatalog.empty()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return !std::equal(rowCatalog.begin(), rowCatalog.end(), wanted.begin(), wanted.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 bool isCharacterSqlType(SQLSMALLINT t)

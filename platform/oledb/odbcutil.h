@@ -71,5 +71,10 @@ std::string infoText(SQLHDBC dbc, SQLUSMALLINT infoType);
 // else "": catalog calls restricted to it list the connection's own database,
 // not every database the account can see.
 std::string currentCatalog(SQLHDBC dbc);
+// Whether a row of a catalog function asked for catalog wanted belongs to
+// another one: some drivers read the catalog argument as a pattern, so that
+// "shop_1" also finds "shopx1". A row naming no catalog is the one asked for;
+// letter case does not count, as servers that store names in one case read them.
+bool otherCatalog(std::string_view rowCatalog, std::string_view wanted);
 
 }  // namespace zv::odbc

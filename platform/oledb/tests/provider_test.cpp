@@ -226,6 +226,24 @@ TEST_F(ProviderTest, SchemaRowsetsTakeRestrictionsAsExactNames)
     EXPECT_EQ(pk[0][3], "id");
 }
 
+// A driver that reads the catalog argument as a pattern finds "zvxown" for "zv_own":
+// the restriction is still an exact name.
+TEST_F(ProviderTest, ACatalogRestrictionIsAnExactName)
+{
+    const std::string server = zv::test::MariaDbTestServer::instance().connectionString();
+    zv::test::runSql(server, {"create database zv_own", "create table zv_own.mine (x integer primary key)",
+                              "create database zvxown", "create table zvxown.theirs (y integer primary key)"});
+    auto ds = open("Provider=MSDASQL;Extended Properties=\"" + server + "\"");
+    ASSERT_TRUE(ds);
+    auto schemas = session(ds.get()).as<IDBSchemaRowset>();
+    ASSERT_TRUE(schemas);
+    ComPtr<IUnknown> tables;
+    ASSERT_EQ(schemas->GetRowset(nullptr, DBSCHEMA_TABLES, {Variant("zv_own")}, uuidof<IRowset>(), tables.put()), S_OK);
+    std::vector<std::string> listed;
+    for (const auto& r : rows(tables.get())) listed.push_back(r.at(0) + "." + r.at(2));
+    EXPECT_EQ(listed, std::vector<std::string>{"zv_own.mine"});
+}
+
 TEST_F(ProviderTest, CommandsReturnRowsWithNullsAndCutText)
 {
     auto ds = open("Provider=MSDASQL;Data Source=zvdsn");
