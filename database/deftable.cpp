@@ -90,7 +90,7 @@ bool CDefTable::RefreshSelection()
     return changed;
 }
 
-void CDefTable::ReadColumns(const std::string& tableName, const std::string* prefix, LONG* offset)
+HRESULT CDefTable::ReadColumns(const std::string& tableName, const std::string* prefix, LONG* offset)
 {
     const CDatabaseSettings& st = context_->settings;
     std::string table = st.TableNamePart(tableName, false);
@@ -105,7 +105,7 @@ void CDefTable::ReadColumns(const std::string& tableName, const std::string* pre
         if (FAILED(hr)) {
             CConnectError e;
             e.Set(hr, "");
-            ReportError(CLSID_DefTable, e.message());
+            return ReportError(CLSID_DefTable, e.message());
         } else {
             while (SUCCEEDED(columns.MoveNext())) {
                 CatalogRow row = columns.row;
@@ -116,7 +116,9 @@ void CDefTable::ReadColumns(const std::string& tableName, const std::string* pre
             }
         }
     } catch (const OdbcError& e) {
-        ReportError(CLSID_DefTable, e.what());
+        // The columns could not be read (the server gave up, or stopped answering): the
+        // load ends here, and the table is read again at its next OpenSchema.
+        return ReportError(CLSID_DefTable, e.what());
     }
     try {
         CCatalogListing keys(ListingKind::PrimaryKeys);
@@ -126,6 +128,7 @@ void CDefTable::ReadColumns(const std::string& tableName, const std::string* pre
         ReportError(CLSID_DefTable, e.what());
     }
     *offset += largest;
+    return S_OK;
 }
 
 HRESULT CDefTable::OpenSchema()
@@ -143,6 +146,7 @@ HRESULT CDefTable::OpenSchema()
         mode = 0;
     }
     lastLoadedName_ = name;
+    loaded_ = 0;  // until the columns are read
     fields.Clear();
     rs_.ClearError();
     LONG offset = 0;
@@ -152,11 +156,11 @@ HRESULT CDefTable::OpenSchema()
             std::string table = st.TableNamePart(ref, true);
             std::string alias = st.TableAlias(ref);
             if (alias.empty()) alias = table;
-            ReadColumns(table, &alias, &offset);
+            if (HRESULT hr = ReadColumns(table, &alias, &offset); FAILED(hr)) return hr;
         }
         fields.DropUnneededPrefixes();
-    } else {
-        ReadColumns(name, nullptr, &offset);
+    } else if (HRESULT hr = ReadColumns(name, nullptr, &offset); FAILED(hr)) {
+        return hr;
     }
     if (mode == 0) {
         std::vector<FieldSelection> copy = selection;

@@ -42,7 +42,8 @@ public:
 
 private:
     bool RefreshSelection();
-    void ReadColumns(const std::string& tableName, const std::string* prefix, LONG* offset);
+    // S_OK, or the failure of the columns listing (reported), which leaves the table not loaded.
+    HRESULT ReadColumns(const std::string& tableName, const std::string* prefix, LONG* offset);
 
     std::shared_ptr<CConnectionContext> context_;
     CRecordSource rs_;

@@ -90,6 +90,9 @@ struct LockCase {
     const char* database;  // the database type of Databases.xml: PostgreSQL or MySQL
     bool odbc;
     const char* driverText;  // what the database says when it gives up
+    // What it says when a table's column listing waits for the lock too, or nullptr when that
+    // listing reads through the lock.
+    const char* columnsText;
 };
 
 class LockWaitTest : public ::testing::TestWithParam<LockCase> {
@@ -100,10 +103,10 @@ protected:
         const std::string db = GetParam().database;
         // The driver manager keeps what it read of a data source: each case names its own.
         const std::string dsn = std::string("zvlock") + GetParam().name;
-        std::vector<std::string> setup{
-            "create table if not exists locked_items (id integer primary key, name "
-            "varchar(20))",
-            "delete from locked_items", "insert into locked_items values (1, 'one')"};
+        std::vector<std::string> setup{// A column with a default: PostgreSQL's column listing then waits for the lock.
+                                       "create table if not exists locked_items (id integer primary key, name "
+                                       "varchar(20) default 'none')",
+                                       "delete from locked_items", "insert into locked_items values (1, 'one')"};
         if (db == "PostgreSQL") {
             PgTestServer& pg = PgTestServer::instance();
             env_.addPostgresDsn(dsn, pg.port(), PgTestServer::kDatabase);
@@ -169,10 +172,19 @@ TEST_P(LockWaitTest, ReadsOfALockedTableEndWithTheDatabasesText)
     EXPECT_LT(Clock::now() - started, bound) << "the statement";
     EXPECT_NE(takeError().description.find(p.driverText), std::string::npos);
 
+    // The field list is read through the lock, or not read at all: then the call says so with
+    // the database's text and leaves the table to be read again, not known with no columns.
     started = Clock::now();
-    table->OpenSchema();
+    const HRESULT fieldsRead = table->OpenSchema();
     EXPECT_LT(Clock::now() - started, bound) << "the table's fields";
-    takeError();
+    if (p.columnsText) {
+        EXPECT_TRUE(FAILED(fieldsRead));
+        const std::string why = takeError().description;
+        EXPECT_NE(why.find(p.columnsText), std::string::npos) << why;
+    } else {
+        EXPECT_EQ(fieldsRead, S_OK) << takeError().description;
+        EXPECT_EQ(fieldNames(table.get()), (std::vector<std::string>{"id", "name"}));
+    }
 
     started = Clock::now();
     HRESULT first = S_OK;
@@ -187,15 +199,17 @@ TEST_P(LockWaitTest, ReadsOfALockedTableEndWithTheDatabasesText)
     sql->put_SQLStatment(Bstr("select name from locked_items"));
     EXPECT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(rows(sql.get(), {"name"}), std::vector<std::vector<std::string>>{{"one"}});
+    EXPECT_EQ(table->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(fieldNames(table.get()), (std::vector<std::string>{"id", "name"}));
     EXPECT_EQ(rows(table.get(), {"name"}), std::vector<std::vector<std::string>>{{"one"}});
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Databases, LockWaitTest, ::testing::Values(
-    LockCase{"PostgreSqlOdbc",  "PostgreSQL", true,  "statement timeout"},
-    LockCase{"PostgreSqlOleDb", "PostgreSQL", false, "statement timeout"},
-    LockCase{"MariaDbOdbc",     "MySQL",      true,  "exceeded"},
-    LockCase{"MariaDbOleDb",    "MySQL",      false, "exceeded"}),
+    LockCase{"PostgreSqlOdbc",  "PostgreSQL", true,  "statement timeout", "Error while executing the query"},
+    LockCase{"PostgreSqlOleDb", "PostgreSQL", false, "statement timeout", "Error while executing the query"},
+    LockCase{"MariaDbOdbc",     "MySQL",      true,  "exceeded",          nullptr},
+    LockCase{"MariaDbOleDb",    "MySQL",      false, "exceeded",          nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

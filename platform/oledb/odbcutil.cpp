@@ -64,6 +64,12 @@ void boundSessionWaits(SQLHDBC dbc)
         settings = {"SET SESSION lock_wait_timeout = " + seconds, "SET SESSION innodb_lock_wait_timeout = " + seconds,
                     // MariaDB only; MySQL refuses it and keeps the two above.
                     "SET SESSION max_statement_time = " + seconds};
+    // PostgreSQL's driver runs its catalog calls without the statement's time-out, and a
+    // column listing waits for a table another session holds locked. A lock wait a little
+    // longer than the time-out ends those with the server's text; a statement still ends
+    // by its own time-out first.
+    else if (dbms.find("postgresql") != std::string::npos)
+        settings = {"SET lock_timeout = " + std::to_string(kDefaultQueryTimeoutSeconds * 1000 + 500)};
     for (auto& sql : settings) {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(allocStatement(dbc, &stmt))) return;

@@ -27,9 +27,9 @@ inline constexpr int kDefaultQueryTimeoutSeconds = 5;
 // every statement and catalog call of the program is made on one.
 SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt);
 // Bounds the server's own waits on a new connection for the databases whose
-// drivers ignore the query time-out (MySQL and MariaDB wait for locks), by
-// session settings of the same length. Failures are ignored: the settings only
-// bound waits.
+// drivers ignore the query time-out (MySQL and MariaDB wait for locks; the
+// PostgreSQL driver's catalog calls do), by session settings of about the same
+// length. Failures are ignored: the settings only bound waits.
 void boundSessionWaits(SQLHDBC dbc);
 
 struct Diagnostic {
