@@ -381,6 +381,12 @@ struct IConnections : IDispatch {
     virtual HRESULT get_SQLCreator(ISQLCreator** pVal) = 0;
     virtual HRESULT Refresh(IDispatch* pObjectModel, IConnection** pRet) = 0;
     virtual HRESULT CloseAll() = 0;
+    // Test on a worker thread: StartTest begins the try and answers at once (a try begun before is
+    // dropped); TestResult answers 0 while it goes on, 1 when the connection opened, and the
+    // driver's reason as an error when it did not.
+    virtual HRESULT StartTest(IDispatch* pObjectModel, const Bstr& ConnectionString, const Bstr& UserID,
+                              const Bstr& Password, DBConnectionType Type) = 0;
+    virtual HRESULT TestResult(LONG* pVal) = 0;
 
 protected:
     ~IConnections() = default;
@@ -684,6 +690,8 @@ ZV_DISPATCH_TABLE(IConnections)
         dispGet<&IConnections::get_SQLCreator>(9, "SQLCreator"),
         dispMethod<&IConnections::Refresh>(10, "Refresh", {"pObjectModel"}),
         dispMethod<&IConnections::CloseAll>(11, "CloseAll"),
+        dispMethod<&IConnections::StartTest>(12, "StartTest", {"pObjectModel", "ConnectionString", "UserID", "Password", "Type"}),
+        dispMethod<&IConnections::TestResult>(13, "TestResult"),
     });
     return t;
 }

@@ -1,5 +1,9 @@
 #include "connections.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 #include "ansitext.h"
 #include "dbbrowser.h"
 #include "engineaccess.h"
@@ -235,17 +239,10 @@ HRESULT CConnections::Open(IDispatch* model, IConnection** pVal) { return OpenCo
 
 HRESULT CConnections::Refresh(IDispatch* model, IConnection** pRet) { return OpenComponent(model, pRet, true); }
 
-HRESULT CConnections::Test(IDispatch* model, const Bstr& connectionString, const Bstr& user, const Bstr& password,
-                           DBConnectionType type)
+std::string CConnections::expandProjectFolder(IZVObject* object, std::string text)
 {
-    CDataSource source;
-    CConnectionContext context;
-    CConnectError error;
-    ComPtr<IZVObject> object = asModelObject(model);
-    if (object) context.objectModel = model;
     // A connection string typed as the project file stores it names the project folder as
     // %PROJECTDIR%; it is tried as the engine opens the project's connections, with the folder in.
-    std::string text = connectionString.toUtf8();
     ComPtr<IZVProject> project;
     if (object && SUCCEEDED(object->get_Project(project.put())) && project) {
         Bstr folder;
@@ -258,36 +255,102 @@ HRESULT CConnections::Test(IDispatch* model, const Bstr& connectionString, const
                 text.replace(p, kFolderToken.size(), folderText);
         }
     }
-    // A refusal for want of a password says what to do first, in view above the driver's answer,
-    // however the driver reports it.
-    auto refused = [&](std::string message) {
-        if (password.isEmpty() && asksForPassword(message))
-            message = context.TranslateOr("Dialog_DS_TestNeedsPassword",
-                                          "The server asks for a password: type it in Password.") +
-                      "\n" + message;
-        return ReportError(CLSID_Connections, message);
-    };
+    return text;
+}
+
+CConnections::TryOutcome CConnections::tryOpen(const std::string& text, const std::string& user,
+                                               const std::string& password, DBConnectionType type)
+{
+    // Everything here is the try's own (handles, error info of its thread), closed before it returns.
+    CDataSource source;
+    CConnectionContext context;
+    CConnectError error;
     try {
-        HRESULT hr = source.Open(text, user.toUtf8(), password.toUtf8(), type);
+        HRESULT hr = source.Open(text, user, password, type);
+        if (SUCCEEDED(hr)) hr = source.MakeSession(context);
         if (FAILED(hr)) {
             error.Set(hr, "");
-            std::string translated;
-            if (hr == REGDB_E_CLASSNOTREG && SUCCEEDED(context.Translate("Dialog_DS_InvalidProvider", &translated)))
-                ReportError(CLSID_Connections, translated);
-            else
-                refused(error.message());
-            return hr;
-        }
-        hr = source.MakeSession(context);
-        if (FAILED(hr)) {
-            error.Set(hr, "");
-            refused(error.message());
-            return hr;
+            return {true, hr, error.message()};
         }
     } catch (const OdbcError& e) {
-        return refused(e.what());
+        return {true, S_OK, e.what()};
     }
+    return {};
+}
+
+CConnections::TryTexts CConnections::textsFor(IDispatch* model, bool noPassword)
+{
+    CConnectionContext context;
+    if (asModelObject(model)) context.objectModel = model;
+    TryTexts texts;
+    texts.hasInvalidProvider = SUCCEEDED(context.Translate("Dialog_DS_InvalidProvider", &texts.invalidProvider));
+    if (noPassword)
+        texts.needsPassword =
+            context.TranslateOr("Dialog_DS_TestNeedsPassword", "The server asks for a password: type it in Password.");
+    return texts;
+}
+
+HRESULT CConnections::reportTry(const TryTexts& texts, const TryOutcome& outcome)
+{
+    if (!outcome.failed) return S_OK;
+    if (outcome.code == REGDB_E_CLASSNOTREG && texts.hasInvalidProvider) {
+        ReportError(CLSID_Connections, texts.invalidProvider);
+        return outcome.code;
+    }
+    // A refusal for want of a password says what to do first, in view above the driver's answer,
+    // however the driver reports it.
+    std::string message = outcome.message;
+    if (!texts.needsPassword.empty() && asksForPassword(message)) message = texts.needsPassword + "\n" + message;
+    HRESULT reported = ReportError(CLSID_Connections, message);
+    return outcome.code != S_OK ? outcome.code : reported;
+}
+
+HRESULT CConnections::Test(IDispatch* model, const Bstr& connectionString, const Bstr& user, const Bstr& password,
+                           DBConnectionType type)
+{
+    const std::string text = expandProjectFolder(asModelObject(model).get(), connectionString.toUtf8());
+    return reportTry(textsFor(model, password.isEmpty()), tryOpen(text, user.toUtf8(), password.toUtf8(), type));
+}
+
+HRESULT CConnections::StartTest(IDispatch* model, const Bstr& connectionString, const Bstr& user, const Bstr& password,
+                                DBConnectionType type)
+{
+    std::string text = expandProjectFolder(asModelObject(model).get(), connectionString.toUtf8());
+    auto pending = std::make_shared<PendingTest>();
+    try {
+        // The worker owns its copies and the shared outcome only: a dialog closed meanwhile drops the
+        // outcome, and the worker's connection is closed on the worker.
+        std::thread([pending, text = std::move(text), user = user.toUtf8(), password = password.toUtf8(),
+                     type]() mutable {
+            TryOutcome outcome = tryOpen(text, user, password, type);
+            std::fill(password.begin(), password.end(), '\0');
+            std::lock_guard lock(pending->mutex);
+            pending->outcome = std::move(outcome);
+            pending->done = true;
+        }).detach();
+    } catch (const std::system_error&) {
+        return E_OUTOFMEMORY;
+    }
+    pendingTest_ = std::move(pending);
+    pendingTexts_ = textsFor(model, password.isEmpty());
     return S_OK;
+}
+
+HRESULT CConnections::TestResult(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = 0;
+    if (!pendingTest_) return E_UNEXPECTED;
+    TryOutcome outcome;
+    {
+        std::lock_guard lock(pendingTest_->mutex);
+        if (!pendingTest_->done) return S_OK;
+        outcome = std::move(pendingTest_->outcome);
+    }
+    pendingTest_.reset();
+    HRESULT hr = reportTry(pendingTexts_, outcome);
+    if (SUCCEEDED(hr)) *pVal = 1;
+    return hr;
 }
 
 HRESULT CConnections::get_DBNavigate(IDBBrowser** pVal)

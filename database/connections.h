@@ -5,6 +5,7 @@
 // SQL generator, and closes every connection at once.
 
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     HRESULT get_SQLCreator(ISQLCreator** pVal) override;
     HRESULT Refresh(IDispatch* pObjectModel, IConnection** pRet) override;
     HRESULT CloseAll() override;
+    HRESULT StartTest(IDispatch* pObjectModel, const Bstr& ConnectionString, const Bstr& UserID, const Bstr& Password,
+                      DBConnectionType Type) override;
+    HRESULT TestResult(LONG* pVal) override;
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
 private:
@@ -53,6 +57,32 @@ private:
     // The password the connection opens with, kept by the engine for the session (empty: none).
     void keepPassword(CConnection* connection, const std::string& password);
     static constexpr int kPasswordAttempts = 3;
+    // What one try of a connection found, in plain values that a worker thread can hand back.
+    struct TryOutcome {
+        bool failed = false;
+        HRESULT code = S_OK;  // 0 with failed: the driver's error came as an exception
+        std::string message;
+    };
+    // A try that a worker runs: the worker fills outcome and sets done; the dialog polls.
+    struct PendingTest {
+        std::mutex mutex;
+        bool done = false;
+        TryOutcome outcome;
+    };
+    // The connection string as tried, with the project folder in.
+    static std::string expandProjectFolder(IZVObject* object, std::string text);
+    // Opens and closes the connection once, with ODBC or OLE DB handles of its own (any thread).
+    static TryOutcome tryOpen(const std::string& text, const std::string& user, const std::string& password,
+                              DBConnectionType type);
+    // The texts a failed try is reported with, read from model's application before the try.
+    struct TryTexts {
+        bool hasInvalidProvider = false;
+        std::string invalidProvider;
+        std::string needsPassword;  // empty when a password was given
+    };
+    static TryTexts textsFor(IDispatch* model, bool noPassword);
+    // Reports outcome as Test answers it.
+    static HRESULT reportTry(const TryTexts& texts, const TryOutcome& outcome);
 
     std::vector<ComPtr<CConnection>> connections_;
     std::shared_ptr<CConnectionContext> context_;
@@ -61,6 +91,8 @@ private:
     std::set<std::string> passwordCancelled_;  // connection names, in lower case
     ComPtr<IDBBrowser> browser_;
     ComPtr<ISQLCreator> sqlCreator_;
+    std::shared_ptr<PendingTest> pendingTest_;  // shared with the worker, which may outlive this object
+    TryTexts pendingTexts_;
 };
 
 HRESULT createConnections(REFIID riid, void** ppv);

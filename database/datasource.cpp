@@ -57,10 +57,24 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(zv::odbc::kDefaultLoginTimeoutSeconds)), 0);
     auto arg = [](std::string& s) { return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()); };
     std::string dsn = source_, uid = user_, pwd = password_;
+    // A data source of the SQLite driver is opened with a bound on its lock waits, which only its
+    // connection string can set.
+    std::vector<zv::oledb::KeyValue> pairs{{"DSN", dsn}};
+    std::string text;
+    if (zv::odbc::boundSqliteWaits(pairs)) {
+        if (!uid.empty()) pairs.push_back({"UID", uid});
+        if (!pwd.empty()) pairs.push_back({"PWD", pwd});
+        text = zv::oledb::formatOdbcString(pairs);
+    }
     SQLRETURN rc = zv::odbc::connectNoted(handles->dbc, [&] {
+        if (!text.empty())
+            return SQLDriverConnect(handles->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                    static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         return SQLConnect(handles->dbc, arg(dsn), SQL_NTS, arg(uid), SQL_NTS, arg(pwd), SQL_NTS);
     });
     std::fill(pwd.begin(), pwd.end(), '\0');
+    std::fill(text.begin(), text.end(), '\0');
+    for (auto& pair : pairs) std::fill(pair.value.begin(), pair.value.end(), '\0');
     checkOdbc(rc, SQL_HANDLE_DBC, handles->dbc);
     handles->connected = true;
     zv::odbc::boundSessionWaits(handles->dbc);

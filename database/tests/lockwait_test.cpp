@@ -1,6 +1,6 @@
 // A table locked by another session: a component's statement, a table's field
 // list and its rows end after the query time-out with the database's own text,
-// over ODBC and over the OLE DB provider, on PostgreSQL and MariaDB.
+// over ODBC and over the OLE DB provider, on PostgreSQL, MariaDB and SQLite.
 // The other session lets go by itself after a while, so a call that waits for
 // the lock ends all the same and the test reports it as too slow.
 
@@ -87,12 +87,13 @@ private:
 
 struct LockCase {
     const char* name;
-    const char* database;  // the database type of Databases.xml: PostgreSQL or MySQL
+    const char* database;  // the database type of Databases.xml: PostgreSQL, MySQL or SQLite
     bool odbc;
     const char* driverText;  // what the database says when it gives up
     // What it says when a table's column listing waits for the lock too, or nullptr when that
     // listing reads through the lock.
     const char* columnsText;
+    bool driverString = false;  // through the OLE DB stand-in with the driver named, not a data source
 };
 
 class LockWaitTest : public ::testing::TestWithParam<LockCase> {
@@ -107,7 +108,12 @@ protected:
                                        "create table if not exists locked_items (id integer primary key, name "
                                        "varchar(20) default 'none')",
                                        "delete from locked_items", "insert into locked_items values (1, 'one')"};
-        if (db == "PostgreSQL") {
+        if (db == "SQLite") {
+            const auto file = env_.dir() / "locked.db";
+            env_.addSqliteDsn(dsn, file);
+            *lockString = zv::test::sqliteConnectionString(file);
+            driverString_ = "Provider=MSDASQL;Extended Properties=\"" + *lockString + "\"";
+        } else if (db == "PostgreSQL") {
             PgTestServer& pg = PgTestServer::instance();
             env_.addPostgresDsn(dsn, pg.port(), PgTestServer::kDatabase);
             *lockString = pg.connectionString();
@@ -130,6 +136,7 @@ protected:
     OdbcTestEnv env_;
     Model model_;
     std::string user_, password_;
+    std::string driverString_;  // an OLE DB connection string that names the driver
 };
 
 TEST_P(LockWaitTest, ReadsOfALockedTableEndWithTheDatabasesText)
@@ -140,7 +147,9 @@ TEST_P(LockWaitTest, ReadsOfALockedTableEndWithTheDatabasesText)
     model_.addShippedDatabases();
     model_.app->project->addConnection({
         {"name", "Locked"},
-        {"connectionString", p.odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
+        {"connectionString", p.odbc           ? dsn
+                             : p.driverString ? driverString_
+                                              : "Provider=MSDASQL;Data Source=" + dsn},
         {"connectionType", p.odbc ? "ODBC" : "String"},
         {"login", user_},
         {"password", password_},
@@ -160,10 +169,18 @@ TEST_P(LockWaitTest, ReadsOfALockedTableEndWithTheDatabasesText)
     sql->put_SQLStatment(Bstr("select id, name from locked_items"));
 
     const std::string db = p.database;
-    const bool pg = db == "PostgreSQL";
+    const bool pg = db == "PostgreSQL", sqlite = db == "SQLite";
+    // SQLite's lock holds its catalog too, and a table keeps the field list it read first: it is read
+    // before, so that the rows can be read once the lock is gone.
+    if (sqlite) table->OpenSchema();
     HeldLock lock(lockString, pg,
-                  pg ? "lock table locked_items in access exclusive mode" : "lock tables locked_items write",
-                  pg ? "" : "unlock tables", std::chrono::seconds(45));
+                  pg       ? "lock table locked_items in access exclusive mode"
+                  : sqlite ? "begin exclusive"
+                           : "lock tables locked_items write",
+                  pg       ? ""
+                  : sqlite ? "rollback"
+                           : "unlock tables",
+                  std::chrono::seconds(45));
 
     // Without a bound each call waits for the other session, here 45 seconds.
     const auto bound = std::chrono::seconds(zv::odbc::kDefaultQueryTimeoutSeconds + 15);
@@ -209,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(Databases, LockWaitTest, ::testing::Values(
     LockCase{"PostgreSqlOdbc",  "PostgreSQL", true,  "statement timeout", "Error while executing the query"},
     LockCase{"PostgreSqlOleDb", "PostgreSQL", false, "statement timeout", "Error while executing the query"},
     LockCase{"MariaDbOdbc",     "MySQL",      true,  "exceeded",          nullptr},
-    LockCase{"MariaDbOleDb",    "MySQL",      false, "exceeded",          nullptr}),
+    LockCase{"MariaDbOleDb",    "MySQL",      false, "exceeded",          nullptr},
+    LockCase{"SqliteOdbc",      "SQLite",     true,  "locked",            nullptr},
+    LockCase{"SqliteOleDb",     "SQLite",     false, "locked",            nullptr},
+    LockCase{"SqliteDriver",    "SQLite",     false, "locked",            nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

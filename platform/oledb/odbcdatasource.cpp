@@ -59,6 +59,7 @@ bool COdbcDataSource::connectionString(std::string* out, std::string* error) con
     if (auto driver = findValue(pairs, "DRIVER");
         driver && zv::text::toLower(*driver).find("sqlite") != std::string::npos && !findValue(pairs, "NoCreat"))
         pairs.push_back({"NoCreat", "1"});
+    zv::odbc::boundSqliteWaits(pairs);
     *out = formatOdbcString(pairs);
     return true;
 }

@@ -1,9 +1,12 @@
 #include "platform/oledb/odbcutil.h"
 #include "platform/oledb/serverwait.h"
 
+#include <odbcinst.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace zv::odbc {
 
@@ -79,6 +82,24 @@ void boundSessionWaits(SQLHDBC dbc)
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }
+}
+
+bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs)
+{
+    if (zv::oledb::findValue(pairs, "Timeout")) return false;
+    std::string driver;
+    if (const std::string* named = zv::oledb::findValue(pairs, "DRIVER")) {
+        driver = *named;
+    } else if (const std::string* dsn = zv::oledb::findValue(pairs, "DSN")) {
+        // The data source's Driver: a driver's name or its library's path.
+        char buf[1024] = {};
+        SQLGetPrivateProfileString(dsn->c_str(), "Driver", "", buf, sizeof buf, "ODBC.INI");
+        driver.assign(buf, strnlen(buf, sizeof buf));
+    }
+    for (char& c : driver) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (driver.find("sqlite") == std::string::npos) return false;
+    pairs.push_back({"Timeout", std::to_string(kDefaultQueryTimeoutSeconds * 1000)});
+    return true;
 }
 
 std::string escapeSearchPattern(std::string_view name, std::string_view escape)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/oledb/errorrecords.h"
+#include "platform/oledb/initstring.h"
 #include "platform/oledb/odbcheaders.h"
 #include "platform/oledb/oledbtypes.h"
 
@@ -31,6 +32,12 @@ SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt);
 // PostgreSQL driver's catalog calls do), by session settings of about the same
 // length. Failures are ignored: the settings only bound waits.
 void boundSessionWaits(SQLHDBC dbc);
+// The SQLite driver waits for a lock that another connection holds (its connect
+// too) for its own busy time-out, its Timeout attribute in milliseconds, which
+// is minutes unless set and is deaf to the query time-out. Adds the default
+// bound to the pairs of a connection string for that driver (named by DRIVER,
+// or by the data source DSN names) that sets none; answers whether it did.
+bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs);
 
 struct Diagnostic {
     std::string sqlState;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "shelltestenv.h"
 #include "platform/com/classregistry.h"
 #include "platform/testsupport/dialogpage.h"
+#include "platform/testsupport/silentlistener.h"
 #include "platform/text/text.h"
 #include "platform/ui/scriptedui.h"
 #include "shell/commands/commandrouter.h"
@@ -519,6 +521,67 @@ TEST_F(ConnectionPage, OneThatCannotBeOpenedNowIsKeptWhenTheUserSaysSo)
     ComPtr<IZVObject> kept = connection("Later");
     ASSERT_TRUE(kept);
     EXPECT_EQ(value(kept.get(), "connectionString"), unreachable.replace("\\\"", "\"").toStdString());
+}
+
+// A server that takes the connection and never answers: while the page says "Connecting...", Cancel,
+// Escape and the close box end the dialog at once, and nothing is added to the project.
+TEST_F(ConnectionPage, CancelEscapeAndTheCloseBoxEndTheDialogWhileItConnects)
+{
+    zv::test::OdbcTestEnv odbc;
+    zv::test::SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    const QString silentServer = QString(
+                                     "Provider=MSDASQL.1;Extended Properties=\\\"Driver=%1;Server=127.0.0.1;"
+                                     "Port=%2;Database=shop\\\"")
+                                     .arg(zv::test::OdbcTestEnv::kPostgresDriver)
+                                     .arg(silent.port());
+    ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    const fs::path projectFile = dir.path() / "Demo" / "Demo.zvs";
+    const std::string before = zv::test::readFile(projectFile);
+    LONG count = 0;
+    connections()->get_Count(&count);
+
+    enum class Way { CancelButton, Escape, CloseBox };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {{"Cancel", Way::CancelButton}, {"Escape", Way::Escape}, {"close box", Way::CloseBox}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool connecting = false;
+        qint64 closedAfterMs = -1;
+        whenOpen([&](QDialog* d) {
+            run(d, QString("document.getElementById('kindString').click();"
+                           "document.getElementById('name').value = 'Silent';"
+                           "document.getElementById('connectionString').value = '%1';"
+                           "document.getElementById('ok').click();")
+                       .arg(silentServer));
+            connecting = run(d, "document.getElementById('message').textContent").toString() == "Connecting...";
+            QPointer<QDialog> dialog(d);
+            QElapsedTimer clock;
+            clock.start();
+            switch (c.way) {
+            case Way::CancelButton: run(d, "document.getElementById('cancel').click();"); break;
+            case Way::Escape: QTest::keyClick(d, Qt::Key_Escape); break;
+            case Way::CloseBox: d->close(); break;
+            }
+            // The try gives up only after the login time-out, seconds later.
+            if (QTest::qWaitFor([dialog] { return !dialog || !dialog->isVisible(); }, kDeadlineMs))
+                closedAfterMs = clock.elapsed();
+        });
+        Variant out;
+        EXPECT_EQ(show("\\Dialogs\\Connections\\AddConnection.html", projectArg(), &out), S_FALSE);
+        EXPECT_TRUE(connecting);
+        EXPECT_GE(closedAfterMs, 0);
+        EXPECT_LT(closedAfterMs, 2000);
+        EXPECT_FALSE(connection("Silent"));
+        LONG after = 0;
+        connections()->get_Count(&after);
+        EXPECT_EQ(after, count);
+        EXPECT_TRUE(ui.calls().empty());  // no question was asked
+    }
+    ASSERT_EQ(engine.app->SaveAll(1), S_OK);
+    EXPECT_EQ(zv::test::readFile(projectFile), before);
 }
 
 // The project file stores connections with the project folder as %PROJECTDIR%; typed so, the
