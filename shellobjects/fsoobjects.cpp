@@ -494,14 +494,17 @@ ComPtr<IDispatch> openTextStream(const std::string& path, LONG mode, bool create
         *hr = openFailure(err, false);
         return nullptr;
     }
-    if (mode == ForWriting) return writer(fd, encodingToWrite(path, format == TristateTrue), true, false, hr);
+    // Unicode text that starts a file is marked, so that it reads back as what it is.
+    if (mode == ForWriting) return writer(fd, encodingToWrite(path, format == TristateTrue), true, true, hr);
     // Appended text joins the file's own: in the encoding its bytes are in.
     const std::optional<FileTextEncoding> own = encodingOfFile(path);
+    struct stat st {};
+    const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
     return writer(fd,
                   own                      ? *own
                   : format == TristateTrue ? FileTextEncoding::Utf16
                                            : FileTextEncoding::Utf8,
-                  false, false, hr);
+                  false, empty, hr);
 }
 
 ComPtr<IDispatch> createTextFile(const std::string& path, bool overwrite, bool unicode, HRESULT* hr)

@@ -1029,6 +1029,32 @@ TEST(ObjectsInScripts, TextKeepsTheFilesEncoding)
     EXPECT_EQ(readFile(xml), "<a/>");
 }
 
+// Unicode text that starts a file carries the byte-order mark, whichever call wrote it, so that
+// the file reads back (in the default format) as the text it holds and later text is appended in
+// its encoding.
+TEST(ObjectsInScripts, UnicodeTextStartsWithItsMark)
+{
+    TempDir dir;
+    const fs::path empty = dir.write("empty.txt", "");
+    const fs::path old = dir.write("old.txt", "caf\xE9");
+    const struct {
+        fs::path file;
+        const char* open;  // the call's mode and create arguments
+    } cases[] = {
+        {dir / "written.txt", "2, true"}, {dir / "appended.txt", "8, true"}, {empty, "8, false"}, {old, "2, false"}};
+    std::string script = "var fso = new ActiveXObject('ZVShell.FileSysScript');\n";
+    for (const auto& c : cases)
+        script += "var s = fso.OpenTextFile(" + quoted(c.file) + ", " + c.open +
+                  ", -1); s.Write('h\\u00e9'); s.Close();\n"
+                  "s = fso.OpenTextFile(" +
+                  quoted(c.file) +
+                  ", 8); s.Write('!'); s.Close();\n"
+                  "out.push(fso.OpenTextFile(" +
+                  quoted(c.file) + ", 1, false, -2).ReadAll());\n";
+    EXPECT_EQ(runScript(script), "h\u00e9!|h\u00e9!|h\u00e9!|h\u00e9!");
+    for (const auto& c : cases) EXPECT_EQ(readFile(c.file), std::string("\xFF\xFEh\0\xE9\0!\0", 8)) << c.file;
+}
+
 // A pipe is no file: every call that opens one to read, write or append answers
 // at once that it is not, and nothing waits for the other end.
 TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
