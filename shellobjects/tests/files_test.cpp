@@ -32,6 +32,7 @@
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/messagebox.h"
+#include "platform/text/utf.h"
 #include "platform/ui/scriptedui.h"
 #include "scriptfile.h"
 #include "testhelpers.h"
@@ -1027,6 +1028,36 @@ TEST(ObjectsInScripts, TextKeepsTheFilesEncoding)
     EXPECT_EQ(readFile(utf8), "caf\xC3\xA9\r\ncr\xC3\xA8me");
     EXPECT_EQ(readFile(log), "d\xE9j\xE0\r\n\xE9t\xE9\r\n");
     EXPECT_EQ(readFile(xml), "<a/>");
+}
+
+// What SaveXMLFile writes reads back, by another XML reader, as the text the page saved: the euro
+// sign and curly quotes go into a file that declares Windows-1252, never one that declares ISO-8859-1.
+TEST(ObjectsInScripts, SavedXmlReadsAsItsDeclarationSays)
+{
+    TempDir dir;
+    const std::u16string text = u"<a>\u20ac \u201cq\u201d caf\u00e9</a>";
+    const struct {
+        const char* encoding;
+        bool saved;
+    } cases[] = {{"windows-1252", true}, {"ISO-8859-1", false}, {"latin1", false}, {"UTF-8", true}};
+    for (const auto& c : cases) {
+        const fs::path file = dir.write(std::string(c.encoding) + ".xml", "<a/>");
+        const std::string out = runScript(
+            "var fm = new ActiveXObject('ZVShell.FileManager');\n"
+            "fm.SaveXMLFile(" +
+            quoted(file) + ", '<?xml version=\"1.0\" encoding=\"" + c.encoding + "\"?>" + zv::text::utf16ToUtf8(text) +
+            "'); out.push('saved');");
+        if (!c.saved) {
+            EXPECT_EQ(out, "error: The text holds characters that the file's encoding (" + std::string(c.encoding) +
+                               ") cannot hold; the file was not saved.");
+            EXPECT_EQ(readFile(file), "<a/>");
+            continue;
+        }
+        EXPECT_EQ(out, "saved") << c.encoding;
+        const zv::test::RunResult read = zv::test::runProgram({"/usr/bin/xmllint", "--encode", "UTF-8", file.string()});
+        EXPECT_NE(read.output.find(zv::text::utf16ToUtf8(text)), std::string::npos)
+            << c.encoding << ": " << read.output;
+    }
 }
 
 // Unicode text that starts a file carries the byte-order mark, whichever call wrote it, so that
