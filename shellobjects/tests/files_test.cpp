@@ -1141,7 +1141,7 @@ TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
 }
 
 // A move to another file system moves everything or nothing: a pipe is made
-// anew at the destination, and what cannot be copied (a file or a folder this
+// anew at the destination, owners stay (for the superuser), and what cannot be copied (a file or a folder this
 // user may not read, one level down or more) leaves the source whole and no copy.
 TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
 {
@@ -1156,6 +1156,11 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
     fs::create_directories(away / "site/sub");
     std::ofstream(away / "site/page.htm") << "page";
     ASSERT_EQ(::mkfifo((away / "site/sub/feed").c_str(), 0640), 0);
+    // The superuser moves another user's folder: it stays theirs, as a rename keeps it.
+    const bool root = ::geteuid() == 0;
+    const char* items[] = {"site", "site/page.htm", "site/sub", "site/sub/feed"};
+    if (root)
+        for (const char* item : items) ASSERT_EQ(::lchown((away / item).c_str(), 65534, 65534), 0);
     const std::string out = runScript(
         "var fso = new ActiveXObject('ZVShell.FileSysScript');\n"
         "fso.MoveFolder(" +
@@ -1165,6 +1170,12 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
     EXPECT_TRUE(fs::is_fifo(dir / "site/sub/feed"));
     EXPECT_EQ(fs::status(dir / "site/sub/feed").permissions(), fs::perms(0640));
     EXPECT_FALSE(fs::exists(away / "site"));
+    for (const char* item : items) {
+        struct stat st = {};
+        ASSERT_EQ(::lstat((dir / item).c_str(), &st), 0) << item;
+        EXPECT_EQ(st.st_uid, root ? 65534u : ::geteuid()) << item;
+        EXPECT_EQ(st.st_gid, root ? 65534u : ::getegid()) << item;
+    }
 
     // As a user who may not read everything, created by ProgID as a page creates it.
     ComPtr<IDispatch> fso;
