@@ -1159,8 +1159,11 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
     // The superuser moves another user's folder: it stays theirs, as a rename keeps it.
     const bool root = ::geteuid() == 0;
     const char* items[] = {"site", "site/page.htm", "site/sub", "site/sub/feed"};
-    if (root)
-        for (const char* item : items) ASSERT_EQ(::lchown((away / item).c_str(), 65534, 65534), 0);
+    for (const char* item : items) {
+        if (root) {
+            ASSERT_EQ(::lchown((away / item).c_str(), 65534, 65534), 0) << item;
+        }
+    }
     const std::string out = runScript(
         "var fso = new ActiveXObject('ZVShell.FileSysScript');\n"
         "fso.MoveFolder(" +
