@@ -232,9 +232,14 @@ HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
         std::string old;
         in1252 = zv::paths::readWholeFile(name, old) == 0 && !zv::text::isValidUtf8(old);
     }
+    // ISO-8859-1 reads the bytes 0x80-0x9F as control characters: the characters Windows-1252 puts
+    // there (the euro sign, curly quotes, dashes) are not in it.
+    const bool latin1 = !declared.empty() && !isWindows1252CodePageName(declared);
+    const bool beyondLatin1 =
+        in1252 && latin1 && std::any_of(pVal.view().begin(), pVal.view().end(), [](char16_t c) { return c > 0xFF; });
     std::string bytes;
     if (in1252) {
-        std::optional<std::string> encoded = zv::text::utf16ToWindows1252(pVal.view());
+        std::optional<std::string> encoded = beyondLatin1 ? std::nullopt : zv::text::utf16ToWindows1252(pVal.view());
         if (!encoded)
             return failWith(kProgId, "The text holds characters that the file's encoding (" +
                                          (declared.empty() ? std::string("Windows-1252") : declared) +

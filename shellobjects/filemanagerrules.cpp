@@ -138,12 +138,19 @@ std::string declaredEncoding(std::u16string_view text)
     return "";
 }
 
+bool isWindows1252CodePageName(std::string_view name)
+{
+    for (const char* alias : {"windows-1252", "cp1252", "x-cp1252"})
+        if (zv::text::equalsNoCase(name, alias)) return true;
+    return false;
+}
+
 bool isWindows1252Name(std::string_view name)
 {
     for (const char* alias : {"ISO-8859-1", "ISO_8859-1", "ISO8859-1", "ISO_8859-1:1987", "latin1", "l1", "iso-ir-100",
-                              "IBM819", "CP819", "csISOLatin1", "windows-1252", "cp1252", "x-cp1252"})
+                              "IBM819", "CP819", "csISOLatin1"})
         if (zv::text::equalsNoCase(name, alias)) return true;
-    return false;
+    return isWindows1252CodePageName(name);
 }
 
 bool isUtf8Name(std::string_view name)

@@ -29,6 +29,9 @@ std::string declaredEncoding(std::u16string_view text);
 // Whether an encoding name is one of those whose bytes are read as Windows-1252
 // (ISO-8859-1 and its aliases, Windows-1252).
 bool isWindows1252Name(std::string_view name);
+// Whether it names the Windows-1252 code page itself (not ISO-8859-1, which lacks its
+// characters at 0x80-0x9F).
+bool isWindows1252CodePageName(std::string_view name);
 // Whether an encoding name names UTF-8.
 bool isUtf8Name(std::string_view name);
 // A help path as pages write it: every "%20" is a blank.

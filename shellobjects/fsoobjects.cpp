@@ -494,14 +494,17 @@ ComPtr<IDispatch> openTextStream(const std::string& path, LONG mode, bool create
         *hr = openFailure(err, false);
         return nullptr;
     }
-    if (mode == ForWriting) return writer(fd, encodingToWrite(path, format == TristateTrue), true, false, hr);
+    // Unicode text that starts a file is marked, so that it reads back as what it is.
+    if (mode == ForWriting) return writer(fd, encodingToWrite(path, format == TristateTrue), true, true, hr);
     // Appended text joins the file's own: in the encoding its bytes are in.
     const std::optional<FileTextEncoding> own = encodingOfFile(path);
+    struct stat st {};
+    const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
     return writer(fd,
                   own                      ? *own
                   : format == TristateTrue ? FileTextEncoding::Utf16
                                            : FileTextEncoding::Utf8,
-                  false, false, hr);
+                  false, empty, hr);
 }
 
 ComPtr<IDispatch> createTextFile(const std::string& path, bool overwrite, bool unicode, HRESULT* hr)
@@ -576,9 +579,20 @@ void keepTimes(const std::string& from, const std::string& to, std::error_code& 
     if (::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ec.assign(errno, std::generic_category());
 }
 
+// The owner and group of from, given to to as a rename keeps them, where this user may give
+// them (the superuser); the mode again after, since a new owner clears set-user and set-group bits.
+void keepOwner(const std::string& from, const std::string& to, std::error_code& ec)
+{
+    struct stat st {};
+    if (::geteuid() != 0) return;
+    if (::lstat(from.c_str(), &st) != 0 || ::lchown(to.c_str(), st.st_uid, st.st_gid) != 0 ||
+        (!S_ISLNK(st.st_mode) && ::chmod(to.c_str(), st.st_mode & 07777) != 0))
+        ec.assign(errno, std::generic_category());
+}
+
 // A copy of a tree for a move: symbolic links stay links (never the tree they
 // name), pipes are made anew, and files and folders keep their modes and times,
-// as a rename keeps them. The first failure ends the copy and stays in ec; a
+// as a rename keeps them (and their owners, for the superuser). The first failure ends the copy and stays in ec; a
 // socket or a device is refused, since no copy of it is the same thing.
 void copyTree(const std::string& source, const std::string& to, std::error_code& ec)
 {
@@ -602,6 +616,7 @@ void copyTree(const std::string& source, const std::string& to, std::error_code&
     } else {
         ec = std::make_error_code(std::errc::operation_not_supported);
     }
+    if (!ec) keepOwner(source, to, ec);
     if (!ec) keepTimes(source, to, ec);
 }
 

@@ -755,6 +755,60 @@ TEST_F(PageTextInTheIde, CodeSheetAsksAboutAFileChangedOutside)
         << zv::test::readFile(path);
 }
 
+// A code file another program made after the Code sheet read the page's code (there was none) is
+// asked about as a changed one. Cancel to writing over another program's file keeps the sheet's
+// edits and what holds them: closing the page (Ctrl+F4) and File > Exit stop, the file stays theirs.
+TEST_F(PageTextInTheIde, CodeSheetCancelKeepsTheEditsOnEveryWayOut)
+{
+    const fs::path file = folder() / "About.php";
+    ASSERT_FALSE(fs::exists(file));
+    ComPtr<IZVPage> page = showPage("About.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const std::string changed = "The file \"" + file.string() + "\" was changed by another program";
+    auto typeAtEnd = [&](const char* text) {
+        code->setFocus();
+        ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+        pressKeys("ctrl+End");
+        typeText(text);
+        ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QLatin1String(text)); }, 5s));
+    };
+
+    typeAtEnd("x");
+    std::string theirs = "<?php // theirs ?>\n";
+    ASSERT_EQ(zv::paths::writeFileAtomically(file.string(), theirs, 0644), 0);
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 1; }, 10s));
+    EXPECT_EQ(ui.calls()[0].text.rfind(changed, 0), 0u) << ui.calls()[0].text;
+    EXPECT_EQ(zv::test::readFile(file), theirs);
+
+    typeAtEnd("y");
+    theirs += "// again\n";
+    std::ofstream(file, std::ios::app | std::ios::binary) << "// again\n";
+    const struct {
+        std::vector<std::string> keys;
+        std::vector<int> answers;
+    } waysOut[] = {{{"ctrl+F4"}, {IDCANCEL}}, {{"alt+f", "x"}, {IDYES, IDCANCEL}}};
+    for (const auto& way : waysOut) {
+        const size_t before = ui.calls().size();
+        for (int answer : way.answers) ui.pushButton(answer);
+        for (const std::string& keys : way.keys) pressKeys(keys);
+        const std::string name = way.keys.front();
+        ASSERT_TRUE(waitFor([&] { return ui.calls().size() == before + way.answers.size(); }, 10s)) << name;
+        EXPECT_EQ(ui.calls().back().text.rfind(changed, 0), 0u) << ui.calls().back().text;
+        waitFor([] { return false; }, 500ms);  // what the answer sets going, closing or not
+        EXPECT_TRUE(frame->isVisible()) << name;
+        LONG mode = zvModeHidden;
+        page->get_Mode(&mode);
+        EXPECT_EQ(mode, zvModeCode) << name;
+        EXPECT_TRUE(code->text().endsWith("y")) << name;
+        EXPECT_EQ(zv::test::readFile(file), theirs) << name;
+    }
+    code->setModified(false);  // the fixture's end closes the program without questions
+}
+
 // A page file and the project file another program changed while the page holds edits: Ctrl+S and
 // File > Save All ask before writing over them; No keeps the other program's file byte for byte.
 // A mere chmod is no change: the next save asks nothing.

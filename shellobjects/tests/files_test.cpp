@@ -32,6 +32,7 @@
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/messagebox.h"
+#include "platform/text/utf.h"
 #include "platform/ui/scriptedui.h"
 #include "scriptfile.h"
 #include "testhelpers.h"
@@ -1029,6 +1030,62 @@ TEST(ObjectsInScripts, TextKeepsTheFilesEncoding)
     EXPECT_EQ(readFile(xml), "<a/>");
 }
 
+// What SaveXMLFile writes reads back, by another XML reader, as the text the page saved: the euro
+// sign and curly quotes go into a file that declares Windows-1252, never one that declares ISO-8859-1.
+TEST(ObjectsInScripts, SavedXmlReadsAsItsDeclarationSays)
+{
+    TempDir dir;
+    const std::u16string text = u"<a>\u20ac \u201cq\u201d caf\u00e9</a>";
+    const struct {
+        const char* encoding;
+        bool saved;
+    } cases[] = {{"windows-1252", true}, {"ISO-8859-1", false}, {"latin1", false}, {"UTF-8", true}};
+    for (const auto& c : cases) {
+        const fs::path file = dir.write(std::string(c.encoding) + ".xml", "<a/>");
+        const std::string out = runScript(
+            "var fm = new ActiveXObject('ZVShell.FileManager');\n"
+            "fm.SaveXMLFile(" +
+            quoted(file) + ", '<?xml version=\"1.0\" encoding=\"" + c.encoding + "\"?>" + zv::text::utf16ToUtf8(text) +
+            "'); out.push('saved');");
+        if (!c.saved) {
+            EXPECT_EQ(out, "error: The text holds characters that the file's encoding (" + std::string(c.encoding) +
+                               ") cannot hold; the file was not saved.");
+            EXPECT_EQ(readFile(file), "<a/>");
+            continue;
+        }
+        EXPECT_EQ(out, "saved") << c.encoding;
+        const zv::test::RunResult read = zv::test::runProgram({"/usr/bin/xmllint", "--encode", "UTF-8", file.string()});
+        EXPECT_NE(read.output.find(zv::text::utf16ToUtf8(text)), std::string::npos)
+            << c.encoding << ": " << read.output;
+    }
+}
+
+// Unicode text that starts a file carries the byte-order mark, whichever call wrote it, so that
+// the file reads back (in the default format) as the text it holds and later text is appended in
+// its encoding.
+TEST(ObjectsInScripts, UnicodeTextStartsWithItsMark)
+{
+    TempDir dir;
+    const fs::path empty = dir.write("empty.txt", "");
+    const fs::path old = dir.write("old.txt", "caf\xE9");
+    const struct {
+        fs::path file;
+        const char* open;  // the call's mode and create arguments
+    } cases[] = {
+        {dir / "written.txt", "2, true"}, {dir / "appended.txt", "8, true"}, {empty, "8, false"}, {old, "2, false"}};
+    std::string script = "var fso = new ActiveXObject('ZVShell.FileSysScript');\n";
+    for (const auto& c : cases)
+        script += "var s = fso.OpenTextFile(" + quoted(c.file) + ", " + c.open +
+                  ", -1); s.Write('h\\u00e9'); s.Close();\n"
+                  "s = fso.OpenTextFile(" +
+                  quoted(c.file) +
+                  ", 8); s.Write('!'); s.Close();\n"
+                  "out.push(fso.OpenTextFile(" +
+                  quoted(c.file) + ", 1, false, -2).ReadAll());\n";
+    EXPECT_EQ(runScript(script), "h\u00e9!|h\u00e9!|h\u00e9!|h\u00e9!");
+    for (const auto& c : cases) EXPECT_EQ(readFile(c.file), std::string("\xFF\xFEh\0\xE9\0!\0", 8)) << c.file;
+}
+
 // A pipe is no file: every call that opens one to read, write or append answers
 // at once that it is not, and nothing waits for the other end.
 TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
@@ -1084,7 +1141,7 @@ TEST(ObjectsInScripts, PipesAreRefusedAtOnce)
 }
 
 // A move to another file system moves everything or nothing: a pipe is made
-// anew at the destination, and what cannot be copied (a file or a folder this
+// anew at the destination, owners stay (for the superuser), and what cannot be copied (a file or a folder this
 // user may not read, one level down or more) leaves the source whole and no copy.
 TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
 {
@@ -1099,6 +1156,14 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
     fs::create_directories(away / "site/sub");
     std::ofstream(away / "site/page.htm") << "page";
     ASSERT_EQ(::mkfifo((away / "site/sub/feed").c_str(), 0640), 0);
+    // The superuser moves another user's folder: it stays theirs, as a rename keeps it.
+    const bool root = ::geteuid() == 0;
+    const char* items[] = {"site", "site/page.htm", "site/sub", "site/sub/feed"};
+    for (const char* item : items) {
+        if (root) {
+            ASSERT_EQ(::lchown((away / item).c_str(), 65534, 65534), 0) << item;
+        }
+    }
     const std::string out = runScript(
         "var fso = new ActiveXObject('ZVShell.FileSysScript');\n"
         "fso.MoveFolder(" +
@@ -1108,6 +1173,12 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
     EXPECT_TRUE(fs::is_fifo(dir / "site/sub/feed"));
     EXPECT_EQ(fs::status(dir / "site/sub/feed").permissions(), fs::perms(0640));
     EXPECT_FALSE(fs::exists(away / "site"));
+    for (const char* item : items) {
+        struct stat st = {};
+        ASSERT_EQ(::lstat((dir / item).c_str(), &st), 0) << item;
+        EXPECT_EQ(st.st_uid, root ? 65534u : ::geteuid()) << item;
+        EXPECT_EQ(st.st_gid, root ? 65534u : ::getegid()) << item;
+    }
 
     // As a user who may not read everything, created by ProgID as a page creates it.
     ComPtr<IDispatch> fso;

@@ -314,7 +314,8 @@ HRESULT PageView::flush(IZVPage* page)
         if (!code_ || !code_->isModified()) return S_OK;
         Bstr file;
         page->get_CodeFile(&file);
-        if (codeVersion_ && codeVersion_->known && zv::paths::changedSince(file.toUtf8(), *codeVersion_)) {
+        // A file that was not there when the sheet read the code and is there now is another program's too.
+        if (codeVersion_ && zv::paths::changedSince(file.toUtf8(), *codeVersion_)) {
             const int answer =
                 MessageBox(nullptr,
                            "The file \"" + file.toUtf8() +

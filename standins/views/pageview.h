@@ -43,7 +43,8 @@ public:
     HRESULT showSheet(IZVPage* page, int sheet, bool pageChanged);
     void showNone();
     int sheet() const { return sheet_; }
-    // Writes the shown sheet's edits into page; E_FAIL when the sheet cannot be read.
+    // Writes the shown sheet's edits into page; E_FAIL when the sheet cannot be read, S_FALSE
+    // when the user cancels writing over a code file another program changed (the edits stay).
     HRESULT flush(IZVPage* page);
     // Whether the shown sheet holds edits not yet written into the page.
     bool sheetModified() const;

@@ -298,7 +298,8 @@ void CZVView::showPage(IZVPage* page, int sheet)
     if (active_) {
         const bool codeEdited = pageChanged && sheet_ == zvSheetCode && view_ && view_->sheetModified();
         const int index = indexOf(active_.get());
-        if (FAILED(flushShown()) && codeEdited && index >= 0)
+        // Refused, or kept in the sheet by the user's Cancel: the edits wait for the page's return.
+        if (flushShown() != S_OK && codeEdited && index >= 0)
             open_[size_t(index)].heldCode = view_->codeEditor()->text();
     }
     if (pageChanged) {
@@ -463,7 +464,9 @@ HRESULT CZVView::closePage(IZVPage* page)
     ComPtr<IZVPage> keep(page);
     const int index = indexOf(page);
     const bool held = index >= 0 && open_[size_t(index)].heldCode;
-    if (isActive(page) ? FAILED(flushShown()) : held) {
+    const HRESULT flushed = isActive(page) ? flushShown() : S_OK;
+    if (flushed == S_FALSE) return S_FALSE;  // the user kept the sheet's edits: the page stays
+    if (isActive(page) ? FAILED(flushed) : held) {
         int answer =
             MessageBox(nullptr, "The changes in the sheet could not be read back. Close the page without them?",
                        "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
@@ -483,6 +486,7 @@ HRESULT CZVView::save()
     ComPtr<IZVPage> page = active_;
     HRESULT hr = flushShown();
     if (FAILED(hr)) return zv::reportError(E_FAIL, Bstr(kSource), bstr(flushError_));
+    if (hr == S_FALSE) return S_FALSE;  // cancelled: nothing is saved
     hr = page->Save();
     followEngineSoon(false);
     return hr;
@@ -492,7 +496,7 @@ HRESULT CZVView::publishAndBrowse()
 {
     if (!active_ || !app_) return S_FALSE;
     ComPtr<IZVPage> page = active_;
-    flushShown();
+    if (flushShown() == S_FALSE) return S_FALSE;  // cancelled: nothing is published
     Bstr address;
     HRESULT hr = app_->PublishPage(page.get(), kPublishFlags, &address);
     if (FAILED(hr)) return hr;
@@ -536,7 +540,10 @@ HRESULT CZVView::CanClose()
     }
     bool held = false;
     for (const OpenPage& open : open_) held = held || open.heldCode;
-    if (SUCCEEDED(flushShown()) && !held) return S_OK;
+    // Cancel to writing over another program's code file keeps the program, and the edits, open.
+    const HRESULT flushed = flushShown();
+    if (flushed == S_FALSE) return S_FALSE;
+    if (SUCCEEDED(flushed) && !held) return S_OK;
     int answer = MessageBox(nullptr, "The changes in the sheet could not be read back. Close without them?",
                             "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
     return answer == IDYES ? S_OK : S_FALSE;
