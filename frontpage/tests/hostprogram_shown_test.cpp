@@ -651,5 +651,35 @@ TEST_F(WebHostProgram, AComponentDeletedOrCutLeavesItsPageWhicheverViewItsWindow
     EXPECT_EQ(fileText(demo / "Default.html"), savedHtml);
 }
 
+TEST_F(WebHostProgram, WhatIsTypedIntoANewEmptyPageGoesIntoItsBody)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    // Zorvane > New > Page..., and OK on the blank page it offers.
+    zorvane({"Down", "Right", "Down", "Return"});
+    const std::string dialog = waitForWindow("^Add New Page$", 30s);
+    ASSERT_FALSE(dialog.empty()) << shot("no-new-page-dialog");
+    activate(dialog);
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "NewPage1.html"); }, 30s)) << shot("new-page");
+    std::this_thread::sleep_for(1s);
+
+    // A click into the empty page, and typing there.
+    const QRect window = geometry(main);
+    click(QPoint(window.left() + window.width() * 2 / 3, window.top() + kPageTop + 100));
+    type("hello");
+    std::this_thread::sleep_for(500ms);
+
+    // File > Exit asks about the page; Yes saves it, with what was typed inside its body.
+    menu("&File");
+    key("x");
+    ASSERT_TRUE(answer("alt+y")) << shot("exit-question");
+    EXPECT_EQ(host->wait(60s), 0) << shot("exit");
+    const std::string html = fileText(demo / "NewPage1.html");
+    const size_t body = html.find("<body>"), typed = html.find("hello"), end = html.find("</body>");
+    ASSERT_NE(typed, std::string::npos) << html;
+    EXPECT_TRUE(body != std::string::npos && body < typed && typed < end) << html;
+    EXPECT_EQ(pageHtml(demo / "NewPage1.zvp"), html);
+}
+
 }  // namespace
 }  // namespace zv::frontpage::test

@@ -227,7 +227,9 @@ HRESULT CHostPageDocument::get_Caret(LONG* pVal) { return zv::copyOut(caret_, pV
 HRESULT CHostPageDocument::get_SelectedTagName(Bstr* pVal) { return zv::copyOut(Bstr(tag_), pVal); }
 HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
 {
-    size_t at = std::min<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), html_.size());
+    // Markup goes into the body, never before it (the caret of a page not clicked into yet).
+    size_t at =
+        std::clamp<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), bodyContentStart(html_), html_.size());
     const std::u16string markup = html.str();
     // A component goes beside the one at whose edge the caret is, not into it.
     if (lowered(markup).find(u"zvid") != std::u16string::npos) at = outsideMarkedEdges(html_, at);
