@@ -281,6 +281,18 @@ protected:
         std::this_thread::sleep_for(1500ms);
     }
 
+    // File > Open... of a file of the web.
+    void openFile(const std::string& name)
+    {
+        menu("&File");
+        key("o");
+        ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
+        std::this_thread::sleep_for(500ms);
+        type(name);
+        key("Return");
+        std::this_thread::sleep_for(1s);
+    }
+
     // The lines of text the page view shows.
     std::vector<TextLine> pageLines()
     {
@@ -316,13 +328,15 @@ protected:
         click(QPoint(tab->x() + halfWidth + 14, tab->y()));
     }
 
-    // Shows a page's tab and, below it, its normal view or its HTML.
+    // Shows a page's tab (an empty name: the one shown) and, below it, its normal view or its HTML.
     void showPage(const QString& name, bool html)
     {
         std::optional<QPoint> tab, at;
-        ASSERT_TRUE(waitUntil([&] { return (tab = pageTab(name)).has_value(); }, 10s))
-            << shot("no-tab-" + name.toStdString());
-        click(*tab);
+        if (!name.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return (tab = pageTab(name)).has_value(); }, 10s))
+                << shot("no-tab-" + name.toStdString());
+            click(*tab);
+        }
         const QRect window = geometry(main);
         const int left = window.left() + window.width() / 4 + 4;
         const QRect views(left, window.bottom() - 60, window.right() - left, 60);
@@ -413,13 +427,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     ASSERT_TRUE(waitUntil([] { return windows("^Options").empty(); }, 30s)) << shot("options-closed");
 
     // File > Open... of the page edited before: it is bound to its page and keeps the edit.
-    menu("&File");
-    key("o");
-    ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
-    std::this_thread::sleep_for(500ms);
-    type("Default.html");
-    key("Return");
-    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(openFile("Default.html"));
 
     // Zorvane > Open > Page...: the About page, which has no document yet.
     ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
@@ -679,6 +687,25 @@ TEST_F(WebHostProgram, WhatIsTypedIntoANewEmptyPageGoesIntoItsBody)
     ASSERT_NE(typed, std::string::npos) << html;
     EXPECT_TRUE(body != std::string::npos && body < typed && typed < end) << html;
     EXPECT_EQ(pageHtml(demo / "NewPage1.zvp"), html);
+}
+
+TEST_F(WebHostProgram, APageWhoseHtmlWasOnlyShownClosesWithoutAQuestionWhateverItsLineBreaks)
+{
+    // A page written elsewhere, its lines broken three ways.
+    const std::string mixed = "<html>\r\n<body>\n<p>one</p>\r<p>two</p>\r\n</body>\n</html>\n";
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Mixed.html").string(), mixed, 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openFile("Mixed.html"));
+
+    // Its HTML shown, then its normal view again (it is the page shown); File > Exit asks nothing and leaves the file
+    // as it was.
+    ASSERT_NO_FATAL_FAILURE(showPage("", true));
+    ASSERT_NO_FATAL_FAILURE(showPage("", false));
+    menu("&File");
+    key("x");
+    EXPECT_TRUE(question(3s).empty()) << shot("asked");
+    EXPECT_EQ(host->wait(60s), 0) << shot("exit");
+    EXPECT_EQ(fileText(demo / "Mixed.html"), mixed);
 }
 
 }  // namespace

@@ -355,6 +355,15 @@ std::u16string CHostPageWindow::text() const
     // The view breaks lines with CR LF; a document that breaks them with LF alone keeps doing so.
     std::u16string text = sourceView_->text();
     const std::u16string& html = document_->html();
+    // Text that differs from the document only in how its lines break is the document's own:
+    // showing a page's HTML is no change to it.
+    auto unbroken = [](const std::u16string& t) {
+        std::u16string r;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (!(t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')) r.push_back(t[i] == u'\r' ? u'\n' : t[i]);
+        return r;
+    };
+    if (unbroken(text) == unbroken(html)) return html;
     if (html.find(u'\n') != std::u16string::npos && html.find(u'\r') == std::u16string::npos) std::erase(text, u'\r');
     return text;
 }
