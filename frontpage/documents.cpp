@@ -6,6 +6,7 @@
 #include "common/zvoptions.h"
 #include "fppaths.h"
 #include "helpers.h"
+#include "hostwalk.h"
 #include "livepage.h"
 #include "workspace.h"
 #include "workspacehost.h"
@@ -131,6 +132,14 @@ LONG CWebWorkspace::ViewMode() const
     return mode;
 }
 
+LONG CWebWorkspace::ViewModeOf(IUnknown* document) const
+{
+    ComPtr<IHostPageWindow> pw = PageWindowOfDocument(frontPage_.get(), nullptr, document);
+    LONG mode = 0;
+    if (!pw || FAILED(pw->get_ViewMode(&mode))) return 0;
+    return mode;
+}
+
 CSourceViewWindow* CWebWorkspace::SourceViewOf(IHostPageDocument* document)
 {
     ComPtr<IUnknown> id = identityOf(document);
@@ -168,7 +177,7 @@ HRESULT CWebWorkspace::InsertContent(IUnknown* pageUnknown, const std::u16string
 {
     ComPtr<IHostPageDocument> document = DocumentOfPage(pageUnknown);
     if (!document) return S_OK;
-    if (ViewMode() == hostViewHtml) {
+    if (ViewModeOf(document.get()) == hostViewHtml) {
         // The source view takes the markup as it stands.
         if (CSourceViewWindow* view = SourceViewOf(document.get())) view->ReplaceSelection(html);
         return S_OK;

@@ -38,7 +38,8 @@ HRESULT CWebWorkspace::OnPageEvent(DISPID id, std::vector<Variant>& args)
             ComPtr<IHostPageDocument> doc = page ? DocumentOfPage(page.get()) : nullptr;
             if (!doc) return S_OK;
             Bstr html;
-            if (ViewMode() == hostViewHtml) {
+            // The page's own window says where its text is, whichever window is active.
+            if (ViewModeOf(doc.get()) == hostViewHtml) {
                 // The host shows the source view: its text is the document's.
                 CSourceViewWindow* view = SourceViewOf(doc.get());
                 std::u16string text;

@@ -77,6 +77,8 @@ public:
     bool ClipboardHasComponent() const;
     // The view mode of the host's active page window; 0 without one.
     LONG ViewMode() const;
+    // The view mode of the page window that shows a document (not necessarily the active one); 0 without one.
+    LONG ViewModeOf(IUnknown* document) const;
     // The source view of a document, made and attached on first use; null when
     // the host does not show it.
     CSourceViewWindow* SourceViewOf(IHostPageDocument* document);

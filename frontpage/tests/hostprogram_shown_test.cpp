@@ -281,6 +281,18 @@ protected:
         std::this_thread::sleep_for(1500ms);
     }
 
+    // File > Open... of a file of the web.
+    void openFile(const std::string& name)
+    {
+        menu("&File");
+        key("o");
+        ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
+        std::this_thread::sleep_for(500ms);
+        type(name);
+        key("Return");
+        std::this_thread::sleep_for(1s);
+    }
+
     // The lines of text the page view shows.
     std::vector<TextLine> pageLines()
     {
@@ -298,16 +310,42 @@ protected:
         type(text);
     }
 
-    // The close box of a page's tab: right of its name on the tab.
-    void closeTab(const QString& name)
+    // The middle of a page's name on its tab.
+    std::optional<QPoint> pageTab(const QString& name)
     {
         const QRect window = geometry(main);
         // The page tabs begin right of the web's file list, which lists the same names.
         const int left = window.left() + window.width() / 4 + 4;
-        const auto tab = findText(grab(), QRect(left, window.top() + 80, window.right() - left, kPageTop - 60), name);
+        return findText(grab(), QRect(left, window.top() + 80, window.right() - left, kPageTop - 60), name);
+    }
+
+    // The close box of a page's tab: right of its name on the tab.
+    void closeTab(const QString& name)
+    {
+        const auto tab = pageTab(name);
         ASSERT_TRUE(tab) << shot("no-tab");
         const int halfWidth = (QFontMetrics(QApplication::font("QToolButton")).horizontalAdvance(name) + 2) / 2;
         click(QPoint(tab->x() + halfWidth + 14, tab->y()));
+    }
+
+    // Shows a page's tab (an empty name: the one shown) and, below it, its normal view or its HTML.
+    void showPage(const QString& name, bool html)
+    {
+        std::optional<QPoint> tab, at;
+        if (!name.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return (tab = pageTab(name)).has_value(); }, 10s))
+                << shot("no-tab-" + name.toStdString());
+            click(*tab);
+        }
+        const QRect window = geometry(main);
+        const int left = window.left() + window.width() / 4 + 4;
+        const QRect views(left, window.bottom() - 60, window.right() - left, 60);
+        ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), views, "HTML")).has_value(); }, 10s))
+            << shot("no-html-view");
+        // The normal view's tab is the one left of the HTML's.
+        const int halfWidth = (QFontMetrics(QApplication::font("QToolButton")).horizontalAdvance("HTML") + 2) / 2;
+        click(html ? *at : QPoint(at->x() - halfWidth - 20, at->y()));
+        std::this_thread::sleep_for(500ms);
     }
 
     // Unfolds a page in the Project Explorer and chooses, for each of its nodes, a command of the node's own menu.
@@ -389,13 +427,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     ASSERT_TRUE(waitUntil([] { return windows("^Options").empty(); }, 30s)) << shot("options-closed");
 
     // File > Open... of the page edited before: it is bound to its page and keeps the edit.
-    menu("&File");
-    key("o");
-    ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
-    std::this_thread::sleep_for(500ms);
-    type("Default.html");
-    key("Return");
-    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(openFile("Default.html"));
 
     // Zorvane > Open > Page...: the About page, which has no document yet.
     ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
@@ -587,6 +619,93 @@ TEST_F(WebHostProgram, ComponentsDeletedOrCutInTheExplorerLeaveTheOpenPageAndBot
     EXPECT_EQ(host->wait(0ms), -1);
     EXPECT_EQ(fileText(demo / "Default.html"), savedHtml);
     EXPECT_EQ(fileText(demo / "Default.zvp"), savedPage);
+}
+
+TEST_F(WebHostProgram, AComponentDeletedOrCutLeavesItsPageWhicheverViewItsWindowAndTheActiveWindowShow)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "About.html"); }, 30s)) << shot("about-opened");
+    const std::string aboutPage = fileText(demo / "About.zvp");
+    ASSERT_NO_FATAL_FAILURE(openPage("Default.zvp"));
+
+    // The Default page shows its HTML while the About page, in its normal view, is the active one.
+    ASSERT_NO_FATAL_FAILURE(showPage("Default", true));
+    ASSERT_NO_FATAL_FAILURE(showPage("About", false));
+    ASSERT_NO_FATAL_FAILURE(explorerCommand("Default", {{"Intro", "Delete"}}));
+    // Then the other way round: the Default page in its normal view, the active About page in its HTML.
+    ASSERT_NO_FATAL_FAILURE(showPage("Default", false));
+    ASSERT_NO_FATAL_FAILURE(showPage("About", true));
+    ASSERT_NO_FATAL_FAILURE(explorerCommand("Default", {{"CustomersLink", "Cut"}}));
+
+    // Zorvane > Save All: neither file of the Default page holds their markup; the About page's file is as it was.
+    zorvane(kToSaveAll);
+    ASSERT_TRUE(
+        waitUntil([&] { return fileText(demo / "Default.zvp").find("name=\"Intro\"") == std::string::npos; }, 20s))
+        << fileText(demo / "Default.zvp") << shot("saved");
+    std::this_thread::sleep_for(1s);
+    const std::string savedHtml = fileText(demo / "Default.html"), savedPage = fileText(demo / "Default.zvp");
+    EXPECT_EQ(pageHtml(demo / "Default.zvp"), savedHtml);
+    for (const char* gone : {"zvid=\"3\"", "zvid=\"2\"", "A small shop", "Customers</a>"})
+        EXPECT_EQ(savedHtml.find(gone), std::string::npos) << gone << "\n" << savedHtml;
+    EXPECT_NE(savedHtml.find("<h1>Demo Shop</h1>"), std::string::npos) << savedHtml;
+    EXPECT_EQ(savedPage.find("name=\"CustomersLink\""), std::string::npos) << savedPage;
+    EXPECT_EQ(fileText(demo / "About.zvp"), aboutPage);
+
+    // Nothing is left unsaved: File > Exit ends the program without a question.
+    menu("&File");
+    key("x");
+    EXPECT_EQ(host->wait(60s), 0) << shot("exit");
+    EXPECT_EQ(fileText(demo / "Default.html"), savedHtml);
+}
+
+TEST_F(WebHostProgram, WhatIsTypedIntoANewEmptyPageGoesIntoItsBody)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    // Zorvane > New > Page..., and OK on the blank page it offers.
+    zorvane({"Down", "Right", "Down", "Return"});
+    const std::string dialog = waitForWindow("^Add New Page$", 30s);
+    ASSERT_FALSE(dialog.empty()) << shot("no-new-page-dialog");
+    activate(dialog);
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "NewPage1.html"); }, 30s)) << shot("new-page");
+    std::this_thread::sleep_for(1s);
+
+    // A click into the empty page, and typing there.
+    const QRect window = geometry(main);
+    click(QPoint(window.left() + window.width() * 2 / 3, window.top() + kPageTop + 100));
+    type("hello");
+    std::this_thread::sleep_for(500ms);
+
+    // File > Exit asks about the page; Yes saves it, with what was typed inside its body.
+    menu("&File");
+    key("x");
+    ASSERT_TRUE(answer("alt+y")) << shot("exit-question");
+    EXPECT_EQ(host->wait(60s), 0) << shot("exit");
+    const std::string html = fileText(demo / "NewPage1.html");
+    const size_t body = html.find("<body>"), typed = html.find("hello"), end = html.find("</body>");
+    ASSERT_NE(typed, std::string::npos) << html;
+    EXPECT_TRUE(body != std::string::npos && body < typed && typed < end) << html;
+    EXPECT_EQ(pageHtml(demo / "NewPage1.zvp"), html);
+}
+
+TEST_F(WebHostProgram, APageWhoseHtmlWasOnlyShownClosesWithoutAQuestionWhateverItsLineBreaks)
+{
+    // A page written elsewhere, its lines broken three ways.
+    const std::string mixed = "<html>\r\n<body>\n<p>one</p>\r<p>two</p>\r\n</body>\n</html>\n";
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Mixed.html").string(), mixed, 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openFile("Mixed.html"));
+
+    // Its HTML shown, then its normal view again (it is the page shown); File > Exit asks nothing and leaves the file
+    // as it was.
+    ASSERT_NO_FATAL_FAILURE(showPage("", true));
+    ASSERT_NO_FATAL_FAILURE(showPage("", false));
+    menu("&File");
+    key("x");
+    EXPECT_TRUE(question(3s).empty()) << shot("asked");
+    EXPECT_EQ(host->wait(60s), 0) << shot("exit");
+    EXPECT_EQ(fileText(demo / "Mixed.html"), mixed);
 }
 
 }  // namespace

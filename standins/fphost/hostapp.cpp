@@ -227,7 +227,9 @@ HRESULT CHostPageDocument::get_Caret(LONG* pVal) { return zv::copyOut(caret_, pV
 HRESULT CHostPageDocument::get_SelectedTagName(Bstr* pVal) { return zv::copyOut(Bstr(tag_), pVal); }
 HRESULT CHostPageDocument::PasteAtCaret(const Bstr& html)
 {
-    size_t at = std::min<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), html_.size());
+    // Markup goes into the body, never before it (the caret of a page not clicked into yet).
+    size_t at =
+        std::clamp<size_t>(static_cast<size_t>(std::max<LONG>(caret_, 0)), bodyContentStart(html_), html_.size());
     const std::u16string markup = html.str();
     // A component goes beside the one at whose edge the caret is, not into it.
     if (lowered(markup).find(u"zvid") != std::u16string::npos) at = outsideMarkedEdges(html_, at);
@@ -353,6 +355,15 @@ std::u16string CHostPageWindow::text() const
     // The view breaks lines with CR LF; a document that breaks them with LF alone keeps doing so.
     std::u16string text = sourceView_->text();
     const std::u16string& html = document_->html();
+    // Text that differs from the document only in how its lines break is the document's own:
+    // showing a page's HTML is no change to it.
+    auto unbroken = [](const std::u16string& t) {
+        std::u16string r;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (!(t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')) r.push_back(t[i] == u'\r' ? u'\n' : t[i]);
+        return r;
+    };
+    if (unbroken(text) == unbroken(html)) return html;
     if (html.find(u'\n') != std::u16string::npos && html.find(u'\r') == std::u16string::npos) std::erase(text, u'\r');
     return text;
 }

@@ -161,4 +161,20 @@ std::u16string unpairedTags(const std::u16string& html, size_t from, size_t to)
     return kept;
 }
 
+size_t bodyContentStart(const std::u16string& html)
+{
+    size_t i = 0;
+    while ((i = html.find(u'<', i)) != std::u16string::npos) {
+        if (i + 1 >= html.size() || !(html[i + 1] == u'!' || html[i + 1] == u'/' || isNameChar(html[i + 1]))) {
+            ++i;
+            continue;
+        }
+        bool closing = false;
+        const bool body = lowered(tagName(html, i, &closing)) == u"body" && !closing;
+        i = tagEnd(html, i);
+        if (body) return std::min(i, html.size());
+    }
+    return 0;
+}
+
 }  // namespace zv::fphost

@@ -14,6 +14,8 @@ size_t tagEnd(const std::u16string& html, size_t i);
 std::u16string tagName(const std::u16string& html, size_t i, bool* closing);
 bool isVoidElement(const std::u16string& lower);
 
+// Where a page's shown content begins: right after its body's start tag (0 without one).
+size_t bodyContentStart(const std::u16string& html);
 // Where a component's markup goes for a caret at offset: a caret at the inner edge of a
 // component's element (its marker, zvid) stands just outside that element.
 size_t outsideMarkedEdges(const std::u16string& html, size_t offset);

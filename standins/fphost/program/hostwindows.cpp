@@ -277,7 +277,8 @@ LONG NormalView::htmlOffset(int position) const
         if (places_[static_cast<size_t>(q)].first >= 0) return places_[static_cast<size_t>(q)].second;
     for (int q = std::max(position, 0); q < count; ++q)
         if (places_[static_cast<size_t>(q)].first >= 0) return places_[static_cast<size_t>(q)].first;
-    return 0;
+    // Nothing shown: the body's content, not the markup before it.
+    return static_cast<LONG>(bodyContentStart(shown_));
 }
 
 int NormalView::positionOf(LONG offset) const
@@ -309,7 +310,8 @@ void NormalView::edit(LONG from, LONG to, const std::u16string& markup)
 {
     std::u16string html = document_->html();
     const LONG size = static_cast<LONG>(html.size());
-    from = std::clamp<LONG>(from, 0, size);
+    // What is typed goes into the body, never before it.
+    from = std::clamp<LONG>(from, static_cast<LONG>(bodyContentStart(html)), size);
     to = std::clamp<LONG>(to, from, size);
     // Tags whose partner is outside the range stay, so that every element keeps both of its tags.
     html.replace(static_cast<size_t>(from), static_cast<size_t>(to - from),
