@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QAbstractButton>
 
@@ -375,7 +376,9 @@ TEST_F(KeysInTheIde, DeleteAfterAddActionTakesTheActionAway)
 void KeysInTheIde::refuseNamesInTheExplorer(bool floating)
 {
     openPage("About.zvp");
-    if (floating) ASSERT_TRUE(floatPane(kPaneProjectExplorer));
+    if (floating) {
+        ASSERT_TRUE(floatPane(kPaneProjectExplorer));
+    }
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
     auto nodeOf = [&](const char* label) {
@@ -465,7 +468,9 @@ TEST_F(KeysInTheIde, EveryPaneGetsItsKeysBackAfterABox)
             ZVFloatableGripperNode* node = frame->docking()->PaneByNumber(pane);
             ASSERT_TRUE(node);
             frame->showPane(pane);
-            if (floating) ASSERT_TRUE(floatPane(pane));
+            if (floating) {
+                ASSERT_TRUE(floatPane(pane));
+            }
             ASSERT_TRUE(waitFor([&] { return node->isVisible(); }));
             ASSERT_TRUE(clickAt(sheet, QPoint(sheet->width() / 2, sheet->height() / 2)));
             ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 5s));
@@ -503,7 +508,9 @@ TEST_F(KeysInTheIde, EveryPaneGetsItsKeysBackAfterABox)
 void KeysInTheIde::makeAPageThroughItsDialog(bool floating)
 {
     openPage("About.zvp");
-    if (floating) ASSERT_TRUE(floatPane(kPaneProjectExplorer));
+    if (floating) {
+        ASSERT_TRUE(floatPane(kPaneProjectExplorer));
+    }
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
     propertiesWindow()->SetActiveTab(2);
