@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/xdisplay.h"
+#include "platform/testsupport/xwindows.h"
 
 namespace zv::frontpage::test {
 namespace {
@@ -50,63 +50,20 @@ constexpr int kPageTop = 160;
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(100ms);
-    }
+    return zv::test::pollUntil(done, timeout);
 }
 
-std::string xdotoolOutput(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "/usr/bin/xdotool");
-    return zv::test::runProgram(args).output;
-}
+using zv::test::waitForWindow;
 
-// The visible windows whose title matches the pattern, oldest first.
-std::vector<std::string> windows(const std::string& pattern)
-{
-    std::vector<std::string> out;
-    std::istringstream lines(xdotoolOutput({"search", "--onlyvisible", "--name", pattern}));
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) out.push_back(line);
-    return out;
-}
+std::vector<std::string> windows(const std::string& pattern) { return zv::test::windowsTitled(pattern); }
 
-std::string waitForWindow(const std::string& pattern, std::chrono::milliseconds timeout = 60s)
-{
-    std::string found;
-    waitUntil(
-        [&] {
-            auto list = windows(pattern);
-            if (!list.empty()) found = list.back();
-            return !found.empty();
-        },
-        timeout);
-    return found;
-}
-
-// The window's inside on the screen.
 QRect geometry(const std::string& window)
 {
-    auto r = zv::test::runProgram({"/usr/bin/xwininfo", "-id", window});
-    std::istringstream lines(r.output);
-    int x = 0, y = 0, w = 0, h = 0;
-    for (std::string line; std::getline(lines, line);) {
-        auto value = [&](const std::string& key) {
-            size_t at = line.find(key);
-            return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size());
-        };
-        if (int v = value("Absolute upper-left X:"); v >= 0) x = v;
-        if (int v = value("Absolute upper-left Y:"); v >= 0) y = v;
-        if (line.rfind("  Width:", 0) == 0) w = value("Width:");
-        if (line.rfind("  Height:", 0) == 0) h = value("Height:");
-    }
-    return QRect(x, y, w, h);
+    const zv::test::WindowBox box = zv::test::windowBox(window);
+    return QRect(box.x, box.y, box.width, box.height);
 }
 
-void activate(const std::string& window) { zv::test::xdotool({"windowactivate", "--sync", window}); }
+void activate(const std::string& window) { zv::test::activateWindow(window); }
 
 void key(const std::string& keys)
 {

@@ -17,17 +17,16 @@ through runuser.
                                  [--sql FILE ...] [--max-seconds SECONDS] [--run-as ACCOUNT]
 """
 
-import argparse
 import os
 import pwd
 import shutil
-import signal
 import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+import dbfixture
 
 PG_BIN = "/usr/lib/postgresql/15/bin"
 PSQL = "/usr/bin/psql"
@@ -127,45 +126,8 @@ class Cluster:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--user", default="zvtest", help="superuser of the cluster, owner of the database")
-    parser.add_argument("--password", default="zvtest-secret", help="that user's password")
-    parser.add_argument("--database", default="zvtest", help="database created for the tests")
-    parser.add_argument("--sql", action="append", help="SQL file run in the database after the start")
-    parser.add_argument("--max-seconds", type=float, default=900.0, help="stop by itself after this long")
-    parser.add_argument("--run-as", default="nobody", help="account that runs the server when started by root")
-    args = parser.parse_args()
-
-    cluster = Cluster(args)
-    stop = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *_: stop.set())
-    signal.signal(signal.SIGINT, lambda *_: stop.set())
-    try:
-        cluster.start()
-    except (subprocess.CalledProcessError, RuntimeError, OSError) as e:
-        detail = getattr(e, "stdout", b"") or getattr(e, "stderr", b"") or b""
-        if isinstance(detail, bytes):
-            detail = detail.decode("utf-8", "replace")
-        sys.stderr.write("pgserver: %s\n%s\n%s\n" % (e, detail, cluster.server_log()))
-        cluster.stop()
-        print("FAILED", flush=True)
-        return 1
-
-    def watch_stdin():
-        try:
-            while sys.stdin.buffer.read(4096):
-                pass
-        except (OSError, ValueError):
-            pass
-        stop.set()
-
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    print("PORT %d" % cluster.port, flush=True)
-    try:
-        stop.wait(args.max_seconds)
-    finally:
-        cluster.stop()
-    return 0
+    args = dbfixture.parse_options(__doc__.splitlines()[0], "superuser of the cluster, owner of the database")
+    return dbfixture.serve(Cluster(args), "pgserver", args.max_seconds)
 
 
 if __name__ == "__main__":
