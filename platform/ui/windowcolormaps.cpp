@@ -19,7 +19,8 @@ namespace {
 
 class WindowColormaps : public QObject {
 public:
-    explicit WindowColormaps(xcb_connection_t* connection) : connection_(connection) {}
+    // Owned by the application, and gone with it.
+    WindowColormaps(xcb_connection_t* connection, QObject* owner) : QObject(owner), connection_(connection) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -74,7 +75,7 @@ void installWindowColormaps()
     auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection) return;
-    app->installEventFilter(new WindowColormaps(connection));
+    app->installEventFilter(new WindowColormaps(connection, app));
 }
 
 }  // namespace
