@@ -11,6 +11,7 @@
 
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
+#include "textfiles.h"
 
 namespace zv::shellobjects {
 
@@ -68,21 +69,16 @@ namespace {
 
 int writeInPlace(const std::string& path, std::string_view bytes)
 {
-    // Never waits on a pipe, and truncates nothing but a regular file.
+    // Never waits on a pipe, and writes nothing but a regular file: over its old bytes, cut only
+    // once the new ones have their room, so a full disk leaves it as it was.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) return errno == ENXIO ? EINVAL : errno;
     struct stat st {};
     int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
-    if (err == 0 && ::ftruncate(fd, 0) != 0) err = errno;
-    size_t done = 0;
-    while (err == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            err = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    if (err == 0) {
+        InPlaceReplacement replacement(fd, bytes.size(), bytesOf(bytes));
+        err = replacement.claim();
+        if (err == 0) err = replacement.put();
     }
     if (::close(fd) != 0 && err == 0) err = errno;
     return err;

@@ -142,28 +142,28 @@ HRESULT CFileSysScript::DeleteFolder(const Bstr& FolderSpec, LONG Force)
 // The last part of a source may hold wildcards (see fso::forEachSource).
 HRESULT CFileSysScript::MoveFile(const Bstr& Source, const Bstr& Destination)
 {
-    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), false, [](auto& from, auto& to) {
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), false, "moved", [](auto& from, auto& to) {
         return isKind(from, false) ? fso::moveItem(from, to) : fso::fail(fso::kFileNotFound);
     }));
 }
 
 HRESULT CFileSysScript::MoveFolder(const Bstr& Source, const Bstr& Destination)
 {
-    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), true, [](auto& from, auto& to) {
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), true, "moved", [](auto& from, auto& to) {
         return isKind(from, true) ? fso::moveItem(from, to) : fso::fail(fso::kPathNotFound);
     }));
 }
 
 HRESULT CFileSysScript::CopyFile(const Bstr& Source, const Bstr& Destination, LONG OverWriteFiles)
 {
-    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), false, [&](auto& from, auto& to) {
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), false, "copied", [&](auto& from, auto& to) {
         return fso::copyFile(from, to, OverWriteFiles != 0);
     }));
 }
 
 HRESULT CFileSysScript::CopyFolder(const Bstr& Source, const Bstr& Destination, LONG OverWriteFiles)
 {
-    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), true, [&](auto& from, auto& to) {
+    return result(fso::forEachSource(pathOf(Source), pathOf(Destination), true, "copied", [&](auto& from, auto& to) {
         return fso::copyFolder(from, to, OverWriteFiles != 0);
     }));
 }

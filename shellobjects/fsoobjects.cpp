@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -210,16 +212,20 @@ private:
         return S_OK;
     }
     // Writes bytes after what the stream wrote. The first write writes the mark, and the
-    // first of a stream that replaces the text empties the file first, once the room for the
-    // new bytes is there: a full disk refuses the text before the old one is gone.
+    // first of a stream that replaces the text writes over the old text in place, cutting it
+    // only once every new byte has its room: a full disk refuses the text with the old one whole.
     HRESULT putBytes(const std::string& bytes)
     {
         int err = 0;
         if (pending_) {
             const std::string out = mark_ + bytes;
-            if (replace_) err = reserveRoom(fd_, out.size());
-            if (err == 0 && replace_ && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)) err = errno;
-            if (err == 0) err = writeAllOrNothing(fd_, out);
+            if (replace_) {
+                InPlaceReplacement replacement(fd_, out.size(), bytesOf(out));
+                err = replacement.claim();
+                if (err == 0) err = replacement.put();
+            } else {
+                err = writeAllOrNothing(fd_, out);
+            }
             if (err == 0) pending_ = false;
         } else {
             err = writeAllOrNothing(fd_, bytes);
@@ -510,6 +516,12 @@ ComPtr<IDispatch> writer(int fd, bool replace, bool unicode, HRESULT* hr)
 // Opens a file to write, reading it too where this user may, to learn its encoding.
 int openToWrite(const std::string& path, int flags, int* err)
 {
+    // A file there is opened without O_CREAT, which a sticky folder may refuse for another
+    // user's file that this user may write.
+    if ((flags & O_CREAT) && !(flags & O_EXCL)) {
+        const int fd = openToWrite(path, flags & ~O_CREAT, err);
+        if (fd >= 0 || *err != ENOENT) return fd;
+    }
     const int fd = openRegularFile(path, O_RDWR | flags, 0644, err);
     if (fd >= 0 || (*err != EACCES && *err != EPERM)) return fd;
     return openRegularFile(path, O_WRONLY | flags, 0644, err);
@@ -727,13 +739,18 @@ HRESULT copyFailure(int err, bool folder)
     if (err == ENOSPC || err == EDQUOT)
         return fail(kDiskFull, "There is not enough room on the destination's disk. Nothing was copied.");
     if (err == EINVAL) return fail(kBadFileName, kNotAFile);
+    if (err == ENAMETOOLONG)
+        return fail(kBadFileName, "A name in the destination is longer than the system allows. Nothing was copied.");
     return errnoFailure(err, folder);
 }
 
 // A copy whose files are written beside their targets under names of their own and put in
 // place by renames only once every byte of every file is written and stored, so a copy that
-// fails (a full disk, a file that cannot be read) leaves the destination as it was: what
-// it would have replaced stays whole, and what it made (files, folders) goes again.
+// fails (a full disk, a file that cannot be read, a name the destination cannot hold) leaves
+// the destination as it was: what it would have replaced stays whole, and what it made
+// (files, folders) goes again. A file the copy may write but not replace by a rename (one with
+// other names, or one in a folder this user may not write or may not remove it from) is
+// written in place, once the room for its new bytes is the file's.
 class StagedCopy {
 public:
     ~StagedCopy() { takeBack(); }
@@ -790,9 +807,18 @@ public:
             ec.assign(errno, std::generic_category());
             return;
         }
+        if (replaces && (st.st_nlink > 1 || removalBlocker(target) != 0)) {
+            // Read from the source itself when it is written in place: the folder may take no file.
+            Staged s;
+            s.to = target;
+            s.source = in;
+            s.target = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+            if (s.target < 0) ec.assign(errno, std::generic_category());
+            staged_.push_back(std::move(s));
+            return;
+        }
         const int out = stage(target, ec);
-        // A file with other names too is written in place at the end, so that every name reads the copy.
-        if (out >= 0) staged_.back().inPlace = replaces && st.st_nlink > 1;
+        if (out >= 0) staged_.back().replaces = replaces;
         if (out >= 0) copyBytes(in, out, ec);
         // The owner and group of the file it replaces, as a write into that file keeps them, where
         // this user may give them (the superuser); then the mode as the file had it, or the
@@ -817,58 +843,102 @@ public:
             ec.assign(errno, std::generic_category());
     }
 
-    // Every staged file in its place, once what was written is stored and the files written in
-    // place have the room their new bytes need.
+    // Every staged file in its place, once what was written is stored, every name fits, every
+    // file it replaces by a rename is kept under a second name until all are in, and the files
+    // written in place have the room their new bytes need. A rename that fails puts back
+    // what the ones before it replaced.
     void commit(const std::string& folder, std::error_code& ec)
     {
         settle(folder, ec);
+        const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        for (const Staged& s : staged_)
+            if (!ec && (s.to.size() >= PATH_MAX || (nameMax > 0 && fileName(s.to).size() > size_t(nameMax))))
+                ec = std::make_error_code(std::errc::filename_too_long);
         for (Staged& s : staged_) {
-            if (ec || !s.inPlace) continue;
-            s.target = ::open(s.to.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-            struct stat st {};
-            if (s.target < 0 || ::stat(s.temp.c_str(), &st) != 0)
-                ec.assign(errno, std::generic_category());
-            else if (const int err = reserveRoom(s.target, static_cast<size_t>(st.st_size)); err != 0)
-                ec.assign(err, std::generic_category());
+            if (ec) break;
+            if (s.source < 0 && s.replaces) {
+                // Kept under the staged name and a suffix, which no other copy takes.
+                s.kept = s.temp + "-old";
+                if (::link(s.to.c_str(), s.kept.c_str()) == 0) continue;
+                // A file that may have no second name here (not this user's) is written in place.
+                s.kept.clear();
+                s.source = ::open(s.temp.c_str(), O_RDONLY | O_CLOEXEC);
+                s.target = s.source < 0 ? -1 : ::open(s.to.c_str(), O_WRONLY | O_CLOEXEC);
+                if (s.target < 0) {
+                    ec.assign(errno, std::generic_category());
+                    break;
+                }
+            }
+            if (s.source >= 0) claim(s, ec);
         }
-        for (auto it = staged_.begin(); !ec && it != staged_.end(); ++it) {
-            if (it->inPlace)
-                writeInPlace(*it, ec);
-            else if (::rename(it->temp.c_str(), it->to.c_str()) != 0)
+        for (Staged& s : staged_) {
+            if (ec) break;
+            if (s.source >= 0) continue;
+            if (::rename(s.temp.c_str(), s.to.c_str()) != 0)
                 ec.assign(errno, std::generic_category());
             else
-                it->temp.clear();
+                s.temp.clear();
         }
-        if (!ec) {
-            for (const Staged& s : staged_)
-                if (s.target >= 0) ::close(s.target);
-            staged_.clear();
-            madeFolders_.clear();
+        if (ec) {
+            putBack();
+            return;
         }
+        for (Staged& s : staged_) {
+            if (s.replacement && !ec)
+                if (const int err = s.replacement->put(); err != 0) ec.assign(err, std::generic_category());
+            if (s.target >= 0 && ::fsync(s.target) != 0 && !ec) ec.assign(errno, std::generic_category());
+        }
+        for (Staged& s : staged_) {
+            if (!s.kept.empty()) ::unlink(s.kept.c_str());
+            if (!s.temp.empty()) ::unlink(s.temp.c_str());
+            close(s);
+        }
+        staged_.clear();
+        madeFolders_.clear();
     }
 
 private:
     struct Staged {
-        std::string temp;      // the hidden name the bytes were written under
-        std::string to;        // the file they are for
-        bool inPlace = false;  // written into to (a file with other names), not renamed onto it
-        int target = -1;       // to, opened to be written in place
+        std::string temp;                                 // the hidden name the bytes were written under, until renamed
+        std::string to;                                   // the file they are for
+        std::string kept;                                 // a second name of the file to replaces, until the copy is in
+        bool replaces = false;                            // a file at to is replaced by the rename
+        int source = -1;                                  // for a file written in place: the source, read at the commit
+        int target = -1;                                  // and the file, open to be written
+        std::unique_ptr<InPlaceReplacement> replacement;  // its claimed room, until written
     };
 
-    // The staged bytes written over the file's own, which keep its identity and every name.
-    static void writeInPlace(Staged& s, std::error_code& ec)
+    // The room for the new bytes of a file written in place made the file's.
+    static void claim(Staged& s, std::error_code& ec)
     {
-        const int in = ::open(s.temp.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
+        struct stat st {};
+        if (::fstat(s.source, &st) != 0) {
             ec.assign(errno, std::generic_category());
             return;
         }
-        copyBytes(in, s.target, ec);
-        const off_t size = ::lseek(in, 0, SEEK_CUR);
-        ::close(in);
-        if (!ec && (::ftruncate(s.target, size) != 0 || ::fsync(s.target) != 0))
-            ec.assign(errno, std::generic_category());
-        if (!ec && ::unlink(s.temp.c_str()) == 0) s.temp.clear();
+        s.replacement =
+            std::make_unique<InPlaceReplacement>(s.target, static_cast<size_t>(st.st_size), bytesOfFile(s.source));
+        if (const int err = s.replacement->claim(); err != 0) ec.assign(err, std::generic_category());
+    }
+
+    static void close(Staged& s)
+    {
+        s.replacement.reset();  // a claim not written is taken back first
+        if (s.source >= 0) ::close(s.source);
+        if (s.target >= 0) ::close(s.target);
+        s.source = s.target = -1;
+    }
+
+    // The files renamed into place taken out again, and what they replaced put back.
+    void putBack()
+    {
+        for (auto it = staged_.rbegin(); it != staged_.rend(); ++it) {
+            if (it->source >= 0 || !it->temp.empty()) continue;
+            if (!it->kept.empty() && ::rename(it->kept.c_str(), it->to.c_str()) == 0)
+                it->kept.clear();
+            else if (!it->replaces)
+                ::unlink(it->to.c_str());
+        }
     }
 
     // A new empty file beside to, under a hidden name of its own (short: to's own name may be as
@@ -882,15 +952,19 @@ private:
             ec.assign(errno, std::generic_category());
             return -1;
         }
-        staged_.push_back(Staged{std::move(temp), to});
+        Staged s;
+        s.temp = std::move(temp);
+        s.to = to;
+        staged_.push_back(std::move(s));
         return fd;
     }
 
     void takeBack()
     {
-        for (const Staged& s : staged_) {
+        for (Staged& s : staged_) {
             if (!s.temp.empty()) ::unlink(s.temp.c_str());
-            if (s.target >= 0) ::close(s.target);
+            if (!s.kept.empty()) ::unlink(s.kept.c_str());
+            close(s);
         }
         for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->c_str());
         staged_.clear();
@@ -1004,9 +1078,33 @@ std::vector<std::string> matchingItems(const std::string& folder, const std::str
     return matches;
 }
 
+// The failure's message, reported last, with the matches that were done (their verb done,
+// "copied") and those that were not: its own "Nothing was <done>." spoke of one match only.
+std::string partlyDone(std::string_view done, const std::vector<std::string>& did, const std::vector<std::string>& not_)
+{
+    std::string text = "The call failed.";
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) == S_OK && info) {
+        Bstr d;
+        info->GetDescription(&d);
+        if (!d.view().empty()) text = d.toUtf8();
+    }
+    const std::string nothing = " Nothing was " + std::string(done) + ".";
+    if (text.ends_with(nothing)) text.resize(text.size() - nothing.size());
+    if (!text.ends_with('.')) text += '.';
+    auto names = [](const std::vector<std::string>& paths) {
+        std::string out;
+        for (const std::string& p : paths) out += (out.empty() ? "" : ", ") + fileName(p);
+        return out;
+    };
+    std::string verb(done);
+    verb[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(verb[0])));
+    return text + " " + verb + ": " + names(did) + ". Not " + std::string(done) + ": " + names(not_) + ".";
+}
+
 }  // namespace
 
-HRESULT forEachSource(const std::string& source, const std::string& destination, bool folders,
+HRESULT forEachSource(const std::string& source, const std::string& destination, bool folders, std::string_view done,
                       const std::function<HRESULT(const std::string&, const std::string&)>& op)
 {
     const std::string pattern = fileName(source);
@@ -1017,8 +1115,14 @@ HRESULT forEachSource(const std::string& source, const std::string& destination,
     std::error_code ec;
     if (!fs::is_directory(destination, ec)) return fail(kPathNotFound);
     const std::string into = isSeparator(destination.back()) ? destination : destination + "/";
-    for (const std::string& m : matches)
-        if (HRESULT hr = op(m, into); FAILED(hr)) return hr;  // stops at the first failure, as one call would
+    for (auto it = matches.begin(); it != matches.end(); ++it) {
+        // Stops at the first failure, as one call would; its message then names what was done.
+        const HRESULT hr = op(*it, into);
+        if (SUCCEEDED(hr)) continue;
+        if (it == matches.begin()) return hr;
+        return fail(hr, partlyDone(done, std::vector<std::string>(matches.begin(), it),
+                                   std::vector<std::string>(it, matches.end())));
+    }
     return S_OK;
 }
 

@@ -114,8 +114,9 @@ HRESULT moveItem(const std::string& source, const std::string& destination);
 HRESULT deleteItems(const std::string& spec, bool force, bool folders);
 // Runs op(source, destination) once, or with wildcards in the source's last
 // part once for every file (or folder) they match, into the destination folder,
-// stopping at the first failure; a wildcard that matches nothing fails.
-HRESULT forEachSource(const std::string& source, const std::string& destination, bool folders,
+// stopping at the first failure, whose message then names the matches op did (done: what op
+// does to one, "copied") and those it did not; a wildcard that matches nothing fails.
+HRESULT forEachSource(const std::string& source, const std::string& destination, bool folders, std::string_view done,
                       const std::function<HRESULT(const std::string&, const std::string&)>& op);
 
 }  // namespace zv::shellobjects::fso

@@ -59,6 +59,9 @@ public:
     void add(std::string_view piece, bool last)
     {
         if (!nul_ && std::memchr(piece.data(), 0, piece.size())) nul_ = true;
+        if (ascii_)
+            ascii_ =
+                std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (utf8_) {
             carry_.append(piece);
             const size_t keep = last ? 0 : unfinishedTail(carry_);
@@ -82,15 +85,16 @@ public:
     {
         using Kind = FileTextShape::Kind;
         if (nul_) return utf16_ ? FileTextShape{Kind::Text, FileTextEncoding::Utf16} : FileTextShape{Kind::Unknown};
+        // Plain ASCII is taken as the text it reads as, not as ideographs.
+        if (unicodeAsked && utf16_ && plausible_ && !ascii_) return {Kind::Unknown};
         if (utf8_) return {Kind::Text, FileTextEncoding::Utf8};
-        if (unicodeAsked && utf16_ && plausible_) return {Kind::Unknown};
         return {Kind::Text, FileTextEncoding::Windows1252};
     }
 
 private:
     std::string carry_;
     uint64_t size_ = 0;
-    bool nul_ = false, utf8_ = true, utf16_ = true, plausible_ = true, highPending_ = false;
+    bool nul_ = false, ascii_ = true, utf8_ = true, utf16_ = true, plausible_ = true, highPending_ = false;
 };
 
 // Fills buf from offset as far as the file goes; the bytes read, or -1 (errno set).
@@ -124,6 +128,11 @@ FileTextShape shapeOfFile(int fd, bool unicodeAsked)
         const std::string_view piece(buf.data(), static_cast<size_t>(n));
         if (offset == 0) {
             if (piece.empty()) return {};
+            // UTF-32 little-endian first: its mark starts as UTF-16's does.
+            using namespace std::string_view_literals;
+            if (piece.starts_with("\xFF\xFE\0\0"sv) || piece.starts_with("\xFE\xFF"sv) ||
+                piece.starts_with("\0\0\xFE\xFF"sv))
+                return {Kind::Foreign};
             if (piece.starts_with("\xFF\xFE")) return {Kind::Text, FileTextEncoding::Utf16, true};
             if (piece.starts_with("\xEF\xBB\xBF")) return {Kind::Text, FileTextEncoding::Utf8, true};
         }
@@ -157,11 +166,105 @@ int writeAllOrNothing(int fd, std::string_view bytes)
 int reserveRoom(int fd, size_t size)
 {
     if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
-    return errno == ENOSPC || errno == EDQUOT ? errno : 0;
+    return errno == ENOSPC || errno == EDQUOT ? errno : EOPNOTSUPP;
+}
+
+namespace {
+
+// Writes count bytes from data at offset; 0 or an errno value.
+int writeAt(int fd, const char* data, size_t count, off_t offset)
+{
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = ::pwrite(fd, data + done, count - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The holes of the file's first limit bytes filled with the zeros they read as, so that writing
+// over them needs no more room.
+int fillHoles(int fd, off_t limit)
+{
+    const std::string zeros(size_t(1) << 16, '\0');
+    for (off_t at = 0; at < limit;) {
+        const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+        if (hole < 0 || hole >= limit) return 0;  // no holes, or none the file system tells of
+        off_t data = ::lseek(fd, hole, SEEK_DATA);
+        data = data < 0 ? limit : std::min(data, limit);
+        for (off_t pos = hole; pos < data;) {
+            const size_t n = static_cast<size_t>(std::min<off_t>(data - pos, static_cast<off_t>(zeros.size())));
+            if (const int err = writeAt(fd, zeros.data(), n, pos); err != 0) return err;
+            pos += static_cast<off_t>(n);
+        }
+        at = data;
+    }
+    return 0;
+}
+
+}  // namespace
+
+NewBytes bytesOf(std::string_view bytes)
+{
+    return [bytes](int out, off_t offset, size_t count) { return writeAt(out, bytes.data() + offset, count, offset); };
+}
+
+NewBytes bytesOfFile(int in)
+{
+    return [in](int out, off_t offset, size_t count) {
+        std::string buf(std::min(count, size_t(1) << 16), '\0');
+        for (size_t done = 0; done < count;) {
+            const off_t at = offset + static_cast<off_t>(done);
+            const ssize_t n = readPiece(in, buf.data(), std::min(buf.size(), count - done), at);
+            if (n < 0) return errno;
+            if (n == 0) return EIO;  // the file got shorter meanwhile
+            if (const int err = writeAt(out, buf.data(), static_cast<size_t>(n), at); err != 0) return err;
+            done += static_cast<size_t>(n);
+        }
+        return 0;
+    };
+}
+
+InPlaceReplacement::~InPlaceReplacement()
+{
+    if (grown_) (void)::ftruncate(fd_, oldSize_);
+}
+
+int InPlaceReplacement::claim()
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    oldSize_ = st.st_size;
+    const int err = reserveRoom(fd_, size_);
+    if (err != EOPNOTSUPP) {
+        reserved_ = err == 0;
+        return err;
+    }
+    // No room can be reserved here: the blocks are claimed by writing what changes no byte the
+    // file has, its holes' zeros and the new bytes past its end.
+    const off_t size = static_cast<off_t>(size_);
+    if (const int e = fillHoles(fd_, std::min(oldSize_, size)); e != 0) return e;
+    if (size <= oldSize_) return 0;
+    grown_ = true;
+    if (const int e = bytes_(fd_, oldSize_, static_cast<size_t>(size - oldSize_)); e != 0) return e;
+    return 0;
+}
+
+int InPlaceReplacement::put()
+{
+    const off_t size = static_cast<off_t>(size_);
+    const off_t over = reserved_ ? size : std::min(oldSize_, size);
+    int err = over > 0 ? bytes_(fd_, 0, static_cast<size_t>(over)) : 0;
+    if (err == 0 && size < oldSize_ && ::ftruncate(fd_, size) != 0) err = errno;
+    if (err == 0 && ::lseek(fd_, size, SEEK_SET) < 0) err = errno;
+    if (err == 0) grown_ = false;
+    return err;
 }
 
 std::string_view refusalFor(const FileTextShape& shape)
 {
+    if (shape.kind == FileTextShape::Kind::Foreign) return kEncodingForeign;
     return shape.kind == FileTextShape::Kind::Unreadable ? kEncodingUnreadable : kEncodingUnknown;
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <climits>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -1300,7 +1301,7 @@ TEST(ObjectsInScripts, MoveFolderAcrossFileSystemsMovesAllOrNothing)
 }
 
 // The encodings a file's text may be in, and what text added to it becomes.
-enum class As { Utf8, Utf8Marked, W1252, Utf16, Utf16Marked, Refused };
+enum class As { Utf8, Utf8Marked, W1252, Utf16, Utf16Marked, Refused, Foreign };
 
 // Every writer a script reaches, over files in every encoding, with text the encoding holds and
 // text it cannot: the right bytes, or the file as it was and a message that says so. A write
@@ -1328,6 +1329,12 @@ TEST(ObjectsInScripts, EveryWriterOnEveryEncoding)
         // Reads as UTF-16 (two ideographs) as well as Windows-1252: only a caller who says which may append.
         {"either", "\xE5\x65\x2C\x67", As::W1252, As::W1252, As::Refused},
         {"binary", "A\0B"s, As::Utf8, As::Refused, As::Refused},
+        // Reads as UTF-16 as well as UTF-8: one UTF-8 byte would leave UTF-16 of an odd length.
+        {"either-utf8", "\xC3\xA9\xC3\xA9", As::Utf8, As::Utf8, As::Refused},
+        // Marks of encodings no text is written in here: replaced, never appended to.
+        {"utf16be-marked", "\xFE\xFF\0h\0i"s, As::Utf8, As::Foreign, As::Foreign},
+        {"utf32le-marked", "\xFF\xFE\0\0h\0\0\0"s, As::Utf8, As::Foreign, As::Foreign},
+        {"utf32be-marked", "\0\0\xFE\xFF\0\0\0h"s, As::Utf8, As::Foreign, As::Foreign},
     };
     const struct {
         const char* script;
@@ -1383,6 +1390,7 @@ TEST(ObjectsInScripts, EveryWriterOnEveryEncoding)
                 case As::Utf16: c.after += text.utf16; break;
                 case As::Utf16Marked: c.after += "\xFF\xFE" + text.utf16; break;
                 case As::Refused: c.said = unknown; break;
+                case As::Foreign: c.said = kEncodingForeign; break;
                 }
                 if (as == As::W1252 && text.w1252.empty()) c.said = notInCodePage;
                 if (c.said != "ok") c.after = start.bytes;
@@ -1520,6 +1528,239 @@ TEST(ObjectsInScripts, AFullDiskLeavesEveryFileAsItWas)
     EXPECT_EQ(readFile(dir / "small/linked too.txt"), "linked");
     for (const auto& entry : fs::recursive_directory_iterator(dir / "small"))
         EXPECT_EQ(entry.path().filename().string().rfind(".zvcopy", 0), std::string::npos) << entry.path();
+}
+
+// The first of the programs found, or "" when none is there.
+std::string programAt(std::initializer_list<const char*> paths)
+{
+    for (const char* p : paths)
+        if (::access(p, X_OK) == 0) return p;
+    return "";
+}
+
+// A small ext2 file system (no room reserved for the superuser, and none reserved ahead for a
+// file: ext2 cannot) in an image file, loop-mounted in a folder for the test's time; unmounted
+// however the test ends.
+class Ext2Image {
+public:
+    Ext2Image(const fs::path& image, const fs::path& at) : at_(at)
+    {
+        const std::string mkfs = programAt({"/usr/sbin/mkfs.ext2", "/sbin/mkfs.ext2"});
+        const std::string mount = programAt({"/usr/bin/mount", "/bin/mount"});
+        if (::geteuid() != 0) {
+            why_ = "an ext2 image can be mounted by the superuser only";
+            return;
+        }
+        if (mkfs.empty() || mount.empty()) {
+            why_ = "mkfs.ext2 (e2fsprogs) or mount is missing: run scripts/setup";
+            return;
+        }
+        fs::create_directories(at);
+        std::ofstream(image, std::ios::binary).close();
+        fs::resize_file(image, 1 << 20);
+        const zv::test::RunResult made = zv::test::runProgram({mkfs, "-q", "-F", "-m", "0", image.string()});
+        if (made.exitCode != 0) {
+            why_ = "mkfs.ext2 failed: " + made.output;
+            return;
+        }
+        const zv::test::RunResult mounted =
+            zv::test::runProgram({mount, "-t", "ext2", "-o", "loop,nosuid,nodev", image.string(), at.string()});
+        mounted_ = mounted.exitCode == 0;
+        if (!mounted_) why_ = "loop mounting is not allowed here: " + mounted.output;
+    }
+    ~Ext2Image()
+    {
+        // Its loop device goes with the last use of the file system.
+        if (mounted_ && ::umount2(at_.c_str(), 0) != 0) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// Fills the file system that holds folder, as far as it goes, with one file.
+void fillDisk(const fs::path& folder)
+{
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'z');
+    while (::write(fd, block.data(), block.size()) > 0) {}
+    // The last few bytes a block still takes.
+    while (::write(fd, "z", 1) > 0) {}
+    ::close(fd);
+}
+
+// Every writer and a copy, onto a plain file, a file with a second name and a read-only one of
+// the superuser (mode 0666, 0444), on the file system mounted at disk, with room and with the
+// disk full, as the superuser and as an ordinary user in a folder not theirs (0755) and in a
+// sticky one (1777): the right bytes where cp would write them, else the file as it was, every
+// byte, with a message that says so; the file keeps its owner, mode and names.
+void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
+{
+    const std::string old(2000, 'o'), text(8000, 'n'), copied(8000, 'c');
+    const fs::path source = dir.write("source.txt", copied);
+    const std::string full(kDiskFullNothingWritten);
+    const std::string notCopied = "There is not enough room on the destination's disk. Nothing was copied.";
+    const std::string denied = "Permission denied";
+    enum class Op { Write, Append, Create, Copy };
+    const std::pair<Op, const char*> ops[] = {
+        {Op::Write, "write"}, {Op::Append, "append"}, {Op::Create, "create"}, {Op::Copy, "copy"}};
+    const char* targets[] = {"plain", "linked", "readonly"};
+    const struct {
+        const char* name;
+        bool nobody;
+        mode_t folder;
+    } users[] = {{"root", false, 0755}, {"nobody", true, 0755}, {"nobody-sticky", true, 01777}};
+
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    // One row: what it said ("ok" or the message) and whether the file holds what it should.
+    auto row = [&](Op op, const fs::path& file) {
+        HRESULT hr = S_OK;
+        ComPtr<IDispatch> d;
+        if (op == Op::Copy) {
+            hr = fso->CopyFile(Bstr(source.string()), Bstr(file.string()), 1);
+        } else {
+            hr = op == Op::Create ? fso->CreateTextFile(Bstr(file.string()), 1, 0, d.put())
+                                  : fso->OpenTextFile(Bstr(file.string()), op == Op::Append ? ForAppending : ForWriting,
+                                                      0, TristateFalse, d.put());
+            if (SUCCEEDED(hr)) {
+                ComPtr<fso::ITextStream> stream = d.as<fso::ITextStream>();
+                hr = stream->Write(Bstr(std::u16string(text.begin(), text.end())));
+                const HRESULT closed = stream->Close();
+                if (SUCCEEDED(hr)) hr = closed;
+            }
+        }
+        return SUCCEEDED(hr) ? std::string("ok") : takeError().description;
+    };
+
+    {
+        for (const bool diskFull : {false, true}) {
+            for (const auto& user : users) {
+                const fs::path folder = disk / user.name;
+                fs::create_directories(folder);
+                for (const auto& [op, opName] : ops) {
+                    for (const char* target : targets) {
+                        const fs::path file = folder / (std::string(opName) + "-" + target + ".txt");
+                        std::ofstream(file, std::ios::binary) << old;
+                        ::chmod(file.c_str(), std::string(target) == "readonly" ? 0444 : 0666);
+                        if (std::string(target) == "linked") fs::create_hard_link(file, file.string() + ".other");
+                    }
+                }
+                ::chmod(folder.c_str(), user.folder);
+            }
+            if (diskFull) fillDisk(disk);
+            for (const auto& user : users) {
+                const fs::path folder = disk / user.name;
+                const bool root = !user.nobody;
+                auto checks = [&](std::string& failures) {
+                    for (const auto& [op, opName] : ops) {
+                        for (const char* target : targets) {
+                            const fs::path file = folder / (std::string(opName) + "-" + target + ".txt");
+                            const bool readOnly = std::string(target) == "readonly";
+                            // The superuser writes a read-only file, as the shell does; a copy never replaces one.
+                            std::string said = "ok", after = op == Op::Append ? old + text
+                                                             : op == Op::Copy ? copied
+                                                                              : text;
+                            if (readOnly && (op == Op::Copy || !root))
+                                said = denied;
+                            else if (diskFull)
+                                said = op == Op::Copy ? notCopied : full;
+                            if (said != "ok") after = old;
+                            const std::string what = disk.filename().string() + (diskFull ? " full, " : ", ") +
+                                                     user.name + ", " + opName + " onto " + target;
+                            const std::string answer = row(op, file);
+                            if (answer != said) failures += what + ": said \"" + answer + "\"\n";
+                            if (readFile(file) != after)
+                                failures += what + ": the file holds " + std::to_string(readFile(file).size()) +
+                                            " wrong bytes\n";
+                            struct stat st {};
+                            ::stat(file.c_str(), &st);
+                            if (st.st_uid != 0 || (st.st_mode & 07777) != (readOnly ? 0444u : 0666u))
+                                failures += what + ": its owner or mode changed\n";
+                            if (std::string(target) == "linked" && readFile(file.string() + ".other") != after)
+                                failures += what + ": its other name holds other bytes\n";
+                        }
+                    }
+                    for (const auto& entry : fs::directory_iterator(folder))
+                        if (entry.path().filename().string().starts_with(".zvcopy"))
+                            failures += folder.string() + ": a staged file was left\n";
+                };
+                if (root) {
+                    std::string failures;
+                    checks(failures);
+                    EXPECT_EQ(failures, "");
+                } else {
+                    runUnprivileged(dir.path(), checks);
+                }
+            }
+            fs::remove_all(disk / "filler");
+            for (const auto& user : users) fs::remove_all(disk / user.name);
+        }
+    }
+}
+
+TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnTmpfs)
+{
+    TempDir dir;
+    SmallFileSystem tmpfs(dir / "tmpfs", "1m");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    writeAndCopyEverywhere(dir, dir / "tmpfs");
+}
+
+// ext2 reserves no room ahead for a file (no fallocate): the room is claimed by writing.
+TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
+{
+    TempDir dir;
+    Ext2Image ext2(dir / "ext2.img", dir / "ext2");
+    if (!ext2.mounted()) GTEST_SKIP() << ext2.why();
+    writeAndCopyEverywhere(dir, dir / "ext2");
+}
+
+// A copy or move of several matches that fails part way says which were done and which not, and
+// a folder copy whose names the destination cannot hold replaces none of its files.
+TEST(ObjectsInScripts, APartCopyOrMoveSaysWhatWasDone)
+{
+    TempDir dir;
+    SmallFileSystem small(dir / "small", "512k");
+    if (!small.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    dir.write("src/a.bin", std::string(10 * 1024, 'a'));
+    dir.write("src/b.bin", std::string(700 * 1024, 'b'));
+    dir.write("fo/a1/x.txt", std::string(10 * 1024, 'x'));
+    dir.write("fo/a2/y.txt", std::string(700 * 1024, 'y'));
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    EXPECT_EQ(fso->CopyFile(Bstr((dir / "src/*.bin").string()), Bstr((dir / "small/").string()), 1), fso::kDiskFull);
+    EXPECT_EQ(takeError().description,
+              "There is not enough room on the destination's disk. Copied: a.bin. Not copied: b.bin.");
+    EXPECT_EQ(readFile(dir / "small/a.bin"), std::string(10 * 1024, 'a'));
+    EXPECT_FALSE(fs::exists(dir / "small/b.bin"));
+    EXPECT_EQ(fso->MoveFolder(Bstr((dir / "fo/a*").string()), Bstr((dir / "small/").string())), fso::kDiskFull);
+    EXPECT_EQ(takeError().description, "There is not enough room on the destination's disk. Moved: a1. Not moved: a2.");
+    EXPECT_TRUE(fs::exists(dir / "small/a1/x.txt"));
+    EXPECT_FALSE(fs::exists(dir / "fo/a1"));
+    EXPECT_EQ(readFile(dir / "fo/a2/y.txt"), std::string(700 * 1024, 'y'));
+
+    // A destination so deep that one name of the copy makes a path longer than the system takes.
+    // The staged names (short) fit; the long one does not.
+    fs::path deep = dir / "deep";
+    while (deep.string().size() + 200 < PATH_MAX - 200) deep /= std::string(200, 'd');
+    deep /= std::string(std::max<size_t>(1, PATH_MAX - 200 - deep.string().size()), 'e');
+    fs::create_directories(deep / "site");
+    const std::string longName(250, 'l');
+    for (int i = 0; i < 8; ++i) {
+        dir.write("site/" + std::to_string(i) + ".htm", "new");
+        std::ofstream(deep / "site" / (std::to_string(i) + ".htm")) << "kept";
+    }
+    dir.write("site/" + longName, "long");
+    EXPECT_EQ(fso->CopyFolder(Bstr((dir / "site").string()), Bstr((deep / "site").string()), 1), fso::kBadFileName);
+    EXPECT_EQ(takeError().description,
+              "A name in the destination is longer than the system allows. Nothing was copied.");
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(readFile(deep / "site" / (std::to_string(i) + ".htm")), "kept") << i;
+    for (const auto& entry : fs::directory_iterator(deep / "site"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zvcopy")) << entry.path();
 }
 
 // A folder on another disk nested deeper than a path can name is not moved, and the answer says
