@@ -835,9 +835,17 @@ public:
     {
         const fs::path points = fs::read_symlink(source, ec);
         if (ec) return;
+        struct stat st {};
+        const bool replaces = ::lstat(to.c_str(), &st) == 0;
+        if (replaces && S_ISDIR(st.st_mode)) {
+            ec = std::make_error_code(std::errc::permission_denied);
+            return;
+        }
         const int out = stage(to, ec);
         if (out < 0) return;
         ::close(out);
+        staged_.back().replaces = replaces;
+        staged_.back().link = true;
         std::string& temp = staged_.back().temp;
         if (::unlink(temp.c_str()) != 0 || ::symlink(points.c_str(), temp.c_str()) != 0)
             ec.assign(errno, std::generic_category());
@@ -860,8 +868,12 @@ public:
                 // Kept under the staged name and a suffix, which no other copy takes.
                 s.kept = s.temp + "-old";
                 if (::link(s.to.c_str(), s.kept.c_str()) == 0) continue;
-                // A file that may have no second name here (not this user's) is written in place.
                 s.kept.clear();
+                if (s.link) {
+                    ec.assign(errno, std::generic_category());
+                    break;
+                }
+                // A file that may have no second name here (not this user's) is written in place.
                 s.source = ::open(s.temp.c_str(), O_RDONLY | O_CLOEXEC);
                 s.target = s.source < 0 ? -1 : ::open(s.to.c_str(), O_WRONLY | O_CLOEXEC);
                 if (s.target < 0) {
