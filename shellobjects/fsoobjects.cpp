@@ -845,7 +845,7 @@ public:
         if (out < 0) return;
         ::close(out);
         staged_.back().replaces = replaces;
-        staged_.back().link = true;
+        staged_.back().isLink = true;
         std::string& temp = staged_.back().temp;
         if (::unlink(temp.c_str()) != 0 || ::symlink(points.c_str(), temp.c_str()) != 0)
             ec.assign(errno, std::generic_category());
@@ -869,7 +869,7 @@ public:
                 s.kept = s.temp + "-old";
                 if (::link(s.to.c_str(), s.kept.c_str()) == 0) continue;
                 s.kept.clear();
-                if (s.link) {
+                if (s.isLink) {
                     ec.assign(errno, std::generic_category());
                     break;
                 }
@@ -915,6 +915,7 @@ private:
         std::string to;                                   // the file they are for
         std::string kept;                                 // a second name of the file to replaces, until the copy is in
         bool replaces = false;                            // a file at to is replaced by the rename
+        bool isLink = false;                              // the staged file is a symbolic link
         int source = -1;                                  // for a file written in place: the source, read at the commit
         int target = -1;                                  // and the file, open to be written
         std::unique_ptr<InPlaceReplacement> replacement;  // its claimed room, until written

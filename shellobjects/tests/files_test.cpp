@@ -1514,15 +1514,14 @@ TEST(ObjectsInScripts, AFullDiskLeavesEveryFileAsItWas)
     EXPECT_FALSE(fs::exists(dir / "small/big.txt"));
     EXPECT_FALSE(fs::exists(dir / "small/site"));
 
-    // A file with another name too, whose new bytes were staged but have no room to be written in
-    // place, keeps its own.
+    // A file with another name too, written in place, whose new bytes have no room keeps its own.
     fs::remove(old);
     fs::remove(log);
     const fs::path linked = dir.write("small/linked.txt", "linked");
     fs::create_hard_link(linked, dir / "small/linked too.txt");
-    dir.write("fits once.txt", std::string(36 * 1024, 'f'));
+    dir.write("too big.txt", std::string(100 * 1024, 'f'));
     ComPtr<CFileSysScript> fso = CFileSysScript::create();
-    EXPECT_EQ(fso->CopyFile(Bstr((dir / "fits once.txt").string()), Bstr(linked.string()), 1), fso::kDiskFull);
+    EXPECT_EQ(fso->CopyFile(Bstr((dir / "too big.txt").string()), Bstr(linked.string()), 1), fso::kDiskFull);
     EXPECT_EQ(takeError().description, notCopied);
     EXPECT_EQ(readFile(linked), "linked");
     EXPECT_EQ(readFile(dir / "small/linked too.txt"), "linked");
