@@ -910,15 +910,18 @@ public:
     }
 
 private:
+    // One file of the copy, ended by the commit or by takeBack: a name it holds (temp, kept) is on
+    // the disk exactly while it is non-empty, and a file written in place has source and target open.
     struct Staged {
-        std::string temp;                                 // the hidden name the bytes were written under, until renamed
-        std::string to;                                   // the file they are for
-        std::string kept;                                 // a second name of the file to replaces, until the copy is in
-        bool replaces = false;                            // a file at to is replaced by the rename
-        bool isLink = false;                              // the staged file is a symbolic link
-        int source = -1;                                  // for a file written in place: the source, read at the commit
-        int target = -1;                                  // and the file, open to be written
-        std::unique_ptr<InPlaceReplacement> replacement;  // its claimed room, until written
+        std::string temp;       // the hidden name the bytes were written under, until renamed
+        std::string to;         // the file they are for
+        std::string kept;       // a second name of the file to replaces, until the copy is in
+        bool replaces = false;  // a file at to is replaced by the rename
+        bool isLink = false;    // the staged file is a symbolic link
+        int source = -1;        // for a file written in place: the source, read at the commit
+        int target = -1;        // and the file, open to be written
+        // For a file written in place: its claimed room, until written.
+        std::unique_ptr<InPlaceReplacement> replacement;
     };
 
     // The room for the new bytes of a file written in place made the file's.
