@@ -685,6 +685,23 @@ void copyTree(const std::string& source, const std::string& to, std::error_code&
     if (!ec) keepTimes(source, to, ec);
 }
 
+// The bytes of in kept in an unnamed file of the copy's own, in the temp folder, or where it
+// cannot hold them in folder: bytes no one else changes, of a length known (a file of procfs
+// tells none), that take no room on the destination; the file, or -1 with ec set.
+int unnamedCopy(int in, const std::string& folder, std::error_code& ec)
+{
+    std::error_code ignored;
+    for (const std::string& where : {fs::temp_directory_path(ignored).string(), folder}) {
+        ec.clear();
+        const int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 || ::lseek(in, 0, SEEK_SET) != 0) ec.assign(errno, std::generic_category());
+        if (!ec) copyBytes(in, fd, ec);
+        if (!ec) return fd;
+        if (fd >= 0) ::close(fd);
+    }
+    return -1;
+}
+
 // Waits until what was written into folder's file system is stored: written
 // data that cannot be (a full disk) shows here at the latest.
 void settle(const std::string& folder, std::error_code& ec)
@@ -750,7 +767,7 @@ HRESULT copyFailure(int err, bool folder)
 // the destination as it was: what it would have replaced stays whole, and what it made
 // (files, folders) goes again. A file the copy may write but not replace by a rename (one with
 // other names, or one in a folder this user may not write or may not remove it from) is
-// written in place, once the room for its new bytes is the file's.
+// written in place from bytes the copy keeps, once the room for them is the file's.
 class StagedCopy {
 public:
     ~StagedCopy() { takeBack(); }
@@ -808,13 +825,14 @@ public:
             return;
         }
         if (replaces && (st.st_nlink > 1 || removalBlocker(target) != 0)) {
-            // Read from the source itself when it is written in place: the folder may take no file.
+            // Written in place at the commit from the bytes the source has now, which the copy keeps.
             Staged s;
             s.to = target;
-            s.source = in;
-            s.target = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-            if (s.target < 0) ec.assign(errno, std::generic_category());
+            s.source = unnamedCopy(in, parentFolderName(target), ec);
+            s.target = ec ? -1 : ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+            if (!ec && s.target < 0) ec.assign(errno, std::generic_category());
             staged_.push_back(std::move(s));
+            ::close(in);
             return;
         }
         const int out = stage(target, ec);
@@ -918,7 +936,7 @@ private:
         std::string kept;       // a second name of the file to replaces, until the copy is in
         bool replaces = false;  // a file at to is replaced by the rename
         bool isLink = false;    // the staged file is a symbolic link
-        int source = -1;        // for a file written in place: the source, read at the commit
+        int source = -1;        // for a file written in place: its new bytes, kept by the copy
         int target = -1;        // and the file, open to be written
         // For a file written in place: its claimed room, until written.
         std::unique_ptr<InPlaceReplacement> replacement;

@@ -86,7 +86,8 @@ private:
     size_t size_;
     NewBytes bytes_;
     off_t oldSize_ = -1;  // known once claimed
-    bool reserved_ = false, grown_ = false;
+    bool reserved_ = false;
+    bool held_ = false;  // room claimed past the old end and not yet put, given back when the replacement ends
 };
 
 // What a page is told when its text does not fit the file's code page.

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1527,6 +1528,26 @@ TEST(ObjectsInScripts, AFullDiskLeavesEveryFileAsItWas)
     EXPECT_EQ(readFile(dir / "small/linked too.txt"), "linked");
     for (const auto& entry : fs::recursive_directory_iterator(dir / "small"))
         EXPECT_EQ(entry.path().filename().string().rfind(".zvcopy", 0), std::string::npos) << entry.path();
+
+    // Of two such files, the room claimed for the one that fits is given back with the copy.
+    fs::remove(linked);
+    fs::remove(dir / "small/linked too.txt");
+    for (const char* name : {"a.txt", "b.txt"}) {
+        dir.write(std::string("two/") + name, std::string(40 * 1024, 't'));
+        fs::create_hard_link(dir.write(std::string("small/two/") + name, "linked"),
+                             dir / "small" / (std::string(name) + " too"));
+    }
+    auto freeBlocks = [&] {
+        struct statvfs st {};
+        ::statvfs((dir / "small").c_str(), &st);
+        return st.f_bfree;
+    };
+    const auto before = freeBlocks();
+    EXPECT_EQ(fso->CopyFolder(Bstr((dir / "two").string()), Bstr((dir / "small/two").string()), 1), fso::kDiskFull);
+    EXPECT_EQ(takeError().description, notCopied);
+    EXPECT_EQ(readFile(dir / "small/two/a.txt"), "linked");
+    EXPECT_EQ(readFile(dir / "small/two/b.txt"), "linked");
+    EXPECT_EQ(freeBlocks(), before);
 }
 
 // The first of the programs found, or "" when none is there.
@@ -1605,9 +1626,15 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
     const std::string full(kDiskFullNothingWritten);
     const std::string notCopied = "There is not enough room on the destination's disk. Nothing was copied.";
     const std::string denied = "Permission denied";
-    enum class Op { Write, Append, Create, Copy };
-    const std::pair<Op, const char*> ops[] = {
-        {Op::Write, "write"}, {Op::Append, "append"}, {Op::Create, "create"}, {Op::Copy, "copy"}};
+    // A file of procfs tells no length: its bytes are what reading it gives.
+    const fs::path untold = "/proc/version";
+    const std::string untoldBytes = readFile(untold);
+    enum class Op { Write, Append, Create, Copy, CopyUntold };
+    const std::pair<Op, const char*> ops[] = {{Op::Write, "write"},
+                                              {Op::Append, "append"},
+                                              {Op::Create, "create"},
+                                              {Op::Copy, "copy"},
+                                              {Op::CopyUntold, "copy-procfs"}};
     const char* targets[] = {"plain", "linked", "readonly"};
     const struct {
         const char* name;
@@ -1620,8 +1647,8 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
     auto row = [&](Op op, const fs::path& file) {
         HRESULT hr = S_OK;
         ComPtr<IDispatch> d;
-        if (op == Op::Copy) {
-            hr = fso->CopyFile(Bstr(source.string()), Bstr(file.string()), 1);
+        if (op == Op::Copy || op == Op::CopyUntold) {
+            hr = fso->CopyFile(Bstr((op == Op::Copy ? source : untold).string()), Bstr(file.string()), 1);
         } else {
             hr = op == Op::Create ? fso->CreateTextFile(Bstr(file.string()), 1, 0, d.put())
                                   : fso->OpenTextFile(Bstr(file.string()), op == Op::Append ? ForAppending : ForWriting,
@@ -1661,13 +1688,17 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
                             const fs::path file = folder / (std::string(opName) + "-" + target + ".txt");
                             const bool readOnly = std::string(target) == "readonly";
                             // The superuser writes a read-only file, as the shell does; a copy never replaces one.
-                            std::string said = "ok", after = op == Op::Append ? old + text
-                                                             : op == Op::Copy ? copied
-                                                                              : text;
-                            if (readOnly && (op == Op::Copy || !root))
+                            const bool copy = op == Op::Copy || op == Op::CopyUntold;
+                            std::string said = "ok", after = op == Op::Append       ? old + text
+                                                             : op == Op::Copy       ? copied
+                                                             : op == Op::CopyUntold ? untoldBytes
+                                                                                    : text;
+                            // Written in place, as cp writes it, a shorter copy needs no room.
+                            const bool inPlace = std::string(target) == "linked" || !root;
+                            if (readOnly && (copy || !root))
                                 said = denied;
-                            else if (diskFull)
-                                said = op == Op::Copy ? notCopied : full;
+                            else if (diskFull && !(op == Op::CopyUntold && inPlace))
+                                said = copy ? notCopied : full;
                             if (said != "ok") after = old;
                             const std::string what = disk.filename().string() + (diskFull ? " full, " : ", ") +
                                                      user.name + ", " + opName + " onto " + target;
