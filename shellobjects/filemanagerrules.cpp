@@ -71,7 +71,11 @@ int writeInPlace(const std::string& path, std::string_view bytes)
 {
     // Never waits on a pipe, and writes nothing but a regular file: over its old bytes, cut only
     // once the new ones have their room, so a full disk leaves it as it was.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    // A file there is opened without O_CREAT, which a sticky folder may refuse for another user's
+    // file that this user may write.
+    constexpr int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), flags | O_CREAT, 0644);
     if (fd < 0) return errno == ENXIO ? EINVAL : errno;
     struct stat st {};
     int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;

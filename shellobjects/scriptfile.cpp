@@ -70,7 +70,10 @@ HRESULT CScriptFile::Open(const Bstr& FileName, LONG, LONG* FileID)
     *FileID = -1;
     const std::string name = FileName.toUtf8();
     int err = 0;
-    const int fd = openRegularFile(name, O_RDWR | O_APPEND | O_CREAT, 0600, &err);
+    // A file there is opened without O_CREAT, which a sticky folder may refuse for another user's
+    // file that this user may write.
+    int fd = openRegularFile(name, O_RDWR | O_APPEND, 0600, &err);
+    if (fd < 0 && err == ENOENT) fd = openRegularFile(name, O_RDWR | O_APPEND | O_CREAT, 0600, &err);
     if (fd < 0) return failWith(kScriptFileProgId, err == EINVAL ? kNotAFile : "Open file failed.");
     // Text joins the file's own in the encoding its bytes are in (UTF-8 for a new file); a file
     // whose bytes do not tell it is refused rather than given text in another encoding.

@@ -399,6 +399,14 @@ void runUnprivileged(const fs::path& folder, const std::function<void(std::strin
 TEST_F(FileManager, SaveObeysTheFilesOwnPermission)
 {
     const fs::path root = dir.path();
+    // Another user's file this user may write, in a sticky folder, is written as cp writes it.
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        fs::create_directories(root / "sticky");
+        std::ofstream(root / "sticky/theirs.xml") << "old";
+        ::chmod((root / "sticky/theirs.xml").c_str(), 0666);
+        ::chmod((root / "sticky").c_str(), 01777);
+    }
     runUnprivileged(root, [&](std::string& failures) {
         auto check = [&](bool ok, const std::string& what) {
             if (!ok) failures += what + "\n";
@@ -441,6 +449,11 @@ TEST_F(FileManager, SaveObeysTheFilesOwnPermission)
         for (const auto& e : fs::directory_iterator(root / "open"))
             check(e.path().filename().string().find(".tmp.") == std::string::npos, "a temporary file was left");
         ::chmod((root / "closed").c_str(), 0755);
+
+        if (superuser) {
+            check(save(root / "sticky/theirs.xml", u"new") == S_OK, "their file in a sticky folder was refused");
+            check(content(root / "sticky/theirs.xml") == "new", "their file in a sticky folder was not written");
+        }
     });
 }
 
