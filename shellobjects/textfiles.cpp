@@ -228,8 +228,11 @@ NewBytes bytesOfFile(int in)
 
 InPlaceReplacement::~InPlaceReplacement()
 {
-    // Also frees blocks reserved past the old end, which a file system keeps until the file is cut.
-    if (held_) (void)::ftruncate(fd_, oldSize_);
+    // Cutting the file also frees blocks reserved past its end, which a file system keeps until the
+    // file is cut; a file another writer made longer meanwhile keeps what they wrote.
+    struct stat st {};
+    if (held_ == Held::Grown || (held_ == Held::Reserved && ::fstat(fd_, &st) == 0 && st.st_size == oldSize_))
+        (void)::ftruncate(fd_, oldSize_);
 }
 
 int InPlaceReplacement::claim()
@@ -241,7 +244,7 @@ int InPlaceReplacement::claim()
     if (err != EOPNOTSUPP) {
         reserved_ = err == 0;
         // A reservation the disk could hold only in part may keep what it got.
-        held_ = err == 0 || err == ENOSPC || err == EDQUOT;
+        if (err == 0 || err == ENOSPC || err == EDQUOT) held_ = Held::Reserved;
         return err;
     }
     // No room can be reserved here: the blocks are claimed by writing what changes no byte the
@@ -249,7 +252,7 @@ int InPlaceReplacement::claim()
     const off_t size = static_cast<off_t>(size_);
     if (const int e = fillHoles(fd_, std::min(oldSize_, size)); e != 0) return e;
     if (size <= oldSize_) return 0;
-    held_ = true;
+    held_ = Held::Grown;
     if (const int e = bytes_(fd_, oldSize_, static_cast<size_t>(size - oldSize_)); e != 0) return e;
     return 0;
 }
@@ -261,7 +264,7 @@ int InPlaceReplacement::put()
     int err = over > 0 ? bytes_(fd_, 0, static_cast<size_t>(over)) : 0;
     if (err == 0 && size < oldSize_ && ::ftruncate(fd_, size) != 0) err = errno;
     if (err == 0 && ::lseek(fd_, size, SEEK_SET) < 0) err = errno;
-    if (err == 0) held_ = false;
+    if (err == 0) held_ = Held::None;
     return err;
 }
 

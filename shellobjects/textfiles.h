@@ -87,7 +87,8 @@ private:
     NewBytes bytes_;
     off_t oldSize_ = -1;  // known once claimed
     bool reserved_ = false;
-    bool held_ = false;  // room claimed past the old end and not yet put, given back when the replacement ends
+    // Room claimed past the old end and not yet put, given back when the replacement ends.
+    enum class Held { None, Reserved, Grown } held_ = Held::None;
 };
 
 // What a page is told when its text does not fit the file's code page.
