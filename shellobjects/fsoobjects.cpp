@@ -685,16 +685,19 @@ void copyTree(const std::string& source, const std::string& to, std::error_code&
     if (!ec) keepTimes(source, to, ec);
 }
 
-// The bytes of in kept in an unnamed file of the copy's own, in the temp folder, or where it
-// cannot hold them in folder: bytes no one else changes, of a length known (a file of procfs
-// tells none), that take no room on the destination; the file, or -1 with ec set.
+// The bytes of in kept in a file of the copy's own, named only while it is made, in the temp
+// folder, or where that cannot hold them in folder: bytes no one else changes, of a length known
+// (a file of procfs tells none), that take no room on the destination; the file, or -1 with ec set.
 int unnamedCopy(int in, const std::string& folder, std::error_code& ec)
 {
     std::error_code ignored;
     for (const std::string& where : {fs::temp_directory_path(ignored).string(), folder}) {
         ec.clear();
-        const int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0 || ::lseek(in, 0, SEEK_SET) != 0) ec.assign(errno, std::generic_category());
+        if (where.empty()) continue;  // no temp folder (TMPDIR names none)
+        std::string name = (where.ends_with('/') ? where : where + "/") + ".zvcopy-XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0 || ::unlink(name.c_str()) != 0 || ::lseek(in, 0, SEEK_SET) != 0)
+            ec.assign(errno, std::generic_category());
         if (!ec) copyBytes(in, fd, ec);
         if (!ec) return fd;
         if (fd >= 0) ::close(fd);
