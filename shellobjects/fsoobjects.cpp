@@ -839,7 +839,9 @@ public:
             return;
         }
         const int out = stage(target, ec);
-        if (out >= 0) staged_.back().replaces = replaces;
+        // A link there that names no file (or one that names itself) is replaced too, and put back.
+        struct stat there {};
+        if (out >= 0) staged_.back().replaces = replaces || ::lstat(target.c_str(), &there) == 0;
         if (out >= 0) copyBytes(in, out, ec);
         // The owner and group of the file it replaces, as a write into that file keeps them, where
         // this user may give them (the superuser); then the mode as the file had it, or the

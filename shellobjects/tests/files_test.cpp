@@ -1761,6 +1761,28 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
     Ext2Image ext2(dir / "ext2.img", dir / "ext2");
     if (!ext2.mounted()) GTEST_SKIP() << ext2.why();
     writeAndCopyEverywhere(dir, dir / "ext2");
+
+    // A folder copy whose renames find no room for a long name in the full disk's folder (a
+    // block of 1 KB holds three) puts back what the renames before replaced: links that name no
+    // file stay as they were.
+    const fs::path site = dir / "ext2/site";
+    fs::create_directories(site);
+    for (const std::string n : {"1", "2", "3", "4"}) {
+        fs::create_symlink("/nowhere/" + n, site / ("link" + n));
+        dir.write("new/link" + n, "");
+        dir.write("new/" + std::string(200, n[0]), "");
+    }
+    fillDisk(dir / "ext2");
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    EXPECT_EQ(fso->CopyFolder(Bstr((dir / "new").string()), Bstr(site.string()), 1), fso::kDiskFull);
+    EXPECT_EQ(takeError().description, "There is not enough room on the destination's disk. Nothing was copied.");
+    for (const std::string n : {"1", "2", "3", "4"}) {
+        std::error_code ec;
+        EXPECT_EQ(fs::read_symlink(site / ("link" + n), ec), "/nowhere/" + n) << n;
+    }
+    size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(site)) ++names;
+    EXPECT_EQ(names, 4u);
 }
 
 // A copy or move of several matches that fails part way says which were done and which not, and
