@@ -890,10 +890,11 @@ public:
             if (s.source < 0 && s.replaces) {
                 // Kept under the staged name and a suffix, which no other copy takes.
                 s.kept = s.temp + "-old";
-                if (::link(s.to.c_str(), s.kept.c_str()) == 0) continue;
+                const int err = keep(s.to, s.kept);
+                if (err == 0) continue;
                 s.kept.clear();
                 if (s.isLink) {
-                    ec.assign(errno, std::generic_category());
+                    ec.assign(err, std::generic_category());
                     break;
                 }
                 // A file that may have no second name here (not this user's) is written in place.
@@ -946,6 +947,21 @@ private:
         // For a file written in place: its claimed room, until written.
         std::unique_ptr<InPlaceReplacement> replacement;
     };
+
+    // A second name kept for what a rename replaces at to: a symbolic link this user may give none
+    // (another user's, where hard links are protected) is kept as a new link with its text, as the
+    // rename takes the link, not what it names. 0 or an errno value.
+    static int keep(const std::string& to, const std::string& kept)
+    {
+        if (::link(to.c_str(), kept.c_str()) == 0) return 0;
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return err;
+        std::error_code ec;
+        const fs::path text = fs::read_symlink(to, ec);
+        if (ec) return ec.value();
+        return ::symlink(text.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    }
 
     // The room for the new bytes of a file written in place made the file's.
     static void claim(Staged& s, std::error_code& ec)

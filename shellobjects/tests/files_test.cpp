@@ -915,6 +915,25 @@ TEST(FileSysScript, CopyFolderCopiesLinksAsLinksAndNeverIntoItself)
     }
     EXPECT_EQ(fso->MoveFolder(Bstr(src), Bstr(src + "/sub/moved")), fso::kInvalidCall);
     expectTree(dir / "src");
+
+    // As another user, in a folder anyone may write, the superuser's links (one naming no file)
+    // are replaced as cp replaces them, though that user may give them no second name.
+    if (::geteuid() != 0) return;
+    const fs::path shared = dir / "shared";
+    dir.write("links/a.txt", "a");
+    fs::create_symlink("a.txt", dir / "links/l");
+    fs::create_directories(shared);
+    fs::create_symlink("/nowhere", shared / "l");
+    fs::create_symlink("/nowhere", shared / "a.txt");
+    fs::permissions(shared, fs::perms::all);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        ComPtr<CFileSysScript> theirs = CFileSysScript::create();
+        if (theirs->CopyFolder(Bstr((dir / "links").string()), Bstr(shared.string()), 1) != S_OK)
+            failures += "refused: " + takeError().description + "\n";
+        std::error_code ec;
+        if (fs::read_symlink(shared / "l", ec) != "a.txt") failures += "the link was not replaced\n";
+        if (readFile(shared / "a.txt") != "a") failures += "the file was not written\n";
+    });
 }
 
 // A move to another file system is a copy and a removal, keeping what a copy keeps.
