@@ -61,6 +61,8 @@ struct SqlSessionSettings {
     static std::string query(std::string_view dbmsName);
     // The settings that answer says.
     static SqlSessionSettings fromAnswer(std::string_view dbmsName, std::string_view answer);
+
+    bool operator==(const SqlSessionSettings&) const = default;
 };
 
 struct SqlLexicon {

@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 class HeldLock {
 public:
     HeldLock(const std::string& connectionString, bool transaction, const std::string& lock, const std::string& unlock,
-             std::chrono::seconds longest)
+             std::chrono::milliseconds longest)
     {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
         SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -250,7 +250,9 @@ TEST_P(LockWaitTest, ATableListingThatGaveUpSaysSoAndIsReadAgain)
     ASSERT_TRUE(c);
 
     HeldLock lock(lockString, false, "begin exclusive", "rollback", std::chrono::seconds(45));
-    const auto bound = std::chrono::seconds(zv::odbc::kDefaultQueryTimeoutSeconds + 3);
+    // The listing waits for the lock as long as the time-out, and so does the question that tells
+    // a lock from an empty database.
+    const auto bound = std::chrono::seconds(2 * zv::odbc::kDefaultQueryTimeoutSeconds + 3);
     auto started = Clock::now();
     EXPECT_EQ(c->OpenSchema(DBSchemaTables), E_FAIL);
     EXPECT_LT(Clock::now() - started, bound);
@@ -261,6 +263,35 @@ TEST_P(LockWaitTest, ATableListingThatGaveUpSaysSoAndIsReadAgain)
     lock.release();
     EXPECT_EQ(c->OpenSchema(DBSchemaTables), S_OK) << takeError().description;
     EXPECT_EQ(tableNames(c.get()), std::vector<std::string>{"locked_items"});
+}
+
+// An empty database whose table list waited for another program's write lock that then went
+// away: the database, asked again, answers that it holds no tables, and so does the listing.
+TEST_P(LockWaitTest, AnEmptyDatabaseListedUnderAShortLockListsNoTables)
+{
+    const LockCase& p = GetParam();
+    if (std::string(p.database) != "SQLite") GTEST_SKIP() << "only SQLite's lock holds its catalog";
+    const auto file = env_.dir() / "empty.db";
+    const std::string dsn = std::string("zvempty") + p.name, lockString = zv::test::sqliteConnectionString(file);
+    env_.addSqliteDsn(dsn, file);
+    model_.addShippedDatabases();
+    model_.app->project->addConnection({
+        {"name", "Empty"},
+        {"connectionString", p.odbc           ? dsn
+                             : p.driverString ? "Provider=MSDASQL;Extended Properties=\"" + lockString + "\""
+                                              : "Provider=MSDASQL;Data Source=" + dsn},
+        {"connectionType", p.odbc ? "ODBC" : "String"},
+        {"database", p.database},
+    });
+    component_ = model_.component({{"connection", "Empty"}, {"sourceType", "Table"}});
+    connections_ = CConnections::create();
+    ComPtr<IConnection> c;
+    ASSERT_EQ(connections_->Open(component_.get(), c.put()), S_OK) << takeError().description;
+
+    HeldLock lock(lockString, false, "begin exclusive", "rollback", std::chrono::milliseconds(1500));
+    EXPECT_EQ(c->OpenSchema(DBSchemaTables), S_OK) << takeError().description;
+    EXPECT_TRUE(tableNames(c.get()).empty());
+    lock.release();
 }
 
 // clang-format off

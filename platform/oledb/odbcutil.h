@@ -45,12 +45,33 @@ bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs);
 // connection string for those drivers that set none; answers whether it did.
 bool boundMySqlConnect(std::vector<zv::oledb::KeyValue>& pairs, int seconds);
 
+// What a catalog call listed, as its message names it.
+enum class CatalogListed {
+    TablesAndViews,  // no type asked for
+    Tables,
+    Views,
+    OtherTables,  // a type the file has no objects of (system tables, synonyms)
+    Columns,
+    PrimaryKeys,
+    Procedures,
+    ProcedureParameters,
+    Catalogs,
+    Schemata
+};
+// A table listing of the type asked for ("" none, else "TABLE", "VIEW", ...).
+CatalogListed tablesOfType(std::string_view type);
+
 // The SQLite driver answers a catalog call that could not read the catalog (another
-// connection holds the database locked past the busy time-out) with no rows and no
-// diagnostic, as if the database were empty. After a catalog call on dbc that gave no
-// rows and took callTook: the text that says so when it waited for a lock, else ""
-// (the rows are truly none, or another driver, which reports its failures itself).
-std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook);
+// connection held the database locked) with no rows and no diagnostic, as if the database
+// were empty, also when it waited for a lock that went away. After a catalog call on dbc
+// that gave no rows and took a second or more, the database is asked by a statement on the
+// same connection: when it fails, the driver's text says why the listing could not be read;
+// when it counts no object the listing would show (the tables and views of sqlite_master,
+// only table's when given), the empty answer stands (""); when it counts some, the listing
+// ended early and the text says so. "" too for a fast answer and for other drivers, which
+// report their failures themselves.
+std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook, CatalogListed listed,
+                                const std::optional<std::string>& table = std::nullopt);
 
 // Why a data source name, user and password cannot be passed to SQLConnect as
 // themselves (a null character, a name longer than ODBC allows); "" when they can.
