@@ -143,6 +143,45 @@ TEST_P(MariaDbTest, ValuesStayWhereTheSessionsModesReadTheirPlace)
     }
 }
 
+// A data source that runs batches: one whose own SET changes how the server reads backslashes
+// would read a value written before it otherwise, so a value with a backslash is refused on
+// every run.
+TEST_P(MariaDbTest, ABatchThatChangesTheModesIsRefusedAValueWithABackslash)
+{
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    env_.addDsn("zvbatches", OdbcTestEnv::kMariaDbDriver,
+                {{"Server", "127.0.0.1"},
+                 {"Port", std::to_string(server.port())},
+                 {"Database", MariaDbTestServer::kDatabase},
+                 {"OPTION", "67108864"}});
+    model_.app->project->addConnection({
+        {"name", "Batches"},
+        {"connectionString", odbc ? "zvbatches" : "Provider=MSDASQL.1;Data Source=zvbatches"},
+        {"connectionType", odbc ? "ODBC" : "String"},
+        {"login", MariaDbTestServer::kUser},
+        {"password", MariaDbTestServer::kPassword},
+        {"database", "MySQL"},
+    });
+    auto component = model_.component({{"connection", "Batches"}, {"sourceType", "SQL"}});
+    ComPtr<IConnection> c;
+    ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+    Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    v.attributes["defaultValue"] = "\\' or 1=1 -- ";
+    for (const char* mode : {"NO_BACKSLASH_ESCAPES", ""}) {
+        SCOPED_TRACE(mode);
+        sql->put_SQLStatment(
+            Bstr(std::string("select 1 as a; set session sql_mode = '") + mode + "'; select '{v}' as x"));
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+            EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
+            EXPECT_TRUE(rows(sql.get(), {"a"}).empty());
+        }
+    }
+}
+
 TEST_P(MariaDbTest, ListingsShowTheConnectionsOwnDatabase)
 {
     auto c = open();
