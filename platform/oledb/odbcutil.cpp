@@ -12,6 +12,23 @@
 
 namespace zv::odbc {
 
+namespace {
+
+std::string profileText(const std::string& section, const char* key, const char* file)
+{
+    char buf[1024] = {};
+    SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file);
+    return std::string(buf, strnlen(buf, sizeof buf));
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
 std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 {
     std::vector<Diagnostic> out;
@@ -32,6 +49,13 @@ std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
         message.resize(std::strlen(message.c_str()));
         out.push_back({reinterpret_cast<const char*>(state), native, std::move(message)});
+    }
+    // A call that waited past its bound because the wait could not be seen says so beside the driver's text.
+    if (takeUnboundedWait()) {
+        if (out.empty())
+            out.push_back({"HYT00", 0, unboundedWaitText()});
+        else
+            out.front().message += " " + unboundedWaitText();
     }
     return out;
 }
@@ -95,10 +119,21 @@ bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs)
 
 bool boundMySqlConnect(std::vector<zv::oledb::KeyValue>& pairs, int seconds)
 {
-    if (seconds <= 0 || zv::oledb::findValue(pairs, "CONN_TIMEOUT") || driverOf(pairs) != DriverKind::MariaDb)
-        return false;
-    pairs.push_back({"CONN_TIMEOUT", std::to_string(seconds)});
-    return true;
+    if (seconds <= 0 || driverOf(pairs) != DriverKind::MariaDb) return false;
+    const std::string* dsn = zv::oledb::findValue(pairs, "DSN");
+    // What the string or the data source sets itself stays.
+    auto unset = [&](const char* key) {
+        return !zv::oledb::findValue(pairs, key) && (!dsn || profileText(*dsn, key, "ODBC.INI").empty());
+    };
+    // A statement's read or write waits as long as its time-out and the grace, as the watchdog lets it.
+    const std::string statement = std::to_string(kDefaultQueryTimeoutSeconds + kServerSilenceGraceSeconds);
+    std::vector<zv::oledb::KeyValue> bounds;
+    for (auto [key, value] : {std::pair<const char*, std::string>{"CONN_TIMEOUT", std::to_string(seconds)},
+                              {"READ_TIMEOUT", statement},
+                              {"WRITE_TIMEOUT", statement}})
+        if (unset(key)) bounds.push_back({key, value});
+    pairs.insert(pairs.end(), bounds.begin(), bounds.end());
+    return !bounds.empty();
 }
 
 CatalogListed tablesOfType(std::string_view type)
@@ -169,23 +204,6 @@ std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return failure;
 }
-
-namespace {
-
-std::string profileText(const std::string& section, const char* key, const char* file)
-{
-    char buf[1024] = {};
-    SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file);
-    return std::string(buf, strnlen(buf, sizeof buf));
-}
-
-std::string lowered(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
 
 std::string connectArgumentsProblem(std::string_view dsn, std::string_view user, std::string_view password)
 {

@@ -41,8 +41,11 @@ void boundSessionWaits(SQLHDBC dbc);
 bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs);
 // The MariaDB and MySQL drivers ignore the login time-out: a server that takes the
 // connection and never greets holds their connect as long as their own CONN_TIMEOUT
-// (seconds) says, for good unless set. Adds seconds (none when 0) to the pairs of a
-// connection string for those drivers that set none; answers whether it did.
+// (seconds) says, for good unless set, and a server silent in a statement holds it as long
+// as READ_TIMEOUT and WRITE_TIMEOUT say. Adds seconds for the connect and the query time-out
+// and the grace for reads and writes (none of them when seconds is 0, a connect asked to
+// wait as long as the server does) to the pairs of a connection string for those drivers,
+// each that neither they nor the data source DSN names set; answers whether it added one.
 bool boundMySqlConnect(std::vector<zv::oledb::KeyValue>& pairs, int seconds);
 
 // What a catalog call listed, as its message names it.
