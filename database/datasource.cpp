@@ -76,6 +76,10 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
         if (formatted) text = std::move(*formatted);
         if (!sqlite) refused.clear();
     }
+    if (!refused.empty()) {
+        std::fill(pwd.begin(), pwd.end(), '\0');
+        throw OdbcError(refused);
+    }
     SQLRETURN rc = zv::odbc::connectNoted(handles->dbc, [&] {
         if (!text.empty())
             return SQLDriverConnect(handles->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
