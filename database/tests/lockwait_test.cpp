@@ -335,6 +335,26 @@ HRESULT openWithRescue(CConnections* connections, IDispatch* component, zv::test
     return hr;
 }
 
+// A component whose connection "Silent" reaches a data source dsn of driver on port, through ODBC
+// or through the OLE DB provider.
+ComPtr<Component> silentComponent(Model& model, OdbcTestEnv& env, const std::string& dsn, const char* driver, int port,
+                                  bool odbc, const char* password = "secret")
+{
+    // The driver manager keeps what it read of a data source: each case names its own.
+    if (std::string(driver) == OdbcTestEnv::kPostgresDriver)
+        env.addPostgresDsn(dsn, port, "shop");
+    else
+        env.addDsn(dsn, driver, {{"Server", "127.0.0.1"}, {"Port", std::to_string(port)}, {"Database", "shop"}});
+    model.app->project->addConnection({
+        {"name", "Silent"},
+        {"connectionString", odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
+        {"connectionType", odbc ? "ODBC" : "String"},
+        {"login", "someone"},
+        {"password", password},
+    });
+    return model.component({{"connection", "Silent"}, {"sourceType", "Table"}});
+}
+
 // A server that takes the connection and never answers, on every path a connect takes.
 struct SilentCase {
     const char* name;
@@ -351,22 +371,8 @@ TEST_P(SilentServerTest, TheConnectEndsWithinItsBound)
     OdbcTestEnv env;
     zv::test::SilentListener silent;
     ASSERT_NE(silent.port(), 0);
-    // The driver manager keeps what it read of a data source: each case names its own.
-    const std::string dsn = std::string("zvsilent") + p.name;
-    if (std::string(p.driver) == OdbcTestEnv::kPostgresDriver)
-        env.addPostgresDsn(dsn, silent.port(), "shop");
-    else
-        env.addDsn(dsn, p.driver,
-                   {{"Server", "127.0.0.1"}, {"Port", std::to_string(silent.port())}, {"Database", "shop"}});
     Model model;
-    model.app->project->addConnection({
-        {"name", "Silent"},
-        {"connectionString", p.odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
-        {"connectionType", p.odbc ? "ODBC" : "String"},
-        {"login", "someone"},
-        {"password", "secret"},
-    });
-    auto component = model.component({{"connection", "Silent"}, {"sourceType", "Table"}});
+    auto component = silentComponent(model, env, std::string("zvsilent") + p.name, p.driver, silent.port(), p.odbc);
     auto connections = CConnections::create();
 
     const auto bound = std::chrono::seconds(p.boundSeconds + 3);
@@ -443,18 +449,9 @@ TEST_P(RefusedProcessReadsTest, ASilentServerEndsByTheDriversBoundOrSaysThereIsN
     OdbcTestEnv env;
     zv::test::SilentListener silent;
     ASSERT_NE(silent.port(), 0);
-    const std::string dsn = std::string("zvrefused") + p.name;
-    env.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
-               {{"Server", "127.0.0.1"}, {"Port", std::to_string(silent.port())}, {"Database", "shop"}});
     Model model;
-    model.app->project->addConnection({
-        {"name", "Silent"},
-        {"connectionString", p.odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
-        {"connectionType", p.odbc ? "ODBC" : "String"},
-        {"login", "someone"},
-        {"password", p.password},
-    });
-    auto component = model.component({{"connection", "Silent"}, {"sourceType", "Table"}});
+    auto component = silentComponent(model, env, std::string("zvrefused") + p.name, OdbcTestEnv::kMariaDbDriver,
+                                     silent.port(), p.odbc, p.password);
     auto connections = CConnections::create();
 
     const auto driverBound = std::chrono::seconds(zv::odbc::kDefaultLoginTimeoutSeconds + 3);
