@@ -32,8 +32,14 @@ void exec(SQLHDBC dbc, const std::string& sql)
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     std::string text = sql;
     SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    SQLCHAR state[6] = {}, message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, message, sizeof message, &length);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw std::runtime_error("failed: " + sql);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        throw std::runtime_error("failed: " + sql.substr(0, 80) + ": " + reinterpret_cast<const char*>(message));
 }
 
 struct Database {
@@ -209,10 +215,15 @@ RowsSource& rowsSource(Db db)
         connect(source);
         exec(source.dbc, "drop table if exists bench_rows");
         exec(source.dbc, kCreateRows);
-        exec(source.dbc,
-             "insert into bench_rows select seq, concat('name ', seq), seq * 1.5, timestamp '2026-01-01' + "
-             "interval seq minute from seq_1_to_" +
-                 count);
+        // A thousand rows a statement: the server may have no sequence engine.
+        for (int first = 1; first <= kRows; first += 1000) {
+            std::string insert = "insert into bench_rows values ";
+            for (int i = first; i < first + 1000 && i <= kRows; ++i)
+                insert += (i == first ? "(" : ", (") + std::to_string(i) + ", 'name " + std::to_string(i) + "', " +
+                          std::to_string(i * 1.5) + ", timestamp '2026-01-01 00:00:00' + interval " + std::to_string(i) +
+                          " minute)";
+            exec(source.dbc, insert);
+        }
     }
     return source;
 }
