@@ -261,9 +261,9 @@ TEST_P(LockWaitTest, ATableListingThatGaveUpSaysSoAndIsReadAgain)
     ASSERT_TRUE(c);
 
     HeldLock lock(lockString, false, "begin exclusive", "rollback", std::chrono::seconds(45));
-    // The listing waits for the lock as long as the time-out, and so does the question that tells
-    // a lock from an empty database.
-    const auto bound = std::chrono::seconds(2 * zv::odbc::kDefaultQueryTimeoutSeconds + 3);
+    // The listing waits for the lock as long as the time-out, and the question that tells a lock
+    // from an empty database waits for it again (the driver's prepare and its step, each as long).
+    const auto bound = std::chrono::seconds(3 * zv::odbc::kDefaultQueryTimeoutSeconds + 3);
     auto started = Clock::now();
     EXPECT_EQ(c->OpenSchema(DBSchemaTables), E_FAIL);
     EXPECT_LT(Clock::now() - started, bound);
@@ -285,6 +285,8 @@ TEST_P(LockWaitTest, AnEmptyDatabaseListedUnderAShortLockListsNoTables)
     const auto file = env_.dir() / "empty.db";
     const std::string dsn = std::string("zvempty") + p.name, lockString = zv::test::sqliteConnectionString(file);
     env_.addSqliteDsn(dsn, file);
+    // The file exists, empty: a connection never creates its database.
+    zv::test::runSql(lockString, {"create table gone (x integer)", "drop table gone"});
     model_.addShippedDatabases();
     model_.app->project->addConnection({
         {"name", "Empty"},
