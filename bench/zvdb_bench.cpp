@@ -220,8 +220,8 @@ RowsSource& rowsSource(Db db)
             std::string insert = "insert into bench_rows values ";
             for (int i = first; i < first + 1000 && i <= kRows; ++i)
                 insert += (i == first ? "(" : ", (") + std::to_string(i) + ", 'name " + std::to_string(i) + "', " +
-                          std::to_string(i * 1.5) + ", timestamp '2026-01-01 00:00:00' + interval " + std::to_string(i) +
-                          " minute)";
+                          std::to_string(i * 1.5) + ", timestamp '2026-01-01 00:00:00' + interval " +
+                          std::to_string(i) + " minute)";
             exec(source.dbc, insert);
         }
     }
