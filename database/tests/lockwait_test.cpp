@@ -261,9 +261,9 @@ TEST_P(LockWaitTest, ATableListingThatGaveUpSaysSoAndIsReadAgain)
     ASSERT_TRUE(c);
 
     HeldLock lock(lockString, false, "begin exclusive", "rollback", std::chrono::seconds(45));
-    // The listing waits for the lock as long as the time-out, and the question that tells a lock
-    // from an empty database waits for it again (the driver's prepare and its step, each as long).
-    const auto bound = std::chrono::seconds(3 * zv::odbc::kDefaultQueryTimeoutSeconds + 3);
+    // The listing waits for the lock as long as the time-out, and no longer: a question that told a
+    // lock from an empty database would wait for it again, twice (the driver's prepare and its step).
+    const auto bound = std::chrono::seconds(zv::odbc::kDefaultQueryTimeoutSeconds + 3);
     auto started = Clock::now();
     EXPECT_EQ(c->OpenSchema(DBSchemaTables), E_FAIL);
     EXPECT_LT(Clock::now() - started, bound);

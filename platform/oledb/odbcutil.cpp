@@ -172,6 +172,11 @@ std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration
     case CatalogListed::Catalogs: what = "catalogs"; break;
     case CatalogListed::Schemata: what = "schemas"; break;
     }
+    // A call that waited out the whole lock wait the program sets was given up by the driver: the
+    // lock is held still, and a question now would wait for it as long again, twice over.
+    if (callTook >= std::chrono::seconds(kDefaultQueryTimeoutSeconds))
+        return std::string("database is locked: another program holds the database, so its ") + what +
+               " could not be listed.";
     // A table without a primary key lists none, and the file holds no procedures: for those, and
     // the listings of what is not an object of the file, any answer of the database confirms it.
     const bool counted = listed == CatalogListed::TablesAndViews || listed == CatalogListed::Tables ||

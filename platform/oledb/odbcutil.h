@@ -67,7 +67,9 @@ CatalogListed tablesOfType(std::string_view type);
 // The SQLite driver answers a catalog call that could not read the catalog (another
 // connection held the database locked) with no rows and no diagnostic, as if the database
 // were empty, also when it waited for a lock that went away. After a catalog call on dbc
-// that gave no rows and took a second or more, the database is asked by a statement on the
+// that gave no rows and waited out the whole lock wait the program sets (a Timeout of the
+// connection string longer than that is taken for it), the text says the database is locked;
+// after one that took a second or more but less, the database is asked by a statement on the
 // same connection: when it fails, the driver's text says why the listing could not be read;
 // when it counts no object the listing would show (the tables and views of sqlite_master,
 // only table's when given), the empty answer stands (""); when it counts some, the listing
