@@ -43,6 +43,17 @@ void prepareDatabases()
                                                 });
 }
 
+// A value in a MariaDB literal under the server's default modes.
+std::string escapedForMariaDb(const std::string& value)
+{
+    std::string out;
+    for (char ch : value) {
+        if (ch == '\\' || ch == '\'') out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
 class MariaDbTest : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override
@@ -140,6 +151,60 @@ TEST_P(MariaDbTest, ValuesStayWhereTheSessionsModesReadTheirPlace)
         if (modes.find("ANSI_QUOTES") != std::string::npos)
             cases.push_back({"select id as \"a\\\" from vals where t = '{v}' order by id", {}, "x' or '1'='1", "a\\"});
         expectStatementRows(c.get(), *component, cases);
+    }
+}
+
+// Data sources opened by name, with a login and a password that a connection string reads
+// otherwise than a value (";", braces, "=", quotes, a backslash, blanks at the ends,
+// non-ASCII), a name of the same kind, and a time-out set by the data source itself: each
+// opens as the account it names, with its data source's own settings.
+TEST_P(MariaDbTest, DataSourcesByNameOpenAsTheirAccountWhateverTheirValuesHold)
+{
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    struct Account {
+        std::string dsn, user, password;
+        std::vector<std::pair<std::string, std::string>> settings;
+    };
+    const Account accounts[] = {
+        {"zvbyname1", "zv;user", "pa;ss}word", {}},
+        {"zvbyname2", "zv{u}", "{lead", {}},
+        {"zvbyname3", "zvq'u\\\"", "{both}", {}},
+        {"zvbyname4", "zv=u&", "a=b&c'd\"e\\", {}},
+        {"zvbyname5", "zvblank", " pass word ", {}},
+        {"zvbyname6", "zv\u00e4\u00f6", "p\u00e4ss\u20ac}", {}},
+        {"zvbyname7", "zvtimeout", "t;o", {{"CONN_TIMEOUT", "7"}, {"READ_TIMEOUT", "30"}}},
+        {"zv;by name{8}", "zvodddsn", "odd", {}},
+    };
+    int n = 0;
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(a.dsn + " " + a.user);
+        // The account sees no database but the server's own information.
+        zv::test::runSql(server.connectionString(), {"create user if not exists '" + escapedForMariaDb(a.user) +
+                                                     "'@'%' identified by '" + escapedForMariaDb(a.password) + "'"});
+        std::vector<std::pair<std::string, std::string>> settings{{"Server", "127.0.0.1"},
+                                                                  {"Port", std::to_string(server.port())},
+                                                                  {"Database", "information_schema"},
+                                                                  {"InitStmt", "SET @zv_init = 'from the dsn'"}};
+        settings.insert(settings.end(), a.settings.begin(), a.settings.end());
+        env_.addDsn(a.dsn, OdbcTestEnv::kMariaDbDriver, settings);
+        const std::string name = "ByName" + std::to_string(++n);
+        model_.app->project->addConnection({
+            {"name", name},
+            {"connectionString", odbc ? a.dsn : "Provider=MSDASQL.1;Data Source=\"" + a.dsn + "\""},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", a.user},
+            {"password", a.password},
+            {"database", "MySQL"},
+        });
+        auto component = model_.component({{"connection", name}, {"sourceType", "SQL"}});
+        ComPtr<IConnection> c;
+        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        sql->put_SQLStatment(Bstr("select substring_index(current_user(), '@', 1) as u, @zv_init as i"));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"u", "i"}), (std::vector<std::vector<std::string>>{{a.user, "from the dsn"}}));
     }
 }
 
