@@ -1,6 +1,7 @@
 #include "defsql.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "ansitext.h"
@@ -167,12 +168,18 @@ bool holdsSeveralStatements(std::string_view statement, const SqlLexicon& lexico
     return false;
 }
 
-// Whether the text names a setting that changes how the server reads quoted text.
+// Whether the text names a setting that changes how the server reads quoted text: whether a
+// backslash escapes, and the client's character set, in some of which a backslash may end a
+// character begun by the byte before it.
 bool namesReadingSetting(const std::string& statement)
 {
     const std::string s = lower(statement);
-    for (const char* name : {"standard_conforming_strings", "sql_mode", "set_config"})
-        if (s.find(name) != std::string::npos) return true;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::string_view name : {"standard_conforming_strings", "sql_mode", "set_config", "names", "charset",
+                                  "character set", "character_set_client"})
+        for (size_t at = s.find(name); at != std::string::npos; at = s.find(name, at + 1))
+            if ((at == 0 || !word(s[at - 1])) && (at + name.size() == s.size() || !word(s[at + name.size()])))
+                return true;
     return false;
 }
 

@@ -209,8 +209,8 @@ TEST_P(MariaDbTest, DataSourcesByNameOpenAsTheirAccountWhateverTheirValuesHold)
 }
 
 // A data source that runs batches: one whose own SET changes how the server reads backslashes
-// would read a value written before it otherwise, so a value with a backslash is refused on
-// every run.
+// (its modes, or the client's character set) would read a value written before it otherwise, so a value with a
+// backslash is refused on every run.
 TEST_P(MariaDbTest, ABatchThatChangesTheModesIsRefusedAValueWithABackslash)
 {
     MariaDbTestServer& server = MariaDbTestServer::instance();
@@ -234,11 +234,13 @@ TEST_P(MariaDbTest, ABatchThatChangesTheModesIsRefusedAValueWithABackslash)
     Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
     ComPtr<IDefSQL> sql;
     c->get_SQL(sql.put());
-    v.attributes["defaultValue"] = "\\' or 1=1 -- ";
-    for (const char* mode : {"NO_BACKSLASH_ESCAPES", ""}) {
-        SCOPED_TRACE(mode);
-        sql->put_SQLStatment(
-            Bstr(std::string("select 1 as a; set session sql_mode = '") + mode + "'; select '{v}' as x"));
+    // The client's character sets where a backslash may end a character (the one before it beginning it).
+    v.attributes["defaultValue"] = "\xe4\xb8\xad\\'), (99, 0x41) -- ";
+    for (const char* change :
+         {"set session sql_mode = 'NO_BACKSLASH_ESCAPES'", "set session sql_mode = ''", "set names gbk",
+          "SET CHARACTER SET big5", "set charset sjis", "set @@character_set_client = gbk"}) {
+        SCOPED_TRACE(change);
+        sql->put_SQLStatment(Bstr(std::string("select 1 as a; ") + change + "; select '{v}' as x"));
         for (int run = 0; run < 2; ++run) {
             EXPECT_EQ(sql->OpenSchema(), E_FAIL);
             EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
