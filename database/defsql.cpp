@@ -264,6 +264,13 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
         if (settingsMatter && v.value.find('\\') != std::string::npos &&
             text.find("{" + v.name + "}") != std::string::npos) {
             watchReading_ = true;
+            if (context_->sqlSession.backslashTrails.value_or(false)) {
+                ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
+                                              "\" parameter holds a backslash, which the session's character set "
+                                              "may read as the end of the character before it: the value would be "
+                                              "read otherwise than written.");
+                return E_FAIL;
+            }
             if ((namesReadingSetting(text) || readingChangedBy_ == text) && holdsSeveralStatements(text, lexicon)) {
                 ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
                                               "\" parameter holds a backslash, and the statements run with it "

@@ -208,6 +208,48 @@ TEST_P(MariaDbTest, DataSourcesByNameOpenAsTheirAccountWhateverTheirValuesHold)
     }
 }
 
+// A session whose client character set has characters that end in a backslash's byte: the
+// byte before a value's backslash may take it, and the value would leave its literal, so a
+// value with a backslash is refused; others stay values.
+TEST_P(MariaDbTest, ACharacterSetThatTakesBackslashesIsRefusedAValueWithOne)
+{
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    int n = 0;
+    for (const auto& setting : std::vector<std::pair<std::string, std::string>>{
+             {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}, {"InitStmt", "SET character_set_client = big5"}}) {
+        SCOPED_TRACE(setting.second);
+        const std::string dsn = "zvcharset" + std::to_string(++n);
+        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
+                    {{"Server", "127.0.0.1"},
+                     {"Port", std::to_string(server.port())},
+                     {"Database", MariaDbTestServer::kDatabase},
+                     setting});
+        model_.app->project->addConnection({
+            {"name", dsn},
+            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", MariaDbTestServer::kUser},
+            {"password", MariaDbTestServer::kPassword},
+            {"database", "MySQL"},
+        });
+        auto component = model_.component({{"connection", dsn}, {"sourceType", "SQL"}});
+        ComPtr<IConnection> c;
+        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        v.attributes["defaultValue"] = "a'b\"c";
+        sql->put_SQLStatment(Bstr("select '{v}' as x"));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"x"}), std::vector<std::vector<std::string>>{{"a'b\"c"}});
+        v.attributes["defaultValue"] = "\xe4\xb8\xad\\' as x, 0x41 as y -- ";
+        EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+        const std::string why = takeError().description;
+        EXPECT_NE(why.find("\"v\" parameter holds a backslash"), std::string::npos) << why;
+    }
+}
+
 // A data source that runs batches: one whose own SET changes how the server reads backslashes
 // (its modes, or the client's character set) would read a value written before it otherwise, so a value with a
 // backslash is refused on every run.
