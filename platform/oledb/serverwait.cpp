@@ -312,7 +312,8 @@ void ServerWait::arm(int seconds)
     previous_ = slot.deadline.load(std::memory_order_relaxed);
     const long long deadline = nowNs() + seconds * 1'000'000'000LL;
     if (previous_ && previous_ <= deadline) return;  // an outer guard ends first
-    slot.unbounded.store(0);                         // a note of an earlier call is no note of this one
+    // A note of an earlier call is no note of this one (only this thread reads it).
+    slot.unbounded.store(0, std::memory_order_relaxed);
     slot.deadline.store(deadline);
     armed_ = true;
     Watchdog::instance().armed(deadline);

@@ -11,7 +11,7 @@
 // The socket is the one the guarded thread waits on at that moment, read from
 // the kernel, so it is known for sure without noting anything at connect time:
 // connects never wait on each other, and guarding a call costs a clock read and
-// two atomic stores on the caller's thread, no allocation and no wake-up.
+// three atomic stores on the caller's thread, no allocation and no wake-up.
 
 #include <functional>
 #include <string>
