@@ -1,9 +1,11 @@
 // Listing the columns of 500 tables of an SQLite database through the
 // database library (a connection's tables, each table's fields) against the
 // same SQLColumns loop written directly against unixODBC; and reading 20,000
-// rows of a PostgreSQL table (the test server of scripts/testing/pgserver.py)
-// through a connection's statement against the same SQLFetch and SQLGetData
-// loop. Same run, a private ODBC configuration and database in a temporary folder.
+// rows of a table of SQLite, PostgreSQL and MariaDB (the tests' servers of
+// scripts/testing) through a connection's statement, every field's value read
+// as a grid reads it, against the same SQLFetch and SQLGetData loop that makes
+// the same text of every value. Same run, a private ODBC configuration and
+// database in a temporary folder.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "connection.h"
+#include "mariadbtestserver.h"
 #include "pgtestserver.h"
 #include "platform/oledb/odbcheaders.h"
 
@@ -29,8 +32,14 @@ void exec(SQLHDBC dbc, const std::string& sql)
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     std::string text = sql;
     SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    SQLCHAR state[6] = {}, message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, message, sizeof message, &length);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw std::runtime_error("failed: " + sql);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        throw std::runtime_error("failed: " + sql.substr(0, 80) + ": " + reinterpret_cast<const char*>(message));
 }
 
 struct Database {
@@ -40,9 +49,12 @@ struct Database {
         dir = mkdtemp(tmpl.data());
         std::ofstream(dir / "odbcinst.ini") << "[SQLite3]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
                                             << "[PostgreSQL Unicode]\nDriver = "
-                                               "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
+                                               "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n"
+                                            << "[MariaDB Unicode]\nDriver = "
+                                               "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so\n";
         std::ofstream(dir / "odbc.ini") << "[zvbench]\nDriver = SQLite3\nDatabase = " << (dir / "bench.db").string()
-                                        << "\n";
+                                        << "\n[zvbenchrows]\nDriver = SQLite3\nDatabase = "
+                                        << (dir / "rows.db").string() << "\n";
         setenv("ODBCSYSINI", dir.c_str(), 1);
         setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
@@ -142,47 +154,87 @@ void BM_ColumnsThroughZVDB(benchmark::State& state)
 BENCHMARK(BM_ColumnsThroughZVDB)->Unit(benchmark::kMillisecond);
 
 constexpr int kRows = 20000;
+constexpr SQLUSMALLINT kColumns = 4;
 
-// The PostgreSQL test server with a table of kRows rows, and a data source for it.
-struct PgRows {
-    PgRows()
-    {
-        database();  // the driver manager reads the benchmark's configuration once
-        if (!std::getenv("ZV_SOURCE_DIR")) setenv("ZV_SOURCE_DIR", ZV_SOURCE_DIR_DEFAULT, 1);
+// A table bench_rows of kRows rows (integer, text, numeric, timestamp) in one database, and a
+// data source for it.
+struct RowsSource {
+    std::string dsn, user, password;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+};
+
+void connect(RowsSource& source)
+{
+    SQLAllocHandle(SQL_HANDLE_DBC, database().env, &source.dbc);
+    auto arg = [](std::string& s) { return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()); };
+    if (!SQL_SUCCEEDED(
+            SQLConnect(source.dbc, arg(source.dsn), SQL_NTS, arg(source.user), SQL_NTS, arg(source.password), SQL_NTS)))
+        throw std::runtime_error("cannot connect to " + source.dsn);
+}
+
+const char* const kCreateRows =
+    "create table bench_rows (id integer primary key, name varchar(40), amount numeric(10,2), created timestamp)";
+
+enum class Db { Sqlite, PostgreSql, MariaDb };
+
+RowsSource& rowsSource(Db db)
+{
+    static RowsSource sources[3];
+    RowsSource& source = sources[static_cast<int>(db)];
+    if (source.dbc) return source;
+    database();  // the driver manager reads the benchmark's configuration once
+    if (!std::getenv("ZV_SOURCE_DIR")) setenv("ZV_SOURCE_DIR", ZV_SOURCE_DIR_DEFAULT, 1);
+    const std::string count = std::to_string(kRows);
+    if (db == Db::Sqlite) {
+        source.dsn = "zvbenchrows";
+        connect(source);
+        exec(source.dbc, "drop table if exists bench_rows");
+        exec(source.dbc, kCreateRows);
+        exec(source.dbc,
+             "insert into bench_rows with recursive s(i) as (select 1 union all select i + 1 from s where i < " +
+                 count + ") select i, 'name ' || i, i * 1.5, datetime('2026-01-01', '+' || i || ' minutes') from s");
+    } else if (db == Db::PostgreSql) {
         zv::test::PgTestServer& pg = zv::test::PgTestServer::instance();
         std::ofstream(database().dir / "odbc.ini", std::ios::app)
             << "[zvbenchpg]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = " << pg.port()
             << "\nDatabase = " << zv::test::PgTestServer::kDatabase << "\n";
-        SQLAllocHandle(SQL_HANDLE_DBC, database().env, &dbc);
-        SQLCHAR dsn[] = "zvbenchpg";
-        std::string user = zv::test::PgTestServer::kUser, password = zv::test::PgTestServer::kPassword;
-        if (!SQL_SUCCEEDED(SQLConnect(dbc, dsn, SQL_NTS, reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
-                                      reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS)))
-            throw std::runtime_error("cannot connect to the PostgreSQL test server");
-        exec(dbc, "drop table if exists bench_rows");
-        exec(dbc,
-             "create table bench_rows (id integer primary key, name varchar(40), amount numeric(10,2), "
-             "created timestamp)");
-        exec(dbc,
+        source = {"zvbenchpg", zv::test::PgTestServer::kUser, zv::test::PgTestServer::kPassword};
+        connect(source);
+        exec(source.dbc, "drop table if exists bench_rows");
+        exec(source.dbc, kCreateRows);
+        exec(source.dbc,
              "insert into bench_rows select i, 'name ' || i, i * 1.5, timestamp '2026-01-01' + i * interval "
              "'1 minute' from generate_series(1, " +
-                 std::to_string(kRows) + ") i");
+                 count + ") i");
+    } else {
+        zv::test::MariaDbTestServer& my = zv::test::MariaDbTestServer::instance();
+        std::ofstream(database().dir / "odbc.ini", std::ios::app)
+            << "[zvbenchmy]\nDriver = MariaDB Unicode\nServer = 127.0.0.1\nPort = " << my.port()
+            << "\nDatabase = " << zv::test::MariaDbTestServer::kDatabase << "\n";
+        source = {"zvbenchmy", zv::test::MariaDbTestServer::kUser, zv::test::MariaDbTestServer::kPassword};
+        connect(source);
+        exec(source.dbc, "drop table if exists bench_rows");
+        exec(source.dbc, kCreateRows);
+        // A thousand rows a statement: the server may have no sequence engine.
+        for (int first = 1; first <= kRows; first += 1000) {
+            std::string insert = "insert into bench_rows values ";
+            for (int i = first; i < first + 1000 && i <= kRows; ++i)
+                insert += (i == first ? "(" : ", (") + std::to_string(i) + ", 'name " + std::to_string(i) + "', " +
+                          std::to_string(i * 1.5) + ", timestamp '2026-01-01 00:00:00' + interval " +
+                          std::to_string(i) + " minute)";
+            exec(source.dbc, insert);
+        }
     }
-    SQLHDBC dbc = SQL_NULL_HDBC;
-};
-
-PgRows& pgRows()
-{
-    static PgRows p;
-    return p;
+    return source;
 }
 
 constexpr const char* kRowsQuery = "select id, name, amount, created from bench_rows";
 
-// The reference: the statement run and every row's values read as text, as the library reads them.
-void BM_PgRowsDirect(benchmark::State& state)
+// The reference: the statement run and every row's values read as text and made the text a
+// grid shows, as the library does.
+void BM_RowsDirect(benchmark::State& state, Db db)
 {
-    SQLHDBC dbc = pgRows().dbc;
+    SQLHDBC dbc = rowsSource(db).dbc;
     for (auto _ : state) {
         long rows = 0;
         SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -190,11 +242,12 @@ void BM_PgRowsDirect(benchmark::State& state)
         std::string sql = kRowsQuery;
         SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
         while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            for (SQLUSMALLINT c = 1; c <= 4; ++c) {
+            for (SQLUSMALLINT c = 1; c <= kColumns; ++c) {
                 char value[256];
                 SQLLEN ind = 0;
                 SQLGetData(stmt, c, SQL_C_CHAR, value, sizeof value, &ind);
-                benchmark::DoNotOptimize(value);
+                Bstr shown(ind == SQL_NULL_DATA ? std::string() : std::string(value));
+                benchmark::DoNotOptimize(shown);
             }
             ++rows;
         }
@@ -206,16 +259,19 @@ void BM_PgRowsDirect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_PgRowsDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowsDirect, SQLite, Db::Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowsDirect, PostgreSQL, Db::PostgreSql)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowsDirect, MariaDB, Db::MariaDb)->Unit(benchmark::kMillisecond);
 
-// Through the library: a connection's statement, walked with MoveFirst and MoveNext.
-void BM_PgRowsThroughZVDB(benchmark::State& state)
+// Through the library: a connection's statement walked with MoveFirst and MoveNext, every
+// row's every field's value read, as a grid reads them.
+void BM_RowsThroughZVDB(benchmark::State& state, Db db)
 {
-    pgRows();
+    const RowsSource& source = rowsSource(db);
     auto connection = zv::database::CConnection::create();
-    connection->put_ConnectionString(Bstr("zvbenchpg"));
-    connection->put_UserID(Bstr(zv::test::PgTestServer::kUser));
-    connection->put_Password(Bstr(zv::test::PgTestServer::kPassword));
+    connection->put_ConnectionString(Bstr(source.dsn));
+    connection->put_UserID(Bstr(source.user));
+    connection->put_Password(Bstr(source.password));
     connection->put_ConnectionType(ctODBC);
     ComPtr<IDefSQL> sql;
     if (FAILED(connection->Open()) || FAILED(connection->get_SQL(sql.put())) || !sql) {
@@ -223,7 +279,10 @@ void BM_PgRowsThroughZVDB(benchmark::State& state)
         return;
     }
     sql->put_SQLStatment(Bstr(kRowsQuery));
-    if (FAILED(sql->OpenSchema())) {
+    ComPtr<IDefFields> fields;
+    LONG columns = 0;
+    if (FAILED(sql->OpenSchema()) || FAILED(sql->get_Fields(fields.put())) || FAILED(fields->get_Count(&columns)) ||
+        columns != kColumns) {
         state.SkipWithError("cannot run the statement");
         return;
     }
@@ -231,7 +290,16 @@ void BM_PgRowsThroughZVDB(benchmark::State& state)
     for (auto _ : state) {
         long read = 0;
         LONG eof = 0;
-        for (rows->MoveFirst(); SUCCEEDED(rows->get_Eof(&eof)) && !eof; rows->MoveNext()) ++read;
+        for (rows->MoveFirst(); SUCCEEDED(rows->get_Eof(&eof)) && !eof; rows->MoveNext()) {
+            for (LONG c = 0; c < columns; ++c) {
+                ComPtr<IDefField> field;
+                fields->get_Item(Variant(c), field.put());
+                Bstr shown;
+                field->get_Value(&shown);
+                benchmark::DoNotOptimize(shown);
+            }
+            ++read;
+        }
         if (read != kRows) {
             state.SkipWithError("the rows did not all come back");
             return;
@@ -239,7 +307,9 @@ void BM_PgRowsThroughZVDB(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_PgRowsThroughZVDB)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowsThroughZVDB, SQLite, Db::Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowsThroughZVDB, PostgreSQL, Db::PostgreSql)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowsThroughZVDB, MariaDB, Db::MariaDb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

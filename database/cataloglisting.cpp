@@ -170,6 +170,18 @@ HRESULT CCatalogListing::openOdbc(const CConnectionContext& context, const char*
     default: break;
     }
     callTook_ = std::chrono::steady_clock::now() - began;
+    using zv::odbc::CatalogListed;
+    // A listing of one table's name or columns counts that table alone.
+    listedTable_ = r3 && (kind_ == ListingKind::Tables || kind_ == ListingKind::Columns)
+                       ? std::optional<std::string>(r3)
+                       : std::nullopt;
+    switch (kind_) {
+    case ListingKind::Tables: listed_ = zv::odbc::tablesOfType(r4 ? r4 : ""); break;
+    case ListingKind::Columns: listed_ = CatalogListed::Columns; break;
+    case ListingKind::PrimaryKeys: listed_ = CatalogListed::PrimaryKeys; break;
+    case ListingKind::Procedures: listed_ = CatalogListed::Procedures; break;
+    default: listed_ = CatalogListed::ProcedureParameters; break;
+    }
     if ((kind_ == ListingKind::PrimaryKeys || kind_ == ListingKind::Procedures) && !SQL_SUCCEEDED(rc)) {
         // A driver without the function lists nothing; any other failure (a lock held past
         // the time-out, a server gone) is the listing's own and ends it with its text.
@@ -335,7 +347,8 @@ HRESULT CCatalogListing::readNext()
     if (rc == SQL_NO_DATA) {
         // No rows at all may be a listing the driver gave up without a word: it is no answer.
         if (!rowsRead_)
-            if (std::string failure = zv::odbc::emptyCatalogFailure(dbc_, callTook_); !failure.empty())
+            if (std::string failure = zv::odbc::emptyCatalogFailure(dbc_, callTook_, listed_, listedTable_);
+                !failure.empty())
                 throw OdbcError(failure);
         return E_FAIL;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "connectioncontext.h"
+#include "platform/oledb/odbcutil.h"
 #include "platform/oledb/oledb.h"
 
 namespace zv::database {
@@ -72,6 +73,9 @@ private:
     bool noResult_ = false;
     long rowsRead_ = 0;                               // rows fetched over ODBC since the listing was opened
     std::chrono::steady_clock::duration callTook_{};  // how long the catalog call waited
+    // What it listed, asked of the database again when it answers nothing after a wait.
+    zv::odbc::CatalogListed listed_ = zv::odbc::CatalogListed::TablesAndViews;
+    std::optional<std::string> listedTable_;  // the table whose name or columns it listed
     std::vector<bool> present_;
 };
 

@@ -59,17 +59,22 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
     if (std::string problem = zv::odbc::connectArgumentsProblem(source_, user_, password_); !problem.empty())
         throw OdbcError(problem);
     std::string dsn = source_, uid = user_, pwd = password_;
-    // The three values go to the driver apart, except for the SQLite driver: it bounds its lock
-    // waits (its connect's too) only by its Timeout attribute, which only a connection string can
-    // set; that string is written in the driver's own grammar, which refuses what it cannot carry.
+    // The three values go to the driver apart, except for the SQLite and MariaDB drivers: the one
+    // bounds its lock waits (its connect's too) only by its Timeout attribute, the other its
+    // connect, reads and writes only by its own time-outs, which only a connection string can set;
+    // that string is written in the driver's own grammar, which refuses what it cannot carry
+    // (the MariaDB driver then gets the values apart, and the watchdog alone bounds its waits).
     std::vector<zv::oledb::KeyValue> pairs{{"DSN", dsn}};
     std::string text, refused;
-    if (zv::odbc::boundSqliteWaits(pairs)) {
+    const bool sqlite = zv::odbc::boundSqliteWaits(pairs);
+    if (sqlite || zv::odbc::boundMySqlConnect(pairs, zv::odbc::kDefaultLoginTimeoutSeconds)) {
         if (!uid.empty()) pairs.push_back({"UID", uid});
         if (!pwd.empty()) pairs.push_back({"PWD", pwd});
-        auto formatted = zv::odbc::formatForDriver(pairs, zv::odbc::DriverKind::Sqlite, &refused);
+        auto formatted = zv::odbc::formatForDriver(
+            pairs, sqlite ? zv::odbc::DriverKind::Sqlite : zv::odbc::DriverKind::MariaDb, &refused);
         for (auto& pair : pairs) std::fill(pair.value.begin(), pair.value.end(), '\0');
         if (formatted) text = std::move(*formatted);
+        if (!sqlite) refused.clear();
     }
     if (!refused.empty()) {
         std::fill(pwd.begin(), pwd.end(), '\0');

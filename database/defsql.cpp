@@ -1,5 +1,7 @@
 #include "defsql.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "ansitext.h"
@@ -150,6 +152,37 @@ namespace {
 
 using zv::copyOut;
 
+// Whether the text holds several statements under some reading: a ";" in code with more text after it.
+bool holdsSeveralStatements(std::string_view statement, const SqlLexicon& lexicon)
+{
+    CSqlTextScanner scanner(lexicon);
+    bool ended = false;
+    for (char c : statement) {
+        if (ended && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') return true;
+        if (c == ';') {
+            const std::vector<bool> held = scanner.heldPlaces();
+            if (std::find(held.begin(), held.end(), false) != held.end()) ended = true;
+        }
+        scanner.put(c);
+    }
+    return false;
+}
+
+// Whether the text names a setting that changes how the server reads quoted text: whether a
+// backslash escapes, and the client's character set, in some of which a backslash may end a
+// character begun by the byte before it.
+bool namesReadingSetting(const std::string& statement)
+{
+    const std::string s = lower(statement);
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::string_view name : {"standard_conforming_strings", "sql_mode", "set_config", "names", "charset",
+                                  "character set", "character_set_client"})
+        for (size_t at = s.find(name); at != std::string::npos; at = s.find(name, at + 1))
+            if ((at == 0 || !word(s[at - 1])) && (at + name.size() == s.size() || !word(s[at + name.size()])))
+                return true;
+    return false;
+}
+
 }  // namespace
 
 void CDefSQL::setContext(std::shared_ptr<CConnectionContext> context)
@@ -170,9 +203,11 @@ void CDefSQL::resetState()
 
 HRESULT CDefSQL::InterfaceSupportsErrorInfo(REFIID riid) { return riid == uuidof<IDefSQL>() ? S_OK : S_FALSE; }
 
-HRESULT CDefSQL::Expand(std::string* out)
+HRESULT CDefSQL::Expand(std::string* out) { return expandText(statement, out); }
+
+HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
 {
-    *out = statement;
+    *out = text;
     ComPtr<IZVObject> model = context_ ? asModelObject(context_->objectModel.get()) : ComPtr<IZVObject>();
     if (!model) return S_OK;
     const char* collectionName = parameterType == SQLParameterFromSQL     ? "SQLParameters"
@@ -214,9 +249,40 @@ HRESULT CDefSQL::Expand(std::string* out)
     // kept as they were when the question fails (it is asked again before the next value).
     if (!values.empty() && context_ && context_->sqlSessionStale) {
         SqlSessionSettings now = readSqlSession(context_);
-        if (!context_->sqlSessionStale) context_->sqlSession = now;
+        if (!context_->sqlSessionStale) {
+            // Its own last run is the first suspect of a change (another statement may have run since).
+            if (watchReading_ && writtenFor_ == text && !(now == writtenUnder_)) readingChangedBy_ = text;
+            context_->sqlSession = now;
+        }
     }
-    *out = substituteMarkers(statement, values, sqlLexicon(*context_), &refused);
+    const SqlLexicon lexicon = sqlLexicon(*context_);
+    // A backslash reads one way or the other as the session escapes or not; a text that
+    // holds several may change that reading between them, after its values were written.
+    const bool settingsMatter = !SqlSessionSettings::query(context_->dbmsName).empty();
+    watchReading_ = false;
+    for (const MarkerValue& v : values)
+        if (settingsMatter && v.value.find('\\') != std::string::npos &&
+            text.find("{" + v.name + "}") != std::string::npos) {
+            watchReading_ = true;
+            if (context_->sqlSession.backslashTrails.value_or(false)) {
+                ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
+                                              "\" parameter holds a backslash, which the session's character set "
+                                              "may read as the end of the character before it: the value would be "
+                                              "read otherwise than written.");
+                return E_FAIL;
+            }
+            if ((namesReadingSetting(text) || readingChangedBy_ == text) && holdsSeveralStatements(text, lexicon)) {
+                ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
+                                              "\" parameter holds a backslash, and the statements run with it "
+                                              "change how the server reads backslashes in quoted text: the value "
+                                              "would be read otherwise than written. Put it in a statement of its "
+                                              "own.");
+                return E_FAIL;
+            }
+        }
+    writtenUnder_ = context_->sqlSession;
+    writtenFor_ = text;
+    *out = substituteMarkers(text, values, lexicon, &refused);
     if (!refused.empty()) {
         ReportError(CLSID_DefSQL, "The value of the \"" + refused +
                                       "\" parameter cannot stand where the statement places it: it would end "
@@ -234,8 +300,12 @@ HRESULT CDefSQL::OpenSchema()
     }
     std::string expanded;
     HRESULT hr = Expand(&expanded);
-    if (FAILED(hr)) return hr;
-    if (loaded_ && expanded == lastExpanded_) {
+    if (FAILED(hr)) {
+        loaded_ = 0;  // no rows are read for a statement whose values could not be written
+        lastExpanded_.clear();
+        return hr;
+    }
+    if (loaded_ && expanded == lastExpanded_ && statement == loadedStatement_) {
         HRESULT code = rs_.error().code();
         if (code < 0) ReportError(CLSID_DefSQL, rs_.error().message());
         return code;
@@ -247,6 +317,7 @@ HRESULT CDefSQL::OpenSchema()
         return ReportError(CLSID_DefSQL, rs_.error().message());
     }
     loaded_ = 1;
+    loadedStatement_ = statement;
     CDefFields& fields = rs_.fields();
     fields.Clear();
     rs_.ClearError();
@@ -288,12 +359,19 @@ HRESULT CDefSQL::get_Name(Bstr* pVal) { return copyOut(statement, pVal); }
 
 HRESULT CDefSQL::MoveFirst()
 {
-    rs_.sql = lastExpanded_;
     // Only a statement that passed the SELECT check is run for rows.
     if (!loaded_ || lastExpanded_.empty()) {
         rs_.endFlag = 1;
         return ReportError(CLSID_DefSQL, "There is no statement to run: open its schema first.");
     }
+    // Written again for the session as it is now: the run that read the columns may have changed it.
+    std::string expanded;
+    if (HRESULT hr = expandText(loadedStatement_, &expanded); FAILED(hr)) {
+        rs_.endFlag = 1;
+        return hr;
+    }
+    lastExpanded_ = expanded;
+    rs_.sql = expanded;
     HRESULT hr = rs_.Open();
     if (FAILED(hr)) return ReportError(CLSID_DefSQL, rs_.error().message());
     return rs_.ReadRow(true, CLSID_DefSQL);

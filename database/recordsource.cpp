@@ -59,7 +59,12 @@ HRESULT CRecordSource::ReadRow(bool restart, REFCLSID owner)
     }
     for (size_t i = 0; i < rowSlots.size() && i < fields_->size(); ++i) {
         RowSlot& s = rowSlots[i];
-        fields_->at(i)->value = s.status == DBSTATUS_S_ISNULL ? std::string() : std::string(s.text);
+        // Assigned in place: the field keeps the room of the row before.
+        std::string& value = fields_->at(i)->value;
+        if (s.status == DBSTATUS_S_ISNULL)
+            value.clear();
+        else
+            value.assign(s.text);
         s.text[0] = '\0';
         s.status = DBSTATUS_S_OK;
     }

@@ -106,10 +106,12 @@ std::string SqlSessionSettings::query(std::string_view dbmsName)
     SqlDialect dialect;
     if (!dialectOfDbms(dbmsName, &dialect)) return "";
     if (dialect == SqlDialect::PostgreSql) return "select current_setting('standard_conforming_strings')";
-    // The modes as two digits: the mode list itself may be longer than a value read as text.
+    // The modes and the client's character set as three digits: the mode list itself may be
+    // longer than a value read as text.
     if (dialect == SqlDialect::MySql)
         return "select concat(find_in_set('NO_BACKSLASH_ESCAPES', @@session.sql_mode) > 0, "
-               "find_in_set('ANSI_QUOTES', @@session.sql_mode) > 0)";
+               "find_in_set('ANSI_QUOTES', @@session.sql_mode) > 0, "
+               "@@session.character_set_client in ('big5', 'cp932', 'gbk', 'sjis', 'gb18030'))";
     return "";
 }
 
@@ -120,9 +122,10 @@ SqlSessionSettings SqlSessionSettings::fromAnswer(std::string_view dbmsName, std
     if (!dialectOfDbms(dbmsName, &dialect)) return settings;
     const std::string a = lowered(answer);
     if (dialect == SqlDialect::PostgreSql && (a == "on" || a == "off")) settings.backslashEscapes = a == "off";
-    if (dialect == SqlDialect::MySql && a.size() == 2 && a.find_first_not_of("01") == std::string::npos) {
+    if (dialect == SqlDialect::MySql && a.size() == 3 && a.find_first_not_of("01") == std::string::npos) {
         settings.backslashEscapes = a[0] == '0';
         settings.ansiQuotes = a[1] == '1';
+        settings.backslashTrails = a[2] == '1';
     }
     return settings;
 }

@@ -55,12 +55,16 @@ struct SqlRules {
 struct SqlSessionSettings {
     std::optional<bool> backslashEscapes;  // "\" escapes in '...' (in MySQL's "..." literals too)
     std::optional<bool> ansiQuotes;        // MySQL: "..." delimits a name, not a literal
+    // MySQL: the client's character set has characters whose last byte is a backslash's.
+    std::optional<bool> backslashTrails;
 
     // The query whose one text answer says the settings of a session of that database; "" when
     // its reading has none.
     static std::string query(std::string_view dbmsName);
     // The settings that answer says.
     static SqlSessionSettings fromAnswer(std::string_view dbmsName, std::string_view answer);
+
+    bool operator==(const SqlSessionSettings&) const = default;
 };
 
 struct SqlLexicon {

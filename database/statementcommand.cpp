@@ -9,6 +9,7 @@
 #include "platform/oledb/dataconvert.h"
 #include "platform/oledb/odbcutil.h"
 #include "platform/oledb/serverwait.h"
+#include "platform/text/utf.h"
 #include "valueformat.h"
 
 namespace zv::database {
@@ -369,15 +370,20 @@ HRESULT CStatementCommand::Fetch(bool restart, std::vector<RowSlot>& rowSlots)
         if (!b.present) continue;
         RowSlot& s = rowSlots[b.slot];
         SQLLEN indicator = 0;
-        char buf[kOdbcTextBuffer] = {};
-        rc = SQLGetData(stmt_, b.column, SQL_C_CHAR, buf, sizeof buf, &indicator);
-        if (!SQL_SUCCEEDED(rc)) continue;  // a value that cannot be read leaves its slot as it is
+        // Read straight into the slot, which holds more than a value read over ODBC keeps.
+        static_assert(sizeof s.text >= kOdbcTextBuffer);
+        rc = SQLGetData(stmt_, b.column, SQL_C_CHAR, s.text, kOdbcTextBuffer, &indicator);
+        if (!SQL_SUCCEEDED(rc)) {
+            s.text[0] = '\0';  // a value that cannot be read leaves its slot empty, as each row starts
+            continue;
+        }
         if (indicator == SQL_NULL_DATA) {
             s.status = DBSTATUS_S_ISNULL;
             continue;
         }
-        std::string text = cutText(std::string_view(buf, strnlen(buf, sizeof buf)), kOdbcTextBuffer - 1);
-        std::memcpy(s.text, text.c_str(), text.size() + 1);
+        const size_t read = strnlen(s.text, kOdbcTextBuffer);
+        // A value cut by the buffer ends at a whole character.
+        s.text[zv::text::truncateUtf8(std::string_view(s.text, read), kOdbcTextBuffer - 1).size()] = '\0';
         s.status = DBSTATUS_S_OK;
     }
     return S_OK;

@@ -4,14 +4,25 @@
 // ODBC and over the OLE DB provider, on PostgreSQL, MariaDB and SQLite. The other
 // session lets go by itself after a while, so a call that waits for the lock ends
 // all the same and the test reports it as too slow. A server that takes the
-// connection and never answers: each connect ends within its bound, and no
+// connection and never answers: each connect ends within its bound, also where
+// the kernel hides what a call waits on (or says that nothing bounds it), and no
 // connect waits for another one's try.
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +50,7 @@ using Clock = std::chrono::steady_clock;
 class HeldLock {
 public:
     HeldLock(const std::string& connectionString, bool transaction, const std::string& lock, const std::string& unlock,
-             std::chrono::seconds longest)
+             std::chrono::milliseconds longest)
     {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
         SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -250,6 +261,8 @@ TEST_P(LockWaitTest, ATableListingThatGaveUpSaysSoAndIsReadAgain)
     ASSERT_TRUE(c);
 
     HeldLock lock(lockString, false, "begin exclusive", "rollback", std::chrono::seconds(45));
+    // The listing waits for the lock as long as the time-out, and no longer: a question that told a
+    // lock from an empty database would wait for it again, twice (the driver's prepare and its step).
     const auto bound = std::chrono::seconds(zv::odbc::kDefaultQueryTimeoutSeconds + 3);
     auto started = Clock::now();
     EXPECT_EQ(c->OpenSchema(DBSchemaTables), E_FAIL);
@@ -261,6 +274,37 @@ TEST_P(LockWaitTest, ATableListingThatGaveUpSaysSoAndIsReadAgain)
     lock.release();
     EXPECT_EQ(c->OpenSchema(DBSchemaTables), S_OK) << takeError().description;
     EXPECT_EQ(tableNames(c.get()), std::vector<std::string>{"locked_items"});
+}
+
+// An empty database whose table list waited for another program's write lock that then went
+// away: the database, asked again, answers that it holds no tables, and so does the listing.
+TEST_P(LockWaitTest, AnEmptyDatabaseListedUnderAShortLockListsNoTables)
+{
+    const LockCase& p = GetParam();
+    if (std::string(p.database) != "SQLite") GTEST_SKIP() << "only SQLite's lock holds its catalog";
+    const auto file = env_.dir() / "empty.db";
+    const std::string dsn = std::string("zvempty") + p.name, lockString = zv::test::sqliteConnectionString(file);
+    env_.addSqliteDsn(dsn, file);
+    // The file exists, empty: a connection never creates its database.
+    zv::test::runSql(lockString, {"create table gone (x integer)", "drop table gone"});
+    model_.addShippedDatabases();
+    model_.app->project->addConnection({
+        {"name", "Empty"},
+        {"connectionString", p.odbc           ? dsn
+                             : p.driverString ? "Provider=MSDASQL;Extended Properties=\"" + lockString + "\""
+                                              : "Provider=MSDASQL;Data Source=" + dsn},
+        {"connectionType", p.odbc ? "ODBC" : "String"},
+        {"database", p.database},
+    });
+    component_ = model_.component({{"connection", "Empty"}, {"sourceType", "Table"}});
+    connections_ = CConnections::create();
+    ComPtr<IConnection> c;
+    ASSERT_EQ(connections_->Open(component_.get(), c.put()), S_OK) << takeError().description;
+
+    HeldLock lock(lockString, false, "begin exclusive", "rollback", std::chrono::milliseconds(1500));
+    EXPECT_EQ(c->OpenSchema(DBSchemaTables), S_OK) << takeError().description;
+    EXPECT_TRUE(tableNames(c.get()).empty());
+    lock.release();
 }
 
 // clang-format off
@@ -293,6 +337,26 @@ HRESULT openWithRescue(CConnections* connections, IDispatch* component, zv::test
     return hr;
 }
 
+// A component whose connection "Silent" reaches a data source dsn of driver on port, through ODBC
+// or through the OLE DB provider.
+ComPtr<Component> silentComponent(Model& model, OdbcTestEnv& env, const std::string& dsn, const char* driver, int port,
+                                  bool odbc, const char* password = "secret")
+{
+    // The driver manager keeps what it read of a data source: each case names its own.
+    if (std::string(driver) == OdbcTestEnv::kPostgresDriver)
+        env.addPostgresDsn(dsn, port, "shop");
+    else
+        env.addDsn(dsn, driver, {{"Server", "127.0.0.1"}, {"Port", std::to_string(port)}, {"Database", "shop"}});
+    model.app->project->addConnection({
+        {"name", "Silent"},
+        {"connectionString", odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
+        {"connectionType", odbc ? "ODBC" : "String"},
+        {"login", "someone"},
+        {"password", password},
+    });
+    return model.component({{"connection", "Silent"}, {"sourceType", "Table"}});
+}
+
 // A server that takes the connection and never answers, on every path a connect takes.
 struct SilentCase {
     const char* name;
@@ -309,22 +373,8 @@ TEST_P(SilentServerTest, TheConnectEndsWithinItsBound)
     OdbcTestEnv env;
     zv::test::SilentListener silent;
     ASSERT_NE(silent.port(), 0);
-    // The driver manager keeps what it read of a data source: each case names its own.
-    const std::string dsn = std::string("zvsilent") + p.name;
-    if (std::string(p.driver) == OdbcTestEnv::kPostgresDriver)
-        env.addPostgresDsn(dsn, silent.port(), "shop");
-    else
-        env.addDsn(dsn, p.driver,
-                   {{"Server", "127.0.0.1"}, {"Port", std::to_string(silent.port())}, {"Database", "shop"}});
     Model model;
-    model.app->project->addConnection({
-        {"name", "Silent"},
-        {"connectionString", p.odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
-        {"connectionType", p.odbc ? "ODBC" : "String"},
-        {"login", "someone"},
-        {"password", "secret"},
-    });
-    auto component = model.component({{"connection", "Silent"}, {"sourceType", "Table"}});
+    auto component = silentComponent(model, env, std::string("zvsilent") + p.name, p.driver, silent.port(), p.odbc);
     auto connections = CConnections::create();
 
     const auto bound = std::chrono::seconds(p.boundSeconds + 3);
@@ -342,13 +392,92 @@ TEST_P(SilentServerTest, TheConnectEndsWithinItsBound)
 INSTANTIATE_TEST_SUITE_P(Drivers, SilentServerTest, ::testing::Values(
     SilentCase{"PostgreSqlOdbc",  OdbcTestEnv::kPostgresDriver, true,  zv::odbc::kDefaultLoginTimeoutSeconds},
     SilentCase{"PostgreSqlOleDb", OdbcTestEnv::kPostgresDriver, false, zv::odbc::kDefaultLoginTimeoutSeconds},
-    // The MariaDB driver ignores the login time-out, and a data source opened by name gets
-    // its name, user and password apart, with no string to carry the driver's own: on both
-    // paths the connect is ended after the grace.
-    SilentCase{"MariaDbOdbc",     OdbcTestEnv::kMariaDbDriver,  true,
-               zv::odbc::kDefaultLoginTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds},
-    SilentCase{"MariaDbOleDb",    OdbcTestEnv::kMariaDbDriver,  false,
-               zv::odbc::kDefaultLoginTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds}),
+    // The MariaDB driver ignores the login time-out: a data source opened by name gets its own
+    // connect time-out in a connection string.
+    SilentCase{"MariaDbOdbc",     OdbcTestEnv::kMariaDbDriver,  true,  zv::odbc::kDefaultLoginTimeoutSeconds},
+    SilentCase{"MariaDbOleDb",    OdbcTestEnv::kMariaDbDriver,  false, zv::odbc::kDefaultLoginTimeoutSeconds}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A sandbox whose kernel refuses process_vm_readv to every thread of this process, as container
+// runtimes' profiles may: the watchdog cannot see the sockets a call waits on in poll().
+bool refuseProcessReads()
+{
+#if defined(__x86_64__)
+    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_process_vm_readv, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) != 0)
+        return false;
+    int from = 1, to = 0;
+    iovec local{&to, sizeof to}, remote{&from, sizeof from};
+    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) < 0 && errno == EPERM;
+}
+
+struct RefusedCase {
+    const char* name;
+    bool odbc;
+    const char* password;
+    bool driverBound;  // the driver's own time-out ends the connect, else nothing can
+};
+
+class RefusedProcessReadsTest : public ::testing::TestWithParam<RefusedCase> {
+protected:
+    static void SetUpTestSuite() { refused_ = refuseProcessReads(); }
+    static inline bool refused_ = false;
+};
+
+// A MariaDB data source opened by name whose server takes the connection and never greets,
+// under the sandbox: the driver's own time-out ends the connect; where the string cannot carry
+// the values (a password with a blank at its end), nothing bounds it, and the error says so.
+TEST_P(RefusedProcessReadsTest, ASilentServerEndsByTheDriversBoundOrSaysThereIsNone)
+{
+    const RefusedCase& p = GetParam();
+    if (!refused_) GTEST_SKIP() << "this kernel does not take a seccomp filter here";
+    OdbcTestEnv env;
+    zv::test::SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    Model model;
+    auto component = silentComponent(model, env, std::string("zvrefused") + p.name, OdbcTestEnv::kMariaDbDriver,
+                                     silent.port(), p.odbc, p.password);
+    auto connections = CConnections::create();
+
+    const auto driverBound = std::chrono::seconds(zv::odbc::kDefaultLoginTimeoutSeconds + 3);
+    // Past the watchdog's bound, which gives up: the listener going away ends the connect.
+    const auto rescue =
+        std::chrono::seconds(zv::odbc::kDefaultLoginTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds + 4);
+    Clock::duration took{};
+    const HRESULT hr = openWithRescue(connections.get(), component.get(), silent, rescue, &took);
+    const std::string why = takeError().description;
+    EXPECT_EQ(hr, E_FAIL) << why;
+    if (p.driverBound) {
+        EXPECT_LT(took, driverBound) << why;
+        EXPECT_EQ(why.find("not bounded"), std::string::npos) << why;
+    } else {
+        EXPECT_NE(why.find("The wait for the database server is not bounded"), std::string::npos) << why;
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedProcessReadsTest, ::testing::Values(
+    RefusedCase{"ByNameOdbc",       true,  "secret",  true},
+    RefusedCase{"ByNameOleDb",      false, "secret",  true},
+    RefusedCase{"UncarriedOdbc",    true,  "secret ", false},
+    RefusedCase{"UncarriedOleDb",   false, "secret ", false}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

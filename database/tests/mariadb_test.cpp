@@ -43,6 +43,17 @@ void prepareDatabases()
                                                 });
 }
 
+// A value in a MariaDB literal under the server's default modes.
+std::string escapedForMariaDb(const std::string& value)
+{
+    std::string out;
+    for (char ch : value) {
+        if (ch == '\\' || ch == '\'') out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
 class MariaDbTest : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override
@@ -140,6 +151,143 @@ TEST_P(MariaDbTest, ValuesStayWhereTheSessionsModesReadTheirPlace)
         if (modes.find("ANSI_QUOTES") != std::string::npos)
             cases.push_back({"select id as \"a\\\" from vals where t = '{v}' order by id", {}, "x' or '1'='1", "a\\"});
         expectStatementRows(c.get(), *component, cases);
+    }
+}
+
+// Data sources opened by name, with a login and a password that a connection string reads
+// otherwise than a value (";", braces, "=", quotes, a backslash, blanks at the ends,
+// non-ASCII), a name of the same kind, and a time-out set by the data source itself: each
+// opens as the account it names, with its data source's own settings.
+TEST_P(MariaDbTest, DataSourcesByNameOpenAsTheirAccountWhateverTheirValuesHold)
+{
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    struct Account {
+        std::string dsn, user, password;
+        std::vector<std::pair<std::string, std::string>> settings;
+    };
+    const Account accounts[] = {
+        {"zvbyname1", "zv;user", "pa;ss}word", {}},
+        {"zvbyname2", "zv{u}", "{lead", {}},
+        {"zvbyname3", "zvq'u\\\"", "{both}", {}},
+        {"zvbyname4", "zv=u&", "a=b&c'd\"e\\", {}},
+        {"zvbyname5", "zvblank", " pass word ", {}},
+        {"zvbyname6", "zv\u00e4\u00f6", "p\u00e4ss\u20ac}", {}},
+        {"zvbyname7", "zvtimeout", "t;o", {{"CONN_TIMEOUT", "7"}, {"READ_TIMEOUT", "30"}}},
+        {"zv;by name{8}", "zvodddsn", "odd", {}},
+    };
+    int n = 0;
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(a.dsn + " " + a.user);
+        // The account sees no database but the server's own information.
+        zv::test::runSql(server.connectionString(), {"create user if not exists '" + escapedForMariaDb(a.user) +
+                                                     "'@'%' identified by '" + escapedForMariaDb(a.password) + "'"});
+        std::vector<std::pair<std::string, std::string>> settings{{"Server", "127.0.0.1"},
+                                                                  {"Port", std::to_string(server.port())},
+                                                                  {"Database", "information_schema"},
+                                                                  {"InitStmt", "SET @zv_init = 'from the dsn'"}};
+        settings.insert(settings.end(), a.settings.begin(), a.settings.end());
+        env_.addDsn(a.dsn, OdbcTestEnv::kMariaDbDriver, settings);
+        const std::string name = "ByName" + std::to_string(++n);
+        model_.app->project->addConnection({
+            {"name", name},
+            {"connectionString", odbc ? a.dsn : "Provider=MSDASQL.1;Data Source=\"" + a.dsn + "\""},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", a.user},
+            {"password", a.password},
+            {"database", "MySQL"},
+        });
+        auto component = model_.component({{"connection", name}, {"sourceType", "SQL"}});
+        ComPtr<IConnection> c;
+        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        sql->put_SQLStatment(Bstr("select substring_index(current_user(), '@', 1) as u, @zv_init as i"));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"u", "i"}), (std::vector<std::vector<std::string>>{{a.user, "from the dsn"}}));
+    }
+}
+
+// A session whose client character set has characters that end in a backslash's byte: the
+// byte before a value's backslash may take it, and the value would leave its literal, so a
+// value with a backslash is refused; others stay values.
+TEST_P(MariaDbTest, ACharacterSetThatTakesBackslashesIsRefusedAValueWithOne)
+{
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    int n = 0;
+    for (const auto& setting : std::vector<std::pair<std::string, std::string>>{
+             {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}, {"InitStmt", "SET character_set_client = big5"}}) {
+        SCOPED_TRACE(setting.second);
+        const std::string dsn = "zvcharset" + std::to_string(++n);
+        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
+                    {{"Server", "127.0.0.1"},
+                     {"Port", std::to_string(server.port())},
+                     {"Database", MariaDbTestServer::kDatabase},
+                     setting});
+        model_.app->project->addConnection({
+            {"name", dsn},
+            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", MariaDbTestServer::kUser},
+            {"password", MariaDbTestServer::kPassword},
+            {"database", "MySQL"},
+        });
+        auto component = model_.component({{"connection", dsn}, {"sourceType", "SQL"}});
+        ComPtr<IConnection> c;
+        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        v.attributes["defaultValue"] = "a'b\"c";
+        sql->put_SQLStatment(Bstr("select '{v}' as x"));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"x"}), std::vector<std::vector<std::string>>{{"a'b\"c"}});
+        v.attributes["defaultValue"] = "\xe4\xb8\xad\\' as x, 0x41 as y -- ";
+        EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+        const std::string why = takeError().description;
+        EXPECT_NE(why.find("\"v\" parameter holds a backslash"), std::string::npos) << why;
+    }
+}
+
+// A data source that runs batches: one whose own SET changes how the server reads backslashes
+// (its modes, or the client's character set) would read a value written before it otherwise, so a value with a
+// backslash is refused on every run.
+TEST_P(MariaDbTest, ABatchThatChangesTheModesIsRefusedAValueWithABackslash)
+{
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    env_.addDsn("zvbatches", OdbcTestEnv::kMariaDbDriver,
+                {{"Server", "127.0.0.1"},
+                 {"Port", std::to_string(server.port())},
+                 {"Database", MariaDbTestServer::kDatabase},
+                 {"OPTION", "67108864"}});
+    model_.app->project->addConnection({
+        {"name", "Batches"},
+        {"connectionString", odbc ? "zvbatches" : "Provider=MSDASQL.1;Data Source=zvbatches"},
+        {"connectionType", odbc ? "ODBC" : "String"},
+        {"login", MariaDbTestServer::kUser},
+        {"password", MariaDbTestServer::kPassword},
+        {"database", "MySQL"},
+    });
+    auto component = model_.component({{"connection", "Batches"}, {"sourceType", "SQL"}});
+    ComPtr<IConnection> c;
+    ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+    Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    // The client's character sets where a backslash may end a character (the one before it beginning it).
+    v.attributes["defaultValue"] = "\xe4\xb8\xad\\'), (99, 0x41) -- ";
+    for (const char* change :
+         {"set session sql_mode = 'NO_BACKSLASH_ESCAPES'", "set session sql_mode = ''", "set names gbk",
+          "SET CHARACTER SET big5", "set charset sjis", "set @@character_set_client = gbk"}) {
+        SCOPED_TRACE(change);
+        sql->put_SQLStatment(Bstr(std::string("select 1 as a; ") + change + "; select '{v}' as x"));
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+            EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
+            EXPECT_TRUE(rows(sql.get(), {"a"}).empty());
+        }
     }
 }
 

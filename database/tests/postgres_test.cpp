@@ -60,6 +60,12 @@ void prepareDatabase()
             "create view sales.\"Mixed View\" as select \"Id\", \"Name\" from sales.\"MixedCase\" where \"größe\" > 10",
             "create function sales.\"MixedFunc\"(\"Base\" integer, out \"Doubled\" integer, out tripled integer) "
             "language sql as 'select $1 * 2, $1 * 3'",
+            // Outside the connection's schema: a function that changes how the session reads
+            // literals as it runs, and tables a value must not reach.
+            "create function public.zv_scs(s text) returns text language sql as "
+            "$$select set_config('standard_conforming_strings', s, false)$$",
+            "create table public.echo_t (tag text, v text)",
+            "create table public.canary (x integer)",
         });
 }
 
@@ -371,6 +377,55 @@ TEST_P(PostgresTest, ValuesStayInLiteralsAfterAStatementChangedTheSession)
             EXPECT_EQ(rows(sql.get(), {row.column}), row.rows) << row.statement << "\nwith v = " << row.v;
         }
     }
+}
+
+// A statement whose own run changes how the session reads literals: the columns are read by one
+// run and the rows by another, each with its values written for the reading it runs under; a
+// batch that changes the reading between its statements is refused a value with a backslash.
+TEST_P(PostgresTest, ValuesKeepTheirBytesOnEveryRunOfAStatementThatChangesTheReading)
+{
+    auto c = open();
+    ASSERT_TRUE(c);
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    Component& v = component_->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+    component_->add("SQLParameters", {{"variable", "tag"}, {"defaultValue", "t1"}, {"dataType", "Text"}});
+    auto setReading = [&](const std::string& setting) {
+        v.attributes["defaultValue"] = "";
+        sql->put_SQLStatment(Bstr("select set_config('standard_conforming_strings', '" + setting + "', false) as s"));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"s"}), std::vector<std::vector<std::string>>{{setting}});
+    };
+    const std::string values[] = {"C:\\path\\file", "\\' as x, (select count(*) from canary) as y -- "};
+    for (const std::string first : {"on", "off"})
+        for (const std::string& value : values) {
+            SCOPED_TRACE("standard_conforming_strings " + first + ", v = " + value);
+            setReading(first);
+            v.attributes["defaultValue"] = value;
+            sql->put_SQLStatment(
+                Bstr("select zv_scs('" + std::string(first == "on" ? "off" : "on") + "') as a, '{v}' as x"));
+            ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+            ComPtr<IDefFields> fields;
+            sql->get_Fields(fields.put());
+            EXPECT_EQ(fieldNames(fields.get()), (std::vector<std::string>{"a", "x"}));
+            const auto got = rows(sql.get(), {"x"});
+            ASSERT_EQ(got.size(), 1u) << takeError().description;
+            EXPECT_EQ(got[0][0], value);
+        }
+
+    for (const std::string first : {"on", "off"}) {
+        SCOPED_TRACE("standard_conforming_strings " + first);
+        setReading(first);
+        v.attributes["defaultValue"] = values[0];
+        sql->put_SQLStatment(
+            Bstr("select 1 as a; set standard_conforming_strings = on; insert into echo_t values ('{tag}', '{v}')"));
+        EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+        EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
+        EXPECT_EQ(rows(sql.get(), {"a"}), (std::vector<std::vector<std::string>>{}));
+    }
+    sql->put_SQLStatment(Bstr("select count(*) as n from echo_t"));
+    ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(sql.get(), {"n"}), std::vector<std::vector<std::string>>{{"0"}});
 }
 
 // A server that takes the connection and never answers: the attempt gives up

@@ -36,14 +36,18 @@ bool COdbcDataSource::connectionString(std::string* out, std::string* error) con
         pairs = std::move(*parsed);
     }
     std::string dsn = props_.text(DBPROP_INIT_DATASOURCE);
-    // A data source, a user and a password go to the driver apart; the SQLite driver's take a
-    // string, which alone sets how long it waits for a lock.
-    if (pairs.empty() && !dsn.empty() && zv::odbc::driverOf({{"DSN", dsn}}) != zv::odbc::DriverKind::Sqlite) {
+    // A data source, a user and a password go to the driver apart; the SQLite and MariaDB
+    // drivers' take a string, which alone sets how long the one waits for a lock and the other
+    // for its connect, reads and writes (when the string cannot carry the values, they go apart).
+    const bool byName = pairs.empty() && !dsn.empty();
+    const zv::odbc::DriverKind named = byName ? zv::odbc::driverOf({{"DSN", dsn}}) : zv::odbc::DriverKind::Other;
+    auto apart = [&] {
         *error =
             zv::odbc::connectArgumentsProblem(dsn, props_.text(DBPROP_AUTH_USERID), props_.text(DBPROP_AUTH_PASSWORD));
         out->clear();
         return error->empty();
-    }
+    };
+    if (byName && named != zv::odbc::DriverKind::Sqlite && named != zv::odbc::DriverKind::MariaDb) return apart();
     if (!dsn.empty() && !findValue(pairs, "DSN") && !findValue(pairs, "DRIVER") && !findValue(pairs, "FILEDSN"))
         pairs.insert(pairs.begin(), {"DSN", dsn});
     // The properties win over what the provider string says; a driver takes
@@ -67,9 +71,12 @@ bool COdbcDataSource::connectionString(std::string* out, std::string* error) con
         driver && zv::text::toLower(*driver).find("sqlite") != std::string::npos && !findValue(pairs, "NoCreat"))
         pairs.push_back({"NoCreat", "1"});
     zv::odbc::boundSqliteWaits(pairs);
-    zv::odbc::boundMySqlConnect(pairs, loginTimeout());
+    const bool bounded = zv::odbc::boundMySqlConnect(pairs, loginTimeout());
+    // A MariaDB data source by name whose time-outs are set already needs no string.
+    if (byName && named == zv::odbc::DriverKind::MariaDb && !bounded) return apart();
     auto text = zv::odbc::formatForDriver(pairs, zv::odbc::driverOf(pairs), error);
     for (auto& pair : pairs) std::fill(pair.value.begin(), pair.value.end(), '\0');
+    if (!text && byName && named == zv::odbc::DriverKind::MariaDb) return apart();
     if (!text) return false;
     *out = std::move(*text);
     return true;

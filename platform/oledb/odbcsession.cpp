@@ -122,6 +122,22 @@ HRESULT COdbcSession::CreateCommand(IUnknown* outer, REFIID riid, IUnknown** com
     return c->QueryInterface(riid, reinterpret_cast<void**>(command));
 }
 
+namespace {
+
+// What a schema rowset lists, as the check of an empty answer names it.
+zv::odbc::CatalogListed listed(REFGUID schema, const std::vector<Variant>& r)
+{
+    using zv::odbc::CatalogListed;
+    if (schema == DBSCHEMA_TABLES) return zv::odbc::tablesOfType(restriction(r, 3).value_or(""));
+    if (schema == DBSCHEMA_COLUMNS) return CatalogListed::Columns;
+    if (schema == DBSCHEMA_PRIMARY_KEYS) return CatalogListed::PrimaryKeys;
+    if (schema == DBSCHEMA_PROCEDURES) return CatalogListed::Procedures;
+    if (schema == DBSCHEMA_PROCEDURE_PARAMETERS) return CatalogListed::ProcedureParameters;
+    return schema == DBSCHEMA_CATALOGS ? CatalogListed::Catalogs : CatalogListed::Schemata;
+}
+
+}  // namespace
+
 HRESULT COdbcSession::GetRowset(IUnknown* outer, REFGUID schema, const std::vector<Variant>& r, REFIID riid,
                                 IUnknown** rowset)
 {
@@ -386,7 +402,8 @@ HRESULT COdbcSession::GetRowset(IUnknown* outer, REFGUID schema, const std::vect
     if (FAILED(hr)) return hr;
     // No rows may be a listing the driver gave up without a word: it is no answer.
     if (rows.empty())
-        if (std::string failure = zv::odbc::emptyCatalogFailure(conn_->dbc, std::chrono::steady_clock::now() - began);
+        if (std::string failure = zv::odbc::emptyCatalogFailure(conn_->dbc, std::chrono::steady_clock::now() - began,
+                                                                listed(schema, r), restriction(r, 2));
             !failure.empty())
             return postError(E_FAIL, failure, kOdbcProviderSource);
     // A catalog restriction is an exact name, whatever the driver made of it: rows of another catalog go.

@@ -12,6 +12,23 @@
 
 namespace zv::odbc {
 
+namespace {
+
+std::string profileText(const std::string& section, const char* key, const char* file)
+{
+    char buf[1024] = {};
+    SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file);
+    return std::string(buf, strnlen(buf, sizeof buf));
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
 std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 {
     std::vector<Diagnostic> out;
@@ -32,6 +49,13 @@ std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
         message.resize(std::strlen(message.c_str()));
         out.push_back({reinterpret_cast<const char*>(state), native, std::move(message)});
+    }
+    // A call that waited past its bound because the wait could not be seen says so beside the driver's text.
+    if (takeUnboundedWait()) {
+        if (out.empty())
+            out.push_back({"HYT00", 0, unboundedWaitText()});
+        else
+            out.front().message += " " + unboundedWaitText();
     }
     return out;
 }
@@ -95,38 +119,96 @@ bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs)
 
 bool boundMySqlConnect(std::vector<zv::oledb::KeyValue>& pairs, int seconds)
 {
-    if (seconds <= 0 || zv::oledb::findValue(pairs, "CONN_TIMEOUT") || driverOf(pairs) != DriverKind::MariaDb)
-        return false;
-    pairs.push_back({"CONN_TIMEOUT", std::to_string(seconds)});
-    return true;
+    if (seconds <= 0 || driverOf(pairs) != DriverKind::MariaDb) return false;
+    const std::string* dsn = zv::oledb::findValue(pairs, "DSN");
+    // What the string or the data source sets itself stays.
+    auto unset = [&](const char* key) {
+        return !zv::oledb::findValue(pairs, key) && (!dsn || profileText(*dsn, key, "ODBC.INI").empty());
+    };
+    // A statement's read or write waits as long as its time-out and the grace, as the watchdog lets it.
+    const std::string statement = std::to_string(kDefaultQueryTimeoutSeconds + kServerSilenceGraceSeconds);
+    std::vector<zv::oledb::KeyValue> bounds;
+    for (auto [key, value] : {std::pair<const char*, std::string>{"CONN_TIMEOUT", std::to_string(seconds)},
+                              {"READ_TIMEOUT", statement},
+                              {"WRITE_TIMEOUT", statement}})
+        if (unset(key)) bounds.push_back({key, value});
+    pairs.insert(pairs.end(), bounds.begin(), bounds.end());
+    return !bounds.empty();
 }
 
-std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook)
+CatalogListed tablesOfType(std::string_view type)
+{
+    std::string t(type);
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t.empty()      ? CatalogListed::TablesAndViews
+           : t == "TABLE" ? CatalogListed::Tables
+           : t == "VIEW"  ? CatalogListed::Views
+                          : CatalogListed::OtherTables;
+}
+
+std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook, CatalogListed listed,
+                                const std::optional<std::string>& table)
 {
     // Reading the catalog of a database file that nobody holds takes milliseconds.
     if (callTook < std::chrono::seconds(1)) return "";
     std::string dbms = infoText(dbc, SQL_DBMS_NAME);
     for (char& c : dbms) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (dbms.find("sqlite") == std::string::npos) return "";
-    return "database is locked: another program holds the database, so its tables could not be listed.";
+    const char* what = "tables";
+    // The objects of the file a listing shows; procedures and their parameters it has none of.
+    std::string objects = "type in ('table', 'view')";
+    switch (listed) {
+    case CatalogListed::TablesAndViews:
+    case CatalogListed::OtherTables: break;
+    case CatalogListed::Tables: objects = "type = 'table'"; break;
+    case CatalogListed::Views:
+        what = "views";
+        objects = "type = 'view'";
+        break;
+    case CatalogListed::Columns: what = "columns"; break;
+    case CatalogListed::PrimaryKeys: what = "primary keys"; break;
+    case CatalogListed::Procedures: what = "procedures"; break;
+    case CatalogListed::ProcedureParameters: what = "procedure parameters"; break;
+    case CatalogListed::Catalogs: what = "catalogs"; break;
+    case CatalogListed::Schemata: what = "schemas"; break;
+    }
+    // A call that waited out the whole lock wait the program sets was given up by the driver: the
+    // lock is held still, and a question now would wait for it as long again, twice over.
+    if (callTook >= std::chrono::seconds(kDefaultQueryTimeoutSeconds))
+        return std::string("database is locked: another program holds the database, so its ") + what +
+               " could not be listed.";
+    // A table without a primary key lists none, and the file holds no procedures: for those, and
+    // the listings of what is not an object of the file, any answer of the database confirms it.
+    const bool counted = listed == CatalogListed::TablesAndViews || listed == CatalogListed::Tables ||
+                         listed == CatalogListed::Views || listed == CatalogListed::Columns;
+    std::string sql = "select count(*) from sqlite_master where " + objects;
+    // The name goes as a value of its own, never into the text.
+    std::string name = table.value_or("");
+    SQLLEN nameLength = static_cast<SQLLEN>(name.size());
+    if (table) sql += " and name = ?";
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(allocStatement(dbc, &stmt))) return "";
+    std::string failure;
+    SQLRETURN rc = SQL_SUCCESS;
+    if (table)
+        rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(name.size(), 1), 0,
+                              name.data(), nameLength, &nameLength);
+    {
+        ServerWait wait(dbc);
+        if (SQL_SUCCEEDED(rc)) rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        if (SQL_SUCCEEDED(rc)) rc = SQLFetch(stmt);
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        std::string why = firstMessage(SQL_HANDLE_STMT, stmt);
+        if (why.empty()) why = "the database could not be read";
+        failure = why + ": another program holds the database, so its " + what + " could not be listed.";
+    } else if (counted && getInteger(stmt, 1).value_or(0) > 0) {
+        failure = std::string("database is locked: another program held the database while its ") + what +
+                  " were listed, so the listing ended early. List them again.";
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return failure;
 }
-
-namespace {
-
-std::string profileText(const std::string& section, const char* key, const char* file)
-{
-    char buf[1024] = {};
-    SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file);
-    return std::string(buf, strnlen(buf, sizeof buf));
-}
-
-std::string lowered(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
 
 std::string connectArgumentsProblem(std::string_view dsn, std::string_view user, std::string_view password)
 {

@@ -41,16 +41,42 @@ void boundSessionWaits(SQLHDBC dbc);
 bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs);
 // The MariaDB and MySQL drivers ignore the login time-out: a server that takes the
 // connection and never greets holds their connect as long as their own CONN_TIMEOUT
-// (seconds) says, for good unless set. Adds seconds (none when 0) to the pairs of a
-// connection string for those drivers that set none; answers whether it did.
+// (seconds) says, for good unless set, and a server silent in a statement holds it as long
+// as READ_TIMEOUT and WRITE_TIMEOUT say. Adds seconds for the connect and the query time-out
+// and the grace for reads and writes (none of them when seconds is 0, a connect asked to
+// wait as long as the server does) to the pairs of a connection string for those drivers,
+// each that neither they nor the data source DSN names set; answers whether it added one.
 bool boundMySqlConnect(std::vector<zv::oledb::KeyValue>& pairs, int seconds);
 
+// What a catalog call listed, as its message names it.
+enum class CatalogListed {
+    TablesAndViews,  // no type asked for
+    Tables,
+    Views,
+    OtherTables,  // a type the file has no objects of (system tables, synonyms)
+    Columns,
+    PrimaryKeys,
+    Procedures,
+    ProcedureParameters,
+    Catalogs,
+    Schemata
+};
+// A table listing of the type asked for ("" none, else "TABLE", "VIEW", ...).
+CatalogListed tablesOfType(std::string_view type);
+
 // The SQLite driver answers a catalog call that could not read the catalog (another
-// connection holds the database locked past the busy time-out) with no rows and no
-// diagnostic, as if the database were empty. After a catalog call on dbc that gave no
-// rows and took callTook: the text that says so when it waited for a lock, else ""
-// (the rows are truly none, or another driver, which reports its failures itself).
-std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook);
+// connection held the database locked) with no rows and no diagnostic, as if the database
+// were empty, also when it waited for a lock that went away. After a catalog call on dbc
+// that gave no rows and waited out the whole lock wait the program sets (a Timeout of the
+// connection string longer than that is taken for it), the text says the database is locked;
+// after one that took a second or more but less, the database is asked by a statement on the
+// same connection: when it fails, the driver's text says why the listing could not be read;
+// when it counts no object the listing would show (the tables and views of sqlite_master,
+// only table's when given), the empty answer stands (""); when it counts some, the listing
+// ended early and the text says so. "" too for a fast answer and for other drivers, which
+// report their failures themselves.
+std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook, CatalogListed listed,
+                                const std::optional<std::string>& table = std::nullopt);
 
 // Why a data source name, user and password cannot be passed to SQLConnect as
 // themselves (a null character, a name longer than ODBC allows); "" when they can.

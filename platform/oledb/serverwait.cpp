@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/logclient/logclient.h"
 #include "platform/oledb/odbcutil.h"
 
 namespace zv::odbc {
@@ -47,19 +49,26 @@ constexpr long long kRetryNs = 200'000'000;
 struct Slot {
     pid_t tid = 0;
     std::atomic<long long> deadline{0};
-    long long ended = 0;  // the deadline whose socket the watchdog shut down (watchdog's own)
+    long long ended = 0;  // the deadline the watchdog acted on or gave up (watchdog's own)
+    // The deadline of a call the watchdog could not end: the thread says so in its next
+    // diagnostics, once (the watchdog sets it, the thread takes it).
+    std::atomic<long long> unbounded{0};
 };
 
-// Copies memory of this process that another thread may be changing; false when it is gone.
-bool readOwnMemory(void* to, unsigned long long from, size_t length)
+// Copies memory of this process that another thread may be changing; false when it is gone,
+// and *refused set when the kernel does not let this process read its own memory so.
+bool readOwnMemory(void* to, unsigned long long from, size_t length, bool* refused)
 {
     iovec local{to, length};
     iovec remote{reinterpret_cast<void*>(from), length};
-    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(length);
+    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(length)) return true;
+    if (errno == EPERM || errno == ENOSYS || errno == EACCES) *refused = true;
+    return false;
 }
 
-// The descriptors a thread is blocked on, read from the kernel's view of its system call.
-std::vector<int> waitedDescriptors(pid_t tid)
+// The descriptors a thread is blocked on, read from the kernel's view of its system call;
+// *refused set when they are in memory the kernel does not let the watchdog read.
+std::vector<int> waitedDescriptors(pid_t tid, bool* refused)
 {
     std::vector<int> fds;
     char path[64];
@@ -83,12 +92,12 @@ std::vector<int> waitedDescriptors(pid_t tid)
     auto pollSet = [&](unsigned long long address, unsigned long long count) {
         pollfd set[64];
         count = std::min<unsigned long long>(count, 64);
-        if (count && readOwnMemory(set, address, count * sizeof(pollfd)))
+        if (count && readOwnMemory(set, address, count * sizeof(pollfd), refused))
             for (unsigned long long i = 0; i < count; ++i) fds.push_back(set[i].fd);
     };
     auto selectSet = [&](unsigned long long address, unsigned long long count) {
         fd_set set;
-        if (!address || !readOwnMemory(&set, address, sizeof set)) return;
+        if (!address || !readOwnMemory(&set, address, sizeof set, refused)) return;
         for (int fd = 0; fd < static_cast<int>(std::min<unsigned long long>(count, FD_SETSIZE)); ++fd)
             if (FD_ISSET(fd, &set)) fds.push_back(fd);
     };
@@ -162,11 +171,13 @@ public:
     }
 
 private:
-    // Shuts down the socket the slot's thread waits on; false when it waits on none.
-    bool endWait(Slot& slot, long long deadline)
+    enum class Ending { Ended, NotWaiting, Unreadable };
+
+    // Shuts down the socket the slot's thread waits on.
+    Ending endWait(Slot& slot, long long deadline)
     {
-        bool ended = false;
-        for (int fd : waitedDescriptors(slot.tid)) {
+        bool ended = false, refused = false;
+        for (int fd : waitedDescriptors(slot.tid, &refused)) {
             // The thread may have left the call meanwhile: only the call past its bound is ended.
             if (!streamSocket(fd) || slot.deadline.load() != deadline) continue;
             // The server stays silent: its connection is given up, and the driver's
@@ -174,7 +185,16 @@ private:
             shutdown(fd, SHUT_RDWR);
             ended = true;
         }
-        return ended;
+        return ended ? Ending::Ended : refused ? Ending::Unreadable : Ending::NotWaiting;
+    }
+
+    // The call waits on what the kernel hides: it is left to the driver, and said once.
+    void giveUp(Slot& slot, long long deadline)
+    {
+        slot.ended = deadline;
+        if (slot.deadline.load() != deadline) return;
+        slot.unbounded.store(deadline);
+        if (!told_) told_ = tell_ = true;
     }
 
     // When the watchdog must look next; with act, ends the calls past their bound first.
@@ -184,10 +204,15 @@ private:
         for (Slot* slot : slots_) {
             const long long deadline = slot->deadline.load();
             if (!deadline || slot->ended == deadline) continue;
-            if (deadline > now)
+            if (deadline > now) {
                 next = std::min(next, deadline);
-            else if (act && endWait(*slot, deadline))
+                continue;
+            }
+            const Ending ending = act ? endWait(*slot, deadline) : Ending::NotWaiting;
+            if (ending == Ending::Ended)
                 slot->ended = deadline;
+            else if (ending == Ending::Unreadable)
+                giveUp(*slot, deadline);
             else
                 next = std::min(next, now + kRetryNs);
         }
@@ -199,6 +224,14 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             const long long wake = next(nowNs(), true);
+            if (tell_) {
+                // Without the lock: a trace may take a while, and guards must not wait for it.
+                tell_ = false;
+                lock.unlock();
+                zv::logTrace(0, "Database", unboundedWaitText());
+                lock.lock();
+                continue;
+            }
             // A deadline stored before the wake-up time is published is seen by the
             // second look or by its caller's check of wakeAt_, never by neither.
             wakeAt_.store(wake);
@@ -216,6 +249,8 @@ private:
     std::vector<Slot*> slots_;
     std::atomic<long long> wakeAt_{LLONG_MIN};
     std::thread thread_;
+    bool told_ = false;  // the log says (or is about to say) that a wait could not be bounded
+    bool tell_ = false;  // ... and has yet to
 };
 
 // The calling thread's slot, made known to the watchdog on first use.
@@ -229,13 +264,25 @@ struct ThreadSlot {
     Slot slot;
 };
 
+// The calling thread's slot once it has one.
+thread_local Slot* known = nullptr;
+
 Slot& threadSlot()
 {
     thread_local ThreadSlot mine;
+    known = &mine.slot;
     return mine.slot;
 }
 
 }  // namespace
+
+std::string unboundedWaitText()
+{
+    return "The wait for the database server is not bounded: this system does not let the program see what a "
+           "call waits on (process_vm_readv is refused), and the driver has no time-out of its own for that wait.";
+}
+
+bool takeUnboundedWait() { return known && known->unbounded.exchange(0) != 0; }
 
 SQLRETURN connectNoted(SQLHDBC dbc, const std::function<SQLRETURN()>& connect)
 {
@@ -265,6 +312,8 @@ void ServerWait::arm(int seconds)
     previous_ = slot.deadline.load(std::memory_order_relaxed);
     const long long deadline = nowNs() + seconds * 1'000'000'000LL;
     if (previous_ && previous_ <= deadline) return;  // an outer guard ends first
+    // A note of an earlier call is no note of this one (only this thread reads it).
+    slot.unbounded.store(0, std::memory_order_relaxed);
     slot.deadline.store(deadline);
     armed_ = true;
     Watchdog::instance().armed(deadline);

@@ -11,9 +11,10 @@
 // The socket is the one the guarded thread waits on at that moment, read from
 // the kernel, so it is known for sure without noting anything at connect time:
 // connects never wait on each other, and guarding a call costs a clock read and
-// two atomic stores on the caller's thread, no allocation and no wake-up.
+// three atomic stores on the caller's thread, no allocation and no wake-up.
 
 #include <functional>
+#include <string>
 
 #include "platform/oledb/odbcheaders.h"
 
@@ -27,6 +28,12 @@ inline constexpr int kServerSilenceGraceSeconds = 5;
 // the login time-out set on dbc (none when it is 0) and the grace: a driver that
 // ignores the time-out is ended all the same. Answers connect's result.
 SQLRETURN connectNoted(SQLHDBC dbc, const std::function<SQLRETURN()>& connect);
+
+// Where the kernel hides what a call waits on (a sandbox that refuses process_vm_readv),
+// the watchdog cannot end it: the log says so once, and so do the next diagnostics of the
+// thread whose call it was (takeUnboundedWait answers true once, until the thread's next guard).
+std::string unboundedWaitText();
+bool takeUnboundedWait();
 
 // While one lives, the calls it guards on this thread may wait for the server of
 // dbc (none when null) for the query time-out and the grace; after that the
