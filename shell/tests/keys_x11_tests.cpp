@@ -371,7 +371,8 @@ protected:
     void anotherProgramAroundABox(int pane, Outsider when, const char* word, const std::string& key, bool closeAfter);
     // A name typed into a pane, not yet confirmed, that its box will refuse: the Project Explorer's About
     // page named "9 bad" (About.zvp open), or the Properties window's Intro named "9bad" (Default.zvp open).
-    void badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>& component);
+    // In the Properties window's case, a click on word first (the page's text, which keys typed later may change).
+    void badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>& component, const char* word = "with");
     // The same refused with another program activated while its box is up, which the window manager
     // activates when the box closes; then the user comes back to the main window one way or another.
     enum class WayBack { ManagerActivates, AltTab, TitleBar, ClickIntoThePage };
@@ -758,7 +759,7 @@ private:
 
 }  // namespace
 
-void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>& component)
+void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>& component, const char* word)
 {
     const bool explorer = pane == kPaneProjectExplorer;
     openPage(explorer ? "About.zvp" : "Default.zvp");
@@ -775,9 +776,7 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
     if (explorer) {
         ASSERT_TRUE(waitFor([&] { return nodeOf(tree, "About") != nullptr; }));
         propertiesWindow()->SetActiveTab(2);
-        if (floating) {
-            ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
-        }
+        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
         tree->scrollToItem(nodeOf(tree, "About"));
         tree->setCurrentItem(nodeOf(tree, "About"));
         tree->setFocus();
@@ -786,7 +785,7 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
         ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
         ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "9 bad"));
     } else {
-        clickOnWord("with");
+        clickOnWord(word);
         QLineEdit* editor = nullptr;
         ASSERT_NO_FATAL_FAILURE(typeABadName("Intro", component, editor));
     }
@@ -850,13 +849,23 @@ void KeysInTheIde::comeBackAfterAnotherProgram(int pane, bool floating, WayBack 
     ASSERT_TRUE(outsider.ok());
     const bool explorer = pane == kPaneProjectExplorer;
     ComPtr<IZVComponent> component;
-    ASSERT_NO_FATAL_FAILURE(badNameInAPane(pane, floating, component));
+    static const char* const kWords[] = {"with", "books", "music", "garden"};
+    ASSERT_NO_FATAL_FAILURE(badNameInAPane(pane, floating, component, kWords[int(way)]));
     boxes.whileUp = outsider.activatedWhileUp();
     const size_t shown = boxes.calls().size();
+    bool outsiderNamed = false;
+    zv::ui::ActiveWindowWatch watch([&](bool anotherProgram) {
+        if (anotherProgram && boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget())
+            outsiderNamed = true;
+    });
     ASSERT_TRUE(keys("Return"));
     ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
-    // The window manager gives the activation to the other program, which had it before the box.
-    ASSERT_TRUE(waitFor([] { return zv::ui::anotherProgramActive(); }, 20s));
+    // The window manager gives the activation to the other program, which had it before the box (a box of the
+    // main window returns it there first: then the user goes to the other program). The wait lasts until the
+    // program has seen the change (the frame's watch sees it at the same time).
+    if (!waitFor([&] { return outsiderNamed; }, 3s)) {
+        ASSERT_TRUE(activateUntil(outsider.window(), [&] { return outsiderNamed; }));
+    }
     QWidget* sheet = frame->viewHelper();
     switch (way) {
     case WayBack::ManagerActivates:  // as a task bar or a pager asks for it
@@ -902,12 +911,12 @@ void KeysInTheIde::comeBackEveryWay(bool floating)
             ASSERT_NO_FATAL_FAILURE(comeBackAfterAnotherProgram(pane, floating, way));
 }
 
-TEST_F(KeysInTheIde, BackFromAnotherProgramAfterABoxInAFloatingPaneTheMainWindowTakesTheKeys)
-{
-    comeBackEveryWay(true);
-}
+// A suite of its own: each way back after each pane's box takes a while.
+class KeysBackFromAnotherProgram : public KeysInTheIde {};
 
-TEST_F(KeysInTheIde, BackFromAnotherProgramAfterABoxInADockedPaneTheMainWindowTakesTheKeys) { comeBackEveryWay(false); }
+TEST_F(KeysBackFromAnotherProgram, AfterABoxInAFloatingPaneTheMainWindowTakesTheKeys) { comeBackEveryWay(true); }
+
+TEST_F(KeysBackFromAnotherProgram, AfterABoxInADockedPaneTheMainWindowTakesTheKeys) { comeBackEveryWay(false); }
 
 // A refused name in the floating Project Explorer, another program activated around its box: the
 // click into the page gives the page the keys, never the explorer (whose Delete would take a page away,
