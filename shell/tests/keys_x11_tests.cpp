@@ -353,12 +353,13 @@ protected:
         // A click on the list's first row, then the keys down to the Name row, whose editor opens.
         auto onName = [&] { return editor->isVisible() && editor->text() == name; };
         QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
-        for (int i = 0; i < 10 && !onName(); ++i) {
-            if (editor->isVisible())
+        // A window floating off the frame that is not active yet is activated by the click.
+        for (int i = 0; i < 10 && !(onName() && typingIn(editor)); ++i) {
+            if (editor->isVisible() && typingIn(editor))
                 ASSERT_TRUE(keys("Down"));
             else
                 ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
-            waitFor(onName, 1s);
+            waitFor([&] { return onName() && typingIn(editor); }, 1s);
         }
         ASSERT_TRUE(waitFor([&] { return onName() && typingIn(editor); }, 20s)) << editor->text().toStdString();
         ASSERT_TRUE(keys("ctrl+a"));
@@ -866,6 +867,8 @@ void KeysInTheIde::comeBackAfterAnotherProgram(int pane, bool floating, WayBack 
     if (!waitFor([&] { return outsiderNamed; }, 3s)) {
         ASSERT_TRUE(activateUntil(outsider.window(), [&] { return outsiderNamed; }));
     }
+    // Qt says the program lost the activation once no window of it takes it back within a while.
+    ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == nullptr; }, 20s));
     QWidget* sheet = frame->viewHelper();
     switch (way) {
     case WayBack::ManagerActivates:  // as a task bar or a pager asks for it
