@@ -88,7 +88,9 @@ FindDialog::FindDialog(EditView* view, bool replace, const QString& initialText,
         connect(buttons->addButton(tr("Replace &All"), QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
                 &FindDialog::replaceAll);
     }
-    connect(buttons->addButton(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &QDialog::reject);
+    // The dialog's own English text, as its labels: Qt's standard button would speak the interface language.
+    connect(buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole), &QPushButton::clicked, this,
+            &QDialog::reject);
 
     auto* left = new QVBoxLayout;
     left->addLayout(form);

@@ -97,6 +97,11 @@ bool CMainFrame::create()
     });
     QCoreApplication::installTranslator(qtTexts_.get());
     staleKeys_ = std::make_unique<zv::ui::StaleKeysForwarder>();
+    // Another program activated with none of the program's boxes up ends the return from a box: the user
+    // comes back later by a way of their own, which the window activated then answers.
+    activeWatch_ = std::make_unique<zv::ui::ActiveWindowWatch>([this](bool anotherProgram) {
+        if (anotherProgram && !QApplication::activeModalWidget()) dropKeysNote();
+    });
 
     // The command router, the interface texts and the other parts the frame's widgets use.
     createParts();
@@ -308,14 +313,18 @@ void CMainFrame::activatePageView()
     keysBeforeModal_.clear();
     keysWindow_ = nullptr;
     if (!view_ || !view_->hasView()) return;
-    if (QApplication::activeWindow() != this) {
+    QWidget* active = QApplication::activeWindow();
+    // With another program active and none of the program's boxes up there is no return to serve: the
+    // window the user activates later takes the keys its own way.
+    const bool outside = !active && !QApplication::activeModalWidget() && zv::ui::anotherProgramActive();
+    if (active != this && !outside) {
         // The page view was given the keys on purpose (a page shown from a dialog, just after one
         // closed, or from a pane floating off the frame): they go there when one of the program's
-        // windows gets the activation next, whichever it is.
+        // windows gets the activation next, whichever it is, as the return from that dialog.
         keysBeforeModal_.emplace_back(view_);
         keysWindow_ = this;
         // Shown from a floating pane, the frame takes the activation from it.
-        if (isOwnWindow(QApplication::activeWindow())) handActivation(this);
+        if (isOwnWindow(active)) handActivation(this);
     }
     setFocus();
     view_->setFocus();
@@ -347,10 +356,6 @@ void CMainFrame::activationMoved()
     } else if (own && own != barClick_) {
         barClick_ = nullptr;
     }
-    // Gone to another program with none of the program's boxes up (not only on the way between the
-    // program's windows): the note kept for the return from a box belongs to that return only, and
-    // nothing is handed when the program is activated later.
-    if (!own && !QApplication::activeModalWidget() && zv::ui::anotherProgramActive()) dropKeysNote();
     QWidget* left = activeOwn_;
     if (own == left) return;
     activeOwn_ = own;
@@ -425,6 +430,12 @@ void CMainFrame::returnKeysAfterModal(QWidget* activated)
     noteActivity();
     target->setFocus(Qt::ActiveWindowFocusReason);
     if (window != activated) handActivation(window);
+}
+
+void CMainFrame::boxClosed(QWidget* box)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((!modal || modal == box) && zv::ui::anotherProgramActive()) dropKeysNote();
 }
 
 void CMainFrame::dropKeysNote()
@@ -588,6 +599,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
                 barButtonReleased();
         }
     }
+    // A box closed while another program has the activation has no return: the user comes back their own way.
+    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+        static_cast<QWidget*>(watched)->isModal())
+        boxClosed(static_cast<QWidget*>(watched));
     // The activation moves between the frame, the panes floating off it and the program's boxes.
     if (event->type() == QEvent::ActivationChange && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow())

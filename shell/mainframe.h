@@ -18,6 +18,7 @@
 #include "commands/icommandrouter.h"
 #include "eventsinks.h"
 #include "panedialog.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/stalekeys.h"
 
 namespace zv::shell {
@@ -147,6 +148,8 @@ private:
     void activationMoved();
     void keepKeysForModal(QWidget* window);
     void returnKeysAfterModal(QWidget* activated);
+    // The last of the program's boxes closed: without the activation there is nothing to return from.
+    void boxClosed(QWidget* box);
     void dropKeysNote();
     // Asks for the activation of one of the program's windows; a click elsewhere overrules the request.
     void handActivation(QWidget* window);
@@ -207,6 +210,8 @@ private:
     std::unique_ptr<QtTexts> qtTexts_;
     // Keys typed right after a dialog or box closed go where the user returns, not into the closed window.
     std::unique_ptr<zv::ui::StaleKeysForwarder> staleKeys_;
+    // Ends the return from a box when the window manager activates another program after it closed.
+    std::unique_ptr<zv::ui::ActiveWindowWatch> activeWatch_;
     std::unique_ptr<CCommandRouter> router_;
     std::unique_ptr<CToolbarWidgets> widgets_;
     std::unique_ptr<CLanguageMenu> languageMenu_;

@@ -7,6 +7,7 @@
 
 #include "commandline.h"
 #include "platform/com/classregistry.h"
+#include "platform/ui/qttexts.h"
 #include "platform/ui/qtuiservices.h"
 #include "secrets.h"
 #include "uploaddialog.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
 
     int exitCode = 1;
     {
+        // The buttons of Qt's boxes speak the language of the dialog's texts.
+        const zv::ui::InterfaceQtTexts qtTexts;
         zv::uploader::UploadDialog dialog(std::move(settings));
         if (dialog.openDialog()) dialog.exec();
         exitCode = dialog.uploadFinished() ? 0 : 1;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -45,6 +46,7 @@
 #include "platform/testsupport/registration.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/demoengine.h"
+#include "platform/ui/qttexts.h"
 #include "platform/ui/scriptedui.h"
 #include "zveditorctrl.h"
 
@@ -789,6 +791,35 @@ TEST_F(EditorTest, GoToLine)
     d.as<IZVTranslations>()->get_resourceString(Bstr("ED_INVALIDLINENUMBER"), &expected);
     EXPECT_EQ(ui.calls()[0].text, str(expected));
     EXPECT_FALSE(ui.calls()[0].text.empty());
+}
+
+// The Find, Replace and Go To Line dialogs keep their English texts, their buttons with them, also where
+// the program has Qt's standard buttons translated.
+TEST_F(EditorTest, TheEditorsDialogsShowOneLanguage)
+{
+    zv::ui::QtTexts german([](std::string_view key) -> std::optional<std::string> {
+        if (key == "Button_OK") return "OK (de)";
+        if (key == "Button_Cancel") return "Abbrechen";
+        return std::nullopt;
+    });
+    QCoreApplication::installTranslator(&german);
+    CZVEditorCtrl* e = editor(false);
+    auto buttonsOf = [](QWidget& dialog) {
+        QStringList texts;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>()) texts << b->text();
+        texts.sort();
+        return texts;
+    };
+    GoToLineDialog goTo(1, {});
+    EXPECT_EQ(buttonsOf(goTo), (QStringList{"Cancel", "OK"}));
+    FindDialog find(e->view(), false, QString());
+    EXPECT_EQ(buttonsOf(find), (QStringList{"&Find Next", "&Mark All", "Cancel"}));
+    FindDialog replace(e->view(), true, QString());
+    EXPECT_EQ(buttonsOf(replace), (QStringList{"&Find Next", "&Replace", "Cancel", "Replace &All"}));
+    // Qt's standard button itself is translated: the dialogs do not use it.
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+    QCoreApplication::removeTranslator(&german);
 }
 
 TEST_F(EditorTest, SaveAndLoadFiles)

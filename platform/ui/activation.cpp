@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -11,6 +12,14 @@
 namespace zv::ui {
 
 namespace {
+
+xcb_connection_t* x11Connection()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 {
@@ -25,10 +34,7 @@ xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 
 bool anotherProgramActive()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection) return false;
     const xcb_atom_t property = atomNamed(connection, "_NET_ACTIVE_WINDOW");
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -48,11 +54,7 @@ bool anotherProgramActive()
 
 void activateAsTheUser(QWidget* window)
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app && QGuiApplication::platformName() == QLatin1String("xcb")
-                    ? app->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     const xcb_atom_t property = connection ? atomNamed(connection, "_NET_ACTIVE_WINDOW") : XCB_ATOM_NONE;
     const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
     if (property == XCB_ATOM_NONE || !screen || !window->windowHandle()) {
@@ -71,6 +73,41 @@ void activateAsTheUser(QWidget* window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+}
+
+ActiveWindowWatch::ActiveWindowWatch(std::function<void(bool anotherProgram)> named) : named_(std::move(named))
+{
+    xcb_connection_t* connection = x11Connection();
+    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (!screen) return;
+    property_ = atomNamed(connection, "_NET_ACTIVE_WINDOW");
+    root_ = screen->root;
+    // The root window's property changes reach this connection (Qt asks for them too; the mask is added to).
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root_), nullptr);
+    if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    std::free(attributes);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+ActiveWindowWatch::~ActiveWindowWatch()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+bool ActiveWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (property_ == XCB_ATOM_NONE || eventType != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+    auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(event);
+    if (changed->window == root_ && changed->atom == property_ && changed->state == XCB_PROPERTY_NEW_VALUE)
+        named_(anotherProgramActive());
+    return false;
 }
 
 }  // namespace zv::ui

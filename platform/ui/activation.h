@@ -3,6 +3,11 @@
 // program" for a moment while the manager moves the activation between the program's windows, and
 // for good when another program took it.
 
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+#include <functional>
+
 class QWidget;
 
 namespace zv::ui {
@@ -15,5 +20,23 @@ bool anotherProgramActive();
 // which a window manager does not weigh against the click that came just before; on another platform, or
 // without a window manager, the window is activated the usual way.
 void activateAsTheUser(QWidget* window);
+
+// While it lives, tells each time the window manager names another active window whether it is
+// another program's (anotherProgramActive() at that moment). Tells nothing where the display does not
+// say which window is active (not on X11, no window manager).
+class ActiveWindowWatch : public QAbstractNativeEventFilter {
+public:
+    explicit ActiveWindowWatch(std::function<void(bool anotherProgram)> named);
+    ~ActiveWindowWatch() override;
+    ActiveWindowWatch(const ActiveWindowWatch&) = delete;
+    ActiveWindowWatch& operator=(const ActiveWindowWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::function<void(bool)> named_;
+    std::uint32_t root_ = 0;      // the screen's root window, which carries the property
+    std::uint32_t property_ = 0;  // the atom of the active window's property
+};
 
 }  // namespace zv::ui

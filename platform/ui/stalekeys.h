@@ -30,6 +30,9 @@ public:
     StaleKeysForwarder(const StaleKeysForwarder&) = delete;
     StaleKeysForwarder& operator=(const StaleKeysForwarder&) = delete;
 
+    // Whether keys wait to be passed on.
+    bool holding() const { return !waiting_.empty(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;

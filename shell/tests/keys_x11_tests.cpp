@@ -43,6 +43,7 @@
 #include "mainframe.h"
 #include "platform/com/classregistry.h"
 #include "platform/paths/files.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/qtuiservices.h"
 #include "platform/testsupport/process.h"
@@ -352,12 +353,13 @@ protected:
         // A click on the list's first row, then the keys down to the Name row, whose editor opens.
         auto onName = [&] { return editor->isVisible() && editor->text() == name; };
         QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
-        for (int i = 0; i < 10 && !onName(); ++i) {
-            if (editor->isVisible())
+        // A window floating off the frame that is not active yet is activated by the click.
+        for (int i = 0; i < 10 && !(onName() && typingIn(editor)); ++i) {
+            if (editor->isVisible() && typingIn(editor))
                 ASSERT_TRUE(keys("Down"));
             else
                 ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
-            waitFor(onName, 1s);
+            waitFor([&] { return onName() && typingIn(editor); }, 1s);
         }
         ASSERT_TRUE(waitFor([&] { return onName() && typingIn(editor); }, 20s)) << editor->text().toStdString();
         ASSERT_TRUE(keys("ctrl+a"));
@@ -368,6 +370,33 @@ protected:
     // activated again to answer it) or right after the box closed; then a click into the page's text and a key.
     enum class Outsider { WhileUp, RightAfter };
     void anotherProgramAroundABox(int pane, Outsider when, const char* word, const std::string& key, bool closeAfter);
+    // A name typed into a pane, not yet confirmed, that its box will refuse: the Project Explorer's About
+    // page named "9 bad" (About.zvp open), or the Properties window's Intro named "9bad" (Default.zvp open).
+    // In the Properties window's case, a click on word first (the page's text, which keys typed later may change).
+    void badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>& component, const char* word = "with");
+    // The same refused with another program activated while its box is up, which the window manager
+    // activates when the box closes; then the user comes back to the main window one way or another.
+    enum class WayBack { ManagerActivates, AltTab, TitleBar, ClickIntoThePage };
+    void comeBackAfterAnotherProgram(int pane, bool floating, WayBack way);
+    // Each way back after a box of the Project Explorer and of the Properties window.
+    void comeBackEveryWay(bool floating);
+    // The pages are all on the disk and in the explorer, and the component keeps its name.
+    void expectNoPageOrNameTakenAway(const ComPtr<IZVComponent>& component)
+    {
+        if (component) {
+            Bstr name;
+            component->get_Name(&name);
+            EXPECT_EQ(name.toUtf8(), "Intro");
+        }
+        for (const char* file : {"About.zvp", "Default.zvp", "Products/List.zvp", "Products/Edit.zvp"})
+            EXPECT_TRUE(fs::exists(demo.parent_path() / file)) << file;
+        EXPECT_TRUE(nodeOf(child<QTreeWidget>("projectTree"), "About"));
+    }
+    static QTreeWidgetItem* nodeOf(QTreeWidget* tree, const char* label)
+    {
+        QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
 
     ShellTestEnv env;
     zv::test::ShownBoxesUi boxes;
@@ -713,6 +742,16 @@ public:
     bool ok() const { return !window_.empty(); }
     void activate() const { zv::test::activateWindow(window_); }
     const std::string& window() const { return window_; }
+    // For a box: this program activated while it is up, then the box again to answer it; each move of the
+    // activation waited for until the program has seen it.
+    std::function<void(QMessageBox&)> activatedWhileUp() const
+    {
+        return [this](QMessageBox& box) {
+            EXPECT_TRUE(activateUntil(window_, [&] { return !box.isActiveWindow(); })) << "the other program is active";
+            EXPECT_TRUE(activateUntil(std::to_string(box.winId()), [&] { return box.isActiveWindow(); }))
+                << "the box is active again";
+        };
+    }
 
 private:
     zv::test::ChildProcess process_;
@@ -721,6 +760,38 @@ private:
 
 }  // namespace
 
+void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>& component, const char* word)
+{
+    const bool explorer = pane == kPaneProjectExplorer;
+    openPage(explorer ? "About.zvp" : "Default.zvp");
+    if (floating) {
+        QWidget* window = floatPane(pane);
+        ASSERT_TRUE(window);
+        // Off the page's text, which a click may go to.
+        const QRect screen = window->screen()->availableGeometry();
+        window->move(screen.right() - window->frameGeometry().width(), screen.top());
+        QTest::qWait(300);
+    }
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    if (explorer) {
+        ASSERT_TRUE(waitFor([&] { return nodeOf(tree, "About") != nullptr; }));
+        propertiesWindow()->SetActiveTab(2);
+        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
+        tree->scrollToItem(nodeOf(tree, "About"));
+        tree->setCurrentItem(nodeOf(tree, "About"));
+        tree->setFocus();
+        QTest::qWait(1000);  // selecting a shown page brings it forward
+        ASSERT_TRUE(keysIn(tree));
+        ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
+        ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "9 bad"));
+    } else {
+        clickOnWord(word);
+        QLineEdit* editor = nullptr;
+        ASSERT_NO_FATAL_FAILURE(typeABadName("Intro", component, editor));
+    }
+}
+
 void KeysInTheIde::anotherProgramAroundABox(int pane, Outsider when, const char* word, const std::string& key,
                                             bool closeAfter)
 {
@@ -728,44 +799,10 @@ void KeysInTheIde::anotherProgramAroundABox(int pane, Outsider when, const char*
     AnotherProgram outsider;
     ASSERT_TRUE(outsider.ok());
     const bool explorer = pane == kPaneProjectExplorer;
-    openPage(explorer ? "About.zvp" : "Default.zvp");
-    QWidget* floating = floatPane(pane);
-    ASSERT_TRUE(floating);
-    // Off the page's text, which the click goes to.
-    const QRect screen = floating->screen()->availableGeometry();
-    floating->move(screen.right() - floating->frameGeometry().width(), screen.top());
-    QTest::qWait(300);
     ComPtr<IZVComponent> component;
-    auto* tree = child<QTreeWidget>("projectTree");
-    ASSERT_TRUE(tree);
-    auto nodeOf = [&](const char* label) {
-        QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.front();
-    };
-    if (explorer) {
-        ASSERT_TRUE(waitFor([&] { return nodeOf("About") != nullptr; }));
-        propertiesWindow()->SetActiveTab(2);
-        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
-        tree->scrollToItem(nodeOf("About"));
-        tree->setCurrentItem(nodeOf("About"));
-        tree->setFocus();
-        QTest::qWait(1000);  // selecting a shown page brings it forward
-        ASSERT_TRUE(keysIn(tree));
-        ASSERT_EQ(tree->currentItem(), nodeOf("About"));
-        ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "9 bad"));
-    } else {
-        clickOnWord("with");
-        QLineEdit* editor = nullptr;
-        ASSERT_NO_FATAL_FAILURE(typeABadName("Intro", component, editor));
-    }
+    ASSERT_NO_FATAL_FAILURE(badNameInAPane(pane, true, component));
     if (when == Outsider::WhileUp) {
-        // Each move of the activation is waited for until the program has seen it.
-        boxes.whileUp = [&](QMessageBox& box) {
-            EXPECT_TRUE(activateUntil(outsider.window(), [&] { return !box.isActiveWindow(); }))
-                << "the other program is active";
-            EXPECT_TRUE(activateUntil(std::to_string(box.winId()), [&] { return box.isActiveWindow(); }))
-                << "the box is active again";
-        };
+        boxes.whileUp = outsider.activatedWhileUp();
     } else {
         boxes.afterClose = [&] { outsider.activate(); };
     }
@@ -801,15 +838,88 @@ void KeysInTheIde::anotherProgramAroundABox(int pane, Outsider when, const char*
         EXPECT_TRUE(text.find(word) != std::string::npos && now.find(word) == std::string::npos) << now;
     else
         EXPECT_NE(now.find(key), std::string::npos) << now;
-    if (component) {
-        Bstr name;
-        component->get_Name(&name);
-        EXPECT_EQ(name.toUtf8(), "Intro");
-    }
-    for (const char* file : {"About.zvp", "Default.zvp", "Products/List.zvp", "Products/Edit.zvp"})
-        EXPECT_TRUE(fs::exists(demo.parent_path() / file)) << file;
-    EXPECT_TRUE(nodeOf("About"));
+    expectNoPageOrNameTakenAway(component);
 }
+
+void KeysInTheIde::comeBackAfterAnotherProgram(int pane, bool floating, WayBack way)
+{
+    static const char* const kWays[] = {"the window manager", "Alt+Tab", "the title bar", "a click into the page"};
+    SCOPED_TRACE(testing::Message() << pane << (floating ? " floating, back by " : " docked, back by ")
+                                    << kWays[int(way)]);
+    AnotherProgram outsider;
+    ASSERT_TRUE(outsider.ok());
+    const bool explorer = pane == kPaneProjectExplorer;
+    ComPtr<IZVComponent> component;
+    static const char* const kWords[] = {"with", "books", "music", "garden"};
+    ASSERT_NO_FATAL_FAILURE(badNameInAPane(pane, floating, component, kWords[int(way)]));
+    boxes.whileUp = outsider.activatedWhileUp();
+    const size_t shown = boxes.calls().size();
+    bool outsiderNamed = false;
+    zv::ui::ActiveWindowWatch watch([&](bool anotherProgram) {
+        if (anotherProgram && boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget())
+            outsiderNamed = true;
+    });
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+    // The window manager gives the activation to the other program, which had it before the box (a box of the
+    // main window returns it there first: then the user goes to the other program). The wait lasts until the
+    // program has seen the change (the frame's watch sees it at the same time).
+    if (!waitFor([&] { return outsiderNamed; }, 3s)) {
+        ASSERT_TRUE(activateUntil(outsider.window(), [&] { return outsiderNamed; }));
+    }
+    // Qt says the program lost the activation once no window of it takes it back within a while.
+    ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == nullptr; }, 20s));
+    QWidget* sheet = frame->viewHelper();
+    switch (way) {
+    case WayBack::ManagerActivates:  // as a task bar or a pager asks for it
+        ASSERT_TRUE(activateUntil(std::to_string(frame->winId()), [&] { return frame->isActiveWindow(); }));
+        break;
+    case WayBack::AltTab: ASSERT_TRUE(keys("alt+Tab")); break;
+    case WayBack::TitleBar: {
+        const QRect outer = frame->frameGeometry();
+        const int y = outer.top() + (frame->geometry().top() - outer.top()) / 2;
+        ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(outer.left() + outer.width() / 3),
+                                       std::to_string(y), "click", "1"}));
+        break;
+    }
+    case WayBack::ClickIntoThePage: ASSERT_NO_FATAL_FAILURE(clickOnWord(explorer ? "sample" : "small")); break;
+    }
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 20s))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    // Delete (a page of the explorer's), a name and Return (the Properties window's), then letters that
+    // show once the keys before them were taken.
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
+    ASSERT_TRUE(keys("Delete"));
+    ASSERT_TRUE(typed("Zq7"));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(typed("Xw5"));
+    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.textContent.includes('Xw5')").toBool(); }, 20s))
+        << "the page takes the keys";
+    EXPECT_TRUE(frame->isActiveWindow());
+    EXPECT_TRUE(keysIn(sheet));
+    expectNoPageOrNameTakenAway(component);
+    if (floating) frame->docking()->PaneByNumber(pane)->setFloating(false);
+    if (page) page->put_Mode(zvModeHidden);
+}
+
+// A name refused in a pane, another program activated while its box was up and again by the window
+// manager when the box closed: whichever way the user comes back to the main window, it is the main
+// window that is active, and the keys are the page's (a pane's Delete would take a page away, its
+// letters and Return would rename a component).
+void KeysInTheIde::comeBackEveryWay(bool floating)
+{
+    for (int pane : {kPaneProjectExplorer, kPaneProperties})
+        for (WayBack way : {WayBack::ManagerActivates, WayBack::AltTab, WayBack::TitleBar, WayBack::ClickIntoThePage})
+            ASSERT_NO_FATAL_FAILURE(comeBackAfterAnotherProgram(pane, floating, way));
+}
+
+// A suite of its own: each way back after each pane's box takes a while.
+class KeysBackFromAnotherProgram : public KeysInTheIde {};
+
+TEST_F(KeysBackFromAnotherProgram, AfterABoxInAFloatingPaneTheMainWindowTakesTheKeys) { comeBackEveryWay(true); }
+
+TEST_F(KeysBackFromAnotherProgram, AfterABoxInADockedPaneTheMainWindowTakesTheKeys) { comeBackEveryWay(false); }
 
 // A refused name in the floating Project Explorer, another program activated around its box: the
 // click into the page gives the page the keys, never the explorer (whose Delete would take a page away,

@@ -6,16 +6,6 @@
 
 namespace zv::shell {
 
-std::optional<std::string> lookupText(IZVTranslations* translations, std::string_view key)
-{
-    if (!translations || key.empty()) return std::nullopt;
-    const Bstr k = Bstr::fromUtf8(key);
-    Bstr text;
-    ZV_CHECK(translations->get_resourceString(k, &text));
-    if (text.isEmpty() || zv::text::equalsNoCase(text.view(), k.view())) return std::nullopt;
-    return text.toUtf8();
-}
-
 std::string textOr(IZVTranslations* translations, std::string_view key, std::string_view fallback)
 {
     std::optional<std::string> text = lookupText(translations, key);

@@ -9,15 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/qttexts.h"
 #include "shell/commands/ports.h"
 
 namespace zv::shell {
 
-// The translation of key; nullopt when the service has none. Both an empty
-// text and the key handed back count as missing, whatever the service's
-// returnEmpty says: other components switch it on the shared service. A failed
-// lookup throws ComError.
-std::optional<std::string> lookupText(IZVTranslations* translations, std::string_view key);
+// The translation of key; nullopt when the service has none (an empty text or the key handed back).
+using zv::ui::lookupText;
 // The translation, or fallback when there is none.
 std::string textOr(IZVTranslations* translations, std::string_view key, std::string_view fallback);
 

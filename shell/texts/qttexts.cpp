@@ -6,28 +6,8 @@ namespace zv::shell {
 
 namespace {
 
-struct QtText {
-    std::string_view context;  // empty: any context (a text Qt's platform themes ask for under their own names)
-    std::string_view source;
-    const char* key;
-};
-
-// The standard buttons as the platform themes name them, and the page view's texts.
-constexpr QtText kTexts[] = {
-    {{}, "OK", "Button_OK"},
-    {{}, "&OK", "Button_OK"},
-    {{}, "Cancel", "Button_Cancel"},
-    {{}, "&Cancel", "Button_Cancel"},
-    {{}, "&Yes", "Button_Yes"},
-    {{}, "&No", "Button_No"},
-    {{}, "Abort", "Button_Abort"},
-    {{}, "Retry", "Button_Retry"},
-    {{}, "Ignore", "Button_Ignore"},
-    {{}, "Close", "Button_Close"},
-    {{}, "&Close", "Button_Close"},
-    {{}, "Open", "Button_Open"},
-    {{}, "Save", "Button_Save"},
-    {{}, "&Save", "Button_Save"},
+// The page view's texts, besides Qt's standard buttons.
+constexpr zv::ui::QtText kTexts[] = {
     {"zv::views::PageView", "No page is open.", "View_NoPage"},
     {"zv::views::PageView", "Design", "View_SheetDesign"},
     {"zv::views::PageView", "HTML", "View_SheetHTML"},
@@ -74,33 +54,8 @@ constexpr QtText kTexts[] = {
     {"QObject", "Clear", "View_Clear"},
 };
 
-// The contexts of the standard buttons' texts (the generic theme's and the desktop themes').
-bool buttonContext(std::string_view context)
-{
-    return context == "QPlatformTheme" || context == "QGnomeTheme" || context == "QKdeTheme" ||
-           context == "QDialogButtonBox";
-}
-
 }  // namespace
 
-QtTexts::QtTexts(std::function<std::optional<std::string>(std::string_view key)> lookup, QObject* parent)
-    : QTranslator(parent), lookup_(std::move(lookup))
-{}
-
-const char* QtTexts::keyOf(std::string_view context, std::string_view sourceText)
-{
-    for (const QtText& t : kTexts)
-        if (t.source == sourceText && (t.context.empty() ? buttonContext(context) : t.context == context)) return t.key;
-    return nullptr;
-}
-
-QString QtTexts::translate(const char* context, const char* sourceText, const char*, int) const
-{
-    if (!context || !sourceText) return {};
-    const char* key = keyOf(context, sourceText);
-    if (!key) return {};
-    std::optional<std::string> text = lookup_(key);
-    return text ? QString::fromStdString(*text) : QString();
-}
+QtTexts::QtTexts(Lookup lookup, QObject* parent) : zv::ui::QtTexts(std::move(lookup), kTexts, parent) {}
 
 }  // namespace zv::shell

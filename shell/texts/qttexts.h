@@ -4,28 +4,13 @@
 // notes, looked up by key in the engine's translation service. A text without a translation
 // stays as Qt or the page view wrote it (English).
 
-#include <QTranslator>
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "platform/ui/qttexts.h"
 
 namespace zv::shell {
 
-class QtTexts : public QTranslator {
+class QtTexts : public zv::ui::QtTexts {
 public:
-    // lookup answers a key's translation, nullopt when there is none.
-    explicit QtTexts(std::function<std::optional<std::string>(std::string_view key)> lookup, QObject* parent = nullptr);
-
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
-                      int n = -1) const override;
-
-    // The key of a text Qt or the page view asks for; nullptr for a text without one.
-    static const char* keyOf(std::string_view context, std::string_view sourceText);
-
-private:
-    std::function<std::optional<std::string>(std::string_view key)> lookup_;
+    explicit QtTexts(Lookup lookup, QObject* parent = nullptr);
 };
 
 }  // namespace zv::shell

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include "commandline.h"
+#include "common/zvoptions.h"
 #include "ftpfixture.h"
 #include "platform/com/classregistry.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/qttexts.h"
 #include "platform/ui/scriptedui.h"
 #include "profile.h"
 #include "uploaddialog.h"
@@ -240,6 +243,25 @@ TEST_F(DialogTest, WithoutAnExistingLocalFolderNothingIsSentOrRemoved)
     }
     EXPECT_TRUE(fs::is_empty(server.root()));
     EXPECT_TRUE(fs::exists(local_.path()));
+}
+
+// The program's boxes: Qt's buttons speak the language chosen in the options while the program runs.
+TEST_F(DialogTest, TheBoxesButtonsSpeakTheInterfaceLanguage)
+{
+    {
+        ComPtr<IOptionsData> options;
+        ASSERT_EQ(zv::createInstance("ZVOptions.OptionsData", &options), S_OK);
+        ASSERT_EQ(options->put_item(Bstr("general"), Bstr("Internationalization"), Bstr("German")), S_OK);
+    }
+    auto buttons = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Retry | QMessageBox::Cancel);
+        return QStringList{box.button(QMessageBox::Retry)->text(), box.button(QMessageBox::Cancel)->text()};
+    };
+    {
+        const zv::ui::InterfaceQtTexts texts;
+        EXPECT_EQ(buttons(), (QStringList{"&Wiederholen", "Abbrechen"}));
+    }
+    EXPECT_EQ(buttons(), (QStringList{"Retry", "Cancel"}));
 }
 
 TEST_F(DialogTest, BrokenTranslationServiceEndsTheDialog)

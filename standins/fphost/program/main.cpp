@@ -8,6 +8,7 @@
 
 #include "hostwindows.h"
 #include "platform/com/classregistry.h"
+#include "platform/ui/qttexts.h"
 #include "platform/ui/qtuiservices.h"
 
 int main(int argc, char** argv)
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     zv::ui::installQtServices();
     int result = 0;
     {
+        // The buttons of Qt's boxes speak the language of the add-ins' texts.
+        const zv::ui::InterfaceQtTexts qtTexts;
         auto app = zv::fphost::CHostApp::create();
         zv::fphost::HostWindows windows(app.get());
         app->setUi(&windows);

@@ -1,0 +1,109 @@
+// The rules of the keys typed into a window that has just closed: they reach the window with the
+// focus in the order they were typed, once the loop that ran the closed window has been left or two
+// seconds have passed; the release of the key that closed it goes nowhere; with no window shown, none.
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/testsupport/qtwait.h"
+#include "platform/ui/stalekeys.h"
+
+using namespace std::chrono_literals;
+using zv::test::waitFor;
+
+namespace {
+
+// The keys a window gets, as "+A" for a press of A and "-A" for its release.
+class KeysSeen : public QWindow {
+public:
+    std::vector<std::string> keys;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            keys.push_back((e->type() == QEvent::KeyPress ? "+" : "-") + key->text().toStdString());
+            return true;
+        }
+        return QWindow::event(e);
+    }
+};
+
+struct Typed {
+    const char* key;  // "+A" presses A, "-A" releases it
+    bool toClosed;    // for the window that closed, else for the shown one
+};
+
+void send(QWindow* window, const Typed& t)
+{
+    const QString text = QString::fromLatin1(t.key + 1);
+    QKeyEvent event(t.key[0] == '+' ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_A + (text[0].unicode() - 'A'),
+                    Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+}  // namespace
+
+TEST(StaleKeysForwarder, KeysForAClosedWindowFollowItsRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<Typed> typed;  // inside the loop that ran the closed window
+        bool loopLeft;             // else it runs on, and the keys go after two seconds
+        bool shown;                // a window of the program is shown to take them
+        std::vector<std::string> seen;
+    } cases[] = {
+        // clang-format off
+        {"in the order typed, the shown window's keys behind them",
+         {{"+A", true}, {"-A", true}, {"+B", true}, {"+C", false}, {"-B", true}, {"-C", false}},
+         true, true, {"+A", "-A", "+B", "+C", "-B", "-C"}},
+        {"the closing key's release goes nowhere",
+         {{"-R", true}, {"+D", true}, {"-D", true}}, true, true, {"+D", "-D"}},
+        {"after two seconds while the loop runs on", {{"+E", true}, {"-E", true}}, false, true, {"+E", "-E"}},
+        {"nowhere to go", {{"+F", true}, {"-F", true}}, true, false, {}},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysSeen shown;
+        shown.resize(100, 100);
+        shown.show();
+        shown.requestActivate();
+        ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == &shown; }, 10s));
+        // The closed window: never shown again, its keys' way back is the window it stood over.
+        QWindow closed;
+        closed.setTransientParent(&shown);
+        if (!c.shown) shown.hide();
+        zv::ui::StaleKeysForwarder forwarder;
+        QEventLoop loop;
+        QElapsedTimer since;
+        bool passedInTheLoop = false;
+        QTimer::singleShot(0, &loop, [&] {
+            since.start();
+            for (const Typed& t : c.typed) send(t.toClosed ? &closed : &shown, t);
+            if (!c.loopLeft) passedInTheLoop = waitFor([&] { return !forwarder.holding(); }, 20s);
+            loop.quit();
+        });
+        loop.exec();
+        if (c.loopLeft) {
+            EXPECT_TRUE(forwarder.holding()) << "nothing is passed on from inside the loop";
+        } else {
+            EXPECT_TRUE(passedInTheLoop);
+            EXPECT_GE(since.elapsed(), 2000);
+        }
+        ASSERT_TRUE(waitFor([&] { return !forwarder.holding(); }, 20s));
+        EXPECT_EQ(shown.keys, c.seen);
+    }
+}
