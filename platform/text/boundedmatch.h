@@ -4,29 +4,33 @@
 //
 // | rule                          | how it holds                                                          |
 // |-------------------------------|-----------------------------------------------------------------------|
-// | what bounds a call            | its deadline, and nothing else: no cap of steps, no share of the time |
-// |                               | per start position. The pattern is compiled with callouts             |
-// |                               | (watchedPattern) that count themselves and read the coarse clock      |
-// |                               | every kCalloutsPerClockRead (detail::atStep), ending the call once    |
-// |                               | the deadline has passed.                                              |
+// | what ends a search            | its deadline, or memory; never a count of steps. The pattern is       |
+// |                               | compiled with callouts (watchedPattern) that count themselves and     |
+// |                               | read the coarse clock every kCalloutsPerClockRead, sooner after long  |
+// |                               | runs over the text (detail::atStep),                                  |
+// |                               | ending the call once the deadline has passed.                         |
 // | where the callouts sit        | where every start position passes, after each quantifier and each     |
 // |                               | group with branches, before each back-reference or call, and at each  |
-// |                               | round of a repeated group that reads less than it may cost: where the |
+// |                               | round of a repeated group that may cost more than it reads: where the |
 // |                               | matcher loops.                                                        |
 // | what runs between two of them | straight work: a run of a repeat over the text, a back-reference, a   |
 // |                               | pass through the pattern's own text, or rounds of a short repeated    |
 // |                               | group over the text. Between two clock reads, kCalloutsPerClockRead   |
 // |                               | such stretches: a call ends within kDeadlineMargin of its deadline.   |
-// | which forms run               | the form without captures finds a match; the form with them, anchored |
-// |                               | there, reads its groups (one start position). A pattern whose match   |
-// |                               | depends on its captures (a reference) has one form, with them. Where  |
+// | which form runs               | the quick form first: no callout after a short repeated group, whose  |
+// |                               | rounds the match limit counts instead; a start position that takes    |
+// |                               | kStepsBeforeWatchingAll of its steps (milliseconds) moves the rest of |
+// |                               | the search to the watched form, from that position, and ends nothing. |
+// |                               | Both find matches without captures; the form with them, anchored at   |
+// |                               | a match's start, reads its groups. A pattern whose match depends on   |
+// |                               | its captures (a reference) keeps them in every form. Where            |
 // |                               | watchedPattern's text does not compile, the pattern is compiled with  |
 // |                               | PCRE2_AUTO_CALLOUT (a callout before every item: slower, as bounded). |
 // | what each give-up says        | PCRE2_ERROR_MATCHLIMIT: the deadline passed ("takes too long").       |
 // |                               | PCRE2_ERROR_HEAPLIMIT or PCRE2_ERROR_NOMEMORY: the interpreter needed |
 // |                               | more memory than its context allows ("needs more memory"). The        |
-// |                               | compiled form out of stack is none: the interpreter takes the search  |
-// |                               | over.                                                                 |
+// |                               | compiled form out of stack gives up nothing: the interpreter takes    |
+// |                               | the rest of the search over.                                          |
 // | the compiled form's stack     | one a thread, made at its first compiled search (threadJitStack).     |
 //
 // Include <pcre2.h> with PCRE2_CODE_UNIT_WIDTH 16 first.
@@ -49,9 +53,11 @@ namespace zv::text {
 struct MatchBudget {
     // When the search gives up, wherever it is.
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    // The callouts passed since the clock was last read.
+    // The callouts passed since the clock was last read, each counted with the
+    // text it moved over (kCodeUnitsPerCallout a callout).
     uint32_t callouts = 0;
-    // The start position the last callout was at.
+    // Where in the text and from which start position the last callout was.
+    size_t lastPosition = 0;
     size_t lastStart = 0;
     // A start position took many steps of the quick form: the rest of the search runs the watched one.
     bool watchAll = false;
@@ -67,13 +73,17 @@ struct MatchBudget {
 };
 
 // The callouts passed between two reads of the clock: a read costs about what
-// a callout does, and the stretches between callouts are short.
+// a callout does, and the stretches between callouts are short. A callout that
+// finds the matcher kCodeUnitsPerCallout further in the text than the last one
+// counts as one more: a long run read since, and the clock is read sooner.
 inline constexpr uint32_t kCalloutsPerClockRead = 16;
+inline constexpr size_t kCodeUnitsPerCallout = 1024;
 
 // How late after its deadline a search ends at the most, as tests allow on a
-// loaded machine: kCalloutsPerClockRead stretches (a run over a text of a few
-// megabytes takes a millisecond or two), a tick of the coarse clock (up to 10
-// ms), and the scheduler's delays.
+// loaded machine: a stretch or two between callouts (a run over a text of a few
+// megabytes takes milliseconds), a tick of the coarse clock (up to 10 ms), and
+// the scheduler's delays. Measured: 8 to 51 ms on texts of 0.2 to 2 MB, on a
+// machine loaded nearly three times over.
 inline constexpr std::chrono::milliseconds kDeadlineMargin{250};
 
 namespace detail {
@@ -272,7 +282,7 @@ inline PatternParts readPattern(std::u16string_view pattern, size_t from)
             group.repeated = quantifier != i;
             group.optional =
                 group.repeated && (pattern[i] == u'?' || pattern[i] == u'*' || pattern.substr(i, 2) == u"{0");
-            group.once = pattern[i] == u'?';
+            group.once = group.repeated && pattern[i] == u'?';
             current = group.parent;
             if (group.costly || group.kind == PatternGroup::Assertion) costly();
             // The conditional group whose condition this was: its first branch starts here.
@@ -527,7 +537,11 @@ inline int atStep(pcre2_callout_block* block, void* data)
 {
     MatchBudget& budget = *static_cast<MatchBudget*>(data);
     budget.lastStart = block->start_match;
-    if (++budget.callouts < kCalloutsPerClockRead) return 0;
+    const size_t at = block->current_position;
+    const size_t moved = at > budget.lastPosition ? at - budget.lastPosition : budget.lastPosition - at;
+    budget.lastPosition = at;
+    budget.callouts += 1 + uint32_t(std::min<size_t>(moved / kCodeUnitsPerCallout, kCalloutsPerClockRead));
+    if (budget.callouts < kCalloutsPerClockRead) return 0;
     budget.callouts = 0;
     return coarseNow() > budget.deadline ? PCRE2_ERROR_CALLOUT : 0;
 }
@@ -652,6 +666,7 @@ private:
         pcre2_set_callout(context, bounded ? detail::atStep : nullptr, &budget);
         pcre2_set_match_limit(context, bounded ? steps : UINT32_MAX);
         budget.lastStart = from;
+        budget.lastPosition = from;
         const uint32_t jit = budget.interpreter ? PCRE2_NO_JIT : 0;
         int rc = pcre2_match(code, subject, length, from, options | jit, data, context);
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !budget.interpreter) {

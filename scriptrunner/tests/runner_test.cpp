@@ -256,6 +256,51 @@ TEST_F(Runner, BacktrackingAtEveryPlaceEndsByTheLimit)
     }
 }
 
+// Searches whose single steps do work that grows with the text (a tempered
+// repeat, a long literal after a lazy run, a run read to the end at each start
+// position, a back-reference to a long group): the run ends by its limit with
+// its own message, however large the text.
+TEST_F(Runner, SearchesWhoseStepsGrowWithTheTextEndByTheLimit)
+{
+    ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.3")), S_OK);
+    // clang-format off
+    const char* cases[] = {
+        "re.Patern = '{(!([^x]*x).)+}'; var text = new Array(200001).join('a');",
+        "re.Patern = '{.*?' + new Array(30001).join('a') + 'c}'; var text = 'c' + new Array(1000001).join('a');",
+        "re.Patern = '{.a*b}'; var text = new Array(1000001).join('a');",
+        "re.Patern = '{a+}\\\\0b'; var text = new Array(1000001).join('a');",
+    };
+    // clang-format on
+    for (const char* prepare : cases) {
+        const std::string script = "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl');" + std::string(prepare) +
+                                   "zvPage.Result = 'searching'; re.Execute(text); zvPage.Result = 'searched';";
+        ui.clear();
+        const auto began = zv::CallClock::now();
+        EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
+        EXPECT_LT(zv::CallClock::now() - began, std::chrono::milliseconds(300 + 750)) << prepare;
+        EXPECT_EQ(page->result.toUtf8(), "searching");
+        EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
+                                                     "stopped because it ran longer than its time limit of 0.3 "
+                                                     "seconds."}))
+            << prepare;
+    }
+}
+
+// A toolbox item's script (run from its file, under the default limit) that runs
+// such a search: the pattern's own time ends it, with the pattern's message.
+TEST_F(Runner, AToolboxItemsSearchEndsByThePatternsTime)
+{
+    dir.write("Components/Toolbox/Tempered.js",
+              "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{(!([^x]*x).)+}';"
+              "zvPage.Result = 'searching'; re.Execute(new Array(200001).join('a')); zvPage.Result = 'searched';");
+    const auto began = zv::CallClock::now();
+    EXPECT_EQ(runFile("Toolbox\\Tempered.js"), E_FAIL);
+    EXPECT_LT(zv::CallClock::now() - began, std::chrono::milliseconds(5000 + 750));
+    EXPECT_EQ(page->result.toUtf8(), "searching");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("The pattern takes too long to match this text."), std::string::npos) << boxes()[0];
+}
+
 TEST_F(Runner, HandlersKeptByThePageOutliveTheRunHarmlessly)
 {
     EXPECT_EQ(run("zvPage.Handler = function () { zvPage.Result = 'late'; };"), S_OK);
