@@ -55,6 +55,25 @@ protected:
     HRESULT runFile(const std::string& name) { return runner->RunFromFile(pageUnknown(), Bstr(name)); }
     IUnknown* pageUnknown() { return page->identity(); }
 
+    // Runs prepare (which sets re and text), then the search, under a limit of
+    // seconds: the limit stops the run, within a margin, with the run's own message.
+    void searchStoppedByLimit(const std::string& prepare, const std::string& seconds)
+    {
+        ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(seconds)), S_OK);
+        const std::string script =
+            prepare + "zvPage.Result = 'searching'; re.Execute(text); zvPage.Result = 'searched';";
+        ui.clear();
+        const auto limit = std::chrono::milliseconds(int(std::stod(seconds) * 1000));
+        const auto began = zv::CallClock::now();
+        EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
+        EXPECT_LT(zv::CallClock::now() - began, limit + std::chrono::milliseconds(750)) << prepare;
+        EXPECT_EQ(page->result.toUtf8(), "searching");
+        EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
+                                                     "stopped because it ran longer than its time limit of " +
+                                                     seconds + " seconds."}))
+            << prepare;
+    }
+
     std::vector<std::string> traces() const { return logger.lines(); }
     std::vector<std::string> boxes() const
     {
@@ -223,7 +242,6 @@ TEST_F(Runner, ALongNativeCallEndsByTheLimit)
 // the whole text would take (a minute and more).
 TEST_F(Runner, BacktrackingAtEveryPlaceEndsByTheLimit)
 {
-    ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"2")), S_OK);
     // clang-format off
     const char* cases[] = {
         // 4,000 blocks of 28 "a" and a "b", then "c".
@@ -241,19 +259,7 @@ TEST_F(Runner, BacktrackingAtEveryPlaceEndsByTheLimit)
         "var text = new Array(300001).join('a') + 'bz';",
     };
     // clang-format on
-    for (const char* prepare : cases) {
-        const std::string script =
-            std::string(prepare) + "zvPage.Result = 'searching'; re.Execute(text); zvPage.Result = 'searched';";
-        ui.clear();
-        const auto began = zv::CallClock::now();
-        EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
-        EXPECT_LT(zv::CallClock::now() - began, std::chrono::milliseconds(2000 + 750)) << prepare;
-        EXPECT_EQ(page->result.toUtf8(), "searching");
-        EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
-                                                     "stopped because it ran longer than its time limit of 2 "
-                                                     "seconds."}))
-            << prepare;
-    }
+    for (const char* prepare : cases) searchStoppedByLimit(prepare, "2");
 }
 
 // Searches whose single steps do work that grows with the text (a tempered
@@ -262,7 +268,6 @@ TEST_F(Runner, BacktrackingAtEveryPlaceEndsByTheLimit)
 // its own message, however large the text.
 TEST_F(Runner, SearchesWhoseStepsGrowWithTheTextEndByTheLimit)
 {
-    ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.3")), S_OK);
     // clang-format off
     const char* cases[] = {
         "re.Patern = '{(!([^x]*x).)+}'; var text = new Array(200001).join('a');",
@@ -271,19 +276,8 @@ TEST_F(Runner, SearchesWhoseStepsGrowWithTheTextEndByTheLimit)
         "re.Patern = '{a+}\\\\0b'; var text = new Array(1000001).join('a');",
     };
     // clang-format on
-    for (const char* prepare : cases) {
-        const std::string script = "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl');" + std::string(prepare) +
-                                   "zvPage.Result = 'searching'; re.Execute(text); zvPage.Result = 'searched';";
-        ui.clear();
-        const auto began = zv::CallClock::now();
-        EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
-        EXPECT_LT(zv::CallClock::now() - began, std::chrono::milliseconds(300 + 750)) << prepare;
-        EXPECT_EQ(page->result.toUtf8(), "searching");
-        EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
-                                                     "stopped because it ran longer than its time limit of 0.3 "
-                                                     "seconds."}))
-            << prepare;
-    }
+    for (const char* prepare : cases)
+        searchStoppedByLimit("var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl');" + std::string(prepare), "0.3");
 }
 
 // A toolbox item's script (run from its file, under the default limit) that runs
