@@ -41,7 +41,7 @@ const std::u16string& text()
     return t;
 }
 
-// Numbers between words: 84,113 of them in about 660 KB.
+// Numbers between words: 84,113 of them in about 750 KB.
 const std::u16string& numberText()
 {
     static const std::u16string t = [] {
