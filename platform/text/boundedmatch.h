@@ -531,6 +531,15 @@ inline std::chrono::steady_clock::time_point coarseNow()
     return std::chrono::steady_clock::time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
 }
 
+// The most the coarse clock lags behind steady_clock: a tick, 1 to 10 ms.
+inline constexpr std::chrono::milliseconds kCoarseTick{10};
+
+// Whether deadline has passed, never early: the precise clock is read only near it.
+inline bool deadlinePassed(std::chrono::steady_clock::time_point deadline)
+{
+    return coarseNow() + kCoarseTick > deadline && std::chrono::steady_clock::now() > deadline;
+}
+
 // The callout at each place the matcher loops: notes the start position it is
 // at, and ends the call once the deadline has passed.
 inline int atStep(pcre2_callout_block* block, void* data)
@@ -662,7 +671,7 @@ private:
     {
         if (from > length) return PCRE2_ERROR_NOMATCH;
         const bool bounded = budget.deadline != std::chrono::steady_clock::time_point::max();
-        if (bounded && detail::coarseNow() > budget.deadline) return PCRE2_ERROR_CALLOUT;
+        if (bounded && detail::deadlinePassed(budget.deadline)) return PCRE2_ERROR_CALLOUT;
         pcre2_set_callout(context, bounded ? detail::atStep : nullptr, &budget);
         pcre2_set_match_limit(context, bounded ? steps : UINT32_MAX);
         budget.lastStart = from;

@@ -217,13 +217,13 @@ TEST_F(Runner, TimeInSlowNativeCallsCounts)
 TEST_F(Runner, ALongNativeCallEndsByTheLimit)
 {
     ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.2")), S_OK);
-    // A lazy run before 30,000 letters over 40 KB of them: a search of a second or
-    // more, which the pattern object gives up at the script's limit. It gives up by the
-    // run's own deadline, so the run reports its limit, never the pattern's failure,
-    // however late the watchdog's thread wakes on a loaded machine.
+    // A lazy run before 30,000 letters over 1 MB of them: a search of ten seconds
+    // and more, which the pattern object gives up at the script's limit. It gives up
+    // by the run's own deadline, so the run reports its limit, never the pattern's
+    // failure, however late the watchdog's thread wakes on a loaded machine.
     const char* script =
-        "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{a*?' + new Array(30001).join('a') + 'c}';"
-        "zvPage.Result = 'searching'; re.Execute(new Array(40001).join('a') + 'bc'); zvPage.Result = 'searched';";
+        "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{.*?' + new Array(30001).join('a') + 'c}';"
+        "zvPage.Result = 'searching'; re.Execute('c' + new Array(1000001).join('a')); zvPage.Result = 'searched';";
     const auto began = zv::CallClock::now();
     EXPECT_EQ(run(script), E_FAIL);
     EXPECT_EQ(page->result.toUtf8(), "searching");
