@@ -20,7 +20,8 @@
 // | which form runs               | the quick form first: no callout after a short repeated group, whose  |
 // |                               | rounds the match limit counts instead; a start position that takes    |
 // |                               | kStepsBeforeWatchingAll of its steps (milliseconds) moves the rest of |
-// |                               | the search to the watched form, from that position, and ends nothing. |
+// |                               | the search to the watched form, from that position (from the call's   |
+// |                               | start where "\\G" is in the pattern), and ends nothing.               |
 // |                               | Both find matches without captures; the form with them, anchored at   |
 // |                               | a match's start, reads its groups. A pattern whose match depends on   |
 // |                               | its captures (a reference) keeps them in every form. Where            |
@@ -206,6 +207,8 @@ struct PatternParts {
     // Whether what it matches may depend on its captures or on where a call
     // starts: a reference, a condition, "\\K", "\\G".
     bool refers = false;
+    // Whether it holds "\\G", true only where a call starts.
+    bool atCallStart = false;
 };
 
 inline PatternParts readPattern(std::u16string_view pattern, size_t from)
@@ -252,6 +255,7 @@ inline PatternParts readPattern(std::u16string_view pattern, size_t from)
             }
             if ((next >= u'1' && next <= u'9') || next == u'g' || next == u'k' || next == u'K' || next == u'G')
                 parts.refers = true;
+            if (next == u'G') parts.atCallStart = true;
             size_t end = std::min(n, i + 2);
             if (next == u'c') {
                 end = std::min(n, i + 3);
@@ -601,6 +605,7 @@ public:
             self->groups_ = detail::compile16(pattern, options | PCRE2_AUTO_CALLOUT, context, error, offset);
             return self->groups_ ? std::move(self) : nullptr;
         }
+        self->restartAtCallStart_ = detail::readPattern(pattern, 0).atCallStart;
         const bool separate = captures > 0 && !matchNeedsCaptures(pattern);
         const std::u16string watched = watchedPattern(pattern, !separate);
         if (separate) self->watched_ = form(watched, false);
@@ -643,9 +648,11 @@ public:
             rc = call(quick_, subject, length, from, options, data, context, budget, kStepsBeforeWatchingAll);
             if (rc == PCRE2_ERROR_MATCHLIMIT) {
                 // A start position that loops through short rounds a long time: from
-                // there on, the form that watches them.
+                // there on, the form that watches them, from that position unless
+                // "\\G" would then hold where it did not.
                 budget.watchAll = true;
-                rc = call(watched, subject, length, budget.lastStart, options, data, context, budget, UINT32_MAX);
+                const size_t restart = restartAtCallStart_ ? from : budget.lastStart;
+                rc = call(watched, subject, length, restart, options, data, context, budget, UINT32_MAX);
             }
         } else {
             rc = call(watched, subject, length, from, options, data, context, budget, UINT32_MAX);
@@ -686,9 +693,10 @@ private:
         return rc;
     }
 
-    pcre2_code* quick_ = nullptr;    // without callouts after short repeated groups; null: none compiled
-    pcre2_code* watched_ = nullptr;  // without captures; null where groups_ finds matches itself
-    pcre2_code* groups_ = nullptr;   // with them
+    pcre2_code* quick_ = nullptr;      // without callouts after short repeated groups; null: none compiled
+    pcre2_code* watched_ = nullptr;    // without captures; null where groups_ finds matches itself
+    pcre2_code* groups_ = nullptr;     // with them
+    bool restartAtCallStart_ = false;  // "\\G": the watched form takes over from the call's start
 };
 
 }  // namespace zv::text
