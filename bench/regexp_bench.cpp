@@ -152,7 +152,8 @@ BENCHMARK(BM_ZVRegExp_CoreSearch)->DenseRange(0, kLastCase)->Unit(benchmark::kMi
 
 // PCRE2 directly: the translated pattern, the same loop over the text, no
 // limit of steps (the object has none). Without case the subject is lowered
-// once, outside the timing, as the object's translation expects.
+// at each search, as the object's translation expects: the same answer from
+// the caller's text costs that much.
 void BM_Pcre2_Direct(benchmark::State& state)
 {
     const Case& c = kCases[state.range(0)];
@@ -166,10 +167,14 @@ void BM_Pcre2_Direct(benchmark::State& state)
     pcre2_match_context* mc = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(mc, UINT32_MAX);
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
-    std::u16string subject = c.subject();
-    if (c.ignoreCase) zv::regexp::lowerText(c.subject(), subject);
+    std::u16string lowered;
     size_t found = 0;
     for (auto _ : state) {
+        std::u16string_view subject = c.subject();
+        if (c.ignoreCase) {
+            zv::regexp::lowerText(subject, lowered);
+            subject = lowered;
+        }
         found = 0;
         size_t base = 0;
         while (base <= subject.size()) {
