@@ -18,7 +18,7 @@
 
 namespace {
 
-// About 64 KB of words, numbers and a few addresses, with the last address near the end.
+// About size code units of words, numbers and a few addresses, with the last address near the end.
 std::u16string makeText(size_t size)
 {
     static const char16_t* words[] = {u"lorem",      u"Ipsum", u"dolor", u"sit", u"amet",    u"12345",  u"consectetur",
@@ -38,6 +38,20 @@ std::u16string makeText(size_t size)
 const std::u16string& text()
 {
     static const std::u16string t = makeText(64 * 1024);
+    return t;
+}
+
+// Numbers between words: 84,113 of them in about 750 KB.
+const std::u16string& numberText()
+{
+    static const std::u16string t = [] {
+        std::u16string s;
+        for (int i = 0; i < 84113; ++i) {
+            for (char c : std::to_string(i * 7 % 1000)) s += char16_t(c);
+            s += i % 3 ? u" and " : u" items, ";
+        }
+        return s;
+    }();
     return t;
 }
 
@@ -94,6 +108,7 @@ const Case kCases[] = {
     {u"{.*?zebra}", true, false, wordlessText},                              // no match, 100 KB
     {u"{(a|(aa))+c}", true, false, blockText},                               // 4,000 blocks of 16 letters
     {u"{(a|a)*c}", true, false, stretchText},                                // 200 KB, then blocks of 12
+    {u"{[0-9]+}", true, false, numberText},                                  // 84,113 numbers
 };
 constexpr int kLastCase = int(std::size(kCases)) - 1;
 
@@ -135,9 +150,10 @@ void BM_ZVRegExp_CoreSearch(benchmark::State& state)
 }
 BENCHMARK(BM_ZVRegExp_CoreSearch)->DenseRange(0, kLastCase)->Unit(benchmark::kMicrosecond);
 
-// PCRE2 directly: the translated pattern, the same loop over the text. Without
-// case the subject is lowered once, outside the timing, as the object's
-// translation expects.
+// PCRE2 directly: the translated pattern, the same loop over the text, no
+// limit of steps (the object has none). Without case the subject is lowered
+// at each search, as the object's translation expects: the same answer from
+// the caller's text costs that much.
 void BM_Pcre2_Direct(benchmark::State& state)
 {
     const Case& c = kCases[state.range(0)];
@@ -149,12 +165,16 @@ void BM_Pcre2_Direct(benchmark::State& state)
                                      PCRE2_DOTALL | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &err, &offset, nullptr);
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     pcre2_match_context* mc = pcre2_match_context_create(nullptr);
-    pcre2_set_match_limit(mc, zv::regexp::CompiledPattern::kMatchLimit);
+    pcre2_set_match_limit(mc, UINT32_MAX);
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
-    std::u16string subject = c.subject();
-    if (c.ignoreCase) zv::regexp::lowerText(c.subject(), subject);
+    std::u16string lowered;
     size_t found = 0;
     for (auto _ : state) {
+        std::u16string_view subject = c.subject();
+        if (c.ignoreCase) {
+            zv::regexp::lowerText(subject, lowered);
+            subject = lowered;
+        }
         found = 0;
         size_t base = 0;
         while (base <= subject.size()) {

@@ -1,5 +1,6 @@
 #include "textlines.h"
 
+#include <memory>
 #include <optional>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -41,31 +42,23 @@ public:
     Pattern(const QString& what, bool matchCase, const SearchBudget& budget)
     {
         budget_.deadline = budget.deadline;
-        budget_.perStart = kRegexStepsPerStart;
-        const uint32_t options = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT | (matchCase ? 0 : PCRE2_CASELESS);
+        const uint32_t options = PCRE2_UTF | (matchCase ? 0 : PCRE2_CASELESS);
         // A line with a lone surrogate is searched by a form that lets such a unit match
         // nothing, which checks the rest of the line at every call; a well-formed line
         // (nearly all) by one told not to check it again.
         code_ = compile(what, options | PCRE2_MATCH_INVALID_UTF);
         wellFormedCode_ = compile(what, options);
         if (!code_ || !wellFormedCode_) return;
-        watched_ = compileWatched(what, options | PCRE2_MATCH_INVALID_UTF);
-        wellFormedWatched_ = compileWatched(what, options);
-        // A pattern that reads where its call starts is searched by one call from there.
-        budget_.backtracks = zv::text::dependsOnTheCall(
-            std::u16string_view(reinterpret_cast<const char16_t*>(what.utf16()), size_t(what.size())));
-        data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+        data_ = code_->createMatchData();
         context_ = pcre2_match_context_create(nullptr);
-        if (context_) pcre2_set_heap_limit(context_, kHeapLimitKiB);
+        if (!context_) return;
+        zv::text::prepareMatchContext(context_);
+        pcre2_set_heap_limit(context_, kHeapLimitKiB);
     }
     ~Pattern()
     {
         pcre2_match_context_free(context_);
         pcre2_match_data_free(data_);
-        pcre2_code_free(wellFormedWatched_);
-        pcre2_code_free(watched_);
-        pcre2_code_free(wellFormedCode_);
-        pcre2_code_free(code_);
     }
     Pattern(const Pattern&) = delete;
     Pattern& operator=(const Pattern&) = delete;
@@ -77,11 +70,11 @@ public:
               std::vector<std::pair<int, int>>* groups) const
     {
         const size_t length = size_t(line.size());
-        const int rc = zv::text::boundedMatch(valid ? wellFormedCode_ : code_, valid ? wellFormedWatched_ : watched_,
-                                              reinterpret_cast<PCRE2_SPTR>(line.utf16()), length, size_t(from), length,
-                                              valid ? PCRE2_NO_UTF_CHECK : 0, data_, context_, budget_);
+        const zv::text::BoundedPattern& code = valid ? *wellFormedCode_ : *code_;
+        const int rc = code.match(reinterpret_cast<PCRE2_SPTR>(line.utf16()), length, size_t(from),
+                                  valid ? PCRE2_NO_UTF_CHECK : 0, data_, context_, budget_, groups != nullptr);
         if (rc == PCRE2_ERROR_NOMATCH) return 0;
-        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) return -1;
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) return -1;
         if (rc < 0) return 0;
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
         *start = int(v[0]);
@@ -100,33 +93,17 @@ public:
     }
 
 private:
-    static pcre2_code* compile(std::u16string_view what, uint32_t options)
+    // The forms whose callouts keep the search's deadline (boundedmatch.h).
+    static std::unique_ptr<zv::text::BoundedPattern> compile(const QString& what, uint32_t options)
     {
+        const std::u16string_view text(reinterpret_cast<const char16_t*>(what.utf16()), size_t(what.size()));
         int error = 0;
         PCRE2_SIZE offset = 0;
-        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(what.data()), PCRE2_SIZE(what.size()), options, &error,
-                             &offset, nullptr);
-    }
-    // With the deadline checked at each back-reference (boundedmatch.h), where that compiles.
-    static pcre2_code* compile(const QString& what, uint32_t options)
-    {
-        const std::u16string_view text(reinterpret_cast<const char16_t*>(what.utf16()), size_t(what.size()));
-        if (pcre2_code* code = compile(zv::text::watchedReferences(text), options)) return code;
-        return compile(text, options);
-    }
-    // The form with the callout that keeps the deadline within one call; null where it does not compile.
-    static pcre2_code* compileWatched(const QString& what, uint32_t options)
-    {
-        const std::u16string_view text(reinterpret_cast<const char16_t*>(what.utf16()), size_t(what.size()));
-        if (pcre2_code* code = compile(zv::text::watchedPattern(zv::text::watchedReferences(text)), options))
-            return code;
-        return compile(zv::text::watchedPattern(text), options);
+        return zv::text::BoundedPattern::compile(text, options, nullptr, &error, &offset);
     }
 
-    pcre2_code* code_ = nullptr;
-    pcre2_code* wellFormedCode_ = nullptr;
-    pcre2_code* watched_ = nullptr;
-    pcre2_code* wellFormedWatched_ = nullptr;
+    std::unique_ptr<zv::text::BoundedPattern> code_;
+    std::unique_ptr<zv::text::BoundedPattern> wellFormedCode_;
     pcre2_match_data* data_ = nullptr;
     pcre2_match_context* context_ = nullptr;
     mutable zv::text::MatchBudget budget_;

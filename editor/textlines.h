@@ -45,15 +45,14 @@ struct Match {
     int length = 0;
     // A regular expression's groups on the match's line: start and length, -1 when a group took no part.
     std::vector<std::pair<int, int>> groups;
-    // The search gave up: a pattern that takes too long (the search's time, or the most steps of one position).
+    // The search gave up: a pattern that takes too long (the search's time) or needs too much memory.
     bool exhausted = false;
     explicit operator bool() const { return line >= 0; }
 };
 
 // What one search of a regular expression may cost: time for the whole search,
-// also inside one line, and steps of the matcher at one start position.
+// also inside one line.
 inline constexpr int kSearchBudgetMs = 2000;
-inline constexpr unsigned kRegexStepsPerStart = 2'000'000;
 
 // The time a search may take, started when it is made; a Replace All or Mark All
 // gives all its searches one.

@@ -1,8 +1,8 @@
 #pragma once
 // A pattern of the regular-expression object compiled for PCRE2 (16-bit), and
 // the search that yields the non-empty match groups of each match, with the
-// search bounded in time as a whole, and each start position by PCRE2's match,
-// depth and heap limits sized to the text (platform/text/boundedmatch.h).
+// search bounded in time as a whole and in memory by PCRE2's heap limit
+// (platform/text/boundedmatch.h).
 
 #include <chrono>
 #include <cstdint>
@@ -21,7 +21,7 @@ struct GroupSpan {
 
 enum class SearchStatus {
     Ok,
-    TooComplex,    // the time or the steps ran out: the pattern backtracks too much on this text
+    TooComplex,    // the time ran out: the pattern takes too long on this text
     TooMuchSpace,  // the matcher's memory ran out: a repeat runs too long in this text
 };
 
@@ -45,8 +45,6 @@ public:
     const std::u16string& translated() const { return translated_; }
     int groupCount() const { return groups_; }
 
-    // The match steps one start position may take at least (more in a long text).
-    static constexpr uint32_t kMatchLimit = 1'000'000;
     // The time a whole search may take.
     static constexpr std::chrono::milliseconds kSearchTime{5000};
 
@@ -57,7 +55,7 @@ private:
     std::u16string translated_;
     int groups_ = 0;
     bool ignoreCase_ = false;
-    bool whole_ = false;              // compiled with the whole capture as the match (toPcre2AsMatch)
+    bool matchIsGroup_ = false;       // the only match group is the whole match: no capture need be read
     mutable std::u16string lowered_;  // reused between searches
 };
 

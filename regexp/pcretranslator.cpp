@@ -40,9 +40,7 @@ void appendChar(std::u16string& out, char16_t c)
 
 class Writer {
 public:
-    Writer(bool ignoreCase, std::u16string& out, const Node* whole = nullptr)
-        : ignoreCase_(ignoreCase), out_(out), whole_(whole)
-    {}
+    Writer(bool ignoreCase, std::u16string& out) : ignoreCase_(ignoreCase), out_(out) {}
 
     void node(const Node& n)
     {
@@ -54,12 +52,7 @@ public:
             for (const auto& c : n.children) node(*c);
             break;
         case NodeKind::Group: wrapped(u"(?:", *n.children[0]); break;
-        case NodeKind::Capture:
-            if (&n == whole_)
-                node(*n.children[0]);
-            else
-                wrapped(u"(", *n.children[0]);
-            break;
+        case NodeKind::Capture: wrapped(u"(", *n.children[0]); break;
         case NodeKind::Not: wrapped(u"(?!", *n.children[0]); break;
         case NodeKind::Alternation:
             out_ += u"(?:";
@@ -76,7 +69,7 @@ public:
             break;
         case NodeKind::BackRef:
             out_ += u"\\g{";
-            for (char ch : std::to_string(n.index + (whole_ ? 0 : 1))) out_ += static_cast<char16_t>(ch);
+            for (char ch : std::to_string(n.index + 1)) out_ += static_cast<char16_t>(ch);
             out_ += u'}';
             break;
         }
@@ -123,7 +116,6 @@ private:
 
     bool ignoreCase_;
     std::u16string& out_;
-    const Node* whole_;
 };
 
 bool refersTo(const Node& n, int index)
@@ -179,17 +171,6 @@ const Node* wholeCapture(const Pattern& pattern)
     while (n && n->kind == NodeKind::Sequence && n->children.size() == 1) n = n->children[0].get();
     if (!n || n->kind != NodeKind::Capture || n->index != 0 || refersTo(*pattern.body, 0)) return nullptr;
     return n;
-}
-
-std::u16string toPcre2AsMatch(const Pattern& pattern, bool ignoreCase)
-{
-    const Node* whole = wholeCapture(pattern);
-    if (!whole) return toPcre2(pattern, ignoreCase);
-    std::u16string out;
-    if (pattern.anchorStart) out += u"\\A";
-    Writer(ignoreCase, out, whole).node(*pattern.body);
-    if (pattern.anchorEnd) out += u"\\z";
-    return out;
 }
 
 }  // namespace zv::regexp

@@ -17,13 +17,6 @@ std::u16string toPcre2(const Pattern& pattern, bool ignoreCase);
 // and no back-reference to it), else null: its text is the match's own.
 const Node* wholeCapture(const Pattern& pattern);
 
-// toPcre2 with the whole capture written as the match itself: not a group, match
-// group N > 0 becomes capture N. PCRE2 skips the start positions a leading
-// repeat already covered, which it no longer does once that repeat is inside a
-// group with a callout (platform/text/boundedmatch.h). Answers toPcre2's text
-// when the pattern has no whole capture.
-std::u16string toPcre2AsMatch(const Pattern& pattern, bool ignoreCase);
-
 // The text as the matcher compares it without regard to case: each code unit
 // in lower case (lengths and positions unchanged).
 char16_t lowerUnit(char16_t c);

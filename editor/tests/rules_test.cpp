@@ -183,6 +183,9 @@ TEST(FindTest, FindAllFindsTheMatchesOfTheTextAsItIs)
         {"   x", "^ ", true, {{0, 0}}},
         {"aaaa", "aa", false, {{0, 0}, {0, 2}}},
         {"a\U0001F600a", "a", false, {{0, 0}, {0, 3}}},
+        // A start position that takes many steps hands the rest of the search
+        // to another form of the pattern: "\\G" still holds only where it began.
+        {"bxaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "\\Gx|x(?:a|aa)+c", true, {}},
     };
     for (const Case& c : cases) {
         const StringLines text(QString::fromUtf8(c.text));

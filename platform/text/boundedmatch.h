@@ -1,146 +1,107 @@
 #pragma once
-// A PCRE2 search (16-bit code units) bounded in time for the whole search, not
-// per start position.
+// A PCRE2 search (16-bit code units) that ends by a deadline, whatever one step
+// of the matcher costs.
 //
-// PCRE2 counts its match and depth limits per start position, so one call over
-// many positions may take their number times the limit in steps. The start
-// positions are therefore searched by calls over windows of them, each sized by
-// its worst case: its positions times the steps each may take stay within what
-// a quarter of the time left buys at the slowest pace per step seen or assumed,
-// so no such call runs past the deadline. Windows grow while nothing backtracks,
-// so that a search over an ordinary text costs a few calls (PCRE2's start
-// optimisations work within each).
+// | rule                          | how it holds                                                          |
+// |-------------------------------|-----------------------------------------------------------------------|
+// | what ends a search            | its deadline, or memory; never a count of steps. The pattern is       |
+// |                               | compiled with callouts (watchedPattern) that count themselves and     |
+// |                               | read the coarse clock every kCalloutsPerClockRead, sooner after long  |
+// |                               | runs over the text (detail::atStep),                                  |
+// |                               | ending the call once the deadline has passed.                         |
+// | where the callouts sit        | where every start position passes, after each quantifier and each     |
+// |                               | group with branches, before each back-reference or call, and at each  |
+// |                               | round of a repeated group that may cost more than it reads: where the |
+// |                               | matcher loops.                                                        |
+// | what runs between two of them | straight work: a run of a repeat over the text, a back-reference, a   |
+// |                               | pass through the pattern's own text, or rounds of a short repeated    |
+// |                               | group over the text. Between two clock reads, kCalloutsPerClockRead   |
+// |                               | such stretches: a call ends within kDeadlineMargin of its deadline.   |
+// | which form runs               | the quick form first: no callout after a short repeated group, whose  |
+// |                               | rounds the match limit counts instead; a start position that takes    |
+// |                               | kStepsBeforeWatchingAll of its steps (milliseconds) moves the rest of |
+// |                               | the search to the watched form, from that position (from the call's   |
+// |                               | start where "\\G" is in the pattern), and ends nothing.               |
+// |                               | Both find matches without captures; the form with them, anchored at   |
+// |                               | a match's start, reads its groups. A pattern whose match depends on   |
+// |                               | its captures (a reference) keeps them in every form. Where            |
+// |                               | watchedPattern's text does not compile, the pattern is compiled with  |
+// |                               | PCRE2_AUTO_CALLOUT (a callout before every item: slower, as bounded). |
+// | what each give-up says        | PCRE2_ERROR_MATCHLIMIT: the deadline passed ("takes too long").       |
+// |                               | PCRE2_ERROR_HEAPLIMIT or PCRE2_ERROR_NOMEMORY: the interpreter needed |
+// |                               | more memory than its context allows ("needs more memory"). The        |
+// |                               | compiled form out of stack gives up nothing: the interpreter takes    |
+// |                               | the rest of the search over.                                          |
+// | the compiled form's stack     | one a thread, made at its first compiled search (threadJitStack).     |
 //
-// Once a call stops at its steps (start positions that backtrack a long way),
-// the rest of the search is one call of the watched form: the same pattern with
-// a callout that every start position passes (watchedPattern), which ends the
-// call at the deadline; each position may take the steps a quarter of the time
-// left buys. That call keeps what PCRE2 learns from one start position for the
-// next (the positions a leading repeat already covered), which small windows
-// would lose, and ends within one position's share of the deadline whatever the
-// text. The callout costs a clock read a start position tried, which is why
-// ordinary searches run the plain form.
-//
-// One start position that needs more steps than the text allows gives up the
-// search; one that needs more than the time left buys is tried again with what
-// is left until the deadline, so that a caller's limit is the one that ends it.
-//
-// Include <pcre2.h> with PCRE2_CODE_UNIT_WIDTH 16 first. Both forms must be
-// compiled with PCRE2_USE_OFFSET_LIMIT.
+// Include <pcre2.h> with PCRE2_CODE_UNIT_WIDTH 16 first.
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zv::text {
 
-// What one search may spend, and what its first call learnt of the pattern.
+// What one search may spend.
 struct MatchBudget {
     // When the search gives up, wherever it is.
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    // The steps one start position may take at least, however short the text.
-    uint32_t perStart = 1'000'000;
-    // The start positions the next call may search, learnt from the calls before
-    // (a search for every match of a text goes on at the pace it found).
-    size_t window = 1;
-    // The slowest time one step was seen to take (0 until a call took long enough to tell).
-    double secondsPerStep = 0;
-    // The last call of the plain form: when it began and the most steps it could take.
-    std::chrono::steady_clock::time_point lastBegan;
-    uint64_t lastSteps = 0;
-    // A call stopped at its steps: the rest of the search runs the watched form.
-    bool backtracks = false;
+    // The callouts passed since the clock was last read, each counted with the
+    // text it moved over (kCodeUnitsPerCallout a callout).
+    uint32_t callouts = 0;
+    // Where in the text and from which start position the last callout was.
+    size_t lastPosition = 0;
+    size_t lastStart = 0;
+    // A start position took many steps of the quick form: the rest of the search runs the watched one.
+    bool watchAll = false;
     // The compiled form ran out of stack: the rest of the search runs the interpreter.
     bool interpreter = false;
-    // The pattern's facts, read at the search's first call.
-    bool known = false;
-    bool anchored = false;
-    bool compiled = false;
 
-    static MatchBudget forTime(std::chrono::milliseconds time, uint32_t perStart)
+    static MatchBudget forTime(std::chrono::milliseconds time)
     {
         MatchBudget b;
         b.deadline = std::chrono::steady_clock::now() + time;
-        b.perStart = perStart;
         return b;
-    }
-    bool timeIsUp() const
-    {
-        return deadline != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() > deadline;
     }
 };
 
-// Steps per code unit of the text one start position may take: a lazy run over
-// the whole text takes one or two a unit.
-inline constexpr uint64_t kMatchStepsPerUnit = 16;
+// The callouts passed between two reads of the clock: a read costs about what
+// a callout does, and the stretches between callouts are short. A callout that
+// finds the matcher kCodeUnitsPerCallout further in the text than the last one
+// counts as one more: a long run read since, and the clock is read sooner.
+inline constexpr uint32_t kCalloutsPerClockRead = 16;
+inline constexpr size_t kCodeUnitsPerCallout = 1024;
 
-// The time one step is assumed to take at most: above what the compiled form
-// took on the slowest patterns measured (backtracking through alternatives and
-// back-references), and the interpreter's likewise (about 100 ns a step on a
-// position that backtracks through three repeats).
-inline constexpr double kCompiledSecondsPerStep = 200e-9;
-inline constexpr double kInterpretedSecondsPerStep = 250e-9;
-
-// Steps each position of a window may take at least: fewer, and the window
-// shrinks instead (most positions take a handful).
-inline constexpr uint64_t kLeastStepsPerPosition = 1000;
-
-// The steps one start position may take in a text of length code units.
-inline uint32_t matchStepsFor(size_t length, uint32_t least)
-{
-    return uint32_t(std::clamp<uint64_t>(uint64_t(length) * kMatchStepsPerUnit, least, UINT32_MAX));
-}
+// How late after its deadline a search ends at the most, as tests allow on a
+// loaded machine: a stretch or two between callouts (a run over a text of a few
+// megabytes takes milliseconds), a tick of the coarse clock (up to 10 ms), and
+// the scheduler's delays. Measured: 8 to 51 ms on texts of 0.2 to 2 MB, on a
+// machine loaded nearly three times over.
+inline constexpr std::chrono::milliseconds kDeadlineMargin{250};
 
 namespace detail {
-// The length of the repeat of one character that opens body ("a*?", "[a-z]+",
-// "\\d{2,}", ".*"), else 0.
-inline size_t leadingRepeat(std::u16string_view body)
-{
-    size_t i = 0;
-    if (body.empty()) return 0;
-    if (body[0] == u'[') {
-        i = 1;
-        if (i < body.size() && body[i] == u'^') ++i;
-        if (i < body.size() && body[i] == u']') ++i;
-        while (i < body.size() && body[i] != u']') i += body[i] == u'\\' ? 2 : 1;
-        if (i >= body.size()) return 0;
-        ++i;
-    } else if (body[0] == u'\\') {
-        if (body.size() < 2 || std::u16string_view(u"dDwWsShHvVN.*+?()[]{}|^$\\/-").find(body[1]) == body.npos)
-            return 0;
-        i = 2;
-    } else if (std::u16string_view(u"()[]{}|*+?^$\\#").find(body[0]) == body.npos) {
-        i = 1;
-    } else {
-        return 0;
-    }
-    if (i >= body.size()) return 0;
-    if (body[i] == u'*' || body[i] == u'+' || body[i] == u'?') {
-        ++i;
-    } else if (body[i] == u'{') {
-        size_t j = i + 1;
-        while (j < body.size() && ((body[j] >= u'0' && body[j] <= u'9') || body[j] == u',')) ++j;
-        if (j == i + 1 || j >= body.size() || body[j] != u'}') return 0;
-        i = j + 1;
-    } else {
-        return 0;
-    }
-    if (i < body.size() && (body[i] == u'?' || body[i] == u'+')) ++i;
-    return i;
-}
 
 // The place of the "]" that closes the set opening at open ("[]a]", "[^\\]]",
-// "[[:alpha:]]"), else the length of pattern.
+// "[[:alpha:]]", "[\\Q]\\E]"), else the length of pattern.
 inline size_t setEnd(std::u16string_view pattern, size_t open)
 {
     size_t i = open + 1;
     if (i < pattern.size() && pattern[i] == u'^') ++i;
     if (i < pattern.size() && pattern[i] == u']') ++i;
     while (i < pattern.size() && pattern[i] != u']') {
-        if (pattern[i] == u'\\') {
+        if (pattern.substr(i, 2) == u"\\Q") {
+            const size_t end = pattern.find(u"\\E", i + 2);
+            if (end == pattern.npos) return pattern.size();
+            i = end + 1;
+        } else if (pattern[i] == u'\\') {
             ++i;
         } else if (pattern[i] == u'[' && i + 1 < pattern.size() && pattern[i + 1] == u':') {
             const size_t close = pattern.find(u":]", i + 2);
@@ -152,255 +113,590 @@ inline size_t setEnd(std::u16string_view pattern, size_t open)
     return std::min(i, pattern.size());
 }
 
-// Whether every one of the groups that body opens with, closed after from, must be
-// entered: none is followed by a quantifier that lets a start position pass by it
-// ("(a+)?", "(a+)*", "(a+){0,2}"). False where that cannot be told (a "\Q" or a
-// "#" that may open a comment).
-inline bool groupsAreEntered(std::u16string_view body, size_t groups, size_t from)
+// The end of the quantifier at i ("*", "+?", "{2,5}+"), else i.
+inline size_t quantifierEnd(std::u16string_view p, size_t i)
 {
-    size_t depth = groups;
-    for (size_t i = from; i < body.size(); ++i) {
-        const char16_t c = body[i];
+    if (i >= p.size()) return i;
+    size_t end = i;
+    if (p[i] == u'*' || p[i] == u'+' || p[i] == u'?') {
+        end = i + 1;
+    } else if (p[i] == u'{') {
+        size_t j = i + 1;
+        const size_t digits = j;
+        while (j < p.size() && p[j] >= u'0' && p[j] <= u'9') ++j;
+        if (j == digits) return i;
+        if (j < p.size() && p[j] == u',') {
+            ++j;
+            while (j < p.size() && p[j] >= u'0' && p[j] <= u'9') ++j;
+        }
+        if (j >= p.size() || p[j] != u'}') return i;
+        end = j + 1;
+    } else {
+        return i;
+    }
+    if (end < p.size() && (p[end] == u'?' || p[end] == u'+')) ++end;
+    return end;
+}
+
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The end of the text from i up to and including the first close after it, else the end.
+inline size_t through(std::u16string_view p, size_t i, char16_t close)
+{
+    const size_t end = p.find(close, i);
+    return end == p.npos ? p.size() : end + 1;
+}
+
+// The length of the repeat of one character that opens body ("a*?", "[a-z]+",
+// "\\d{2,}", ".*"), else 0.
+inline size_t leadingRepeat(std::u16string_view body)
+{
+    size_t i = 0;
+    if (body.empty()) return 0;
+    if (body[0] == u'[') {
+        i = setEnd(body, 0);
+        if (i >= body.size()) return 0;
+        ++i;
+    } else if (body[0] == u'\\') {
+        if (body.size() < 2 || std::u16string_view(u"dDwWsShHvVN.*+?()[]{}|^$\\/-").find(body[1]) == body.npos)
+            return 0;
+        i = 2;
+    } else if (std::u16string_view(u"()[]{}|*+?^$\\#").find(body[0]) == body.npos) {
+        i = 1;
+    } else {
+        return 0;
+    }
+    const size_t end = quantifierEnd(body, i);
+    return end == i ? 0 : end;
+}
+
+// A group of a pattern as watchedPattern reads it.
+struct PatternGroup {
+    enum Kind {
+        Top,
+        Plain,
+        Assertion,
+        Other
+    } kind = Plain;  // Plain: "(", "(?:", "(?<name>"; Other: atomic, conditional
+    size_t opened = 0;
+    size_t closed = std::u16string_view::npos;  // the place of its ")"
+    int parent = -1;
+    std::vector<size_t> branches;  // where each branch starts
+    bool repeated = false;         // a quantifier follows it
+    bool optional = false;         // a start position may pass by it ("(a)?", "(a)*", "(a){0,2}")
+    bool once = false;             // at most once ("(a)?")
+    bool costly = false;           // it holds a quantifier, an assertion, a back-reference or a call
+    bool condition = false;        // the assertion of a conditional group
+};
+
+// A quantifier: the place just after it, the group it stands in, and the group it repeats (-1: a character).
+struct PatternQuantifier {
+    size_t end = 0;
+    int in = 0;
+    int repeats = -1;
+};
+
+// The groups of pattern (the first one the pattern itself), its quantifiers,
+// and the places of its back-references and subroutine calls.
+struct PatternParts {
+    std::vector<PatternGroup> groups;
+    std::vector<PatternQuantifier> quantifiers;
+    std::vector<size_t> references;
+    // The openings of its capturing groups ("(", "(?<name>"): from, to.
+    std::vector<std::pair<size_t, size_t>> captures;
+    // Whether what it matches may depend on its captures or on where a call
+    // starts: a reference, a condition, "\\K", "\\G".
+    bool refers = false;
+    // Whether it holds "\\G", true only where a call starts.
+    bool atCallStart = false;
+};
+
+inline PatternParts readPattern(std::u16string_view pattern, size_t from)
+{
+    const size_t n = pattern.size();
+    PatternParts parts;
+    std::vector<PatternGroup>& groups = parts.groups;
+    groups.push_back({PatternGroup::Top, from, n, -1, {from}});
+    int current = 0;
+    auto open = [&](PatternGroup::Kind kind, size_t opened, size_t body) {
+        groups.push_back({kind, opened, std::u16string_view::npos, current, {}});
+        if (body != std::u16string_view::npos) groups.back().branches.push_back(body);
+        current = int(groups.size()) - 1;
+        return std::min(body, n);
+    };
+    auto costly = [&] { groups[size_t(current)].costly = true; };
+    bool atom = false;  // what went before may take a quantifier
+    int closed = -1;    // the group that what went before closed
+    for (size_t i = from; i < n;) {
+        const char16_t c = pattern[i];
+        const char16_t next = i + 1 < n ? pattern[i + 1] : u'\0';
+        if (atom) {
+            const size_t end = quantifierEnd(pattern, i);
+            if (end != i) {
+                parts.quantifiers.push_back({end, current, closed});
+                costly();
+                i = end;
+                atom = false;
+                closed = -1;
+                continue;
+            }
+        }
+        atom = true;
+        closed = -1;
         if (c == u'\\') {
-            if (i + 1 >= body.size() || body[i + 1] == u'Q') return false;
-            ++i;
-        } else if (c == u'#') {
-            return false;
+            if (next == u'Q') {
+                const size_t end = pattern.find(u"\\E", i + 2);
+                i = end == pattern.npos ? n : end + 2;
+                continue;
+            }
+            if ((next >= u'1' && next <= u'9') || next == u'g' || next == u'k') {
+                parts.references.push_back(i);
+                costly();
+            }
+            if ((next >= u'1' && next <= u'9') || next == u'g' || next == u'k' || next == u'K' || next == u'G')
+                parts.refers = true;
+            if (next == u'G') parts.atCallStart = true;
+            size_t end = std::min(n, i + 2);
+            if (next == u'c') {
+                end = std::min(n, i + 3);
+            } else if (end < n && pattern[end] == u'{' &&
+                       (std::u16string_view(u"xopPgku").find(next) != std::u16string_view::npos ||
+                        (next == u'N' && pattern.substr(end, 3) == u"{U+"))) {
+                end = through(pattern, end, u'}');
+            } else if (end < n && (next == u'g' || next == u'k') && (pattern[end] == u'<' || pattern[end] == u'\'')) {
+                end = through(pattern, end + 1, pattern[end] == u'<' ? u'>' : u'\'');
+            } else if (next == u'g' || (next >= u'1' && next <= u'9')) {
+                if (end < n && (pattern[end] == u'-' || pattern[end] == u'+')) ++end;
+                while (end < n && isDigit(pattern[end])) ++end;
+            }
+            i = end;
         } else if (c == u'[') {
-            i = setEnd(body, i);
-            if (i >= body.size()) return false;
-        } else if (c == u'(') {
-            ++depth;
+            i = std::min(n, setEnd(pattern, i) + 1);
+        } else if (c == u'|') {
+            groups[size_t(current)].branches.push_back(i + 1);
+            atom = false;
+            ++i;
         } else if (c == u')') {
-            if (depth == 0) return false;
-            if (--depth < groups && i + 1 < body.size() &&
-                (body[i + 1] == u'?' || body[i + 1] == u'*' || body[i + 1] == u'{'))
-                return false;
-            if (depth == 0) return true;
+            ++i;
+            if (current == 0) continue;
+            closed = current;
+            PatternGroup& group = groups[size_t(closed)];
+            group.closed = i - 1;
+            const size_t quantifier = quantifierEnd(pattern, i);
+            group.repeated = quantifier != i;
+            group.optional =
+                group.repeated && (pattern[i] == u'?' || pattern[i] == u'*' || pattern.substr(i, 2) == u"{0");
+            group.once = group.repeated && pattern[i] == u'?';
+            current = group.parent;
+            if (group.costly || group.kind == PatternGroup::Assertion) costly();
+            // The conditional group whose condition this was: its first branch starts here.
+            if (group.condition) {
+                groups[size_t(current)].branches.push_back(i);
+                atom = false;
+            }
+        } else if (c == u'(' && next == u'*') {
+            // An assertion by its name ("(*pla:"), else a verb ("(*SKIP)", "(*MARK:a)").
+            if (i + 2 < n && pattern[i + 2] >= u'a' && pattern[i + 2] <= u'z') {
+                i = open(PatternGroup::Assertion, i, through(pattern, i + 2, u':'));
+                atom = false;
+            } else {
+                i = through(pattern, i + 2, u')');
+            }
+        } else if (c == u'(' && next == u'?') {
+            const char16_t kind = i + 2 < n ? pattern[i + 2] : u'\0';
+            const char16_t fourth = i + 3 < n ? pattern[i + 3] : u'\0';
+            const bool condition = groups[size_t(current)].kind == PatternGroup::Other &&
+                                   groups[size_t(current)].branches.empty() && groups[size_t(current)].opened + 2 == i;
+            atom = false;
+            if (kind == u'#') {
+                i = through(pattern, i, u')');
+            } else if (kind == u'C') {
+                // A callout of the pattern's own: its text may hold ")" between delimiters.
+                size_t end = i + 3;
+                if (end < n && !isDigit(pattern[end]) && pattern[end] != u')')
+                    end = through(pattern, end + 1, pattern[end] == u'{' ? u'}' : pattern[end]);
+                i = through(pattern, end, u')');
+            } else if (kind == u'(' && (fourth == u'?' || fourth == u'*')) {
+                // A conditional group on an assertion, a group of its own read next:
+                // the conditional group's first branch starts after it.
+                open(PatternGroup::Other, i, std::u16string_view::npos);
+                parts.refers = true;
+                i += 2;
+            } else if (kind == u'(') {
+                // On a reference ("(?(1)", "(?(<name>)", "(?(R)"): its first branch starts after it.
+                i = open(PatternGroup::Other, i, through(pattern, i + 3, u')'));
+                parts.refers = true;
+            } else if (kind == u'P' && (fourth == u'=' || fourth == u'>')) {
+                parts.references.push_back(i);  // a back-reference or a call by name
+                parts.refers = true;
+                costly();
+                i = through(pattern, i + 4, u')');
+                atom = true;
+            } else if (kind == u'R' || kind == u'&' || isDigit(kind) ||
+                       ((kind == u'+' || kind == u'-') && isDigit(fourth))) {
+                parts.references.push_back(i);  // a subroutine call
+                parts.refers = true;
+                costly();
+                i = through(pattern, i + 3, u')');
+                atom = true;
+            } else if (kind == u'=' || kind == u'!' || kind == u'*') {
+                i = open(PatternGroup::Assertion, i, i + 3);
+            } else if (kind == u'<' && (fourth == u'=' || fourth == u'!' || fourth == u'*')) {
+                i = open(PatternGroup::Assertion, i, i + 4);
+            } else if (kind == u':') {
+                i = open(PatternGroup::Plain, i, i + 3);
+            } else if (kind == u'|' || kind == u'>') {
+                i = open(PatternGroup::Other, i, i + 3);
+            } else if (kind == u'<' || kind == u'\'') {
+                i = open(PatternGroup::Plain, i, through(pattern, i + 3, kind == u'<' ? u'>' : u'\''));
+                parts.captures.emplace_back(groups.back().opened, i);
+            } else if (kind == u'P' && fourth == u'<') {
+                i = open(PatternGroup::Plain, i, through(pattern, i + 4, u'>'));
+                parts.captures.emplace_back(groups.back().opened, i);
+            } else {
+                // Options: "(?i)" sets them for what follows, "(?i:" opens a group.
+                size_t end = i + 2;
+                while (end < n && pattern[end] != u')' && pattern[end] != u':') ++end;
+                if (end < n && pattern[end] == u':')
+                    i = open(PatternGroup::Plain, i, end + 1);
+                else
+                    i = std::min(n, end + 1);
+            }
+            if (condition && current != 0 && groups[size_t(current)].parent >= 0 &&
+                groups[size_t(current)].opened == groups[size_t(groups[size_t(current)].parent)].opened + 2)
+                groups[size_t(current)].condition = true;
+        } else if (c == u'(') {
+            parts.captures.emplace_back(i, i + 1);
+            i = open(PatternGroup::Plain, i, i + 1);
+            atom = false;
+        } else {
+            atom = c != u'^' && c != u'$';
+            ++i;
         }
     }
-    return false;
+    return parts;
 }
+
+// The length of a repeated group's text up to which, without quantifiers,
+// assertions or references inside, each of its rounds costs about what it
+// reads: its rounds over the text are a run, with no callout at each.
+inline constexpr size_t kCheapRoundLength = 48;
+
 }  // namespace detail
 
-// The text to compile for boundedMatch: pattern as a group with a callout that
-// every start position passes, behind the settings that must open a pattern
-// ("(*UTF)", "(*LIMIT_MATCH=9)"). The callout goes after a repeat of one
-// character that opens the pattern (inside the groups it opens with, when each
-// of them must be entered: a start position that passes by an optional one
-// never reaches a callout inside it), where
-// PCRE2 still skips the start positions such a repeat already covered, when the
-// pattern has no alternatives that could pass by it; else first. "\E" ends a
-// "\Q" left open (alone, it is nothing). Closing the group may change what a
-// pattern means (a comment to its end): compile pattern first, and compile it
-// itself where the answer does not compile.
-inline std::u16string watchedPattern(std::u16string_view pattern)
+// The text to compile for boundedMatch: pattern with a callout ("(?C)") at the
+// places its matcher loops, which changes no match:
+//   - where every start position passes: the start of each branch of the
+//     pattern, or after a repeat of one character that opens it (inside the
+//     groups it opens with, when the pattern has no branches and a start
+//     position passes by none of those groups), where PCRE2 still passes by the
+//     start positions such a repeat already covered;
+//   - after each quantifier, and after each group with branches (not inside a
+//     short repeated group);
+//   - before each back-reference and subroutine call;
+//   - at each branch of a group repeated more than once with quantifiers,
+//     assertions or references inside, or a long one (a round may cost more
+//     than it reads).
+// A callout that would stand at the end of a group that is neither repeated nor
+// an assertion stands after it instead. Without captures, each capturing group
+// is written as a group that captures nothing (PCRE2 keeps fewer of its
+// optimisations for captures a callout could read). Without shortRounds, no
+// callout follows a short repeated group: the rounds of such groups are left to
+// the match limit (BoundedPattern). Settings that must open a pattern ("(*UTF)")
+// stay first.
+inline std::u16string watchedPattern(std::u16string_view pattern, bool captures = true, bool shortRounds = true)
 {
+    using detail::PatternGroup;
+    const size_t n = pattern.size();
     size_t settings = 0;
     while (pattern.substr(settings, 2) == u"(*") {
         size_t end = settings + 2;
-        while (end < pattern.size() && ((pattern[end] >= u'A' && pattern[end] <= u'Z') || pattern[end] == u'_' ||
-                                        pattern[end] == u'=' || (pattern[end] >= u'0' && pattern[end] <= u'9')))
+        while (end < n && ((pattern[end] >= u'A' && pattern[end] <= u'Z') || pattern[end] == u'_' ||
+                           pattern[end] == u'=' || detail::isDigit(pattern[end])))
             ++end;
-        if (end == settings + 2 || end >= pattern.size() || pattern[end] != u')') break;
+        if (end == settings + 2 || end >= n || pattern[end] != u')') break;
         settings = end + 1;
     }
+    const detail::PatternParts parts = detail::readPattern(pattern, settings);
+    const std::vector<PatternGroup>& groups = parts.groups;
+    auto cheapRepeat = [&](const PatternGroup& g) {
+        return g.repeated && !g.costly && g.closed - g.opened <= detail::kCheapRoundLength;
+    };
+    auto insideCheapRepeat = [&](int g) {
+        for (; g > 0; g = groups[size_t(g)].parent)
+            if (cheapRepeat(groups[size_t(g)])) return true;
+        return false;
+    };
+    // A place at the end of group g, moved past the groups it ends that are neither repeated nor assertions.
+    auto hoisted = [&](size_t at, int g) {
+        while (g > 0 && at == groups[size_t(g)].closed && groups[size_t(g)].kind == PatternGroup::Plain &&
+               !groups[size_t(g)].repeated) {
+            at = groups[size_t(g)].closed + 1;
+            g = groups[size_t(g)].parent;
+        }
+        return at;
+    };
+
+    std::vector<size_t> at(parts.references);
+    for (const detail::PatternQuantifier& q : parts.quantifiers)
+        if (shortRounds || q.repeats < 0 || !cheapRepeat(groups[size_t(q.repeats)])) at.push_back(hoisted(q.end, q.in));
+    for (size_t g = 1; g < groups.size(); ++g) {
+        const PatternGroup& group = groups[g];
+        if (group.closed == std::u16string_view::npos) continue;  // unbalanced: PCRE2 refuses it
+        if (group.repeated && !group.once && !cheapRepeat(group))
+            at.insert(at.end(), group.branches.begin(), group.branches.end());
+        if (group.branches.size() > 1 && !group.repeated && !insideCheapRepeat(int(g)))
+            at.push_back(hoisted(group.closed + 1, group.parent));
+    }
+
+    // Where every start position passes.
+    const std::vector<size_t>& top = groups.front().branches;
     const std::u16string_view body = pattern.substr(settings);
-    size_t at = 0;
-    if (body.find(u'|') == body.npos) {
-        size_t groups = 0;
-        while (groups < body.size() && body[groups] == u'(' && groups + 1 < body.size() && body[groups + 1] != u'?' &&
-               body[groups + 1] != u'*')
-            ++groups;
-        const size_t repeat = detail::leadingRepeat(body.substr(groups));
-        if (repeat && (groups == 0 || detail::groupsAreEntered(body, groups, groups + repeat))) at = groups + repeat;
+    size_t leading = 0;  // the groups the pattern opens with
+    while (leading + 1 < body.size() && body[leading] == u'(') {
+        if (body[leading + 1] != u'?' && body[leading + 1] != u'*')
+            leading += 1;
+        else if (body.substr(leading, 3) == u"(?:")
+            leading += 3;
+        else
+            break;
     }
-    std::u16string text(pattern.substr(0, settings));
-    text += u"(?:";
-    text += body.substr(0, at);
-    text += u"(?C)";
-    text += body.substr(at);
-    text += u"\\E)";
-    return text;
-}
-
-// Whether what pattern finds depends on where its call starts or on the start
-// positions tried before ("\\G"; "(*COMMIT)" and "(*SKIP)", which end the search
-// or pass by positions for the rest of the call): such a pattern must not be
-// searched in windows. A caller marks its budget backtracks, so that the search
-// is one call of the watched form from the first position.
-inline bool dependsOnTheCall(std::u16string_view pattern)
-{
-    for (size_t i = 0; i + 1 < pattern.size(); ++i) {
-        if (pattern[i] == u'\\') {
-            if (pattern[i + 1] == u'G') return true;
-            ++i;
-        } else if (pattern.substr(i, 8) == u"(*COMMIT" || pattern.substr(i, 6) == u"(*SKIP") {
-            return true;
-        }
+    size_t repeat = top.size() == 1 ? detail::leadingRepeat(body.substr(leading)) : 0;
+    for (const PatternGroup& group : groups)
+        if (group.optional && group.opened >= settings && group.opened < settings + leading) repeat = 0;
+    if (repeat) {
+        // Its callout is the one after that repeat; one at a branch of the groups it opens would come first.
+        std::erase_if(at, [&](size_t p) { return p > settings && p <= settings + leading; });
+    } else {
+        at.insert(at.end(), top.begin(), top.end());
     }
-    return false;
-}
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
 
-// pattern with a callout before each back-reference ("\\1", "\\g{2}", "\\k<name>",
-// "(?P=name)"): one step of such a reference compares as many characters as its
-// group holds, so that a single start position may take a time the steps do not
-// tell; the callout checks the deadline at each. Compile both forms from this
-// text; where it does not compile, from pattern itself.
-inline std::u16string watchedReferences(std::u16string_view pattern)
-{
+    // The text: callouts inserted, and capturing openings replaced.
+    std::vector<std::pair<size_t, size_t>> replaced;
+    if (!captures) replaced = parts.captures;
     std::u16string text;
-    text.reserve(pattern.size());
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char16_t c = pattern[i];
-        const char16_t next = i + 1 < pattern.size() ? pattern[i + 1] : u'\0';
-        size_t end = i + 1;  // what is copied as it is
-        if (c == u'\\' && next == u'Q') {
-            end = pattern.find(u"\\E", i + 2);
-            end = end == pattern.npos ? pattern.size() : end + 2;
-        } else if (c == u'\\') {
-            if ((next >= u'1' && next <= u'9') || next == u'g' || next == u'k') text += u"(?C)";
-            end = std::min(pattern.size(), i + 2);
-        } else if (pattern.substr(i, 3) == u"(?#") {
-            end = pattern.find(u')', i);
-            end = end == pattern.npos ? pattern.size() : end + 1;
-        } else if (pattern.substr(i, 4) == u"(?P=") {
-            text += u"(?C)";
-        } else if (c == u'[') {
-            end = std::min(pattern.size(), detail::setEnd(pattern, i) + 1);
+    text.reserve(n + 4 * at.size());
+    size_t copied = 0;
+    auto copyTo = [&](size_t end) {
+        for (; !replaced.empty() && replaced.front().first < end; replaced.erase(replaced.begin())) {
+            text += pattern.substr(copied, replaced.front().first - copied);
+            text += u"(?:";
+            copied = replaced.front().second;
         }
-        text += pattern.substr(i, end - i);
-        i = end - 1;
+        if (end > copied) text += pattern.substr(copied, end - copied);
+        copied = std::max(copied, end);
+    };
+    for (const size_t p : at) {
+        if (p > n) break;
+        copyTo(p);
+        text += u"(?C)";
     }
+    copyTo(n);
     return text;
+}
+
+// Whether what pattern matches depends on its captures or on where a call
+// starts, so that it must be searched with its captures (a back-reference, a
+// condition on a group, a subroutine call, "\\K", "\\G").
+inline bool matchNeedsCaptures(std::u16string_view pattern) { return detail::readPattern(pattern, 0).refers; }
+
+// The compiled form's stack of the calling thread, made at its first search and
+// kept for the thread's life: it grows (to 64 MB, reserved but not taken) as a
+// long run through a repeated group needs. Give it to pcre2_jit_stack_assign.
+inline pcre2_jit_stack* threadJitStack(void*)
+{
+    struct Free {
+        void operator()(pcre2_jit_stack* s) const { pcre2_jit_stack_free(s); }
+    };
+    thread_local std::unique_ptr<pcre2_jit_stack, Free> stack(
+        pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr));
+    return stack.get();
+}
+
+// Readies a match context for BoundedPattern: memory is bounded by the
+// context's heap limit, not by depth, and the compiled form runs on the
+// thread's stack.
+inline void prepareMatchContext(pcre2_match_context* context)
+{
+    pcre2_set_depth_limit(context, UINT32_MAX);
+    pcre2_jit_stack_assign(context, threadJitStack, nullptr);
 }
 
 namespace detail {
-// The callout every start position passes: ends the call once the deadline has passed.
-inline int atStart(pcre2_callout_block*, void* budget)
+
+// The coarse clock: the same clock as steady_clock, at most a tick behind it,
+// read in a few nanoseconds.
+inline std::chrono::steady_clock::time_point coarseNow()
 {
-    return std::chrono::steady_clock::now() > static_cast<const MatchBudget*>(budget)->deadline ? PCRE2_ERROR_MATCHLIMIT
-                                                                                                : 0;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
 }
+
+// The most the coarse clock lags behind steady_clock: a tick, 1 to 10 ms.
+inline constexpr std::chrono::milliseconds kCoarseTick{10};
+
+// Whether deadline has passed, never early: the precise clock is read only near it.
+inline bool deadlinePassed(std::chrono::steady_clock::time_point deadline)
+{
+    return coarseNow() + kCoarseTick > deadline && std::chrono::steady_clock::now() > deadline;
+}
+
+// The callout at each place the matcher loops: notes the start position it is
+// at, and ends the call once the deadline has passed.
+inline int atStep(pcre2_callout_block* block, void* data)
+{
+    MatchBudget& budget = *static_cast<MatchBudget*>(data);
+    budget.lastStart = block->start_match;
+    const size_t at = block->current_position;
+    const size_t moved = at > budget.lastPosition ? at - budget.lastPosition : budget.lastPosition - at;
+    budget.lastPosition = at;
+    budget.callouts += 1 + uint32_t(std::min<size_t>(moved / kCodeUnitsPerCallout, kCalloutsPerClockRead));
+    if (budget.callouts < kCalloutsPerClockRead) return 0;
+    budget.callouts = 0;
+    return coarseNow() > budget.deadline ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+inline pcre2_code* compile16(std::u16string_view text, uint32_t options, pcre2_compile_context* context, int* error,
+                             PCRE2_SIZE* offset)
+{
+    return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), options, error, offset, context);
+}
+
+inline uint32_t captureCount(const pcre2_code* code)
+{
+    uint32_t count = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
+    return count;
+}
+
 }  // namespace detail
 
-// The first match of code in subject (length code units) that starts at or
-// after from and at or before lastStart, with pcre2_match's options. watched is
-// the same pattern compiled from watchedPattern's text (null when that does not
-// compile). Answers pcre2_match's code: a match's count (its offsets in data),
-// PCRE2_ERROR_NOMATCH, PCRE2_ERROR_MATCHLIMIT when the deadline passed or one
-// start position needed more steps than the text allows,
-// PCRE2_ERROR_HEAPLIMIT when the interpreter needed more memory than the context
-// allows, or another error. With PCRE2_NO_UTF_CHECK (a text checked once by its
-// caller) no call starts between the halves of a surrogate pair.
-inline int boundedMatch(const pcre2_code* code, const pcre2_code* watched, PCRE2_SPTR subject, size_t length,
-                        size_t from, size_t lastStart, uint32_t options, pcre2_match_data* data,
-                        pcre2_match_context* context, MatchBudget& budget)
-{
-    using Clock = std::chrono::steady_clock;
-    lastStart = std::min(lastStart, length);
-    if (from > lastStart) return PCRE2_ERROR_NOMATCH;
-    if (!budget.known) {
-        uint32_t patternOptions = 0;
-        size_t jitSize = 0;
-        pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &patternOptions);
-        pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &jitSize);
-        budget.anchored = (patternOptions & PCRE2_ANCHORED) != 0;
-        budget.compiled = jitSize > 0;
-        budget.known = true;
-    }
-    const uint64_t most = matchStepsFor(length, budget.perStart);
-    // One call; a compiled form that runs out of stack (a long run through a
-    // repeated group) gives the call, and the rest of the search, to the interpreter.
-    auto search = [&](const pcre2_code* form, size_t last, uint64_t steps) {
-        pcre2_set_match_limit(context, uint32_t(steps));
-        pcre2_set_depth_limit(context, uint32_t(steps));
-        pcre2_set_offset_limit(context, last);
-        int rc =
-            pcre2_match(form, subject, length, from, options | (budget.interpreter ? PCRE2_NO_JIT : 0), data, context);
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !budget.interpreter) {
-            budget.interpreter = true;
-            rc = pcre2_match(form, subject, length, from, options | PCRE2_NO_JIT, data, context);
+// A pattern compiled for searches bounded in time (the table above): the form
+// that finds where a match starts, in a quick and a fully watched kind, and the
+// form that reads its groups there.
+class BoundedPattern {
+public:
+    // Null, with PCRE2's error code and offset, where pattern does not compile.
+    static std::unique_ptr<BoundedPattern> compile(std::u16string_view pattern, uint32_t options,
+                                                   pcre2_compile_context* context, int* error, PCRE2_SIZE* offset)
+    {
+        // The pattern itself first: what it refuses is refused, with its own error.
+        pcre2_code* plain = detail::compile16(pattern, options, context, error, offset);
+        if (!plain) return nullptr;
+        const uint32_t captures = detail::captureCount(plain);
+        pcre2_code_free(plain);
+        std::unique_ptr<BoundedPattern> self(new BoundedPattern());
+        // A form of the pattern, null where its text does not compile or does not keep the groups it should.
+        auto form = [&](const std::u16string& text, bool withCaptures) -> pcre2_code* {
+            int ignored = 0;
+            PCRE2_SIZE at = 0;
+            pcre2_code* code = detail::compile16(text, options, context, &ignored, &at);
+            if (code && detail::captureCount(code) != (withCaptures ? captures : 0)) {
+                pcre2_code_free(code);
+                return nullptr;
+            }
+            return code;
+        };
+        self->groups_ = form(watchedPattern(pattern), true);
+        if (!self->groups_) {
+            self->groups_ = detail::compile16(pattern, options | PCRE2_AUTO_CALLOUT, context, error, offset);
+            return self->groups_ ? std::move(self) : nullptr;
         }
-        return rc == PCRE2_ERROR_DEPTHLIMIT ? PCRE2_ERROR_MATCHLIMIT : rc;
-    };
-    if (budget.deadline == Clock::time_point::max()) {
-        pcre2_set_callout(context, nullptr, nullptr);
-        return search(code, lastStart, most);
+        self->restartAtCallStart_ = detail::readPattern(pattern, 0).atCallStart;
+        const bool separate = captures > 0 && !matchNeedsCaptures(pattern);
+        const std::u16string watched = watchedPattern(pattern, !separate);
+        if (separate) self->watched_ = form(watched, false);
+        const bool withCaptures = !self->watched_;
+        const std::u16string quick = watchedPattern(pattern, withCaptures, false);
+        if (quick != (withCaptures ? watchedPattern(pattern) : watched)) self->quick_ = form(quick, withCaptures);
+        return self;
     }
-    pcre2_set_callout(context, detail::atStart, &budget);
+    ~BoundedPattern()
+    {
+        pcre2_code_free(quick_);
+        pcre2_code_free(watched_);
+        pcre2_code_free(groups_);
+    }
+    BoundedPattern(const BoundedPattern&) = delete;
+    BoundedPattern& operator=(const BoundedPattern&) = delete;
 
-    size_t& window = budget.window;
-    while (from <= lastStart) {
-        if ((options & PCRE2_NO_UTF_CHECK) && from > 0 && from < length && (subject[from] & 0xFC00) == 0xDC00 &&
-            (subject[from - 1] & 0xFC00) == 0xD800) {
-            ++from;  // no match starts inside a character
-            continue;
-        }
-        const auto began = Clock::now();
-        // The call before ended at the latest now: its pace per step at the most.
-        if (budget.lastSteps)
-            budget.secondsPerStep =
-                std::max(budget.secondsPerStep,
-                         std::chrono::duration<double>(began - budget.lastBegan).count() / double(budget.lastSteps));
-        budget.lastSteps = 0;
-        if (began > budget.deadline) return PCRE2_ERROR_MATCHLIMIT;
-        const double prior =
-            budget.compiled && !budget.interpreter ? kCompiledSecondsPerStep : kInterpretedSecondsPerStep;
-        const double perStep = std::max(prior, budget.secondsPerStep);
-        const double left = std::chrono::duration<double>(budget.deadline - began).count();
-        // The steps this call may take in all.
-        const uint64_t steps = uint64_t(std::clamp(left / 4 / perStep, 1.0, 1e15));
-        if (budget.backtracks && watched) {
-            // Start positions that backtrack were seen: the rest in one call of the
-            // watched form, which its callout ends at the deadline.
-            const uint64_t each = std::clamp<uint64_t>(steps, 1, most);
-            const int rc = search(watched, lastStart, each);
-            // A position that took what the time left bought: again with what is left
-            // then, until the deadline (the caller's limit, not the pattern, ended it).
-            if (rc == PCRE2_ERROR_MATCHLIMIT && each < most) continue;
-            if (rc != PCRE2_ERROR_BADUTFOFFSET) return rc;
-            ++from;  // no match starts inside a character
-            continue;
-        }
-        if (budget.anchored) {
-            // Tried at one position only (a leading ".*" that fails there fails
-            // everywhere after it): one call, whatever its offset limit.
-            const uint64_t each = std::clamp<uint64_t>(steps, 1, most);
-            const int rc = search(code, lastStart, each);
-            if (rc == PCRE2_ERROR_MATCHLIMIT && each < most) continue;
-            if (rc != PCRE2_ERROR_BADUTFOFFSET) return rc;
-            ++from;  // no match starts inside a character
-            continue;
-        }
-        // Its positions, and the steps of each.
-        size_t positions = std::clamp<size_t>(window, 1, lastStart - from + 1);
-        positions = size_t(std::min<uint64_t>(positions, std::max<uint64_t>(1, steps / kLeastStepsPerPosition)));
-        const uint64_t each = std::clamp<uint64_t>(steps / positions, 1, most);
-        const size_t last = from + positions - 1;
-        const int rc = search(code, last, each);
-        // A call's steps were at most its positions times their limit; its time is
-        // read when the next call begins (one clock read a call).
-        budget.lastBegan = began;
-        budget.lastSteps = positions * each;
-        if (rc == PCRE2_ERROR_BADUTFOFFSET) {
-            ++from;  // no match starts inside a character
-            continue;
-        }
-        if (rc == PCRE2_ERROR_MATCHLIMIT) {
-            // One position took the most steps the text allows: the pattern's own
-            // limit. Else what a quarter of the time left bought: fewer positions,
-            // then the watched form, until the deadline.
-            if (each == most) return PCRE2_ERROR_MATCHLIMIT;
-            budget.backtracks = true;
-            window = std::max<size_t>(1, positions / 16);
-            continue;
-        }
-        if (rc != PCRE2_ERROR_NOMATCH) return rc;
-        from = last + 1;
-        window = positions * 4;
+    // Every form as machine code, where PCRE2 can (else they run interpreted).
+    void compileToMachineCode() const
+    {
+        for (pcre2_code* code : {quick_, watched_, groups_})
+            if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     }
-    return PCRE2_ERROR_NOMATCH;
-}
+    // Match data with room for every group.
+    pcre2_match_data* createMatchData() const { return pcre2_match_data_create_from_pattern(groups_, nullptr); }
+
+    // The first match of the pattern in subject (length code units) that starts
+    // at or after from, with pcre2_match's options and a context readied by
+    // prepareMatchContext. With groups, data holds the offsets of every group,
+    // else those of the match at least. Answers pcre2_match's code: a match's
+    // count, PCRE2_ERROR_NOMATCH, PCRE2_ERROR_MATCHLIMIT when the deadline
+    // passed, PCRE2_ERROR_HEAPLIMIT or PCRE2_ERROR_NOMEMORY when the
+    // interpreter needed more memory than the context allows, or another error.
+    int match(PCRE2_SPTR subject, size_t length, size_t from, uint32_t options, pcre2_match_data* data,
+              pcre2_match_context* context, MatchBudget& budget, bool groups) const
+    {
+        const pcre2_code* watched = watched_ ? watched_ : groups_;
+        int rc = 0;
+        if (quick_ && !budget.watchAll) {
+            rc = call(quick_, subject, length, from, options, data, context, budget, kStepsBeforeWatchingAll);
+            if (rc == PCRE2_ERROR_MATCHLIMIT) {
+                // A start position that loops through short rounds a long time: from
+                // there on, the form that watches them, from that position unless
+                // "\\G" would then hold where it did not.
+                budget.watchAll = true;
+                const size_t restart = restartAtCallStart_ ? from : budget.lastStart;
+                rc = call(watched, subject, length, restart, options, data, context, budget, UINT32_MAX);
+            }
+        } else {
+            rc = call(watched, subject, length, from, options, data, context, budget, UINT32_MAX);
+        }
+        if (rc >= 0 && groups && watched != groups_) {
+            // The same match, found again from where it starts by the form with the captures.
+            const size_t start = pcre2_get_ovector_pointer(data)[0];
+            rc = call(groups_, subject, length, start, options | PCRE2_ANCHORED, data, context, budget, UINT32_MAX);
+        }
+        return rc == PCRE2_ERROR_CALLOUT ? PCRE2_ERROR_MATCHLIMIT : rc;
+    }
+
+    // The steps one start position of the quick form may take before the rest of
+    // the search runs the watched one: a few milliseconds of short rounds.
+    static constexpr uint32_t kStepsBeforeWatchingAll = 100'000;
+
+private:
+    BoundedPattern() = default;
+
+    // One call of code; PCRE2_ERROR_CALLOUT when the deadline passed.
+    static int call(const pcre2_code* code, PCRE2_SPTR subject, size_t length, size_t from, uint32_t options,
+                    pcre2_match_data* data, pcre2_match_context* context, MatchBudget& budget, uint32_t steps)
+    {
+        if (from > length) return PCRE2_ERROR_NOMATCH;
+        const bool bounded = budget.deadline != std::chrono::steady_clock::time_point::max();
+        if (bounded && detail::deadlinePassed(budget.deadline)) return PCRE2_ERROR_CALLOUT;
+        pcre2_set_callout(context, bounded ? detail::atStep : nullptr, &budget);
+        pcre2_set_match_limit(context, bounded ? steps : UINT32_MAX);
+        budget.lastStart = from;
+        budget.lastPosition = from;
+        const uint32_t jit = budget.interpreter ? PCRE2_NO_JIT : 0;
+        int rc = pcre2_match(code, subject, length, from, options | jit, data, context);
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !budget.interpreter) {
+            // A long run through a repeated group: the interpreter keeps its stack on the heap.
+            budget.interpreter = true;
+            rc = pcre2_match(code, subject, length, from, options | PCRE2_NO_JIT, data, context);
+        }
+        return rc;
+    }
+
+    pcre2_code* quick_ = nullptr;      // without callouts after short repeated groups; null: none compiled
+    pcre2_code* watched_ = nullptr;    // without captures; null where groups_ finds matches itself
+    pcre2_code* groups_ = nullptr;     // with them
+    bool restartAtCallStart_ = false;  // "\\G": the watched form takes over from the call's start
+};
 
 }  // namespace zv::text

@@ -193,9 +193,10 @@ TEST(PcreOracle, RandomPatternsMatchAsPcre2Does)
     }
 }
 
-// After a stretch whose start positions backtrack a long way, the rest of a
-// search runs another form of the pattern (one call with the deadline's callout,
-// the whole capture written as the match): what it finds is what PCRE2 finds.
+// After a start position that takes many steps, the rest of a search runs
+// another form of the pattern (a callout at every round of its short repeats),
+// and its groups are read by a third (with the captures): what they find is
+// what PCRE2 finds.
 TEST(PcreOracle, TheRestAfterBacktrackingMatchesAsPcre2Does)
 {
     const std::u16string stretch = std::u16string(300, u'y') + std::u16string(27, u'a') + u"b";

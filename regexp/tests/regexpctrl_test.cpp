@@ -3,17 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/zvregexp.h"
+#include "compiledpattern.h"
 #include "platform/com/u16.h"
 #include "platform/com/calldeadline.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/text/boundedmatch.h"
 
 using namespace zv::test;
 
@@ -183,6 +190,8 @@ TEST_F(RegExpObject, PathologicalPatternAnswersFailure)
 {
     std::u16string text(40, u'a');
     text += u"cb";
+    // Time ends it: a caller's short limit, so that the test does not wait for the pattern's own.
+    zv::CallDeadlineScope scope(zv::CallClock::now() + std::chrono::milliseconds(300));
     zv::disp::put(ctrl.get(), u"Patern", Variant(u"{(a|a)*}b"));
     ComPtr<IZVRegExpCtrl> direct = ctrl.as<IZVRegExpCtrl>();
     ComPtr<IDispatch> matches;
@@ -226,6 +235,68 @@ TEST_F(RegExpObject, BacktrackingEveryWhereEndsByTheBound)
         if (c.limit.count()) scope.emplace(began + c.limit);
         EXPECT_EQ(failure(c.pattern, c.text), "The pattern takes too long to match this text.");
         EXPECT_LT(std::chrono::steady_clock::now() - began, bound + milliseconds(500)) << u8(c.pattern);
+    }
+}
+
+// Inputs on which one step of the matcher does work that grows with the text
+// (a run read to its end, a long literal compared, a group compared again):
+// the search ends by its caller's limit within the stated margin however large
+// the text, with the pattern's message.
+TEST_F(RegExpObject, StepsThatGrowWithTheTextEndByTheLimit)
+{
+    const auto as = [](size_t n, std::u16string before = u"") { return before + std::u16string(n, u'a'); };
+    const std::u16string lazy30000 = u"{.*?" + std::u16string(30000, u'a') + u"c}";
+    struct Case {
+        std::u16string pattern;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        // A tempered repeat: at each of its rounds, a run to the end of the text.
+        {u"{(!([^x]*x).)+}", as(100'000)},
+        {u"{(!([^x]*x).)+}", as(200'000)},
+        {u"{(!([^x]*x).)+}", as(2'000'000)},
+        // A long literal after a lazy run: each step of the run compares 30,000 letters.
+        {lazy30000, as(1'000'000, u"c")},
+        {lazy30000, as(2'000'000, u"c")},
+        // At each start position, a run read to the end that nothing gives back.
+        {u"{.a*b}", as(1'000'000)},
+        // A back-reference to a long group, compared at each step back.
+        {u"{a+}\\0b", as(1'000'000)},
+        {u"{.*}\\0z", as(2'000'000)},
+    };
+    const auto limit = std::chrono::milliseconds(300);
+    for (const Case& c : cases) {
+        const auto began = std::chrono::steady_clock::now();
+        zv::CallDeadlineScope scope(began + limit);
+        EXPECT_EQ(failure(c.pattern.c_str(), c.text), "The pattern takes too long to match this text.")
+            << u8(c.pattern) << " on " << c.text.size();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, limit + zv::text::kDeadlineMargin)
+            << u8(c.pattern) << " on " << c.text.size();
+    }
+}
+
+// Six searches at once, each on its own thread: each ends by its own limit.
+TEST_F(RegExpObject, SixSearchesAtOnceEachEndByTheLimit)
+{
+    const std::u16string text(400'000, u'a');
+    const auto limit = std::chrono::milliseconds(300);
+    std::vector<std::thread> threads;
+    std::vector<SearchStatus> statuses(6, SearchStatus::Ok);
+    std::vector<std::chrono::steady_clock::duration> took(6);
+    for (size_t i = 0; i < 6; ++i) {
+        threads.emplace_back([&, i] {
+            // A pattern object of each thread's own, as each script has.
+            auto own = CompiledPattern::compile(u"{(!([^x]*x).)+}", false);
+            std::vector<GroupSpan> spans;
+            const auto began = std::chrono::steady_clock::now();
+            statuses[i] = own->search(text, true, spans, limit);
+            took[i] = std::chrono::steady_clock::now() - began;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(statuses[i], SearchStatus::TooComplex) << i;
+        EXPECT_LT(took[i], limit + zv::text::kDeadlineMargin) << i;
     }
 }
 

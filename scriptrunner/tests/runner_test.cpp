@@ -55,6 +55,25 @@ protected:
     HRESULT runFile(const std::string& name) { return runner->RunFromFile(pageUnknown(), Bstr(name)); }
     IUnknown* pageUnknown() { return page->identity(); }
 
+    // Runs prepare (which sets re and text), then the search, under a limit of
+    // seconds: the limit stops the run, within a margin, with the run's own message.
+    void searchStoppedByLimit(const std::string& prepare, const std::string& seconds)
+    {
+        ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(seconds)), S_OK);
+        const std::string script =
+            prepare + "zvPage.Result = 'searching'; re.Execute(text); zvPage.Result = 'searched';";
+        ui.clear();
+        const auto limit = std::chrono::milliseconds(int(std::stod(seconds) * 1000));
+        const auto began = zv::CallClock::now();
+        EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
+        EXPECT_LT(zv::CallClock::now() - began, limit + std::chrono::milliseconds(750)) << prepare;
+        EXPECT_EQ(page->result.toUtf8(), "searching");
+        EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
+                                                     "stopped because it ran longer than its time limit of " +
+                                                     seconds + " seconds."}))
+            << prepare;
+    }
+
     std::vector<std::string> traces() const { return logger.lines(); }
     std::vector<std::string> boxes() const
     {
@@ -198,13 +217,13 @@ TEST_F(Runner, TimeInSlowNativeCallsCounts)
 TEST_F(Runner, ALongNativeCallEndsByTheLimit)
 {
     ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"0.2")), S_OK);
-    // A lazy run before 30,000 letters over 40 KB of them: a search of a second or
-    // more, which the pattern object gives up at the script's limit. It gives up by the
-    // run's own deadline, so the run reports its limit, never the pattern's failure,
-    // however late the watchdog's thread wakes on a loaded machine.
+    // A lazy run before 30,000 letters over 1 MB of them: a search of ten seconds
+    // and more, which the pattern object gives up at the script's limit. It gives up
+    // by the run's own deadline, so the run reports its limit, never the pattern's
+    // failure, however late the watchdog's thread wakes on a loaded machine.
     const char* script =
-        "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{a*?' + new Array(30001).join('a') + 'c}';"
-        "zvPage.Result = 'searching'; re.Execute(new Array(40001).join('a') + 'bc'); zvPage.Result = 'searched';";
+        "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{.*?' + new Array(30001).join('a') + 'c}';"
+        "zvPage.Result = 'searching'; re.Execute('c' + new Array(1000001).join('a')); zvPage.Result = 'searched';";
     const auto began = zv::CallClock::now();
     EXPECT_EQ(run(script), E_FAIL);
     EXPECT_EQ(page->result.toUtf8(), "searching");
@@ -223,7 +242,6 @@ TEST_F(Runner, ALongNativeCallEndsByTheLimit)
 // the whole text would take (a minute and more).
 TEST_F(Runner, BacktrackingAtEveryPlaceEndsByTheLimit)
 {
-    ASSERT_EQ(options->put_item(Bstr(u"scripts"), Bstr(u"TimeLimit"), Bstr(u"2")), S_OK);
     // clang-format off
     const char* cases[] = {
         // 4,000 blocks of 28 "a" and a "b", then "c".
@@ -241,19 +259,40 @@ TEST_F(Runner, BacktrackingAtEveryPlaceEndsByTheLimit)
         "var text = new Array(300001).join('a') + 'bz';",
     };
     // clang-format on
-    for (const char* prepare : cases) {
-        const std::string script =
-            std::string(prepare) + "zvPage.Result = 'searching'; re.Execute(text); zvPage.Result = 'searched';";
-        ui.clear();
-        const auto began = zv::CallClock::now();
-        EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
-        EXPECT_LT(zv::CallClock::now() - began, std::chrono::milliseconds(2000 + 750)) << prepare;
-        EXPECT_EQ(page->result.toUtf8(), "searching");
-        EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
-                                                     "stopped because it ran longer than its time limit of 2 "
-                                                     "seconds."}))
-            << prepare;
-    }
+    for (const char* prepare : cases) searchStoppedByLimit(prepare, "2");
+}
+
+// Searches whose single steps do work that grows with the text (a tempered
+// repeat, a long literal after a lazy run, a run read to the end at each start
+// position, a back-reference to a long group): the run ends by its limit with
+// its own message, however large the text.
+TEST_F(Runner, SearchesWhoseStepsGrowWithTheTextEndByTheLimit)
+{
+    // clang-format off
+    const char* cases[] = {
+        "re.Patern = '{(!([^x]*x).)+}'; var text = new Array(200001).join('a');",
+        "re.Patern = '{.*?' + new Array(30001).join('a') + 'c}'; var text = 'c' + new Array(1000001).join('a');",
+        "re.Patern = '{.a*b}'; var text = new Array(1000001).join('a');",
+        "re.Patern = '{a+}\\\\0b'; var text = new Array(1000001).join('a');",
+    };
+    // clang-format on
+    for (const char* prepare : cases)
+        searchStoppedByLimit("var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl');" + std::string(prepare), "0.3");
+}
+
+// A toolbox item's script (run from its file, under the default limit) that runs
+// such a search: the pattern's own time ends it, with the pattern's message.
+TEST_F(Runner, AToolboxItemsSearchEndsByThePatternsTime)
+{
+    dir.write("Components/Toolbox/Tempered.js",
+              "var re = new ActiveXObject('ZVRegExp.ZVRegExpCtrl'); re.Patern = '{(!([^x]*x).)+}';"
+              "zvPage.Result = 'searching'; re.Execute(new Array(200001).join('a')); zvPage.Result = 'searched';");
+    const auto began = zv::CallClock::now();
+    EXPECT_EQ(runFile("Toolbox\\Tempered.js"), E_FAIL);
+    EXPECT_LT(zv::CallClock::now() - began, std::chrono::milliseconds(5000 + 750));
+    EXPECT_EQ(page->result.toUtf8(), "searching");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("The pattern takes too long to match this text."), std::string::npos) << boxes()[0];
 }
 
 TEST_F(Runner, HandlersKeptByThePageOutliveTheRunHarmlessly)
