@@ -411,7 +411,13 @@ protected:
         if (box.empty()) return false;
         activate(box);
         key(with);
-        return waitUntil([&] { return windows("^Zorvane Studio$").empty(); }, 20s);
+        // Gone, though the question its answer sets going may be up already.
+        return waitUntil(
+            [&] {
+                const std::vector<std::string> now = windows("^Zorvane Studio$");
+                return std::find(now.begin(), now.end(), box) == now.end();
+            },
+            20s);
     }
     // The Code tool window (Zorvane > Code), and typing at the end of the page's code file shown in it.
     void typeIntoCode(const std::string& text)
@@ -978,6 +984,48 @@ TEST_F(WebHostProgram, CodeTypedIntoTheCommonFilesIsAskedAboutBeforeItsTabGoes)
     ASSERT_TRUE(answerEngine("alt+n")) << shot("common-close-project-no");
     ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s)) << shot("web-open");
     EXPECT_EQ(webBytes(), before);
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
+// Code typed into the Code window over a file another program changed since: the page's close (its tab's close
+// box, then Close Project) asks about the page, and Yes, then No to writing over the other program's file, keeps
+// the page, its tab and the typed code, as Cancel does; every file of the web stays as it was. The code is
+// still the page's: Ctrl+S in the Code window asks again and its Yes writes it.
+TEST_F(WebHostProgram, NoToWritingOverAnotherProgramsCodeFileKeepsThePageOpenWithItsCode)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openAbout());
+    ASSERT_NO_FATAL_FAILURE(typeIntoCode("// MINE"));
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "About.php").string(), "<?php // THEIRS ?>\n", 0644), 0);
+    const std::map<std::string, std::string> before = webBytes();
+
+    ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("held-close-yes");
+    ASSERT_TRUE(answerEngine("alt+n")) << shot("held-close-overwrite-no");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("held-close-asked-again");
+    EXPECT_EQ(webBytes(), before);
+    ASSERT_TRUE(pageTab("About.html")) << shot("held-close-tab-gone");
+
+    const std::vector<std::string> toCloseProject{"Down", "Down", "Down", "Return"};
+    zorvane(toCloseProject);
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("held-project-yes");
+    ASSERT_TRUE(answerEngine("alt+n")) << shot("held-project-overwrite-no");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("held-project-asked-again");
+    EXPECT_EQ(webBytes(), before);
+    EXPECT_FALSE(windows("^Web Host - .*Demo$").empty()) << shot("held-project-closed");
+    ASSERT_TRUE(pageTab("About.html")) << shot("held-project-tab-gone");
+
+    const std::string code = waitForWindow("^Code$", 10s);
+    ASSERT_FALSE(code.empty()) << shot("held-no-code-window");
+    activate(code);
+    click(geometry(code).center());
+    key("ctrl+s");
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("held-ctrl-s");
+    EXPECT_TRUE(waitUntil([&] { return fileText(demo / "About.php").find("// MINE") != std::string::npos; }, 20s))
+        << fileText(demo / "About.php") << shot("held-ctrl-s-written");
     EXPECT_EQ(host->wait(0ms), -1);
 }
 

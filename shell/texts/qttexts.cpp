@@ -34,10 +34,6 @@ constexpr QtText kTexts[] = {
     {"zv::views::PageView", "Code", "View_SheetCode"},
     {"zv::views::PageView", "Browse", "View_SheetBrowse"},
     {"zv::views::PageView", "The page has no address to browse.", "View_NoAddress"},
-    {"zv::views::PageView",
-     "The file \"%1\" was changed by another program since the Code sheet read it. Overwrite it with the sheet's "
-     "text? (No leaves the file as it is; the sheet keeps your changes.)",
-     "View_QOverwriteCode"},
     {"CZVView", "No page is open.", "View_NoPage"},
     {"CZVView", "The command cannot be used in this sheet now.", "View_NotInSheet"},
     {"CZVView", "The page could not be shown: %1", "View_NotShown"},

@@ -282,8 +282,14 @@ HRESULT CZVProject::save(Call& c)
     }
     HRESULT result = S_OK;
     for (auto& p : pages_) {
-        // A page whose only change is code a sheet holds gets that code written; its page file stays.
-        p->flushHeldCode();
+        // A page whose only change is code a sheet holds gets that code written; its page file stays. Code
+        // kept as another program left its file keeps its page unsaved, and the project open.
+        if (HRESULT hr = p->writeHeldCode(c); FAILED(hr))
+            return hr;
+        else if (hr == S_FALSE) {
+            result = S_FALSE;
+            continue;
+        }
         if (p->modifiedModel() || p->isNew()) {
             HRESULT hr = p->saveFile(c, renamed);
             if (FAILED(hr)) return hr;
