@@ -82,6 +82,10 @@ enum ZVPageReason : int32_t {
 enum ZVPageUpdate : int32_t {
     zvUpdateCodeHeld = 4,   // a sheet holds unsaved code of the page: the page counts as changed
     zvUpdateWriteCode = 5,  // the sheets write the code they hold now (UpdatePageContent, zvReasonCode)
+    // Before a host writes the page's document: whether a save may write every other file of the page (its
+    // page file, its held code, what an unsaved connection rename takes along). A read-only one fails with the
+    // engine's text; one another program changed is asked about, and No answers S_FALSE. Nothing is written.
+    zvUpdateCheckSave = 6,
 };
 
 // IZVApplication::QueryClosePage flags.

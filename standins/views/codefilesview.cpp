@@ -247,11 +247,24 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
                 continue;
             }
         }
+        // The program may have generated a common file again under the edits (a connection renamed meanwhile):
+        // its generated blocks are then made again over them, as a page's code file's are.
+        const bool regenerated = !f.pageCode && project_ && zv::paths::fileVersion(f.path.toStdString()) != f.version;
         QString text = e->text();
         HRESULT hr = writeFile(f, text);
         if (FAILED(hr)) {
             result = hr;  // the other files are still written
             continue;
+        }
+        if (regenerated && SUCCEEDED(hr = project_->generate())) {
+            std::string bytes;
+            if (zv::paths::readWholeFile(f.path.toStdString(), bytes) == 0) {
+                const std::u16string decoded = zv::text::decodeUtf8Or1252(bytes);
+                text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
+                e->setSourceText(text);
+            }
+        } else if (FAILED(hr)) {
+            result = hr;
         }
         f.text = text;
         f.version = zv::paths::fileVersion(f.path.toStdString());
