@@ -12,4 +12,4 @@ constexpr int32_t zvContentHeldCode = 2;
 
 // IZVPage::Update kind beyond those of ZVPageUpdate: the user let the code a sheet holds go, and the page no
 // longer counts it as a change.
-constexpr int32_t zvUpdateDropCode = 6;
+constexpr int32_t zvUpdateDropCode = 7;

@@ -82,6 +82,10 @@ enum ZVPageReason : int32_t {
 enum ZVPageUpdate : int32_t {
     zvUpdateCodeHeld = 4,   // refused: a sheet gives the page the code it holds (zvContentHeldCode)
     zvUpdateWriteCode = 5,  // writes the code the page holds for a sheet: S_FALSE when the user keeps the file
+    // Before a host writes the page's document: whether a save may write every other file of the page (its
+    // page file, its held code, what an unsaved connection rename takes along). A read-only one fails with the
+    // engine's text; one another program changed is asked about, and No answers S_FALSE. Nothing is written.
+    zvUpdateCheckSave = 6,
 };
 
 // IZVApplication::QueryClosePage flags.

@@ -302,11 +302,36 @@ HRESULT CZVPage::writeHeldCode(Call& c)
 HRESULT CZVPage::save(Call& c)
 {
     if (!alive()) return objCheck(c);
-    // Code kept as another program left its file keeps the page unsaved with it.
+    // The page is saved whole or not at all: every file is checked (and asked about) before any is written.
+    if (HRESULT hr = checkSave(c); hr != S_OK) return hr;
     if (HRESULT hr = writeHeldCode(c); hr != S_OK) return hr;
     if (!alive()) return objCheck(c);
     if (project_ && project_->hasUnsavedRename()) return project_->savePageWithRenames(c, this);
     return saveFile(c, false);
+}
+
+HRESULT CZVPage::refuseUnwritable(Call& c, bool pageFile)
+{
+    if (heldCode_)
+        if (HRESULT hr = refuseReadOnly(c, codeFile()); FAILED(hr)) return hr;
+    // The document a host shows is written by the host with the same save, before or after the page file.
+    if (shownByHost())
+        if (HRESULT hr = refuseReadOnly(c, documentFile()); FAILED(hr)) return hr;
+    return pageFile ? refuseReadOnly(c, path_) : S_OK;
+}
+
+HRESULT CZVPage::checkSave(Call& c)
+{
+    if (!alive()) return objCheck(c);
+    if (HRESULT hr = refuseUnwritable(c, true); FAILED(hr)) return hr;
+    if (project_ && project_->hasUnsavedRename()) return project_->checkPageWithRenames(c, this);
+    if (!mayOverwrite(c, path_, fileVersion_)) return S_FALSE;
+    noteFileState();  // the user chose to save over what is there now: not asked again by this save
+    if (heldCode_) {
+        if (!mayOverwrite(c, codeFile(), heldCode_->base)) return S_FALSE;
+        heldCode_->base = zv::paths::fileVersion(codeFile().string());  // likewise for the held code's file
+    }
+    return S_OK;
 }
 
 void CZVPage::noteWritten(const std::string& text)
@@ -722,14 +747,16 @@ HRESULT CZVPage::Update(LONG what)
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
     switch (what) {
     case 0:
-        // Code a sheet holds is written even when the model is as saved; the page file is not.
-        if (HRESULT hr = writeHeldCode(c); hr != S_OK) return hr;
-        return (modified_ || isNew_) ? save(c) : S_OK;
+        // Code a sheet holds is written even when the model is as saved; the page file is not. A save writes it
+        // itself, once every file of the page is known to be writable.
+        if (modified_ || isNew_) return save(c);
+        return writeHeldCode(c);
     case 1: return save(c);
     case 2: markModified(); return S_OK;
     case 3: takeHostText(); return S_OK;
     case zvUpdateWriteCode: return writeHeldCode(c);
     case zvUpdateDropCode: dropHeldCode(); return S_OK;
+    case zvUpdateCheckSave: return checkSave(c);
     default:
         return c.fail(E_INVALIDARG, c.text("OM_E_BadUpdate", "%s is not a kind of update.", {std::to_string(what)}));
     }

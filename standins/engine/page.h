@@ -117,6 +117,12 @@ public:
     // here and the user keeps that file (the page keeps its changes). While the project holds
     // a connection rename it has not saved, the rename goes to every file with it (the project's).
     HRESULT save(Call& c);
+    // Whether a save may write every file it writes, asked before any is: none read-only (nor its folder), and
+    // each one another program changed answered Yes (taken then as the version to save over); S_FALSE: a No.
+    HRESULT checkSave(Call& c);
+    // Whether every file of the page a save writes can be written (its held code, the document a host shows,
+    // and with pageFile its page file): a read-only one, or one in a read-only folder, fails the call.
+    HRESULT refuseUnwritable(Call& c, bool pageFile);
     // Writes the page file alone; asked: the user has answered for a file another program changed.
     HRESULT saveFile(Call& c, bool asked);
     // The page file was written with text by the project: what it now holds, and whether the page

@@ -252,7 +252,8 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
         EditorSheet* e = index >= 0 ? widget_->editor(index) : nullptr;
         if (!e || !e->isModified()) continue;
         // The engine's writes since (a page's code file it made or generated) are this program's own.
-        if (zv::paths::changedSince(f.path.toStdString(), f.version)) {
+        const bool outside = zv::paths::changedSince(f.path.toStdString(), f.version);
+        if (outside) {
             const std::string question = tr("The file \"%1\" was changed by another program since it was read here. "
                                             "Overwrite it with your text? (No keeps the file as it is on disk; your "
                                             "changes stay.)")
@@ -263,11 +264,26 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
                 continue;
             }
         }
+        // The program may have generated a common file again under the edits (a connection renamed meanwhile):
+        // its generated blocks are then made again over them, as a page's code file's are. Over another
+        // program's change the user's Yes writes the text as it is.
+        const bool regenerated =
+            !outside && !f.pageCode && project_ && zv::paths::fileVersion(f.path.toStdString()) != f.version;
         QString text = e->text();
         HRESULT hr = writeFile(f, text);
         if (FAILED(hr)) {
             result = hr;  // the other files are still written
             continue;
+        }
+        if (regenerated && SUCCEEDED(hr = project_->generate())) {
+            std::string bytes;
+            if (zv::paths::readWholeFile(f.path.toStdString(), bytes) == 0) {
+                const std::u16string decoded = zv::text::decodeUtf8Or1252(bytes);
+                text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
+                e->setSourceText(text);
+            }
+        } else if (FAILED(hr)) {
+            result = hr;
         }
         f.text = text;
         f.version = zv::paths::fileVersion(f.path.toStdString());
