@@ -1031,7 +1031,9 @@ TEST_F(WebHostProgram, NoToWritingOverAnotherProgramsCodeFileKeepsThePageOpenWit
 
 // A page is saved whole or not at all: with its page file, then its document, read-only by its mode, the host's Yes
 // at the tab's close writes neither file of the page, the engine's box says nothing was saved, nothing is asked
-// again and the tab stays; once the files can be written, the close's Yes writes both with all that was typed.
+// again and the tab stays; Save All tells once about a read-only document, and the host's No to writing over
+// another program's document writes no file of the page; once the files can be written, the close's Yes writes
+// both with all that was typed.
 TEST_F(WebHostProgram, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
@@ -1062,8 +1064,34 @@ TEST_F(WebHostProgram, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
         EXPECT_TRUE(pageTab("About.html")) << shot(std::string("tab-gone-") + c.readOnly);
         fs::permissions(locked, fs::perms(0644));
     }
+
+    // Zorvane > Save All with the document read-only: one box says why, and nothing of the page is written.
+    fs::permissions(demo / "About.html", fs::perms(0444));
+    const std::map<std::string, std::string> beforeSaveAll = webBytes();
+    zorvane(kToSaveAll);
+    const std::string error = waitForWindow("^Error$", 20s);
+    ASSERT_FALSE(error.empty()) << shot("save-all-no-error");
+    activate(error);
+    key("Return");
+    ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty(); }, 20s)) << shot("save-all-error-kept");
+    EXPECT_TRUE(waitForWindow("^Error$", 3s).empty()) << shot("save-all-told-again");
+    EXPECT_TRUE(question(2s).empty()) << shot("save-all-host-told");
+    EXPECT_EQ(webBytes(), beforeSaveAll);
+    fs::permissions(demo / "About.html", fs::perms(0644));
+
+    // Save All over a document another program wrote: the host's No keeps every file of the page as it is.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "About.html").string(), "<p>theirs</p>\n", 0644), 0);
+    const std::map<std::string, std::string> theirs = webBytes();
+    zorvane(kToSaveAll);
+    ASSERT_TRUE(answer("alt+n")) << shot("save-all-theirs-no");
+    EXPECT_TRUE(question(3s).empty()) << shot("save-all-theirs-asked-again");
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("save-all-theirs-engine-asked");
+    EXPECT_EQ(webBytes(), theirs);
+
     ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
     ASSERT_TRUE(answer("alt+y")) << shot("yes-writable");
+    ASSERT_TRUE(answer("alt+y")) << shot("yes-over-theirs");
     ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(" second") != std::string::npos; }, 20s))
         << pageHtml(demo / "About.zvp") << shot("not-saved");
     EXPECT_NE(fileText(demo / "About.html").find(" first"), std::string::npos) << fileText(demo / "About.html");

@@ -243,7 +243,10 @@ HRESULT CZVApplication::Quit()
                 nullptr,
                 c.text("OM_Q_SaveProject", "Do you want to save the changes to the project \"%s\"?", {project->name()}),
                 "Zorvane Studio", MB_YESNO | MB_ICONQUESTION);
-            if (answer == IDYES) project->save(c);
+            // A save that kept a file as another program left it, or failed, keeps the project open with the
+            // user's changes; the caller reads that the project is still open.
+            if (answer == IDYES)
+                if (HRESULT hr = project->save(c); hr != S_OK) return hr;
         }
         project->close(c, false);
     }
