@@ -1522,4 +1522,44 @@ TEST_F(DesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
     page->Update(zvUpdateDropCode);  // the fixture's end closes the program without questions
 }
 
+// Code typed over a read-only code file and held by its page after a switch to the Design sheet, then File > Exit
+// and Yes to saving the project: one box says why, nothing is asked again, and the program stays open with the
+// page, its code and its files as they were.
+TEST_F(DesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOpen)
+{
+    const std::string original = "<?php\n// user code\n?>\n";
+    const std::string php = writeCode("About", original, 0444);
+    ComPtr<IZVPage> page = showPage("About.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const std::string zvp = zv::test::readFile(folder() / "About.zvp");
+    pressKeys("ctrl+End");
+    typeText("// MINE");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QLatin1String("// MINE")); }, 5s));
+    // The Design sheet: the page holds the code, marked, as the file cannot take it.
+    ASSERT_TRUE(clickSheet(page.get(), 0));
+    ASSERT_TRUE(waitFor([&] { return designSheet()->isVisible(); }, 10s));
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    page->get_Modified(&modified);
+    ASSERT_TRUE(modified);
+    ui.clear();
+
+    ui.pushButton(IDYES);
+    designSheet()->setFocus();
+    pressKeys("alt+f");
+    pressKeys("x");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() >= 2; }, 10s)) << ui.calls().size();
+    waitFor([] { return false; }, 1500ms);
+    ASSERT_EQ(ui.calls().size(), 2u) << ui.calls().back().text;
+    EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the project \"Demo\"?");
+    EXPECT_NE(ui.calls()[1].text.find("read-only"), std::string::npos) << ui.calls()[1].text;
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(zv::test::readFile(php), original);
+    EXPECT_EQ(zv::test::readFile(folder() / "About.zvp"), zvp);
+    page->get_Modified(&modified);
+    EXPECT_TRUE(modified);
+    page->Update(zvUpdateDropCode);  // the fixture's end closes the program without questions
+}
+
 }  // namespace zv::shell::test
