@@ -1562,4 +1562,48 @@ TEST_F(DesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOp
     page->Update(zvUpdateDropCode);  // the fixture's end closes the program without questions
 }
 
+// Code typed over a read-only code file, then Ctrl+F4 or File > Exit from the Code sheet and Yes to saving the
+// page: the next box says the file is read-only as it asks whether to close without the changes, and its No
+// keeps the page, the typed code and the file.
+TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeepsTheCode)
+{
+    const std::string original = "<?php\n// user code\n?>\n";
+    const std::string php = writeCode("About", original, 0444);
+    ComPtr<IZVPage> page = showPage("About.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("// MINE");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QLatin1String("// MINE")); }, 5s));
+    // Ctrl+F4 writes the sheet's code as it closes; Exit asks about the page first.
+    const struct {
+        std::vector<std::string> keys;
+        bool asksFirst;
+    } waysOut[] = {{{"ctrl+F4"}, false}, {{"alt+f", "x"}, true}};
+    for (const auto& way : waysOut) {
+        SCOPED_TRACE(way.keys.front());
+        ui.clear();
+        if (way.asksFirst) ui.pushButton(IDYES);
+        ui.pushButton(IDNO);
+        code->setFocus();
+        ASSERT_TRUE(waitFor([&] { return code->hasFocus() && frame->isActiveWindow(); }, 5s));
+        for (const std::string& k : way.keys) pressKeys(k);
+        const size_t calls = way.asksFirst ? 2 : 1;
+        ASSERT_TRUE(waitFor([&] { return ui.calls().size() >= calls; }, 10s)) << ui.calls().size();
+        waitFor([] { return false; }, 1000ms);
+        ASSERT_EQ(ui.calls().size(), calls) << ui.calls().back().text;
+        if (way.asksFirst) EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
+        const std::string& box = ui.calls().back().text;
+        EXPECT_NE(box.find("About.php\" is read-only."), std::string::npos) << box;
+        EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(code->isVisible());
+        EXPECT_TRUE(code->text().endsWith(QLatin1String("// MINE")));
+        EXPECT_EQ(zv::test::readFile(php), original);
+    }
+    page->Update(zvUpdateDropCode);  // the fixture's end closes the program without questions
+    code->setModified(false);
+}
+
 }  // namespace zv::shell::test

@@ -40,8 +40,8 @@ constexpr QtText kTexts[] = {
     {"CZVView", "The page could not be published: %1", "View_NotPublished"},
     {"CZVView", "The page's changes could not be read back from the sheet.", "View_NotReadBack"},
     {"CZVView", "Do you want to save the changes to the page \"%1\"?", "View_QSaveCode"},
-    {"CZVView", "The changes in the sheet could not be read back. Close the page without them?", "View_QClosePage"},
-    {"CZVView", "The changes in the sheet could not be read back. Close without them?", "View_QCloseAll"},
+    {"CZVView", "%1 Close the page without the changes?", "View_QClosePage"},
+    {"CZVView", "%1 Close without the changes?", "View_QCloseAll"},
     {"CCodeFilesViewCtrl", "Do you want to save the changes to the common files?", "Code_QSaveCommon"},
     {"CCodeFilesViewCtrl",
      "The file \"%1\" was changed by another program since it was read here. Overwrite it with your text? (No "

@@ -487,9 +487,8 @@ HRESULT CZVView::closePage(IZVPage* page)
     const HRESULT written = isActive(page) ? writeShown() : S_OK;
     if (written == S_FALSE) return S_FALSE;  // the user kept another program's file: the page stays, with its code
     if (FAILED(written)) {
-        int answer = MessageBox(
-            nullptr, tr("The changes in the sheet could not be read back. Close the page without them?").toStdString(),
-            "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
+        int answer = MessageBox(nullptr, tr("%1 Close the page without the changes?").arg(flushError_).toStdString(),
+                                "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return S_FALSE;
         if (codeShown) page->Update(zvUpdateDropCode);  // answered: the page's question does not ask again
     }
@@ -568,9 +567,8 @@ HRESULT CZVView::CanClose()
     const HRESULT written = writeShown();
     if (written == S_FALSE) return S_FALSE;
     if (SUCCEEDED(written)) return S_OK;
-    int answer =
-        MessageBox(nullptr, tr("The changes in the sheet could not be read back. Close without them?").toStdString(),
-                   "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
+    int answer = MessageBox(nullptr, tr("%1 Close without the changes?").arg(flushError_).toStdString(),
+                            "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) return S_FALSE;
     if (codeShown) active_->Update(zvUpdateDropCode);
     return S_OK;
