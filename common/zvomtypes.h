@@ -75,13 +75,17 @@ enum ZVPageReason : int32_t {
     zvReasonCode = 1,     // the page's code was generated again
     zvReasonContent = 2,  // the page's HTML text changed
 };
-// UpdatePageContent with zvReasonCode asks the sheets that hold unsaved code of the page to write it
-// back: the page is being saved.
+// RefreshPageView with zvReasonCode also tells the sheets that the code the page held for them was written.
 
-// IZVPage::Update kinds beyond 0 (save when changed), 1 (save), 2 (mark changed), 3 (take the host's text).
+// IZVPage::Update kinds beyond 0 (save when changed), 1 (save), 2 (mark changed), 3 (take the host's text);
+// the page's held code (common/zvheldcode.h) has the others.
 enum ZVPageUpdate : int32_t {
-    zvUpdateCodeHeld = 4,   // a sheet holds unsaved code of the page: the page counts as changed
-    zvUpdateWriteCode = 5,  // the sheets write the code they hold now (UpdatePageContent, zvReasonCode)
+    zvUpdateCodeHeld = 4,   // refused: a sheet gives the page the code it holds (zvContentHeldCode)
+    zvUpdateWriteCode = 5,  // writes the code the page holds for a sheet: S_FALSE when the user keeps the file
+    // Before a host writes the page's document: whether a save may write every other file of the page (its
+    // page file, its held code, what an unsaved connection rename takes along). A read-only one fails with the
+    // engine's text; one another program changed is asked about, and No answers S_FALSE. Nothing is written.
+    zvUpdateCheckSave = 6,
 };
 
 // IZVApplication::QueryClosePage flags.

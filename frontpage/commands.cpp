@@ -79,22 +79,29 @@ HRESULT CFPAddIn3::RunCommand(const std::u16string& tag)
     }
     if (tag == u"zv_save_project") {
         return onWorkspace([&](CWebWorkspace* w) -> HRESULT {
+            // The host saves its page windows first: it asks about each document, and each page's files are
+            // checked before its document is written and written after it. The add-in then writes what no
+            // window shows, so nothing of a page the user kept is written, and nothing is asked twice.
+            auto hostSave = [&]() -> HRESULT {
+                if (frontPageVersion_ == 0) {
+                    ComPtr<IHostWebWindow> window;
+                    if (FAILED(app_->get_ActiveWebWindow(window.put())) || !window) return E_FAIL;
+                    return ForEachPageWindow(window.get(), [](IHostPageWindow* pw) {
+                        pw->Save(VARIANT_TRUE);
+                        return false;
+                    });
+                }
+                ComPtr<CommandBars> bars;
+                ComPtr<CommandBarControl> builtIn;
+                app_->get_CommandBars(bars.put());
+                if (!bars || FAILED(bars->FindControl(msoControlButton, 749, Bstr(), VARIANT_FALSE, builtIn.put())) ||
+                    !builtIn)
+                    return E_FAIL;
+                return builtIn->Execute();
+            };
+            const HRESULT hr = hostSave();
             w->SaveAllPages();
-            if (frontPageVersion_ == 0) {
-                ComPtr<IHostWebWindow> window;
-                if (FAILED(app_->get_ActiveWebWindow(window.put())) || !window) return E_FAIL;
-                return ForEachPageWindow(window.get(), [](IHostPageWindow* pw) {
-                    pw->Save(VARIANT_TRUE);
-                    return false;
-                });
-            }
-            ComPtr<CommandBars> bars;
-            ComPtr<CommandBarControl> builtIn;
-            app_->get_CommandBars(bars.put());
-            if (!bars || FAILED(bars->FindControl(msoControlButton, 749, Bstr(), VARIANT_FALSE, builtIn.put())) ||
-                !builtIn)
-                return E_FAIL;
-            return builtIn->Execute();
+            return hr;
         });
     }
     if (tag == u"zv_open_page") return withEngine([](CWebWorkspace* w) { return w->engine()->OpenPage(); });

@@ -96,6 +96,12 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
         if (pw) pw->get_Document(doc.put());
         savingAsDocument_ = nullptr;
         if (saveAs && *saveAs && doc) doc->QueryInterface(IID_IUnknown, savingAsDocument_.putVoid());
+        VARIANT_BOOL* cancel = flagArg(args, 2);
+        ComPtr<IHostWeb> web;
+        if (started_ && pw && SUCCEEDED(pw->get_Web(web.put())) && web)
+            if (CWebWorkspace* ws = WorkspaceOfUrl(urlOf(web.get())))
+                ws->PageSaving(pw.get(), saveAs && *saveAs, cancel);
+        if (cancel && *cancel) savingAsDocument_ = nullptr;
         return;
     }
     case hostEvAfterPageSave: {
@@ -106,6 +112,8 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
         pw->get_Document(doc.put());
         bool wasSaveAs = doc && savingAsDocument_ && IsSameObject(savingAsDocument_.get(), doc.get());
         savingAsDocument_ = nullptr;
+        // The document was not written: the page's other files are not either.
+        if (VARIANT_BOOL* success = flagArg(args, 1); success && !*success) return;
         if (CWebWorkspace* ws = WorkspaceOfUrl(urlOf(web.get()))) ws->PageSaved(pw.get(), wasSaveAs);
         return;
     }

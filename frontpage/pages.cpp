@@ -240,6 +240,20 @@ bool CWebWorkspace::ClosePageWindows()
     return true;
 }
 
+HRESULT CWebWorkspace::PageSaving(IHostPageWindow* pageWindow, bool saveAs, VARIANT_BOOL* cancel)
+{
+    ComPtr<IHostPageDocument> document;
+    if (!pageWindow || FAILED(pageWindow->get_Document(document.put())) || !document) return E_FAIL;
+    ComPtr<IZVPage> page = PageOfDocument(document.get());
+    // A save under another name gives the page new files, which PageSaved writes.
+    if (!page || saveAs) return S_OK;
+    const HRESULT hr = page->Update(zvUpdateCheckSave);
+    if (hr == S_OK) return S_OK;
+    if (FAILED(hr)) engine_->ShowError(webWindow_, page.get());
+    if (cancel) *cancel = VARIANT_TRUE;
+    return S_OK;
+}
+
 HRESULT CWebWorkspace::PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs)
 {
     ComPtr<IHostPageDocument> document;

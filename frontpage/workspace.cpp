@@ -1,5 +1,6 @@
 #include "workspace.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <tuple>
 
@@ -344,13 +345,25 @@ HRESULT CWebWorkspace::SaveAllPages()
     project_->get_Pages(pages.put());
     LONG count = 0;
     if (pages) pages->get_Count(&count);
-    // Each page reads its document and then writes its file; the project follows last.
+    // A page a window shows is saved by the host's save of that window, with its document; each other page
+    // reads its document and then writes its file; the project follows last.
+    auto shownInWindow = [&](IZVPage* page) {
+        return std::any_of(documentPages_.begin(), documentPages_.end(),
+                           [&](const Binding& b) { return IsSameObject(b.page.get(), page); });
+    };
     for (LONG i = 1; i <= count; ++i) {
         ComPtr<IZVPage> page;
-        if (FAILED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) || !page) continue;
+        if (FAILED(pages->get_Item(Variant(static_cast<int32_t>(i)), page.put())) || !page || shownInWindow(page.get()))
+            continue;
         page->Update(3);
         // Only a page that changed is written; a file that cannot be written is named with the reason.
         if (FAILED(page->Update(0))) engine_->ShowError(webWindow_, page.get());
+    }
+    // A page its window's save left unsaved (the user kept a file, or was told why it cannot be written) keeps
+    // the project unsaved too: the project's save would write that page's files, or ask about them again.
+    for (const Binding& b : documentPages_) {
+        VARIANT_BOOL modified = VARIANT_FALSE;
+        if (b.page && SUCCEEDED(b.page->get_Modified(&modified)) && modified) return S_FALSE;
     }
     project_->Update(3);
     if (FAILED(project_->Update(1))) engine_->ShowError(webWindow_, project_.get());

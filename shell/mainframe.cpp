@@ -648,10 +648,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     // The project closes first, so that Cancel in its save question keeps the program open
-    // (the engine would ask once more when it quits).
-    if (IZVProject* project = app_.project(); project && project->Close() == S_FALSE) {
-        event->ignore();
-        return;
+    // (the engine would ask once more when it quits). So does a save that could not write a file, or
+    // kept one as another program left it: the changes stay, and a failure says why, once.
+    if (IZVProject* project = app_.project()) {
+        const HRESULT hr = project->Close();
+        if (FAILED(hr)) app_.ReportComError(ComError(hr), 0);
+        if (hr != S_OK) {
+            event->ignore();
+            return;
+        }
     }
     closed_ = true;
     idleTimer_.stop();

@@ -411,7 +411,13 @@ protected:
         if (box.empty()) return false;
         activate(box);
         key(with);
-        return waitUntil([&] { return windows("^Zorvane Studio$").empty(); }, 20s);
+        // Gone, though the question its answer sets going may be up already.
+        return waitUntil(
+            [&] {
+                const std::vector<std::string> now = windows("^Zorvane Studio$");
+                return std::find(now.begin(), now.end(), box) == now.end();
+            },
+            20s);
     }
     // The Code tool window (Zorvane > Code), and typing at the end of the page's code file shown in it.
     void typeIntoCode(const std::string& text)
@@ -978,6 +984,171 @@ TEST_F(WebHostProgram, CodeTypedIntoTheCommonFilesIsAskedAboutBeforeItsTabGoes)
     ASSERT_TRUE(answerEngine("alt+n")) << shot("common-close-project-no");
     ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s)) << shot("web-open");
     EXPECT_EQ(webBytes(), before);
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
+// Code typed into the Code window over a file another program changed since: the page's close (its tab's close
+// box, then Close Project) asks about the page, and Yes, then No to writing over the other program's file, keeps
+// the page, its tab and the typed code, as Cancel does; every file of the web stays as it was. The code is
+// still the page's: Ctrl+S in the Code window asks again and its Yes writes it.
+TEST_F(WebHostProgram, NoToWritingOverAnotherProgramsCodeFileKeepsThePageOpenWithItsCode)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openAbout());
+    ASSERT_NO_FATAL_FAILURE(typeIntoCode("// MINE"));
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "About.php").string(), "<?php // THEIRS ?>\n", 0644), 0);
+    const std::map<std::string, std::string> before = webBytes();
+
+    ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("held-close-yes");
+    ASSERT_TRUE(answerEngine("alt+n")) << shot("held-close-overwrite-no");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("held-close-asked-again");
+    EXPECT_EQ(webBytes(), before);
+    ASSERT_TRUE(pageTab("About.html")) << shot("held-close-tab-gone");
+
+    const std::vector<std::string> toCloseProject{"Down", "Down", "Down", "Return"};
+    zorvane(toCloseProject);
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("held-project-yes");
+    ASSERT_TRUE(answerEngine("alt+n")) << shot("held-project-overwrite-no");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("held-project-asked-again");
+    EXPECT_EQ(webBytes(), before);
+    EXPECT_FALSE(windows("^Web Host - .*Demo$").empty()) << shot("held-project-closed");
+    ASSERT_TRUE(pageTab("About.html")) << shot("held-project-tab-gone");
+
+    const std::string code = waitForWindow("^Code$", 10s);
+    ASSERT_FALSE(code.empty()) << shot("held-no-code-window");
+    activate(code);
+    click(geometry(code).center());
+    key("ctrl+s");
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("held-ctrl-s");
+    EXPECT_TRUE(waitUntil([&] { return fileText(demo / "About.php").find("// MINE") != std::string::npos; }, 20s))
+        << fileText(demo / "About.php") << shot("held-ctrl-s-written");
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
+// A page is saved whole or not at all: with its page file, then its document, read-only by its mode, the host's Yes
+// at the tab's close writes neither file of the page, the engine's box says nothing was saved, nothing is asked
+// again and the tab stays; Save All tells once about a read-only document, and the host's No to writing over
+// another program's document writes no file of the page; once the files can be written, the close's Yes writes
+// both with all that was typed.
+TEST_F(WebHostProgram, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openAbout());
+    struct Case {
+        const char* readOnly;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"About.zvp", " first"}, Case{"About.html", " second"}}) {
+        SCOPED_TRACE(c.readOnly);
+        const fs::path locked = demo / c.readOnly;
+        fs::permissions(locked, fs::perms(0444));
+        const std::vector<TextLine> lines = pageLines();
+        ASSERT_FALSE(lines.empty()) << shot("no-paragraph");
+        typeAfter(lines.back(), c.typed);
+        const std::map<std::string, std::string> before = webBytes();
+        ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
+        ASSERT_TRUE(answer("alt+y")) << shot(std::string("yes-") + c.readOnly);
+        const std::string error = waitForWindow("^Error$", 20s);
+        ASSERT_FALSE(error.empty()) << shot(std::string("no-error-") + c.readOnly);
+        EXPECT_EQ(webBytes(), before);
+        activate(error);
+        key("Return");
+        ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty(); }, 20s)) << shot("error-kept");
+        EXPECT_TRUE(question(3s).empty()) << shot(std::string("asked-again-") + c.readOnly);
+        EXPECT_TRUE(engineQuestion(2s).empty()) << shot(std::string("engine-asked-") + c.readOnly);
+        EXPECT_EQ(webBytes(), before);
+        EXPECT_TRUE(pageTab("About.html")) << shot(std::string("tab-gone-") + c.readOnly);
+        fs::permissions(locked, fs::perms(0644));
+    }
+
+    // Zorvane > Save All with the document read-only: one box says why, and nothing of the page is written.
+    fs::permissions(demo / "About.html", fs::perms(0444));
+    const std::map<std::string, std::string> beforeSaveAll = webBytes();
+    zorvane(kToSaveAll);
+    const std::string error = waitForWindow("^Error$", 20s);
+    ASSERT_FALSE(error.empty()) << shot("save-all-no-error");
+    activate(error);
+    key("Return");
+    ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty(); }, 20s)) << shot("save-all-error-kept");
+    EXPECT_TRUE(waitForWindow("^Error$", 3s).empty()) << shot("save-all-told-again");
+    EXPECT_TRUE(question(2s).empty()) << shot("save-all-host-told");
+    EXPECT_EQ(webBytes(), beforeSaveAll);
+    fs::permissions(demo / "About.html", fs::perms(0644));
+
+    // Save All over a document another program wrote: the host's No keeps every file of the page as it is.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "About.html").string(), "<p>theirs</p>\n", 0644), 0);
+    const std::map<std::string, std::string> theirs = webBytes();
+    zorvane(kToSaveAll);
+    ASSERT_TRUE(answer("alt+n")) << shot("save-all-theirs-no");
+    EXPECT_TRUE(question(3s).empty()) << shot("save-all-theirs-asked-again");
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("save-all-theirs-engine-asked");
+    EXPECT_EQ(webBytes(), theirs);
+
+    ASSERT_NO_FATAL_FAILURE(closeTab("About.html"));
+    ASSERT_TRUE(answer("alt+y")) << shot("yes-writable");
+    ASSERT_TRUE(answer("alt+y")) << shot("yes-over-theirs");
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(demo / "About.zvp").find(" second") != std::string::npos; }, 20s))
+        << pageHtml(demo / "About.zvp") << shot("not-saved");
+    EXPECT_NE(fileText(demo / "About.html").find(" first"), std::string::npos) << fileText(demo / "About.html");
+    EXPECT_EQ(pageHtml(demo / "About.zvp"), fileText(demo / "About.html"));
+    EXPECT_FALSE(pageTab("About.html")) << shot("tab-kept");
+}
+
+// Whether every "DemoDB" of a text is the new name "DemoDB2".
+bool namesOnlyDemoDb2(const std::string& text)
+{
+    for (size_t at = text.find("DemoDB"); at != std::string::npos; at = text.find("DemoDB", at + 1))
+        if (text.compare(at, 7, "DemoDB2") != 0) return false;
+    return text.find("DemoDB2") != std::string::npos;
+}
+
+// Code typed into the open common files, then the connection renamed in the Project Explorer (F2), which has the
+// program generate the common file again: the view's Yes at its Close writes the user's code with the generated
+// blocks made again over it, naming the new connection, and Save All leaves no file naming the old one.
+TEST_F(WebHostProgram, TheCommonFilesViewWritesTheRenamedConnectionUnderTheUsersCode)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(pageCommand("Common Files", "Open"));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "Common.php"); }, 30s)) << shot("no-common-files");
+    ASSERT_NO_FATAL_FAILURE(typeIntoCode("// mine"));
+
+    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+    ASSERT_FALSE(explorer.empty());
+    const QRect area = geometry(explorer);
+    activate(explorer);
+    key("Home");
+    std::optional<QPoint> at;
+    ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), area, "Connections")).has_value(); }, 10s))
+        << shot("no-connections");
+    click(*at);
+    key("Right");
+    ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), area, "DemoDB")).has_value(); }, 10s))
+        << shot("no-demodb");
+    click(*at);
+    key("F2");
+    std::this_thread::sleep_for(500ms);
+    key("ctrl+a");
+    type("DemoDB2");
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return namesOnlyDemoDb2(fileText(demo / "Common.php")); }, 20s))
+        << fileText(demo / "Common.php") << shot("not-renamed");
+
+    ASSERT_NO_FATAL_FAILURE(pageCommand("Common Files", "Close"));
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("common-close-yes");
+    const std::string common = fileText(demo / "Common.php");
+    EXPECT_NE(common.find("// mine"), std::string::npos) << common;
+    EXPECT_TRUE(namesOnlyDemoDb2(common)) << common;
+
+    zorvane(kToSaveAll);
+    ASSERT_TRUE(waitUntil([&] { return namesOnlyDemoDb2(fileText(demo / "Demo.zvs")); }, 20s)) << shot("save-all");
+    for (const auto& [file, bytes] : webBytes())
+        if (bytes.find("DemoDB") != std::string::npos) EXPECT_TRUE(namesOnlyDemoDb2(bytes)) << file;
+    EXPECT_EQ(fileText(demo / "Common.php"), common);
     EXPECT_EQ(host->wait(0ms), -1);
 }
 

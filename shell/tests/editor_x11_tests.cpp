@@ -41,6 +41,7 @@
 
 #include "commandids.h"
 #include "common/zvdialogs.h"
+#include "common/zvheldcode.h"
 #include "common/zvoptions.h"
 #include "framedockingfeature.h"
 #include "frameworkapp.h"
@@ -810,6 +811,7 @@ TEST_F(PageTextInTheIde, CodeSheetCancelKeepsTheEditsOnEveryWayOut)
         EXPECT_EQ(zv::test::readFile(file), theirs) << name;
     }
     code->setModified(false);  // the fixture's end closes the program without questions
+    page->Update(zvUpdateDropCode);
 }
 
 // A page file and the project file another program changed while the page holds edits: Ctrl+S and
@@ -1405,6 +1407,203 @@ TEST_F(DesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQu
     EXPECT_NE(lineBefore.find("BeforeShow @"), std::string::npos) << saved;
     EXPECT_EQ(occurrences(saved, lineBefore.substr(0, lineBefore.find('-') + 1)), 1u) << saved;
     EXPECT_FALSE(code->isModified());
+}
+
+// The Code sheet's No to writing over another program's change holds on every later path: the held code
+// keeps the file's version it was typed over, so another page and back, then Ctrl+S asks again; one click
+// on the Design tab asks once and the page stays marked; Ctrl+F4 and File > Exit from the Design sheet ask
+// about the held code, and their No to the other program's file keeps it. Every file of the page is
+// compared byte for byte after each answer and step.
+TEST_F(DesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
+{
+    const fs::path php = folder() / "Products" / "List.php", zvp = folder() / "Products" / "List.zvp";
+    const std::string original = "<?php\n// user code\n?>\n";
+    writeCode("Products/List", original);
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    auto* tabs = frame->viewHelper()->findChild<QTabBar*>(QStringLiteral("pageTabs"));
+    ASSERT_TRUE(tabs);
+    auto listCaption = [&] {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).startsWith(QLatin1String("List"))) return tabs->tabText(i);
+        return QString();
+    };
+    auto pageFiles = [&] { return std::make_pair(zv::test::readFile(php), zv::test::readFile(zvp)); };
+    const std::string changed = "The file \"" + php.string() + "\" was changed by another program";
+    auto typeAtEnd = [&](const std::string& text) {
+        code->setFocus();
+        ASSERT_TRUE(waitFor([&] { return code->hasFocus() && frame->isActiveWindow(); }, 5s));
+        pressKeys("ctrl+End");
+        typeText(text);
+        ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QString::fromStdString(text)); }, 5s));
+    };
+    // The answers a step set going are given, and nothing asks after them.
+    auto settled = [&](size_t calls) {
+        const bool reached = waitFor([&] { return ui.calls().size() >= calls; }, 10s);
+        waitFor([] { return false; }, 800ms);
+        return reached && ui.calls().size() == calls;
+    };
+
+    // Written with no question; then another program appends to the file.
+    typeAtEnd("// MINE1");
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(php) == original + "// MINE1"; }, 10s))
+        << zv::test::readFile(php);
+    ASSERT_TRUE(settled(0)) << ui.calls()[0].text;
+    std::ofstream(php, std::ios::app | std::ios::binary) << "\n// THEIRS\n";
+    const auto theirs = pageFiles();
+
+    // Typed again; Ctrl+S asks, No keeps their file.
+    typeAtEnd(" MINE2");
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(settled(1));
+    EXPECT_EQ(ui.calls()[0].text.rfind(changed, 0), 0u) << ui.calls()[0].text;
+    EXPECT_EQ(pageFiles(), theirs);
+
+    // Another page: the same question, No; the List tab keeps its mark.
+    ui.pushButton(IDNO);
+    ASSERT_TRUE(showPage("Default.zvp", zvModeDesign));
+    ASSERT_TRUE(settled(2));
+    EXPECT_EQ(ui.calls()[1].text.rfind(changed, 0), 0u) << ui.calls()[1].text;
+    EXPECT_EQ(pageFiles(), theirs);
+    EXPECT_TRUE(waitFor([&] { return listCaption() == QLatin1String("List *"); }, 5s)) << listCaption().toStdString();
+
+    // Back by a click on its tab: the sheet shows the held code, and Ctrl+S asks again.
+    int list = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).startsWith(QLatin1String("List"))) list = i;
+    ASSERT_GE(list, 0);
+    ASSERT_TRUE(clickAt(tabs->mapToGlobal(tabs->tabRect(list).center())));
+    ASSERT_TRUE(waitFor([&] { return code->isVisible() && code->text().endsWith(QLatin1String(" MINE2")); }, 10s))
+        << code->text().toStdString();
+    EXPECT_TRUE(settled(2)) << ui.calls().back().text;
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus() && frame->isActiveWindow(); }, 5s));
+    ui.pushButton(IDNO);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(settled(3)) << "Ctrl+S wrote over the other program's change";
+    EXPECT_EQ(ui.calls()[2].text.rfind(changed, 0), 0u) << ui.calls()[2].text;
+    EXPECT_EQ(pageFiles(), theirs);
+
+    // One click on the Design tab asks once; the page stays marked.
+    ui.pushButton(IDNO);
+    ASSERT_TRUE(clickSheet(page.get(), 0));
+    EXPECT_TRUE(settled(4)) << ui.calls().size() << " questions";
+    EXPECT_EQ(pageFiles(), theirs);
+    EXPECT_TRUE(waitFor([&] { return listCaption() == QLatin1String("List *"); }, 5s)) << listCaption().toStdString();
+
+    // Ctrl+F4 and File > Exit from the Design sheet ask about the held code; Yes, then No to writing over
+    // the other program's file, keeps the page, the program and their file.
+    const struct {
+        std::vector<std::string> keys;
+        const char* question;
+    } waysOut[] = {{{"ctrl+F4"}, "Do you want to save the changes to the page \"List\"?"},
+                   {{"alt+f", "x"}, "Do you want to save the changes to the project \"Demo\"?"}};
+    for (const auto& way : waysOut) {
+        const std::string name = way.keys.front();
+        const size_t before = ui.calls().size();
+        ui.pushButton(IDYES);
+        ui.pushButton(IDNO);
+        designSheet()->setFocus();
+        for (const std::string& keys : way.keys) pressKeys(keys);
+        ASSERT_TRUE(settled(before + 2)) << name << ": " << ui.calls().size() - before << " questions";
+        EXPECT_EQ(ui.calls()[before].text, way.question) << name;
+        EXPECT_EQ(ui.calls()[before + 1].text.rfind(changed, 0), 0u) << ui.calls()[before + 1].text;
+        EXPECT_EQ(pageFiles(), theirs) << name;
+        EXPECT_TRUE(frame->isVisible()) << name;
+        LONG mode = zvModeHidden;
+        page->get_Mode(&mode);
+        ASSERT_EQ(mode, zvModeDesign) << name;
+        EXPECT_EQ(listCaption(), QLatin1String("List *")) << name;
+    }
+    page->Update(zvUpdateDropCode);  // the fixture's end closes the program without questions
+}
+
+// Code typed over a read-only code file and held by its page after a switch to the Design sheet, then File > Exit
+// and Yes to saving the project: one box says why, nothing is asked again, and the program stays open with the
+// page, its code and its files as they were.
+TEST_F(DesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOpen)
+{
+    const std::string original = "<?php\n// user code\n?>\n";
+    const std::string php = writeCode("About", original, 0444);
+    ComPtr<IZVPage> page = showPage("About.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const std::string zvp = zv::test::readFile(folder() / "About.zvp");
+    pressKeys("ctrl+End");
+    typeText("// MINE");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QLatin1String("// MINE")); }, 5s));
+    // The Design sheet: the page holds the code, marked, as the file cannot take it.
+    ASSERT_TRUE(clickSheet(page.get(), 0));
+    ASSERT_TRUE(waitFor([&] { return designSheet()->isVisible(); }, 10s));
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    page->get_Modified(&modified);
+    ASSERT_TRUE(modified);
+    ui.clear();
+
+    ui.pushButton(IDYES);
+    designSheet()->setFocus();
+    pressKeys("alt+f");
+    pressKeys("x");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() >= 2; }, 10s)) << ui.calls().size();
+    waitFor([] { return false; }, 1500ms);
+    ASSERT_EQ(ui.calls().size(), 2u) << ui.calls().back().text;
+    EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the project \"Demo\"?");
+    EXPECT_NE(ui.calls()[1].text.find("read-only"), std::string::npos) << ui.calls()[1].text;
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(zv::test::readFile(php), original);
+    EXPECT_EQ(zv::test::readFile(folder() / "About.zvp"), zvp);
+    page->get_Modified(&modified);
+    EXPECT_TRUE(modified);
+    page->Update(zvUpdateDropCode);  // the fixture's end closes the program without questions
+}
+
+// Code typed over a read-only code file, then Ctrl+F4 or File > Exit from the Code sheet and Yes to saving the
+// page: the next box says the file is read-only as it asks whether to close without the changes, and its No
+// keeps the page, the typed code and the file.
+TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeepsTheCode)
+{
+    const std::string original = "<?php\n// user code\n?>\n";
+    const std::string php = writeCode("About", original, 0444);
+    ComPtr<IZVPage> page = showPage("About.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("// MINE");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QLatin1String("// MINE")); }, 5s));
+    // Ctrl+F4 writes the sheet's code as it closes; Exit asks about the page first.
+    const struct {
+        std::vector<std::string> keys;
+        bool asksFirst;
+    } waysOut[] = {{{"ctrl+F4"}, false}, {{"alt+f", "x"}, true}};
+    for (const auto& way : waysOut) {
+        SCOPED_TRACE(way.keys.front());
+        ui.clear();
+        if (way.asksFirst) ui.pushButton(IDYES);
+        ui.pushButton(IDNO);
+        code->setFocus();
+        ASSERT_TRUE(waitFor([&] { return code->hasFocus() && frame->isActiveWindow(); }, 5s));
+        for (const std::string& k : way.keys) pressKeys(k);
+        const size_t calls = way.asksFirst ? 2 : 1;
+        ASSERT_TRUE(waitFor([&] { return ui.calls().size() >= calls; }, 10s)) << ui.calls().size();
+        waitFor([] { return false; }, 1000ms);
+        ASSERT_EQ(ui.calls().size(), calls) << ui.calls().back().text;
+        if (way.asksFirst) EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
+        const std::string& box = ui.calls().back().text;
+        EXPECT_NE(box.find("About.php\" is read-only."), std::string::npos) << box;
+        EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(code->isVisible());
+        EXPECT_TRUE(code->text().endsWith(QLatin1String("// MINE")));
+        EXPECT_EQ(zv::test::readFile(php), original);
+    }
+    page->Update(zvUpdateDropCode);  // the fixture's end closes the program without questions
+    code->setModified(false);
 }
 
 }  // namespace zv::shell::test

@@ -299,6 +299,31 @@ protected:
     std::string typeIntoCodeFromTheEventsMenu(bool client, int depth, int entry, const std::string& code);
     void renameDemoDbInTheExplorer();
     void closeProjectWithTheMenu();
+    // File > Close Project, its question answered by the scripted boxes, until the project is closed.
+    void closeProjectAndWait()
+    {
+        closeProjectWithTheMenu();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                LONG state = 0;
+                app->project()->get_State(&state);
+                return state == zvStateClosed;
+            },
+            10s));
+    }
+    // A page's node in the Project Explorer, its folder's node unfolded; null when the tree does not show it.
+    QTreeWidgetItem* pageNode(QTreeWidget* tree, const char* folder, const char* page)
+    {
+        auto nodeOf = [&](const char* label, QTreeWidgetItem* under) -> QTreeWidgetItem* {
+            for (QTreeWidgetItem* n : tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive))
+                if (!under || n->parent() == under) return n;
+            return nullptr;
+        };
+        if (!waitFor([&] { return nodeOf(folder, nullptr) != nullptr; })) return nullptr;
+        QTreeWidgetItem* folderNode = nodeOf(folder, nullptr);
+        folderNode->setExpanded(true);
+        return waitFor([&] { return nodeOf(page, folderNode) != nullptr; }) ? nodeOf(page, folderNode) : nullptr;
+    }
     void renameSaveOnePageThenClose(const char* key, int answer);
     void restartInGerman();
     void typeIntoTheCodeSheetInGerman();
@@ -1288,16 +1313,8 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
 
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
-    auto nodeOf = [&](const char* label, QTreeWidgetItem* under) -> QTreeWidgetItem* {
-        for (QTreeWidgetItem* n : tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive))
-            if (!under || n->parent() == under) return n;
-        return nullptr;
-    };
-    ASSERT_TRUE(waitFor([&] { return nodeOf("Customers", nullptr) != nullptr; }));
-    QTreeWidgetItem* folder = nodeOf("Customers", nullptr);
-    folder->setExpanded(true);
-    ASSERT_TRUE(waitFor([&] { return nodeOf("List", folder) != nullptr; }));
-    QTreeWidgetItem* list = nodeOf("List", folder);
+    QTreeWidgetItem* list = pageNode(tree, "Customers", "List");
+    ASSERT_TRUE(list);
     list->setExpanded(false);
     tree->scrollToItem(list);
     QTest::qWait(200);
@@ -1447,6 +1464,80 @@ TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterNoAtClose) { renameSaveOne
 TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterEscapeAtClose) { renameSaveOnePageThenClose("Escape", IDCANCEL); }
 
 TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterYesAtClose) { renameSaveOnePageThenClose("alt+y", IDYES); }
+
+// The bytes of every file of the project folder, by path.
+std::map<std::string, std::string> folderBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> bytes;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) bytes[fs::relative(e.path(), folder).string()] = zv::test::readFile(e.path());
+    return bytes;
+}
+
+// A connection renamed (F2), then a page that uses it renamed in the explorer (F2): File > Close Project and
+// No take the rename's code back in the page's new place too, so that every file names the connection as the
+// saved project does.
+TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesBackTheCodeOfAPageRenamedSince)
+{
+    const fs::path folder = demo.parent_path();
+    ComPtr<IZVPage> list;
+    ASSERT_EQ(app->pages()->get_Item(Variant((folder / "Products" / "List.zvp").string()), list.put()), S_OK);
+    ASSERT_EQ(list->generate(), S_OK);
+    ASSERT_EQ(app->project()->generate(), S_OK);
+    const std::string codeBefore = zv::test::readFile(folder / "Products" / "List.php");
+    renameDemoDbInTheExplorer();
+
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    QTreeWidgetItem* node = pageNode(tree, "Products", "List");
+    ASSERT_TRUE(node);
+    tree->scrollToItem(node);
+    tree->setCurrentItem(node);
+    tree->setFocus();
+    ASSERT_TRUE(waitFor([&] { return keysIn(tree); }, 20s));
+    ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "Goods"));
+    ASSERT_TRUE(keys("Return"));
+    const fs::path moved = folder / "Products" / "Goods.php";
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(moved).find("'ShopData'") != std::string::npos; }, 10s));
+
+    boxes.pushButton(IDNO);
+    ASSERT_NO_FATAL_FAILURE(closeProjectAndWait());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(zv::test::readFile(moved), codeBefore);
+    EXPECT_FALSE(fs::exists(folder / "Products" / "List.php"));
+    for (const auto& [file, bytes] : folderBytes(folder)) EXPECT_EQ(bytes.find("ShopData"), std::string::npos) << file;
+}
+
+// A connection renamed (F2), then File > Save All while one page's folder is read-only by its mode: the save
+// writes no file, and its box names the folder and says nothing was saved; File > Close Project and No then
+// leave every file as it was before the rename.
+TEST_F(KeysInTheIde, SaveAllWithARenameThatCannotWriteOneFolderWritesNoFile)
+{
+    const fs::path folder = demo.parent_path();
+    ComPtr<IZVPage> list;
+    ASSERT_EQ(app->pages()->get_Item(Variant((folder / "Products" / "List.zvp").string()), list.put()), S_OK);
+    ASSERT_EQ(list->generate(), S_OK);
+    ASSERT_EQ(app->project()->generate(), S_OK);
+    const std::map<std::string, std::string> before = folderBytes(folder);
+    renameDemoDbInTheExplorer();
+    const std::map<std::string, std::string> renamed = folderBytes(folder);
+    const fs::path locked = folder / "Customers";
+    fs::permissions(locked, fs::perms(0555));
+
+    ASSERT_TRUE(keys("alt+f"));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 20s));
+    ASSERT_TRUE(keys("l"));
+    ASSERT_TRUE(waitFor([&] { return !boxes.calls().empty(); }, 20s));
+    const std::string said = boxes.calls()[0].text;
+    EXPECT_NE(said.find(locked.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("Nothing was saved"), std::string::npos) << said;
+    EXPECT_EQ(folderBytes(folder), renamed);
+    fs::permissions(locked, fs::perms(0755));
+
+    boxes.pushButton(IDNO);
+    ASSERT_NO_FATAL_FAILURE(closeProjectAndWait());
+    EXPECT_EQ(folderBytes(folder), before);
+}
 
 // The program started again with German as the interface language, the sample project open.
 // The IDE started in German, About shown on its Code sheet, and code typed there (not saved).

@@ -243,7 +243,10 @@ HRESULT CZVApplication::Quit()
                 nullptr,
                 c.text("OM_Q_SaveProject", "Do you want to save the changes to the project \"%s\"?", {project->name()}),
                 "Zorvane Studio", MB_YESNO | MB_ICONQUESTION);
-            if (answer == IDYES) project->save(c);
+            // A save that kept a file as another program left it, or failed, keeps the project open with the
+            // user's changes; the caller reads that the project is still open.
+            if (answer == IDYES)
+                if (HRESULT hr = project->save(c); hr != S_OK) return hr;
         }
         project->close(c, false);
     }
@@ -634,9 +637,14 @@ HRESULT CZVApplication::QueryClosePage(IZVPage* page, LONG flags)
         "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return S_FALSE;
     if (answer == IDYES) {
-        if (p->modifiedModel() || p->isNew()) return p->save(c);
-        p->flushHeldCode();  // only code a sheet held: the page file stays as it is
-        return S_OK;
+        // Code that stays held (the user keeps another program's file, or it cannot be written) keeps the
+        // page open with it, as Cancel does; only code a sheet held leaves the page file as it is.
+        HRESULT hr = p->modifiedModel() || p->isNew() ? p->save(c) : p->writeHeldCode(c);
+        if (FAILED(hr) && p->holdsCode()) {
+            MessageBox(nullptr, engine_->lastError, "Zorvane Studio", MB_OK | MB_ICONERROR);
+            return S_FALSE;
+        }
+        return hr;
     }
     p->dropHeldCode();
     return p->isNew() || !p->modifiedModel() ? S_OK : p->revert(c);

@@ -53,12 +53,12 @@ void renameReferences(CZVProject* project, const std::string& oldName, const std
         }
         std::error_code ec;
         if (changed && fs::exists(page->codeFile(), ec))
-            project->rewriteForUnsavedChange(page->codeFile(), [&page] { return page->generate(); });
+            project->rewriteForUnsavedChange(page.get(), [&page] { return page->generate(); });
     }
     if (names(project->node(), "defaultConnection")) project->put_Attribute(Bstr("defaultConnection"), value);
     std::error_code ec;
     if (fs::exists(project->commonFile(), ec))
-        project->rewriteForUnsavedChange(project->commonFile(), [project] { return project->generate(); });
+        project->rewriteForUnsavedChange(nullptr, [project] { return project->generate(); });
 }
 
 }  // namespace

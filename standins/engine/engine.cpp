@@ -185,9 +185,17 @@ std::string Call::text(const char* key, std::string_view english, std::initializ
 
 HRESULT refuseReadOnly(Call& c, const fs::path& file)
 {
-    if (!zv::paths::isReadOnlyFile(file.string())) return S_OK;
-    return c.fail(E_ACCESSDENIED,
-                  c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file.string()}));
+    if (zv::paths::isReadOnlyFile(file.string()))
+        return c.fail(E_ACCESSDENIED,
+                      c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file.string()}));
+    // A file is written beside itself and then put in its place: its folder must take a new file.
+    const fs::path folder = file.parent_path();
+    if (!folder.empty() && zv::paths::isReadOnlyFile(folder.string()))
+        return c.fail(E_ACCESSDENIED, c.text("OM_E_ReadOnlyFolder",
+                                             "The folder \"%s\" is read-only, so \"%s\" cannot be written. Nothing "
+                                             "was saved.",
+                                             {folder.string(), file.filename().string()}));
+    return S_OK;
 }
 
 HRESULT writeCodeText(Call& c, const fs::path& path, std::u16string_view text)

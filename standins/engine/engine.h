@@ -108,8 +108,9 @@ private:
 // noted (read or written here), else the user is asked; No keeps the file as it is.
 bool mayOverwrite(Call& c, const fs::path& file, const zv::paths::FileVersion& noted);
 
-// S_OK unless file is read-only by its mode (for every user, the superuser too), which is then
-// refused with a failure that says nothing was saved. Asked of every file before any is written.
+// S_OK unless file, or the folder it is written into, is read-only by its mode (for every user, the
+// superuser too), which is then refused with a failure that says nothing was saved. Asked of every
+// file of a save before any is written.
 HRESULT refuseReadOnly(Call& c, const fs::path& file);
 
 // Writes generated code over file in the encoding the file is in, noted as the program's own write;

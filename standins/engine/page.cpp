@@ -15,6 +15,7 @@
 #include "project.h"
 
 #include "common/zvdb.h"
+#include "common/zvheldcode.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/outparam.h"
 #include "platform/paths/files.h"
@@ -287,21 +288,50 @@ fs::path CZVPage::codeFile() const
     return path_.parent_path() / (path_.stem().string() + "." + ext);
 }
 
-void CZVPage::flushHeldCode()
+HRESULT CZVPage::writeHeldCode(Call& c)
 {
-    if (!codeHeld_) return;
-    // A sheet that could not write its code says so again (zvUpdateCodeHeld).
-    codeHeld_ = false;
-    firePageEvent(zv::om::dispid::UpdatePageContent, {Variant(dispatchOf(this)), Variant(int32_t(zvReasonCode))});
+    if (!heldCode_) return S_OK;
+    if (!mayOverwrite(c, codeFile(), heldCode_->base)) return S_FALSE;
+    if (HRESULT hr = writeEditedCode(c, heldCode_->text); FAILED(hr)) return hr;
+    heldCode_.reset();
+    // The sheets show what was written (the blocks brought up to date), with no edits left.
+    refreshViews(zvReasonCode);
+    return S_OK;
 }
 
 HRESULT CZVPage::save(Call& c)
 {
     if (!alive()) return objCheck(c);
-    flushHeldCode();
+    // The page is saved whole or not at all: every file is checked (and asked about) before any is written.
+    if (HRESULT hr = checkSave(c); hr != S_OK) return hr;
+    if (HRESULT hr = writeHeldCode(c); hr != S_OK) return hr;
     if (!alive()) return objCheck(c);
     if (project_ && project_->hasUnsavedRename()) return project_->savePageWithRenames(c, this);
     return saveFile(c, false);
+}
+
+HRESULT CZVPage::refuseUnwritable(Call& c, bool pageFile)
+{
+    if (heldCode_)
+        if (HRESULT hr = refuseReadOnly(c, codeFile()); FAILED(hr)) return hr;
+    // The document a host shows is written by the host with the same save, before or after the page file.
+    if (shownByHost())
+        if (HRESULT hr = refuseReadOnly(c, documentFile()); FAILED(hr)) return hr;
+    return pageFile ? refuseReadOnly(c, path_) : S_OK;
+}
+
+HRESULT CZVPage::checkSave(Call& c)
+{
+    if (!alive()) return objCheck(c);
+    if (HRESULT hr = refuseUnwritable(c, true); FAILED(hr)) return hr;
+    if (project_ && project_->hasUnsavedRename()) return project_->checkPageWithRenames(c, this);
+    if (!mayOverwrite(c, path_, fileVersion_)) return S_FALSE;
+    noteFileState();  // the user chose to save over what is there now: not asked again by this save
+    if (heldCode_) {
+        if (!mayOverwrite(c, codeFile(), heldCode_->base)) return S_FALSE;
+        heldCode_->base = zv::paths::fileVersion(codeFile().string());  // likewise for the held code's file
+    }
+    return S_OK;
 }
 
 void CZVPage::noteWritten(const std::string& text)
@@ -717,14 +747,16 @@ HRESULT CZVPage::Update(LONG what)
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
     switch (what) {
     case 0:
-        // Code a sheet holds is written even when the model is as saved; the page file is not.
-        flushHeldCode();
-        return (modified_ || isNew_) ? save(c) : S_OK;
+        // Code a sheet holds is written even when the model is as saved; the page file is not. A save writes it
+        // itself, once every file of the page is known to be writable.
+        if (modified_ || isNew_) return save(c);
+        return writeHeldCode(c);
     case 1: return save(c);
     case 2: markModified(); return S_OK;
     case 3: takeHostText(); return S_OK;
-    case zvUpdateCodeHeld: codeHeld_ = true; return S_OK;
-    case zvUpdateWriteCode: flushHeldCode(); return S_OK;
+    case zvUpdateWriteCode: return writeHeldCode(c);
+    case zvUpdateDropCode: dropHeldCode(); return S_OK;
+    case zvUpdateCheckSave: return checkSave(c);
     default:
         return c.fail(E_INVALIDARG, c.text("OM_E_BadUpdate", "%s is not a kind of update.", {std::to_string(what)}));
     }
@@ -744,7 +776,12 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
         // The code file as the user keeps it (UTF-8, or an older file's Windows-1252), unless
         // the page changed since it was written: then the file as the page regenerates it.
         std::string bytes;
-        if (!codeStale_ && zv::paths::readWholeFile(codeFile().string(), bytes) == 0)
+        const int err = zv::paths::readWholeFile(codeFile().string(), bytes);
+        // What a sheet shows from here on is based on the file as it is now.
+        if (!heldCode_)
+            codeShown_ =
+                err == 0 ? zv::paths::FileVersion::ofBytes(bytes) : zv::paths::fileVersion(codeFile().string());
+        if (!codeStale_ && err == 0)
             *pVal = Bstr(zv::text::decodeUtf8Or1252(bytes));
         else if (project_) {
             // A file that cannot be read shows the page's own code.
@@ -753,6 +790,11 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
                 text ? *text
                      : generatePageCode(node_, objName(), u8(html()), project_->language(), selectStatements(this)));
         }
+        return S_OK;
+    }
+    if (kind == zvContentHeldCode) {
+        if (!heldCode_) return S_FALSE;
+        *pVal = Bstr(heldCode_->text);
         return S_OK;
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
@@ -772,19 +814,28 @@ HRESULT CZVPage::put_Content(LONG kind, const Bstr& newVal)
         markModified();
         return S_OK;
     }
-    if (kind == 1) {
-        if (!codeStale_ || !project_) return writeCode(c, newVal.view());
-        // The page changed since its code was written: the blocks the text leaves as
-        // generated take the page's values now, so that the code file agrees with it.
-        const std::string now = u8(html());
-        const std::string text = regenerateCode(
-            newVal.toUtf8(), generatePageCode(node_, objName(), now, project_->language(), selectStatements(this)),
-            codeLayout(project_->language()), markupAtGeneration_, now);
-        if (HRESULT hr = writeCode(c, u16(text)); FAILED(hr)) return hr;
-        markupAtGeneration_ = now;
+    if (kind == 1) return writeEditedCode(c, newVal.view());
+    if (kind == zvContentHeldCode) {
+        // The first edit since the sheet read the code keeps the file's version it read.
+        if (!heldCode_) heldCode_ = HeldCode{{}, codeShown_};
+        heldCode_->text = newVal.view();
         return S_OK;
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
+}
+
+HRESULT CZVPage::writeEditedCode(Call& c, std::u16string_view text)
+{
+    if (!codeStale_ || !project_) return writeCode(c, text);
+    // The page changed since its code was written: the blocks the text leaves as
+    // generated take the page's values now, so that the code file agrees with it.
+    const std::string now = u8(html());
+    const std::string regenerated =
+        regenerateCode(u8(text), generatePageCode(node_, objName(), now, project_->language(), selectStatements(this)),
+                       codeLayout(project_->language()), markupAtGeneration_, now);
+    if (HRESULT hr = writeCode(c, u16(regenerated)); FAILED(hr)) return hr;
+    markupAtGeneration_ = now;
+    return S_OK;
 }
 
 HRESULT CZVPage::get_Extension(Bstr* pVal)

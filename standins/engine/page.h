@@ -91,13 +91,16 @@ public:
     LONG mode() const { return mode_; }
     bool isNew() const { return isNew_; }
     // Changed since read or saved: its model, or code a sheet holds unsaved.
-    bool modified() const { return modified_ || codeHeld_; }
+    bool modified() const { return modified_ || heldCode_.has_value(); }
     // Its model changed since read or saved.
     bool modifiedModel() const { return modified_; }
-    // Asks the sheets that hold unsaved code of the page to write it back (the page is being saved).
-    void flushHeldCode();
-    // The user said No to the page: the code its sheets hold goes with the sheets.
-    void dropHeldCode() { codeHeld_ = false; }
+    // Writes the code a sheet holds, asking first when another program changed the code file since the
+    // sheet read it: S_OK when none is held any more, S_FALSE when the user keeps that file (the code stays
+    // held), a failure when it cannot be written (it stays held too).
+    HRESULT writeHeldCode(Call& c);
+    // The user let the code a sheet holds go (No to the page, or its close).
+    void dropHeldCode() { heldCode_.reset(); }
+    bool holdsCode() const { return heldCode_.has_value(); }
     std::u16string html() const;
     // The text the user sees: inside FrontPage the open document's, read without taking it into the page.
     std::u16string shownHtml();
@@ -114,6 +117,12 @@ public:
     // here and the user keeps that file (the page keeps its changes). While the project holds
     // a connection rename it has not saved, the rename goes to every file with it (the project's).
     HRESULT save(Call& c);
+    // Whether a save may write every file it writes, asked before any is: none read-only (nor its folder), and
+    // each one another program changed answered Yes (taken then as the version to save over); S_FALSE: a No.
+    HRESULT checkSave(Call& c);
+    // Whether every file of the page a save writes can be written (its held code, the document a host shows,
+    // and with pageFile its page file): a read-only one, or one in a read-only folder, fails the call.
+    HRESULT refuseUnwritable(Call& c, bool pageFile);
     // Writes the page file alone; asked: the user has answered for a file another program changed.
     HRESULT saveFile(Call& c, bool asked);
     // The page file was written with text by the project: what it now holds, and whether the page
@@ -132,6 +141,8 @@ public:
     // file); none when the file cannot be read (*readError its errno value).
     std::optional<std::string> regeneratedCode(int* readError);
     HRESULT writeCode(Call& c, std::u16string_view text);
+    // Writes text a user edited as the code file, its generated blocks brought up to date with the page.
+    HRESULT writeEditedCode(Call& c, std::u16string_view text);
     // The generated code file: <page>.<the project's page extension>.
     fs::path codeFile() const;
     // The page's document as a host keeps it beside the page file: <page>.<Extension>.
@@ -167,7 +178,17 @@ private:
     bool modified_ = false;
     // The model changed since the code file was last generated or written: the file's code is old.
     bool codeStale_ = false;
-    bool codeHeld_ = false;           // a sheet holds code of the page that is not written yet
+    // The page's code a sheet holds and has not written: its text and the code file's version that text was
+    // based on (the file as the sheet read it), so that another program's change since is asked about
+    // however the user goes on. Begun by a sheet's first edit, ended by writing it, by the user's No (or a
+    // sheet undone to what it read) and by the page's close; while it lasts the page counts as changed.
+    struct HeldCode {
+        std::u16string text;
+        zv::paths::FileVersion base;
+    };
+    std::optional<HeldCode> heldCode_;
+    // The code file as get_Content(1) last gave it: the base of the next held code.
+    zv::paths::FileVersion codeShown_;
     std::string markupAtGeneration_;  // the HTML the code file was last generated with, as far as known
     LONG selection_ = -1;
     // The file as it was last read or written here.

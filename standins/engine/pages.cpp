@@ -77,6 +77,8 @@ HRESULT CZVPages::closePage(Call& c, CZVPage* page)
         // A host whose user cancelled the close of the page's window showed the page again.
         if (page->alive() && page->mode() != zvModeHidden) return S_FALSE;
     }
+    // No sheet shows the page any more: code one held goes with it (its close asked about it first).
+    page->dropHeldCode();
     // A page that was never saved (and holds nothing new) goes with its file.
     if (page->alive() && page->isNew() && !page->modified()) {
         std::error_code ec;

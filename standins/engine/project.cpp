@@ -270,10 +270,10 @@ HRESULT CZVProject::save(Call& c)
     // A connection rename goes into every file or none: a file kept as another program left it
     // would name the old connection, so every question comes first and a No writes nothing.
     const bool renamed = hasUnsavedRename();
-    // A read-only file refuses the whole save before any file is written.
+    // A read-only file (or folder) refuses the whole save before any file is written.
     for (auto& p : pages_)
-        if (p->modifiedModel() || p->isNew())
-            if (HRESULT hr = refuseReadOnly(c, p->path()); FAILED(hr)) return hr;
+        if (p->modified() || p->isNew())
+            if (HRESULT hr = p->refuseUnwritable(c, p->modifiedModel() || p->isNew()); FAILED(hr)) return hr;
     if (HRESULT hr = refuseReadOnly(c, file_); FAILED(hr)) return hr;
     if (renamed) {
         for (auto& p : pages_)
@@ -282,8 +282,14 @@ HRESULT CZVProject::save(Call& c)
     }
     HRESULT result = S_OK;
     for (auto& p : pages_) {
-        // A page whose only change is code a sheet holds gets that code written; its page file stays.
-        p->flushHeldCode();
+        // A page whose only change is code a sheet holds gets that code written; its page file stays. Code
+        // kept as another program left its file keeps its page unsaved, and the project open.
+        if (HRESULT hr = p->writeHeldCode(c); FAILED(hr))
+            return hr;
+        else if (hr == S_FALSE) {
+            result = S_FALSE;
+            continue;
+        }
         if (p->modifiedModel() || p->isNew()) {
             HRESULT hr = p->saveFile(c, renamed);
             if (FAILED(hr)) return hr;
@@ -362,21 +368,15 @@ std::string CZVProject::withSavedConnectionNames(const Node& pageRoot)
     return writeDocument(doc->documentElement());
 }
 
-HRESULT CZVProject::savePageWithRenames(Call& c, CZVPage* page)
+HRESULT CZVProject::planRenameWrites(Call& c, CZVPage* page, std::vector<RenameWrite>* writes)
 {
     if (!isOpen()) return noProject(c);
-    struct Write {
-        CZVPage* page;  // null: the project file
-        fs::path file;
-        std::string text;
-    };
-    std::vector<Write> writes;
     std::string why;
     auto saved = parseModelText(savedText_, &why);
     if (!saved)
         return c.fail(E_FAIL, c.text("OM_E_ProjectBad", "The project \"%s\" cannot be opened: %s.", {name_, why}));
     applyRenames(saved->documentElement(), unsavedRenames_, true);
-    writes.push_back({nullptr, file_, writeDocument(saved->documentElement())});
+    writes->push_back({nullptr, file_, writeDocument(saved->documentElement())});
     for (auto& p : pages_) {
         if (p.get() == page || p->isNew()) continue;
         auto doc = readModelFile(p->path(), &why);
@@ -386,17 +386,45 @@ HRESULT CZVProject::savePageWithRenames(Call& c, CZVPage* page)
         const std::string before = writeDocument(doc->documentElement());
         applyRenames(doc->documentElement(), unsavedRenames_, false);
         std::string after = writeDocument(doc->documentElement());
-        if (after != before) writes.push_back({p.get(), p->path(), std::move(after)});
+        if (after != before) writes->push_back({p.get(), p->path(), std::move(after)});
     }
+    return S_OK;
+}
+
+HRESULT CZVProject::checkRenameWrites(Call& c, CZVPage* page, const std::vector<RenameWrite>& writes)
+{
     if (HRESULT hr = refuseReadOnly(c, page->path()); FAILED(hr)) return hr;
-    for (const Write& w : writes)
+    for (const RenameWrite& w : writes)
         if (HRESULT hr = refuseReadOnly(c, w.file); FAILED(hr)) return hr;
     if (!mayOverwrite(c, page->path(), page->fileVersion())) return S_FALSE;
-    for (const Write& w : writes)
+    for (const RenameWrite& w : writes)
         if (!mayOverwrite(c, w.file, w.page ? w.page->fileVersion() : fileVersion_)) return S_FALSE;
+    // Each Yes chose to save over the file as it is now: this save does not ask about it again.
+    page->noteFileState();
+    for (const RenameWrite& w : writes) {
+        if (w.page)
+            w.page->noteFileState();
+        else
+            fileVersion_ = zv::paths::fileVersion(file_.string());
+    }
+    return S_OK;
+}
+
+HRESULT CZVProject::checkPageWithRenames(Call& c, CZVPage* page)
+{
+    std::vector<RenameWrite> writes;
+    if (HRESULT hr = planRenameWrites(c, page, &writes); FAILED(hr)) return hr;
+    return checkRenameWrites(c, page, writes);
+}
+
+HRESULT CZVProject::savePageWithRenames(Call& c, CZVPage* page)
+{
+    std::vector<RenameWrite> writes;
+    if (HRESULT hr = planRenameWrites(c, page, &writes); FAILED(hr)) return hr;
+    if (HRESULT hr = checkRenameWrites(c, page, writes); hr != S_OK) return hr;
 
     if (HRESULT hr = page->saveFile(c, true); hr != S_OK) return hr;
-    for (const Write& w : writes) {
+    for (const RenameWrite& w : writes) {
         if (int err = zv::paths::writeFileAtomically(w.file.string(), w.text, 0644); err != 0)
             return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
                                          {w.file.string(), std::strerror(err)}));
@@ -414,15 +442,16 @@ HRESULT CZVProject::savePageWithRenames(Call& c, CZVPage* page)
     return S_OK;
 }
 
-HRESULT CZVProject::rewriteForUnsavedChange(const fs::path& file, const std::function<HRESULT()>& write)
+HRESULT CZVProject::rewriteForUnsavedChange(CZVPage* page, const std::function<HRESULT()>& write)
 {
+    const fs::path file = page ? page->codeFile() : commonFile();
     std::string before;
-    const bool known = unsavedRewrites_.count(file) != 0;
+    const bool known = unsavedRewrites_.count(page) != 0;
     if (!known && zv::paths::readWholeFile(file.string(), before) != 0) return write();  // nothing to take back
     HRESULT hr = write();
     std::string written;
     if (FAILED(hr) || zv::paths::readWholeFile(file.string(), written) != 0) return hr;
-    Rewrite& r = unsavedRewrites_[file];
+    Rewrite& r = unsavedRewrites_[page];
     if (!known) r.before = std::move(before);
     r.written = std::move(written);
     return hr;
@@ -430,19 +459,19 @@ HRESULT CZVProject::rewriteForUnsavedChange(const fs::path& file, const std::fun
 
 void CZVProject::takeBackUnsavedRewrites()
 {
-    std::map<fs::path, Rewrite> rewrites;
+    std::map<CZVPage*, Rewrite> rewrites;
     rewrites.swap(unsavedRewrites_);
-    for (const auto& [file, r] : rewrites) {
+    for (const auto& [page, r] : rewrites) {
+        const fs::path file = page ? page->codeFile() : commonFile();
         std::string now;
         // A file written since (the Code sheet, a publish) holds what someone chose: it stays.
         if (zv::paths::readWholeFile(file.string(), now) != 0 || now != r.written) continue;
         if (zv::paths::writeFileAtomically(file.string(), r.before, 0644) != 0) continue;
         zv::paths::noteOwnWrite(file.string(), zv::paths::FileVersion::ofBytes(now),
                                 zv::paths::FileVersion::ofBytes(r.before));
-        for (auto& p : pages_)
-            if (p->codeFile() == file)
-                p->firePageEvent(zv::om::dispid::RefreshPageView,
-                                 {Variant(dispatchOf(p.get())), Variant(int32_t(zvReasonCode))});
+        if (page)
+            page->firePageEvent(zv::om::dispid::RefreshPageView,
+                                {Variant(dispatchOf(page)), Variant(int32_t(zvReasonCode))});
     }
 }
 
@@ -554,6 +583,7 @@ void CZVProject::addPage(const ComPtr<CZVPage>& page) { pages_.push_back(page); 
 void CZVProject::forgetPage(CZVPage* page)
 {
     if (active_ == page) active_ = nullptr;
+    unsavedRewrites_.erase(page);  // its files went with it
     ComPtr<CZVPage> keep(page);
     std::erase_if(pages_, [&](const ComPtr<CZVPage>& p) { return p.get() == page; });
     page->detachPage();

@@ -128,10 +128,11 @@ public:
     // that file operations never leave a project that lists missing pages.
     HRESULT writePageList(Call& c);
     void pageModified();
-    // Runs write, which rewrites a code file for a change the project has not saved yet (a renamed
-    // connection). Until the project is saved the file's bytes before are kept, and they go back
-    // when the change is dropped (No to saving, closing unsaved), unless something wrote the file since.
-    HRESULT rewriteForUnsavedChange(const fs::path& file, const std::function<HRESULT()>& write);
+    // Runs write, which rewrites the code file of page (null: the common file) for a change the project
+    // has not saved yet (a renamed connection). Until the project is saved the file's bytes before are
+    // kept, and they go back when the change is dropped (No to saving, closing unsaved) into the file
+    // where the page's code is then (a moved or renamed page's new one), unless something wrote it since.
+    HRESULT rewriteForUnsavedChange(CZVPage* page, const std::function<HRESULT()>& write);
     // A connection renamed since the project was saved. The rename is one change of the project: a
     // save writes it into every file that names the connection, or into none.
     void noteUnsavedRename(const std::string& oldName, const std::string& newName);
@@ -140,6 +141,8 @@ public:
     // every other page file (their other changes stay unsaved), so that the code files rewritten for it
     // stay. Every question about a file another program changed comes first; a No writes nothing.
     HRESULT savePageWithRenames(Call& c, CZVPage* page);
+    // The checks of savePageWithRenames alone, made before any file of the page is written (by a host too).
+    HRESULT checkPageWithRenames(Call& c, CZVPage* page);
     // A page read again from its file (its own changes dropped) still follows the unsaved renames,
     // which are the project's change; whether it named a renamed connection.
     bool followUnsavedRenames(const Node& pageRoot);
@@ -177,6 +180,14 @@ private:
     // The project file as a save writes it now.
     std::string projectText();
     void takeBackUnsavedRewrites();
+    // A file a page's save writes for an unsaved rename besides the page's own.
+    struct RenameWrite {
+        CZVPage* page;  // null: the project file
+        fs::path file;
+        std::string text;
+    };
+    HRESULT planRenameWrites(Call& c, CZVPage* page, std::vector<RenameWrite>* writes);
+    HRESULT checkRenameWrites(Call& c, CZVPage* page, const std::vector<RenameWrite>& writes);
 
     std::shared_ptr<Engine> engine_;
     LONG state_ = zvStateClosed;
@@ -189,7 +200,10 @@ private:
         std::string before;   // the file's bytes when the first unsaved change rewrote it
         std::string written;  // what the last one wrote
     };
-    std::map<fs::path, Rewrite> unsavedRewrites_;
+    // By the page whose code file an unsaved change rewrote (null: the common file), not by the file's path,
+    // so that a page moved or renamed meanwhile gets its code back in its new place. One record per page from
+    // its first rewrite until the project is saved, the change is dropped, or the page is forgotten.
+    std::map<CZVPage*, Rewrite> unsavedRewrites_;
     std::vector<std::pair<std::string, std::string>> unsavedRenames_;  // connections: old name, new name
     bool modified_ = false;
     std::vector<ComPtr<CZVPage>> pages_;

@@ -2,6 +2,7 @@
 #include "htmltags.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <QRect>
@@ -901,7 +902,12 @@ bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& n
     if (target.empty()) return false;
     // What the user sees is what is written: the source view's text while it shows.
     if (page->viewMode() == hostViewHtml && page->sourceView()) page->document()->put_Html(Bstr(page->text()));
-    lastSaveError_ = zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644);
+    // A file read-only by its mode, or in such a folder, is not written over (also by the superuser).
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    if (zv::paths::isReadOnlyFile(target) || (!folder.empty() && zv::paths::isReadOnlyFile(folder)))
+        lastSaveError_ = EACCES;
+    else
+        lastSaveError_ = zv::paths::writeFileAtomically(target, Bstr(page->document()->html()).toUtf8(), 0644);
     VARIANT_BOOL success = lastSaveError_ == 0 ? VARIANT_TRUE : VARIANT_FALSE;
     if (success && saveAs && !newFile.empty()) {
         page->setFile(u16(newFile));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "codefileswidget.h"
+#include "common/zvheldcode.h"
 #include "platform/com/errorinfo.h"
 #include "platform/paths/files.h"
 #include "platform/ui/messagebox.h"
@@ -143,7 +144,27 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
     if (!page_ && !project_) return fail(E_FAIL, QStringLiteral("No page or project was given."));
     std::vector<CodeFile> files;
     if (HRESULT hr = readFiles(&files); FAILED(hr)) return hr;
+    loading_ = true;
+    struct Loading {
+        bool& flag;
+        ~Loading() { flag = false; }
+    } loading{loading_};
     for (CodeFile& f : files) {
+        if (f.pageCode) {
+            // The page's code file shows the code the page holds for it, as an edit, else the file's.
+            Bstr text;
+            const bool held = page_->get_Content(zvContentHeldCode, &text) == S_OK;
+            if (!held)
+                if (HRESULT hr = page_->get_Content(1, &text); FAILED(hr)) return hr;
+            f.text = qstr(text);
+            if (widget_) {
+                EditorSheet* editor = widget_->editorFor(f.path, f.name);
+                editor->setContextObject(f.object.get());
+                if (editor->text() != f.text) editor->setSourceText(f.text);
+                editor->setModified(held);
+            }
+            continue;
+        }
         // A file with unsaved edits keeps them.
         int index = widget_ ? widget_->indexOf(f.path) : -1;
         EditorSheet* e = index >= 0 ? widget_->editor(index) : nullptr;
@@ -156,21 +177,15 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
             continue;
         }
         f.version = zv::paths::fileVersion(f.path.toStdString());
-        if (f.pageCode) {
-            Bstr text;
-            if (HRESULT hr = page_->get_Content(1, &text); FAILED(hr)) return hr;
-            f.text = qstr(text);
-        } else {
-            std::string text;
-            int err = zv::paths::readWholeFile(f.path.toStdString(), text);
-            if (err != 0 && err != ENOENT)
-                return fail(
-                    E_FAIL,
-                    tr("The file \"%1\" cannot be read: %2.").arg(f.path, QString::fromLocal8Bit(std::strerror(err))));
-            // A file written in Windows-1252 keeps its characters (and is saved in it).
-            const std::u16string decoded = zv::text::decodeUtf8Or1252(text);
-            f.text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
-        }
+        std::string text;
+        int err = zv::paths::readWholeFile(f.path.toStdString(), text);
+        if (err != 0 && err != ENOENT)
+            return fail(
+                E_FAIL,
+                tr("The file \"%1\" cannot be read: %2.").arg(f.path, QString::fromLocal8Bit(std::strerror(err))));
+        // A file written in Windows-1252 keeps its characters (and is saved in it).
+        const std::u16string decoded = zv::text::decodeUtf8Or1252(text);
+        f.text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
         if (widget_) {
             EditorSheet* editor = widget_->editorFor(f.path, f.name);
             editor->setContextObject(f.object.get());
@@ -206,7 +221,6 @@ bool CCodeFilesViewCtrl::insideProject(const QString& path)
 
 HRESULT CCodeFilesViewCtrl::writeFile(const CodeFile& file, const QString& text)
 {
-    if (file.pageCode) return page_->put_Content(1, bstr(text));
     // The names come from the project's data: nothing is written outside its folder.
     if (!insideProject(file.path))
         return fail(E_ACCESSDENIED, QStringLiteral("\"%1\" is not inside the project folder.").arg(file.path));
@@ -229,6 +243,8 @@ HRESULT CCodeFilesViewCtrl::writeFile(const CodeFile& file, const QString& text)
 
 HRESULT CCodeFilesViewCtrl::UpdateObject()
 {
+    // A page's code is the code the page holds (given with every edit): the page writes it, and asks.
+    if (page_) return page_->Update(zvUpdateWriteCode);
     if (!widget_) return S_OK;
     HRESULT result = S_OK;
     for (CodeFile& f : files_) {
@@ -236,7 +252,8 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
         EditorSheet* e = index >= 0 ? widget_->editor(index) : nullptr;
         if (!e || !e->isModified()) continue;
         // The engine's writes since (a page's code file it made or generated) are this program's own.
-        if (zv::paths::changedSince(f.path.toStdString(), f.version)) {
+        const bool outside = zv::paths::changedSince(f.path.toStdString(), f.version);
+        if (outside) {
             const std::string question = tr("The file \"%1\" was changed by another program since it was read here. "
                                             "Overwrite it with your text? (No keeps the file as it is on disk; your "
                                             "changes stay.)")
@@ -247,11 +264,26 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
                 continue;
             }
         }
+        // The program may have generated a common file again under the edits (a connection renamed meanwhile):
+        // its generated blocks are then made again over them, as a page's code file's are. Over another
+        // program's change the user's Yes writes the text as it is.
+        const bool regenerated =
+            !outside && !f.pageCode && project_ && zv::paths::fileVersion(f.path.toStdString()) != f.version;
         QString text = e->text();
         HRESULT hr = writeFile(f, text);
         if (FAILED(hr)) {
             result = hr;  // the other files are still written
             continue;
+        }
+        if (regenerated && SUCCEEDED(hr = project_->generate())) {
+            std::string bytes;
+            if (zv::paths::readWholeFile(f.path.toStdString(), bytes) == 0) {
+                const std::u16string decoded = zv::text::decodeUtf8Or1252(bytes);
+                text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
+                e->setSourceText(text);
+            }
+        } else if (FAILED(hr)) {
+            result = hr;
         }
         f.text = text;
         f.version = zv::paths::fileVersion(f.path.toStdString());
@@ -262,18 +294,22 @@ HRESULT CCodeFilesViewCtrl::UpdateObject()
 
 void CCodeFilesViewCtrl::noteHeldCode()
 {
-    if (page_ && widget_ && widget_->anyModified()) page_->Update(zvUpdateCodeHeld);
+    if (!page_ || !widget_ || loading_) return;
+    for (const CodeFile& f : files_) {
+        const int index = f.pageCode ? widget_->indexOf(f.path) : -1;
+        if (index < 0) continue;
+        // The editor's text is the code the page holds; undone to what it read, it holds none.
+        EditorSheet* e = widget_->editor(index);
+        if (e->isModified())
+            page_->put_Content(zvContentHeldCode, bstr(e->text()));
+        else
+            page_->Update(zvUpdateDropCode);
+    }
 }
 
 HRESULT CCodeFilesViewCtrl::onPageEvent(DISPID id, std::vector<Variant>& args)
 {
-    // The page is being saved: what is typed here goes with it (a file kept unwritten stays held).
-    if (id == zv::om::dispid::UpdatePageContent && args.size() >= 2 && args[1].toInt() == zvReasonCode) {
-        if (FAILED(UpdateObject())) sayWhyNotWritten();
-        noteHeldCode();
-        return S_OK;
-    }
-    // The engine generated the page's code again: files without edits show the new code.
+    // The engine generated the page's code again, or wrote the code it held: files without edits show the file.
     if (id == zv::om::dispid::RefreshPageView && args.size() >= 2 && args[1].toInt() == zvReasonCode && widget_ &&
         !files_.empty())
         LoadContent();
@@ -305,13 +341,12 @@ QWidget* CCodeFilesViewCtrl::createControlWidget(QWidget* parent)
     QObject::connect(w, &CodeFilesWidget::edited, w, [this] { noteHeldCode(); });
     // Ctrl+S writes the page's held code now (through the page, which then no longer counts it as a change).
     QObject::connect(w, &CodeFilesWidget::saveRequested, w, [this] {
-        if (page_)
-            page_->Update(zvUpdateWriteCode);
-        else if (FAILED(UpdateObject()))
-            sayWhyNotWritten();
+        if (FAILED(UpdateObject())) sayWhyNotWritten();
     });
     w->setApplication(app_.get());
+    loading_ = true;
     for (const CodeFile& f : files_) w->editorFor(f.path, f.name)->setSourceText(f.text);
+    loading_ = false;
     if (w->count() > 0) w->select(0);
     return w;
 }

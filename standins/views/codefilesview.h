@@ -44,7 +44,7 @@ private:
         bool pageCode = false;           // the page's own code file, read and written through the page
         QString text;                    // as last read or written
         ComPtr<IDispatch> object;        // the engine's file object: its "comment" is the blocks' comment token
-        zv::paths::FileVersion version;  // the file as last read or written here
+        zv::paths::FileVersion version;  // the file as last read or written here (a page's code file: the page's)
     };
 
     HRESULT onPageEvent(DISPID id, std::vector<Variant>& args);
@@ -52,7 +52,8 @@ private:
     HRESULT readFiles(std::vector<CodeFile>* files);
     HRESULT writeFile(const CodeFile& file, const QString& text);
     bool insideProject(const QString& path);
-    // Tells the page that edits are held here, so that its saves write them and its close asks.
+    // Gives the page the code typed into its code file here: the page holds it, so that its saves write it
+    // (asking about a file another program changed) and its close asks.
     void noteHeldCode();
 
     ComPtr<IZVApplication> app_;
@@ -61,6 +62,7 @@ private:
     zv::EventConnection pageEvents_, documentEvents_;
     std::vector<CodeFile> files_;
     QPointer<CodeFilesWidget> widget_;
+    bool loading_ = false;  // the editors take the files' text: no edit of the user's
 };
 
 }  // namespace zv::views

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "browsesheet.h"
-#include "platform/ui/messagebox.h"
+#include "common/zvheldcode.h"
 #include "common/zvviews.h"
 #include "designsheet.h"
 #include "findbar.h"
@@ -176,8 +176,20 @@ EditorSheet* PageView::htmlEditor()
 
 EditorSheet* PageView::codeEditor()
 {
-    if (!code_) code_ = makeEditor("codeSheet");
+    if (!code_) {
+        code_ = makeEditor("codeSheet");
+        connect(code_, &EditorSheet::changed, this, [this] {
+            if (!loadingCode_) emit codeEdited();
+        });
+    }
     return code_;
+}
+
+void PageView::loadCode(const QString& text)
+{
+    loadingCode_ = true;
+    code_->setSourceText(text);
+    loadingCode_ = false;
 }
 
 BrowseSheet* PageView::browseSheet()
@@ -257,9 +269,10 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
     } else if (sheet == zvSheetCode) {
         EditorSheet* e = codeEditor();
         if (!codeHolds_ || !e->isModified()) {
+            // Code the page holds unwritten (the user kept it when the sheet was left) comes back as it was.
             Bstr text;
-            hr = page->get_Content(1, &text);
-            if (FAILED(hr)) return hr;
+            const bool held = page->get_Content(zvContentHeldCode, &text) == S_OK;
+            if (!held && FAILED(hr = page->get_Content(1, &text))) return hr;
             // Coloured as the project's code language, with its generated blocks shaded.
             e->setLanguage(codeLanguage(page), true);
             // The same code again keeps the caret where it is.
@@ -268,11 +281,15 @@ HRESULT PageView::showSheet(IZVPage* page, int sheet, bool pageChanged)
                 // The caret stays on the block it was put on, unless the user moved it since.
                 std::optional<CodeBlock> block = std::exchange(codeBlock_, std::nullopt);
                 const bool kept = block && e->caretOffset() == block->caret;
-                e->setSourceText(code);
-                if (kept) goToCodeBlock(block->name, block->id);
+                const int caret = e->caretOffset();
+                loadCode(code);
+                if (kept)
+                    goToCodeBlock(block->name, block->id);
+                else if (!pageChanged)
+                    e->setCaretOffset(caret);  // the page's own code again (written, or regenerated)
             }
+            if (held) e->setModified(true);
             codeHolds_ = true;
-            codeVersion_ = codeFileVersion(page);
         }
     }
     return S_OK;
@@ -286,13 +303,6 @@ void PageView::showNone()
     findBar_->hide();
     stack_->setCurrentWidget(empty_);
     selectSheetTab(zvSheetNone);
-}
-
-std::optional<zv::paths::FileVersion> PageView::codeFileVersion(IZVPage* page)
-{
-    Bstr file;
-    if (!page || FAILED(page->get_CodeFile(&file)) || file.isEmpty()) return std::nullopt;
-    return zv::paths::fileVersion(file.toUtf8());
 }
 
 HRESULT PageView::flush(IZVPage* page)
@@ -321,34 +331,10 @@ HRESULT PageView::flush(IZVPage* page)
         designHolds_ = false;
         return S_OK;
     }
-    case zvSheetCode: {
+    case zvSheetCode:
+        // The sheet's edits are the code the page holds (given with every edit); the page writes it.
         if (!code_ || !code_->isModified()) return S_OK;
-        Bstr file;
-        page->get_CodeFile(&file);
-        // A file that was not there when the sheet read the code and is there now is another program's too.
-        // This program's own writes since (the engine's generation) are no change.
-        if (codeVersion_ && zv::paths::changedSince(file.toUtf8(), *codeVersion_)) {
-            const QString question = tr("The file \"%1\" was changed by another program since the Code sheet read "
-                                        "it. Overwrite it with the sheet's text? (No leaves the file as it is; the "
-                                        "sheet keeps your changes.)")
-                                         .arg(qstr(file));
-            const int answer = MessageBox(nullptr, question.toStdString(), "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
-            if (answer != IDYES) return S_FALSE;  // nothing written; the edits stay, and so does the question
-        }
-        const QString text = code_->text();
-        HRESULT hr = page->put_Content(1, bstr(text));
-        if (FAILED(hr)) return hr;
-        // The engine brings the generated blocks up to date with the page: the sheet shows what it wrote.
-        Bstr written;
-        if (SUCCEEDED(page->get_Content(1, &written)) && qstr(written) != text) {
-            const int caret = code_->caretOffset();
-            code_->setSourceText(qstr(written));
-            code_->setCaretOffset(caret);
-        }
-        code_->setModified(false);
-        codeVersion_ = codeFileVersion(page);
-        return S_OK;
-    }
+        return page->put_Content(zvContentHeldCode, bstr(code_->text()));
     default: return S_OK;
     }
 }
@@ -363,6 +349,10 @@ void PageView::refresh(IZVPage* page, LONG reason)
 {
     if (!page) return;
     if (reason == zvReasonCode) {
+        // Code the page no longer holds was written (or let go): the sheet's edits are over.
+        Bstr held;
+        if (code_ && code_->isModified() && page->get_Content(zvContentHeldCode, &held) == S_FALSE)
+            code_->setModified(false);
         if (code_ && !code_->isModified()) codeHolds_ = false;
         if (sheet_ == zvSheetCode) showSheet(page, zvSheetCode, false);
         return;

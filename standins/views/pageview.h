@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "common/zvom.h"
-#include "platform/paths/files.h"
 #include "viewstatus.h"
 
 class QLabel;
@@ -43,8 +42,8 @@ public:
     HRESULT showSheet(IZVPage* page, int sheet, bool pageChanged);
     void showNone();
     int sheet() const { return sheet_; }
-    // Writes the shown sheet's edits into page; E_FAIL when the sheet cannot be read, S_FALSE
-    // when the user cancels writing over a code file another program changed (the edits stay).
+    // Writes the shown sheet's edits into page (the Code sheet's as the code the page holds, which the
+    // page writes to its file); E_FAIL when the sheet cannot be read.
     HRESULT flush(IZVPage* page);
     // Whether the shown sheet holds edits not yet written into the page.
     bool sheetModified() const;
@@ -85,11 +84,14 @@ signals:
     void designLoading();
     // The user changed the text of an editor sheet.
     void edited();
+    // The user changed the Code sheet's text (a load of the sheet is no change).
+    void codeEdited();
 
 private:
     QWidget* sheetWidget(int sheet);
     EditorSheet* shownEditor() const;
     EditorSheet* makeEditor(const char* name);
+    void loadCode(const QString& text);
     void selectSheetTab(int sheet);
     void applyDesignOptions();
     void find(const QString& text, bool forward);
@@ -117,10 +119,8 @@ private:
     bool showBorders_ = false, revealTags_ = false, snapToGrid_ = false;
     // What each sheet holds of the page, to know whether it must be loaded again.
     QString designSource_, htmlSource_;
-    static std::optional<zv::paths::FileVersion> codeFileVersion(IZVPage* page);
     bool designHolds_ = false, htmlHolds_ = false, codeHolds_ = false;
-    // The code file as the Code sheet last read or wrote it: a change by another program since is asked about.
-    std::optional<zv::paths::FileVersion> codeVersion_;
+    bool loadingCode_ = false;  // the Code sheet takes the page's code: no edit of the user's
     int designSelection_ = -1;
     // The block the Code sheet's caret was put on, and the caret's offset there.
     struct CodeBlock {

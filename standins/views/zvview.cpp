@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "browsesheet.h"
+#include "common/zvheldcode.h"
 #include "common/zvviews.h"
 #include "findbar.h"
 #include "htmldom.h"
@@ -311,13 +312,8 @@ void CZVView::showPage(IZVPage* page, int sheet)
         if (view_ && view_->sheet() != sheet) loadSheet(false);
         return;
     }
-    if (active_) {
-        const bool codeEdited = pageChanged && sheet_ == zvSheetCode && view_ && view_->sheetModified();
-        const int index = indexOf(active_.get());
-        // Refused, or kept in the sheet by the user's No: the edits wait for the page's return.
-        if (flushShown() != S_OK && codeEdited && index >= 0)
-            open_[size_t(index)].heldCode = view_->codeEditor()->text();
-    }
+    // Refused, or kept by the user's No: the page holds the Code sheet's edits until they are written.
+    if (active_ && !sheetLeft_) writeShown();
     if (pageChanged) {
         dropFormatElement();
         pageEvents_.disconnect();
@@ -376,15 +372,6 @@ void CZVView::loadSheet(bool pageChanged)
         status(tr("The page could not be shown: %1").arg(qstr(why)));
         return;
     }
-    if (sheet_ == zvSheetCode) {
-        // Edits the engine refused when another page was shown come back as they were.
-        const int index = indexOf(active_.get());
-        if (index >= 0 && open_[size_t(index)].heldCode) {
-            EditorSheet* code = view_->codeEditor();
-            code->setSourceText(*std::exchange(open_[size_t(index)].heldCode, std::nullopt));
-            code->setModified(true);
-        }
-    }
     if (sheet_ == zvSheetBrowse) loadBrowse();
 }
 
@@ -421,13 +408,29 @@ HRESULT CZVView::flushShown()
     return hr;
 }
 
+HRESULT CZVView::writeShown()
+{
+    if (!view_ || !active_ || writing_) return S_OK;
+    const bool codeEdited = sheet_ == zvSheetCode && view_->sheetModified();
+    HRESULT hr = flushShown();
+    if (FAILED(hr) || !codeEdited) return hr;
+    ComPtr<IZVPage> page = active_;
+    hr = page->Update(zvUpdateWriteCode);
+    if (FAILED(hr)) {
+        Bstr why;
+        if (app_) app_->get_LastError(&why);
+        flushError_ = qstr(why);
+        status(flushError_);
+    }
+    return hr;
+}
+
 QString CZVView::tabCaption(IZVPage* page) const
 {
+    // The page counts the code it holds for a sheet as a change, whichever page is shown.
     VARIANT_BOOL modified = VARIANT_FALSE;
     if (page) page->get_Modified(&modified);
-    const int index = indexOf(page);
-    const bool marked = modified != VARIANT_FALSE || (view_ && isActive(page) && view_->sheetModified()) ||
-                        (index >= 0 && open_[size_t(index)].heldCode);
+    const bool marked = modified != VARIANT_FALSE || (view_ && isActive(page) && view_->sheetModified());
     return marked ? captionOf(page) + QStringLiteral(" *") : captionOf(page);
 }
 
@@ -455,11 +458,13 @@ void CZVView::followEngineSoon(bool modelChanged)
 void CZVView::requestSheet(int sheet)
 {
     if (!active_ || sheet == sheet_) return;
-    flushShown();
+    writeShown();
     ComPtr<IZVPage> page = active_;
-    // The engine announces the new mode (PageShowMode), which brings the sheet.
+    // The engine announces the new mode (PageShowMode), which brings the sheet: the one click asks once.
+    sheetLeft_ = true;
     page->put_Mode(sheet);
     if (isActive(page.get()) && sheet_ != sheet) showPage(page.get(), sheet);
+    sheetLeft_ = false;
 }
 
 void CZVView::requestPage(int index)
@@ -478,16 +483,16 @@ HRESULT CZVView::closePage(IZVPage* page)
 {
     if (!page || !app_) return S_FALSE;
     ComPtr<IZVPage> keep(page);
-    const int index = indexOf(page);
-    const bool held = index >= 0 && open_[size_t(index)].heldCode;
-    const HRESULT flushed = isActive(page) ? flushShown() : S_OK;
-    if (flushed == S_FALSE) return S_FALSE;  // the user kept the sheet's edits: the page stays
-    if (isActive(page) ? FAILED(flushed) : held) {
-        int answer = MessageBox(
-            nullptr, tr("The changes in the sheet could not be read back. Close the page without them?").toStdString(),
-            "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
+    const bool codeShown = isActive(page) && sheet_ == zvSheetCode;
+    const HRESULT written = isActive(page) ? writeShown() : S_OK;
+    if (written == S_FALSE) return S_FALSE;  // the user kept another program's file: the page stays, with its code
+    if (FAILED(written)) {
+        int answer = MessageBox(nullptr, tr("%1 Close the page without the changes?").arg(flushError_).toStdString(),
+                                "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return S_FALSE;
+        if (codeShown) page->Update(zvUpdateDropCode);  // answered: the page's question does not ask again
     }
+    // Code the page holds from before (its sheet left without writing) is the page's question's.
     HRESULT hr = app_->QueryClosePage(page, 0);
     if (hr != S_OK) return hr;
     hr = app_->ShowPage(page, zvModeHidden);
@@ -512,7 +517,7 @@ HRESULT CZVView::publishAndBrowse()
 {
     if (!active_ || !app_) return S_FALSE;
     ComPtr<IZVPage> page = active_;
-    if (flushShown() == S_FALSE) return S_FALSE;  // cancelled: nothing is published
+    if (writeShown() == S_FALSE) return S_FALSE;  // cancelled: nothing is published
     Bstr address;
     HRESULT hr = app_->PublishPage(page.get(), kPublishFlags, &address);
     if (FAILED(hr)) return hr;
@@ -550,20 +555,23 @@ HRESULT CZVView::CanClose()
         int answer = MessageBox(nullptr, question, "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return S_FALSE;
         if (answer == IDNO) {
-            view_->codeEditor()->setModified(false);  // nothing later writes them
+            // Nothing later writes them, and the project's question does not count them.
+            active_->Update(zvUpdateDropCode);
+            view_->codeEditor()->setModified(false);
             return S_OK;
         }
     }
-    bool held = false;
-    for (const OpenPage& open : open_) held = held || open.heldCode;
-    // No to writing over another program's code file keeps the program, and the edits, open.
-    const HRESULT flushed = flushShown();
-    if (flushed == S_FALSE) return S_FALSE;
-    if (SUCCEEDED(flushed) && !held) return S_OK;
-    int answer =
-        MessageBox(nullptr, tr("The changes in the sheet could not be read back. Close without them?").toStdString(),
-                   "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
-    return answer == IDYES ? S_OK : S_FALSE;
+    // No to writing over another program's code file keeps the program, and the edits, open. Code other
+    // pages hold is the project's question's.
+    const bool codeShown = sheet_ == zvSheetCode;
+    const HRESULT written = writeShown();
+    if (written == S_FALSE) return S_FALSE;
+    if (SUCCEEDED(written)) return S_OK;
+    int answer = MessageBox(nullptr, tr("%1 Close without the changes?").arg(flushError_).toStdString(),
+                            "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
+    if (answer != IDYES) return S_FALSE;
+    if (codeShown) active_->Update(zvUpdateDropCode);
+    return S_OK;
 }
 
 HRESULT CZVView::QueryStatus(LONG command, LONG* status)
@@ -626,6 +634,15 @@ QWidget* CZVView::createControlWidget(QWidget* parent)
     });
     QObject::connect(view, &PageView::designLoading, view, [this] { dropFormatElement(); });
     QObject::connect(view, &PageView::edited, view, [this] { followEngineSoon(false); });
+    QObject::connect(view, &PageView::codeEdited, view, [this] {
+        if (!active_ || sheet_ != zvSheetCode || !view_) return;
+        // The sheet's text is the code the page holds; undone to what the sheet read, it holds none.
+        EditorSheet* code = view_->codeEditor();
+        if (code->isModified())
+            active_->put_Content(zvContentHeldCode, bstr(code->text()));
+        else
+            active_->Update(zvUpdateDropCode);
+    });
     for (const OpenPage& p : open_) view->addPageTab(tabCaption(p.page.get()));
     if (active_) loadSheet(true);
     return view;

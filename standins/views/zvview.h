@@ -45,9 +45,6 @@ private:
     struct OpenPage {
         ComPtr<IZVPage> page;
         LONG window = 0;
-        // The Code sheet's edits the engine refused (a read-only file, a character its
-        // code page cannot hold), kept while another page is shown.
-        std::optional<QString> heldCode;
     };
 
     void detach();
@@ -68,6 +65,9 @@ private:
     void loadSheet(bool pageChanged);
     void loadBrowse();
     HRESULT flushShown();
+    // flushShown, then the Code sheet's edits written to the code file (the sheet or the page is left, the page
+    // published or closed): S_FALSE when the user keeps another program's file, and the page keeps the code.
+    HRESULT writeShown();
     HRESULT save();
     HRESULT publishAndBrowse();
     HRESULT closePage(IZVPage* page);
@@ -98,8 +98,9 @@ private:
     int sheet_ = zvSheetNone;
     LONG nextWindow_ = 1;
     QPointer<PageView> view_;
-    bool writing_ = false;  // the view is writing a sheet into the engine: the engine's echo is ours
-    int engineDepth_ = 0;   // engine events being handled
+    bool writing_ = false;    // the view is writing a sheet into the engine: the engine's echo is ours
+    bool sheetLeft_ = false;  // the shown sheet was written as the user left it: the engine's echo asks nothing
+    int engineDepth_ = 0;     // engine events being handled
     bool tracking_ = false;
     std::optional<Bstr> publishedAddress_;  // F10 published already: the browse sheet shows this
     ComPtr<IHTMLEditHelper> editHelper_;

@@ -576,6 +576,94 @@ TEST_F(Model, NoToSavingAPageKeepsTheProjectsRenameInIt)
     }
 }
 
+// A page renamed or moved (or its folder renamed) after a connection rename takes the rename's code back
+// in its new place when the project closes unsaved: every code file names the connection as the saved
+// project does, each page's code is where its page is, and nothing names the new connection.
+TEST_F(Model, ADroppedConnectionRenameTakesTheCodeOfAMovedPageBackInItsNewPlace)
+{
+    struct Way {
+        const char* name;
+        const char* code;  // where List.php is afterwards, in the project folder
+        std::function<HRESULT(IZVPage*)> move;
+    };
+    const Way ways[] = {
+        {"renamed", "Products/Goods.php",
+         [&](IZVPage* list) { return list->Rename(Bstr((projectFolder() / "Products/Goods.zvp").string())); }},
+        {"moved", "Customers/List.php",
+         [&](IZVPage* list) {
+             EXPECT_EQ(page("Customers/List.zvp")->Rename(Bstr((projectFolder() / "Customers/All.zvp").string())),
+                       S_OK);
+             return list->Move(Bstr((projectFolder() / "Customers").string()));
+         }},
+        {"its folder renamed", "Stock/List.php",
+         [&](IZVPage*) {
+             return app->RenameFolder(Bstr((projectFolder() / "Products").string()),
+                                      Bstr((projectFolder() / "Stock").string()));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openDemo();
+        ComPtr<IZVPage> list = page("Products/List.zvp");
+        ASSERT_EQ(list->generate(), S_OK);
+        ASSERT_EQ(project->generate(), S_OK);
+        const std::string codeBefore = read(projectFolder() / "Products/List.php"),
+                          commonBefore = read(projectFolder() / "Common.php");
+        renameConnection("DemoDB", "ShopData");
+        ASSERT_EQ(way.move(list.get()), S_OK) << lastError();
+        ASSERT_NE(read(projectFolder() / way.code).find("'ShopData'"), std::string::npos);
+
+        ui.pushButton(IDNO);
+        ASSERT_EQ(project->Close(), S_OK);
+        EXPECT_EQ(read(projectFolder() / way.code), codeBefore);
+        EXPECT_EQ(read(projectFolder() / "Common.php"), commonBefore);
+        for (const auto& [file, bytes] : snapshot(projectFolder()))
+            EXPECT_EQ(bytes.find("ShopData"), std::string::npos) << file;
+    }
+}
+
+// A save with a connection rename pending writes every file or none: a page file in a folder read-only by its
+// mode (or read-only itself) refuses the whole save before any file is written, and says so; the project's
+// No at close then takes the rename's code back, so no file names the new connection.
+TEST_F(Model, ASaveWithAPendingRenameThatCannotWriteOneFileWritesNone)
+{
+    struct Way {
+        const char* name;
+        const char* readOnly;  // chmod 0555 (a folder) or 0444 (a file)
+        const char* named;     // what the refusal names
+        std::function<HRESULT()> save;
+    };
+    const Way ways[] = {
+        {"Save All, a folder", "Customers", "Customers", [&] { return app->SaveAll(1); }},
+        {"Save All, a page file", "Customers/List.zvp", "Customers/List.zvp", [&] { return app->SaveAll(1); }},
+        {"one page saved, another's folder", "Customers", "Customers",
+         [&] { return page("Products/List.zvp")->Save(); }},
+        {"one page saved, its own folder", "Products", "Products", [&] { return page("Products/List.zvp")->Save(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openDemo();
+        ASSERT_EQ(page("Products/List.zvp")->generate(), S_OK);
+        ASSERT_EQ(project->generate(), S_OK);
+        const std::map<std::string, std::string> before = snapshot(projectFolder());
+        renameConnection("DemoDB", "ShopData");
+        const std::map<std::string, std::string> renamed = snapshot(projectFolder());
+        const fs::path locked = projectFolder() / way.readOnly;
+        const auto mode = fs::status(locked).permissions();
+        fs::permissions(locked, fs::is_directory(locked) ? fs::perms(0555) : fs::perms(0444));
+
+        EXPECT_EQ(way.save(), E_ACCESSDENIED);
+        EXPECT_NE(lastError().find((projectFolder() / way.named).string()), std::string::npos) << lastError();
+        EXPECT_NE(lastError().find("Nothing was saved"), std::string::npos) << lastError();
+        EXPECT_EQ(differing(snapshot(projectFolder()), renamed), "");
+        fs::permissions(locked, mode);
+
+        ui.pushButton(IDNO);
+        ASSERT_EQ(project->Close(), S_OK);
+        EXPECT_EQ(differing(snapshot(projectFolder()), before), "");
+    }
+}
+
 TEST_F(Model, ConnectionPasswordsStayOutOfTheProjectFile)
 {
     openDemo();
