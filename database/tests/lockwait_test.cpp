@@ -35,6 +35,7 @@
 #include "platform/oledb/odbcutil.h"
 #include "platform/oledb/serverwait.h"
 #include "platform/testsupport/silentlistener.h"
+#include "platform/testsupport/testenv.h"
 
 namespace zv::database::test {
 
@@ -439,6 +440,8 @@ class RefusedProcessReadsTest : public ::testing::TestWithParam<RefusedCase> {
 protected:
     static void SetUpTestSuite() { refused_ = refuseProcessReads(); }
     static inline bool refused_ = false;
+    // The watchdog's note goes to the log, whose settings the logger writes back to the machine hive.
+    zv::test::PrivateHives hives_;
 };
 
 // A MariaDB data source opened by name whose server takes the connection and never greets,
