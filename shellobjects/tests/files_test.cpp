@@ -1826,7 +1826,7 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
     const fs::path log = disk / "log.txt";
     std::ofstream(log, std::ios::binary) << std::string(4000, 'l') + "\n";
     fillDisk(disk);
-    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 40 * 1024 - 300);
+    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 400 * 1024 - 300);
     const std::u16string tooMuch(2 << 20, u'x');
     std::atomic<bool> stop = false;
     std::atomic<int> counted = 0;
@@ -1846,7 +1846,7 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
     });
     while (counted == 0) std::this_thread::yield();
     std::string refusals;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {
         ComPtr<IDispatch> d;
         ASSERT_EQ(fso->OpenTextFile(Bstr(log.string()), i % 2 ? ForWriting : ForAppending, 0, TristateFalse, d.put()),
                   S_OK);
