@@ -1,7 +1,9 @@
 #include "fsoobjects.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "fsopaths.h"
@@ -634,7 +637,9 @@ void copyBytes(int in, int out, std::error_code& ec)
             if (n < 0) ec.assign(errno, std::generic_category());
             break;
         }
-        if (const int err = writeAllOrNothing(out, std::string_view(buf.data(), static_cast<size_t>(n))); err != 0)
+        // A file of the copy's own, which a failure drops whole.
+        OwnBytes written;
+        if (const int err = writeRun(out, std::string_view(buf.data(), static_cast<size_t>(n)), written); err != 0)
             ec.assign(err, std::generic_category());
     }
 }
@@ -694,7 +699,7 @@ int unnamedCopy(int in, const std::string& folder, std::error_code& ec)
     for (const std::string& where : {fs::temp_directory_path(ignored).string(), folder}) {
         ec.clear();
         if (where.empty()) continue;  // no temp folder (TMPDIR names none)
-        std::string name = (where.ends_with('/') ? where : where + "/") + ".zvcopy-XXXXXX";
+        std::string name = (where.ends_with('/') ? where : where + "/") + ".zvbytes-XXXXXX";
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0 || ::unlink(name.c_str()) != 0 || ::lseek(in, 0, SEEK_SET) != 0)
             ec.assign(errno, std::generic_category());
@@ -764,16 +769,167 @@ HRESULT copyFailure(int err, bool folder)
     return errnoFailure(err, folder);
 }
 
+// op(dir) with folder open as dir, for calls by a name inside it; op's answer, or the errno of the open.
+int inFolder(const std::string& folder, const std::function<int(int dir)>& op)
+{
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    const int err = op(dir);
+    ::close(dir);
+    return err;
+}
+
+// Whether a file of this user's may be given the group gid: the superuser's may have any, another
+// user's only a group they are in.
+bool mayGiveGroup(gid_t gid)
+{
+    if (::geteuid() == 0 || ::getegid() == gid) return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(count, 0)));
+    return count > 0 && ::getgroups(count, groups.data()) == count &&
+           std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// The mark a copy puts in every folder it stages files in, a hidden name that every name it
+// stages there starts with: a file the copy holds a lock on while it lasts (one file on each file
+// system, its other names in the other folders). A mark no copy holds any more is a copy that
+// was ended midway (killed, or the machine stopped): the next copy into its folder removes it
+// with the names it marks. Names of the copy's mark are on the disk exactly while a copy stages
+// in that folder or a killed one left them, and each lock is held by one open file of the copy.
+class CopyMarks {
+public:
+    CopyMarks() : name_(newName()) {}
+    ~CopyMarks() { unmark(); }
+    CopyMarks(const CopyMarks&) = delete;
+    CopyMarks& operator=(const CopyMarks&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Every mark removed and its lock let go, once the copy has no name left that it marks.
+    void unmark()
+    {
+        for (const std::string& folder : folders_)
+            inFolder(folder, [&](int dir) { return ::unlinkat(dir, name_.c_str(), 0); });
+        for (const auto& [device, fd] : locks_) ::close(fd);
+        folders_.clear();
+        locks_.clear();
+    }
+
+    // The copy's mark in folder (open as dir), once what killed copies left there is removed.
+    int mark(const std::string& folder, int dir)
+    {
+        if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end()) return 0;
+        sweep(dir);
+        struct stat st {};
+        if (::fstat(dir, &st) != 0) return errno;
+        // Another name of the lock this file system has, or a lock of its own.
+        const auto lock =
+            std::find_if(locks_.begin(), locks_.end(), [&](const auto& l) { return l.first == st.st_dev; });
+        int err = lock == locks_.end() ? ENOENT : linkTo(lock->second, dir, name_);
+        for (int tries = 0; err != 0 && tries < 10; ++tries) {
+            err = newLock(dir, st.st_dev);
+            // A name another copy took first, while this copy has no mark yet.
+            if (err != EEXIST || !folders_.empty()) break;
+            name_ = newName();
+        }
+        if (err == 0) folders_.push_back(folder);
+        return err;
+    }
+
+private:
+    static constexpr std::string_view kPrefix = ".zvcopy-";
+    static constexpr size_t kMarkSize = kPrefix.size() + 6;
+
+    static std::string newName()
+    {
+        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        std::string name(kPrefix);
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        return name;
+    }
+
+    // The file open as fd given the name in the folder open as dir; 0 or an errno value.
+    static int linkTo(int fd, int dir, const std::string& name)
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+
+    // A new lock of the copy's, named as its mark in the folder open as dir only once it is held,
+    // so that no sweep sees it unheld: unnamed until then, or where the file system has no unnamed
+    // files (or no /proc), named for a moment by a name no sweep removes.
+    int newLock(int dir, dev_t device)
+    {
+        const std::string named = name_ + "-new";
+        int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+        int err = fd < 0 ? errno : ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? linkTo(fd, dir, name_) : errno;
+        if (err != 0 && err != EEXIST) {
+            if (fd >= 0) ::close(fd);
+            fd = ::openat(dir, named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            err = fd < 0 ? errno : ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+            // A second name, never over another copy's mark.
+            if (err == 0 && ::linkat(dir, named.c_str(), dir, name_.c_str(), 0) != 0) err = errno;
+            if (fd >= 0) ::unlinkat(dir, named.c_str(), 0);
+        }
+        if (err != 0) {
+            if (fd >= 0) ::close(fd);
+            return err;
+        }
+        locks_.emplace_back(device, fd);
+        return 0;
+    }
+
+    // The marks in the folder open as dir that no copy holds, and the names they mark, removed.
+    static void sweep(int dir)
+    {
+        const int list = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* d = list < 0 ? nullptr : ::fdopendir(list);
+        if (!d) {
+            if (list >= 0) ::close(list);
+            return;
+        }
+        std::vector<std::string> names, dead;
+        while (const dirent* e = ::readdir(d))
+            if (std::string_view(e->d_name).starts_with(kPrefix)) names.emplace_back(e->d_name);
+        ::closedir(d);
+        for (const std::string& name : names) {
+            if (name.size() != kMarkSize) continue;
+            const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat st {};
+            if (fd < 0) continue;  // another user's, which this user may not read
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                dead.push_back(name);
+            ::close(fd);
+        }
+        // The marked names first, the mark last: a sweep ended midway finds the mark again.
+        for (const std::string& mark : dead) {
+            for (const std::string& name : names)
+                if (name.size() > kMarkSize && name.starts_with(mark) && name[kMarkSize] == '-')
+                    ::unlinkat(dir, name.c_str(), 0);
+            ::unlinkat(dir, mark.c_str(), 0);
+        }
+    }
+
+    std::string name_;
+    std::vector<std::string> folders_;          // where the mark is
+    std::vector<std::pair<dev_t, int>> locks_;  // the locked file of each file system
+};
+
 // A copy whose files are written beside their targets under names of their own and put in
 // place by renames only once every byte of every file is written and stored, so a copy that
 // fails (a full disk, a file that cannot be read, a name the destination cannot hold) leaves
 // the destination as it was: what it would have replaced stays whole, and what it made
-// (files, folders) goes again. A file the copy may write but not replace by a rename (one with
-// other names, or one in a folder this user may not write or may not remove it from) is
-// written in place from bytes the copy keeps, once the room for them is the file's.
+// (files, folders) goes again. A file the copy may write but not replace by a rename without
+// losing what cp keeps (one with other names, another user's, one whose group a new file of
+// this user's cannot have, or one in a folder this user may not write or may not remove it
+// from) is written in place from bytes the copy keeps, once the room for them is the file's.
 class StagedCopy {
 public:
     ~StagedCopy() { takeBack(); }
+    StagedCopy() = default;
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
 
     // A folder of the copy: made unless there is one.
     void folder(const std::string& to, std::error_code& ec)
@@ -827,7 +983,10 @@ public:
             ec.assign(errno, std::generic_category());
             return;
         }
-        if (replaces && (st.st_nlink > 1 || removalBlocker(target) != 0)) {
+        // Another user's file, or one whose group a new file of this user's cannot have, keeps its
+        // owner and group only where it stays the same file, as cp writes it.
+        if (replaces &&
+            (st.st_nlink > 1 || st.st_uid != ::geteuid() || !mayGiveGroup(st.st_gid) || removalBlocker(target) != 0)) {
             // Written in place at the commit from the bytes the source has now, which the copy keeps.
             Staged s;
             s.to = target;
@@ -843,10 +1002,9 @@ public:
         struct stat there {};
         if (out >= 0) staged_.back().replaces = replaces || ::lstat(target.c_str(), &there) == 0;
         if (out >= 0) copyBytes(in, out, ec);
-        // The owner and group of the file it replaces, as a write into that file keeps them, where
-        // this user may give them (the superuser); then the mode as the file had it, or the
-        // source's for a new one, whatever the umask takes.
-        if (!ec && replaces && ::geteuid() == 0 && ::fchown(out, st.st_uid, st.st_gid) != 0)
+        // The group of the file it replaces (this user's own), as a write into that file keeps it;
+        // then the mode as the file had it, or the source's for a new one, whatever the umask takes.
+        if (!ec && replaces && ::fchown(out, static_cast<uid_t>(-1), st.st_gid) != 0)
             ec.assign(errno, std::generic_category());
         if (!ec && ::fchmod(out, mode) != 0) ec.assign(errno, std::generic_category());
         if (out >= 0 && ::close(out) != 0 && !ec) ec.assign(errno, std::generic_category());
@@ -867,11 +1025,18 @@ public:
         const int out = stage(to, ec);
         if (out < 0) return;
         ::close(out);
-        staged_.back().replaces = replaces;
-        staged_.back().isLink = true;
-        std::string& temp = staged_.back().temp;
-        if (::unlink(temp.c_str()) != 0 || ::symlink(points.c_str(), temp.c_str()) != 0)
-            ec.assign(errno, std::generic_category());
+        Staged& s = staged_.back();
+        s.replaces = replaces;
+        s.isLink = true;
+        if (const int err = inFolder(s.folder,
+                                     [&](int dir) {
+                                         return ::unlinkat(dir, s.temp.c_str(), 0) != 0 ||
+                                                        ::symlinkat(points.c_str(), dir, s.temp.c_str()) != 0
+                                                    ? errno
+                                                    : 0;
+                                     });
+            err != 0)
+            ec.assign(err, std::generic_category());
     }
 
     // Every staged file in its place, once what was written is stored, every name fits, every
@@ -888,17 +1053,17 @@ public:
         for (Staged& s : staged_) {
             if (ec) break;
             if (s.source < 0 && s.replaces) {
-                // Kept under the staged name and a suffix, which no other copy takes.
-                s.kept = s.temp + "-old";
-                const int err = keep(s.to, s.kept);
+                const int err = keep(s);
                 if (err == 0) continue;
-                s.kept.clear();
                 if (s.isLink) {
                     ec.assign(err, std::generic_category());
                     break;
                 }
                 // A file that may have no second name here (not this user's) is written in place.
-                s.source = ::open(s.temp.c_str(), O_RDONLY | O_CLOEXEC);
+                inFolder(s.folder, [&](int dir) {
+                    s.source = ::openat(dir, s.temp.c_str(), O_RDONLY | O_CLOEXEC);
+                    return 0;
+                });
                 s.target = s.source < 0 ? -1 : ::open(s.to.c_str(), O_WRONLY | O_CLOEXEC);
                 if (s.target < 0) {
                     ec.assign(errno, std::generic_category());
@@ -910,8 +1075,11 @@ public:
         for (Staged& s : staged_) {
             if (ec) break;
             if (s.source >= 0) continue;
-            if (::rename(s.temp.c_str(), s.to.c_str()) != 0)
-                ec.assign(errno, std::generic_category());
+            if (const int err = inFolder(
+                    s.folder,
+                    [&](int dir) { return ::renameat(dir, s.temp.c_str(), AT_FDCWD, s.to.c_str()) == 0 ? 0 : errno; });
+                err != 0)
+                ec.assign(err, std::generic_category());
             else
                 s.temp.clear();
         }
@@ -924,19 +1092,19 @@ public:
                 if (const int err = s.replacement->put(); err != 0) ec.assign(err, std::generic_category());
             if (s.target >= 0 && ::fsync(s.target) != 0 && !ec) ec.assign(errno, std::generic_category());
         }
-        for (Staged& s : staged_) {
-            if (!s.kept.empty()) ::unlink(s.kept.c_str());
-            if (!s.temp.empty()) ::unlink(s.temp.c_str());
-            close(s);
-        }
+        for (Staged& s : staged_) drop(s);
         staged_.clear();
+        marks_.unmark();
         madeFolders_.clear();
     }
 
 private:
     // One file of the copy, ended by the commit or by takeBack: a name it holds (temp, kept) is on
     // the disk exactly while it is non-empty, and a file written in place has source and target open.
+    // temp and kept are names in folder, the folder of to, which are used from the folder: its
+    // path is legal wherever to's is, which a longer name beside to need not be.
     struct Staged {
+        std::string folder;     // the folder that holds to
         std::string temp;       // the hidden name the bytes were written under, until renamed
         std::string to;         // the file they are for
         std::string kept;       // a second name of the file to replaces, until the copy is in
@@ -948,19 +1116,38 @@ private:
         std::unique_ptr<InPlaceReplacement> replacement;
     };
 
-    // A second name kept for what a rename replaces at to: a symbolic link this user may give none
-    // (another user's, where hard links are protected) is kept as a new link with its text, as the
-    // rename takes the link, not what it names. 0 or an errno value.
-    static int keep(const std::string& to, const std::string& kept)
+    // A second name kept for what a rename replaces at s.to: the staged name and a suffix, which
+    // no other copy takes. A symbolic link this user may give no second name (another user's, where
+    // hard links are protected) is kept as a new link with its text, as the rename takes the link,
+    // not what it names. 0 or an errno value.
+    static int keep(Staged& s)
     {
-        if (::link(to.c_str(), kept.c_str()) == 0) return 0;
-        const int err = errno;
-        struct stat st {};
-        if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return err;
-        std::error_code ec;
-        const fs::path text = fs::read_symlink(to, ec);
-        if (ec) return ec.value();
-        return ::symlink(text.c_str(), kept.c_str()) == 0 ? 0 : errno;
+        const std::string kept = s.temp + "-old";
+        const int err = inFolder(s.folder, [&](int dir) {
+            if (::linkat(AT_FDCWD, s.to.c_str(), dir, kept.c_str(), 0) == 0) return 0;
+            const int linkErr = errno;
+            struct stat st {};
+            if (::lstat(s.to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return linkErr;
+            std::error_code ec;
+            const fs::path text = fs::read_symlink(s.to, ec);
+            if (ec) return ec.value();
+            return ::symlinkat(text.c_str(), dir, kept.c_str()) == 0 ? 0 : errno;
+        });
+        if (err == 0) s.kept = kept;
+        return err;
+    }
+
+    // The names of s taken off the disk and its files closed.
+    static void drop(Staged& s)
+    {
+        inFolder(s.folder, [&](int dir) {
+            for (const std::string* name : {&s.temp, &s.kept})
+                if (!name->empty()) ::unlinkat(dir, name->c_str(), 0);
+            return 0;
+        });
+        s.temp.clear();
+        s.kept.clear();
+        close(s);
     }
 
     // The room for the new bytes of a file written in place made the file's.
@@ -989,38 +1176,42 @@ private:
     {
         for (auto it = staged_.rbegin(); it != staged_.rend(); ++it) {
             if (it->source >= 0 || !it->temp.empty()) continue;
-            if (!it->kept.empty() && ::rename(it->kept.c_str(), it->to.c_str()) == 0)
+            if (!it->kept.empty() &&
+                inFolder(it->folder, [&](int dir) {
+                    return ::renameat(dir, it->kept.c_str(), AT_FDCWD, it->to.c_str()) == 0 ? 0 : errno;
+                }) == 0)
                 it->kept.clear();
             else if (!it->replaces)
                 ::unlink(it->to.c_str());
         }
     }
 
-    // A new empty file beside to, under a hidden name of its own (short: to's own name may be as
-    // long as a name can be).
+    // A new empty file beside to, under a hidden name of the copy's (short: to's own name may be
+    // as long as a name can be), made from its folder.
     int stage(const std::string& to, std::error_code& ec)
     {
-        const std::string folder = parentFolderName(absolutePathName(to));
-        std::string temp = (folder == "/" ? folder : folder + "/") + ".zvcopy-XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            ec.assign(errno, std::generic_category());
+        Staged s;
+        s.folder = parentFolderName(absolutePathName(to));
+        s.to = to;
+        int fd = -1;
+        const int err = inFolder(s.folder, [&](int dir) {
+            if (const int e = marks_.mark(s.folder, dir); e != 0) return e;
+            s.temp = marks_.name() + "-" + std::to_string(staged_.size());
+            fd = ::openat(dir, s.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            return fd >= 0 ? 0 : errno;
+        });
+        if (err != 0) {
+            ec.assign(err, std::generic_category());
             return -1;
         }
-        Staged s;
-        s.temp = std::move(temp);
-        s.to = to;
         staged_.push_back(std::move(s));
         return fd;
     }
 
     void takeBack()
     {
-        for (Staged& s : staged_) {
-            if (!s.temp.empty()) ::unlink(s.temp.c_str());
-            if (!s.kept.empty()) ::unlink(s.kept.c_str());
-            close(s);
-        }
+        for (Staged& s : staged_) drop(s);
+        marks_.unmark();
         for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->c_str());
         staged_.clear();
         madeFolders_.clear();
@@ -1028,6 +1219,7 @@ private:
 
     std::vector<Staged> staged_;
     std::vector<std::string> madeFolders_;  // outermost first
+    CopyMarks marks_;                       // unmarked once staged_ has no name left
 };
 
 // The tree source staged into to: folders, files and links (as links); anything else is
@@ -1060,7 +1252,8 @@ HRESULT copyFile(const std::string& source, const std::string& destination, bool
     if (!fs::is_regular_file(source, ec)) return fail(kFileNotFound);
     const std::string to = targetOf(source, destination);
     if (fs::is_directory(to, ec)) return fail(kPermissionDenied);
-    if (fs::exists(to, ec) && !overwrite) return fail(kFileExists);
+    // A link there, even one that names no file, is a file there.
+    if (fs::exists(fs::symlink_status(to, ec)) && !overwrite) return fail(kFileExists);
     // The file copied onto itself stays as it is.
     if (fs::exists(to, ec) && fs::equivalent(source, to, ec)) return S_OK;
     StagedCopy copy;
@@ -1076,7 +1269,7 @@ HRESULT copyFolder(const std::string& source, const std::string& destination, bo
     const std::string to = targetOf(source, destination);
     // A copy into the folder itself would copy its own copy, again and again.
     if (isInside(to, source)) return fail(kInvalidCall);
-    if (fs::exists(to, ec) && !overwrite) return fail(kFileExists);
+    if (fs::exists(fs::symlink_status(to, ec)) && !overwrite) return fail(kFileExists);
     StagedCopy copy;
     stageTree(copy, source, to, ec);
     if (!ec) copy.commit(parentFolderName(absolutePathName(to)), ec);

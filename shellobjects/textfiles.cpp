@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -59,9 +61,6 @@ public:
     void add(std::string_view piece, bool last)
     {
         if (!nul_ && std::memchr(piece.data(), 0, piece.size())) nul_ = true;
-        if (ascii_)
-            ascii_ =
-                std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (utf8_) {
             carry_.append(piece);
             const size_t keep = last ? 0 : unfinishedTail(carry_);
@@ -85,16 +84,17 @@ public:
     {
         using Kind = FileTextShape::Kind;
         if (nul_) return utf16_ ? FileTextShape{Kind::Text, FileTextEncoding::Utf16} : FileTextShape{Kind::Unknown};
-        // Plain ASCII is taken as the text it reads as, not as ideographs.
-        if (unicodeAsked && utf16_ && plausible_ && !ascii_) return {Kind::Unknown};
+        // Valid UTF-8 (plain ASCII included) is the text it reads as: read as UTF-16, bytes
+        // without a NUL give a text with no space, digit or line break.
         if (utf8_) return {Kind::Text, FileTextEncoding::Utf8};
+        if (unicodeAsked && utf16_ && plausible_) return {Kind::Unknown};
         return {Kind::Text, FileTextEncoding::Windows1252};
     }
 
 private:
     std::string carry_;
     uint64_t size_ = 0;
-    bool nul_ = false, ascii_ = true, utf8_ = true, utf16_ = true, plausible_ = true, highPending_ = false;
+    bool nul_ = false, utf8_ = true, utf16_ = true, plausible_ = true, highPending_ = false;
 };
 
 // Fills buf from offset as far as the file goes; the bytes read, or -1 (errno set).
@@ -143,30 +143,92 @@ FileTextShape shapeOfFile(int fd, bool unicodeAsked)
     }
 }
 
-int writeAllOrNothing(int fd, std::string_view bytes)
+int writeRun(int fd, std::string_view bytes, OwnBytes& run)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno;
-    const off_t start = (::fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
-    size_t done = 0;
-    while (done < bytes.size()) {
+    for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : ENOSPC;
-            // The file's old length, and the offset the next write starts from.
-            if (done > 0 && ::ftruncate(fd, std::max(start, st.st_size)) == 0) ::lseek(fd, start, SEEK_SET);
-            return err;
-        }
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        // Where the bytes went, told by the write itself: with O_APPEND, the end as it was at that
+        // moment, after whatever another writer appended before.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end < 0) return errno;
+        const off_t start = end - static_cast<off_t>(n);
+        // Another writer's bytes between two writes of ours leave only the later run at the end.
+        if (run.start < 0 || start != run.end) run.start = start;
+        run.end = end;
         done += static_cast<size_t>(n);
     }
     return 0;
 }
 
-int reserveRoom(int fd, size_t size)
+void takeBack(int fd, OwnBytes& run)
 {
-    if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
-    return errno == ENOSPC || errno == EDQUOT ? errno : EOPNOTSUPP;
+    struct stat st {};
+    if (run.start >= 0 && ::fstat(fd, &st) == 0 && st.st_size == run.end && ::ftruncate(fd, run.start) == 0)
+        ::lseek(fd, run.start, SEEK_SET);
+    run = {};
+}
+
+int writeAllOrNothing(int fd, std::string_view bytes)
+{
+    if (const int err = takeRoomProof(fd, bytes.size()); err != 0) return err;
+    OwnBytes run;
+    const int err = writeRun(fd, bytes, run);
+    if (err != 0) takeBack(fd, run);
+    return err;
+}
+
+namespace {
+
+// A new file of this user's on the file system that holds fd, in the file's folder, named by
+// no name; -1 where none may be made there.
+int scratchBeside(int fd)
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    if (n <= 0) return -1;
+    std::string folder(path, static_cast<size_t>(n));
+    const size_t slash = folder.rfind('/');
+    if (folder.front() != '/' || slash == std::string::npos) return -1;  // a removed file's, or none's
+    folder.resize(std::max<size_t>(slash, 1));
+    int scratch = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (scratch < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a name for a moment.
+        std::string name = (folder == "/" ? folder : folder + "/") + ".zvroom-XXXXXX";
+        scratch = ::mkostemp(name.data(), O_CLOEXEC);
+        if (scratch >= 0) ::unlink(name.c_str());
+    }
+    struct stat mine {};
+    struct stat theirs {};
+    if (scratch >= 0 && (::fstat(scratch, &mine) != 0 || ::fstat(fd, &theirs) != 0 || mine.st_dev != theirs.st_dev)) {
+        ::close(scratch);
+        return -1;
+    }
+    return scratch;
+}
+
+}  // namespace
+
+int takeRoomProof(int fd, size_t size)
+{
+    // Room plainly there is not asked for: the proof only spares a refused write its bytes.
+    struct statvfs vfs {};
+    if (size == 0 || (::fstatvfs(fd, &vfs) == 0 && vfs.f_frsize > 0 && vfs.f_bavail / 2 > size / vfs.f_frsize + 256))
+        return 0;
+    const int scratch = scratchBeside(fd);
+    if (scratch < 0) return 0;
+    int err = ::fallocate(scratch, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    if (err != 0 && err != ENOSPC && err != EDQUOT) {
+        // No room reserved here (ext2): it is written.
+        const std::string zeros(size_t(1) << 20, '\0');
+        OwnBytes run;
+        err = 0;
+        for (size_t done = 0; err == 0 && done < size; done += zeros.size())
+            err = writeRun(scratch, std::string_view(zeros).substr(0, std::min(zeros.size(), size - done)), run);
+    }
+    ::close(scratch);  // its room goes back with it
+    return err == ENOSPC || err == EDQUOT ? err : 0;
 }
 
 namespace {
@@ -207,64 +269,77 @@ int fillHoles(int fd, off_t limit)
 
 NewBytes bytesOf(std::string_view bytes)
 {
-    return [bytes](int out, off_t offset, size_t count) { return writeAt(out, bytes.data() + offset, count, offset); };
-}
-
-NewBytes bytesOfFile(int in)
-{
-    return [in](int out, off_t offset, size_t count) {
-        std::string buf(std::min(count, size_t(1) << 16), '\0');
-        for (size_t done = 0; done < count;) {
-            const off_t at = offset + static_cast<off_t>(done);
-            const ssize_t n = readPiece(in, buf.data(), std::min(buf.size(), count - done), at);
-            if (n < 0) return errno;
-            if (n == 0) return EIO;  // the file got shorter meanwhile
-            if (const int err = writeAt(out, buf.data(), static_cast<size_t>(n), at); err != 0) return err;
-            done += static_cast<size_t>(n);
-        }
+    return [bytes](off_t offset, size_t count, std::string& into) {
+        into.assign(bytes.substr(static_cast<size_t>(offset), count));
         return 0;
     };
 }
 
-InPlaceReplacement::~InPlaceReplacement()
+NewBytes bytesOfFile(int in)
 {
-    // Cutting the file also frees blocks reserved past its end, which a file system keeps until the
-    // file is cut; a file another writer made longer meanwhile keeps what they wrote.
-    struct stat st {};
-    if (held_ == Held::Grown || (held_ == Held::Reserved && ::fstat(fd_, &st) == 0 && st.st_size == oldSize_))
-        (void)::ftruncate(fd_, oldSize_);
+    return [in](off_t offset, size_t count, std::string& into) {
+        into.resize(count);
+        const ssize_t n = readPiece(in, into.data(), count, offset);
+        if (n < 0) return errno;
+        return static_cast<size_t>(n) == count ? 0 : EIO;  // the file got shorter meanwhile
+    };
 }
+
+namespace {
+
+constexpr size_t kBytesPiece = size_t(1) << 20;
+
+}  // namespace
+
+InPlaceReplacement::~InPlaceReplacement() { takeBack(fd_, tail_); }
 
 int InPlaceReplacement::claim()
 {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return errno;
     oldSize_ = st.st_size;
-    const int err = reserveRoom(fd_, size_);
-    if (err != EOPNOTSUPP) {
-        reserved_ = err == 0;
-        // A reservation the disk could hold only in part may keep what it got.
-        if (err == 0 || err == ENOSPC || err == EDQUOT) held_ = Held::Reserved;
-        return err;
-    }
-    // No room can be reserved here: the blocks are claimed by writing what changes no byte the
-    // file has, its holes' zeros and the new bytes past its end.
     const off_t size = static_cast<off_t>(size_);
-    if (const int e = fillHoles(fd_, std::min(oldSize_, size)); e != 0) return e;
+    // The blocks of the old bytes that the new ones go over: reserved where they are holes, or
+    // where the file system reserves none (ext2), the holes filled with the zeros they read as.
+    if (const off_t inside = std::min(oldSize_, size);
+        inside > 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, inside) != 0) {
+        if (errno == ENOSPC || errno == EDQUOT) return errno;
+        if (const int err = fillHoles(fd_, inside); err != 0) return err;
+    }
     if (size <= oldSize_) return 0;
-    held_ = Held::Grown;
-    if (const int e = bytes_(fd_, oldSize_, static_cast<size_t>(size - oldSize_)); e != 0) return e;
-    return 0;
+    const size_t growth = static_cast<size_t>(size - oldSize_);
+    if (const int err = takeRoomProof(fd_, growth); err != 0) return err;
+    // The new bytes past the old length appended, at the end wherever another writer has moved it
+    // meanwhile: never over their bytes, and taken back only while the file ends with these.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return errno;
+    int err = 0;
+    std::string piece;
+    for (size_t done = 0; err == 0 && done < growth; done += piece.size()) {
+        err = bytes_(oldSize_ + static_cast<off_t>(done), std::min(kBytesPiece, growth - done), piece);
+        if (err == 0) err = writeRun(fd_, piece, tail_);
+    }
+    if (::fcntl(fd_, F_SETFL, flags) != 0 && err == 0) err = errno;
+    if (err != 0) takeBack(fd_, tail_);
+    return err;
 }
 
 int InPlaceReplacement::put()
 {
     const off_t size = static_cast<off_t>(size_);
-    const off_t over = reserved_ ? size : std::min(oldSize_, size);
-    int err = over > 0 ? bytes_(fd_, 0, static_cast<size_t>(over)) : 0;
-    if (err == 0 && size < oldSize_ && ::ftruncate(fd_, size) != 0) err = errno;
+    // The claim's bytes stand where they belong when they went right after the old ones; else
+    // another writer's bytes came between, and the new bytes go whole over the file's.
+    const bool moved = tail_.start >= 0 && (tail_.start != oldSize_ || tail_.end != size);
+    const off_t over = moved ? size : std::min(oldSize_, size);
+    int err = 0;
+    std::string piece;
+    for (off_t done = 0; err == 0 && done < over; done += static_cast<off_t>(piece.size())) {
+        err = bytes_(done, static_cast<size_t>(std::min<off_t>(kBytesPiece, over - done)), piece);
+        if (err == 0) err = writeAt(fd_, piece.data(), piece.size(), done);
+    }
+    if (err == 0 && (size < oldSize_ || moved) && ::ftruncate(fd_, size) != 0) err = errno;
     if (err == 0 && ::lseek(fd_, size, SEEK_SET) < 0) err = errno;
-    if (err == 0) held_ = Held::None;
+    if (err == 0) tail_ = {};
     return err;
 }
 

@@ -25,8 +25,8 @@ enum class FileTextEncoding { Utf8, Windows1252, Utf16 };
 // What the bytes of a file show about the encoding its text is in.
 struct FileTextShape {
     // Empty: no bytes yet. Text: the encoding (and mark) below. Unknown: the bytes do not
-    // tell one encoding (a binary file, or bytes that read as UTF-16 as well as Windows-1252 or
-    // UTF-8 where Unicode was asked for). Unreadable: there are bytes, but this user may not read
+    // tell one encoding (a binary file, or bytes that read as UTF-16 as well as Windows-1252
+    // where Unicode was asked for). Unreadable: there are bytes, but this user may not read
     // them. Foreign: the text starts with the mark of UTF-16 big-endian or UTF-32, which no text
     // is written in here.
     enum class Kind { Empty, Text, Unknown, Unreadable, Foreign };
@@ -40,8 +40,9 @@ struct FileTextShape {
 // one, NUL bytes in a text that reads as UTF-16 show UTF-16 (files written
 // without a mark), and bytes without a NUL are UTF-8 when they are valid UTF-8,
 // else Windows-1252. unicodeAsked: the caller says the text is UTF-16; bytes
-// without a NUL that read as UTF-16 as well as Windows-1252, or as well as UTF-8
-// with a byte past ASCII, are then Unknown.
+// without a NUL that read as UTF-16 as well as Windows-1252 are then Unknown. Valid
+// UTF-8 stays UTF-8: read as UTF-16 without a NUL byte, it would be a text with no
+// space, digit or line break.
 FileTextShape shapeOfFile(int fd, bool unicodeAsked);
 
 // What a page is told when appending to a file of shape Unknown, Unreadable or Foreign.
@@ -50,28 +51,43 @@ std::string_view refusalFor(const FileTextShape& shape);
 // The bytes of text in encoding; none when a character has no byte in Windows-1252.
 std::optional<std::string> encodeFileText(std::u16string_view text, FileTextEncoding encoding);
 
-// Writes bytes at fd's offset (its end, for a file opened to append). A write that
-// fails takes back what it wrote, so the file is as it was; 0 or an errno value.
+// The bytes one writer put into a file as one run, [start, end), as its own writes placed them;
+// start is -1 while there are none.
+struct OwnBytes {
+    off_t start = -1;
+    off_t end = -1;
+};
+
+// Writes all of bytes at fd's offset (its end, for a file opened to append), noting in run where
+// they went: 0 or an errno value, with what was written in run.
+int writeRun(int fd, std::string_view bytes, OwnBytes& run);
+
+// Cuts run off the file while the file still ends where run ends, so that what another writer
+// appended after it stays; run is empty after.
+void takeBack(int fd, OwnBytes& run);
+
+// Writes bytes at fd's offset (its end, for a file opened to append) once the room for them is
+// proven (takeRoomProof), so that a full disk refuses them without a byte written. A write that
+// fails all the same takes back its own bytes (takeBack), never another writer's; 0 or an errno value.
 int writeAllOrNothing(int fd, std::string_view bytes);
 
-// Makes sure the file has room for its first size bytes without changing it: 0 when
-// reserved, ENOSPC (or EDQUOT) when the disk has not, EOPNOTSUPP where the file system
-// cannot reserve room (ext2, many FUSE file systems, NFSv3).
-int reserveRoom(int fd, size_t size);
+// Whether the file system that holds fd has room for size more bytes, asked without changing the
+// file: of a file of its own beside it, unnamed, given the room and removed. 0 where the room is
+// there or cannot be asked for (no file may be made beside it), else ENOSPC or EDQUOT.
+int takeRoomProof(int fd, size_t size);
 
-// A file's new bytes, by range: writes count of them from offset at the same offset of out;
-// 0 or an errno value.
-using NewBytes = std::function<int(int out, off_t offset, size_t count)>;
+// A file's new bytes, by range: fills into with count of them from offset; 0 or an errno value.
+using NewBytes = std::function<int(off_t offset, size_t count, std::string& into)>;
 NewBytes bytesOf(std::string_view bytes);  // bytes must outlive the answer
 NewBytes bytesOfFile(int in);              // the file open as in, which must stay open
 
 // A file's bytes replaced in place, so that it keeps its identity and every name, and a
 // replacement that cannot finish leaves every byte as it was. claim() makes every block the
-// new bytes need the file's without changing a byte it had: reserved, or where room cannot be
-// reserved, its holes filled with zeros and the new bytes past its old end written. put() then
-// writes the rest over the old bytes and only then cuts the file to its new length; the
-// file's offset ends after the new bytes. A claim never put is taken back when the
-// replacement ends, which leaves the file at its old length.
+// new bytes need the file's without changing a byte it had or another writer adds: its holes
+// reserved or filled with the zeros they read as, the room for its growth proven, and the new
+// bytes past its old length appended at its end, an own run. put() then writes the rest over the
+// old bytes and only then cuts the file to its new length; the file's offset ends after the new
+// bytes. A claim never put takes back its run (takeBack) when the replacement ends.
 class InPlaceReplacement {
 public:
     InPlaceReplacement(int fd, size_t size, NewBytes bytes) : fd_(fd), size_(size), bytes_(std::move(bytes)) {}
@@ -86,9 +102,7 @@ private:
     size_t size_;
     NewBytes bytes_;
     off_t oldSize_ = -1;  // known once claimed
-    bool reserved_ = false;
-    // Room claimed past the old end and not yet put, given back when the replacement ends.
-    enum class Held { None, Reserved, Grown } held_ = Held::None;
+    OwnBytes tail_;       // the new bytes past the old length, appended by the claim until put
 };
 
 // What a page is told when its text does not fit the file's code page.

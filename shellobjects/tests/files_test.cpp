@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -1362,8 +1363,17 @@ TEST(ObjectsInScripts, EveryWriterOnEveryEncoding)
         // Reads as UTF-16 (two ideographs) as well as Windows-1252: only a caller who says which may append.
         {"either", "\xE5\x65\x2C\x67", As::W1252, As::W1252, As::Refused},
         {"binary", "A\0B"s, As::Utf8, As::Refused, As::Refused},
-        // Reads as UTF-16 as well as UTF-8: one UTF-8 byte would leave UTF-16 of an odd length.
-        {"either-utf8", "\xC3\xA9\xC3\xA9", As::Utf8, As::Utf8, As::Refused},
+        // Valid UTF-8 past ASCII is UTF-8, even where it reads as UTF-16 too (a text without a
+        // space, digit or line break): lines of an even length and of an odd one.
+        {"either-utf8", "\xC3\xA9\xC3\xA9", As::Utf8, As::Utf8, As::Utf8},
+        {"utf8-line-even", "caf\xC3\xA9\n", As::Utf8, As::Utf8, As::Utf8},
+        {"utf8-line-odd", "caf\xC3\xA9s\n", As::Utf8, As::Utf8, As::Utf8},
+        {"utf8-crlf-even", "Z\xC3\xBCrich, 12. M\xC3\xA4rz\r\n", As::Utf8, As::Utf8, As::Utf8},
+        {"utf8-crlf-odd", "Z\xC3\xBCrich, 2. M\xC3\xA4rz\r\n", As::Utf8, As::Utf8, As::Utf8},
+        {"utf8-lines-even",
+         "Stra\xC3\x9F"
+         "e 1\r\nK\xC3\xB6ln\r\n",
+         As::Utf8, As::Utf8, As::Utf8},
         // Marks of encodings no text is written in here: replaced, never appended to.
         {"utf16be-marked", "\xFE\xFF\0h\0i"s, As::Utf8, As::Foreign, As::Foreign},
         {"utf32le-marked", "\xFF\xFE\0\0h\0\0\0"s, As::Utf8, As::Foreign, As::Foreign},
@@ -1646,11 +1656,32 @@ void fillDisk(const fs::path& folder)
     ::close(fd);
 }
 
+// fs.protected_regular set for a scope, and put back as it was; a level below 0 leaves it.
+class ProtectedRegular {
+public:
+    explicit ProtectedRegular(int level)
+    {
+        if (level < 0) return;
+        was_ = readFile(kPath);
+        std::ofstream(kPath) << level;
+    }
+    ~ProtectedRegular()
+    {
+        if (!was_.empty()) std::ofstream(kPath) << was_;
+    }
+
+private:
+    static constexpr const char* kPath = "/proc/sys/fs/protected_regular";
+    std::string was_;
+};
+
 // Every writer and a copy, onto a plain file, a file with a second name and a read-only one of
 // the superuser (mode 0666, 0444), on the file system mounted at disk, with room and with the
-// disk full, as the superuser and as an ordinary user in a folder not theirs (0755) and in a
-// sticky one (1777): the right bytes where cp would write them, else the file as it was, every
-// byte, with a message that says so; the file keeps its owner, mode and names.
+// disk full, as the superuser and as an ordinary user in a folder not theirs (0755), in a
+// sticky one (1777) and in one anyone may write (0777, the files of another group), and onto a
+// third user's files in this user's sticky folder with fs.protected_regular 2: the right bytes
+// where cp would write them, else the file as it was, every byte, with a message that says so;
+// the file keeps its owner, group, mode and names.
 void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
 {
     const std::string old(2000, 'o'), text(8000, 'n'), copied(8000, 'c');
@@ -1668,11 +1699,23 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
                                               {Op::Copy, "copy"},
                                               {Op::CopyUntold, "copy-procfs"}};
     const char* targets[] = {"plain", "linked", "readonly"};
+    constexpr uid_t kNobody = 65534, kDaemon = 1;
     const struct {
         const char* name;
         bool nobody;
         mode_t folder;
-    } users[] = {{"root", false, 0755}, {"nobody", true, 0755}, {"nobody-sticky", true, 01777}};
+        uid_t folderOwner, fileOwner;
+        gid_t fileGroup;
+        int protectedRegular;  // fs.protected_regular while the row runs; -1: as it is
+    } users[] = {
+        {"root", false, 0755, 0, 0, 0, -1},
+        {"nobody", true, 0755, 0, 0, 0, -1},
+        {"nobody-sticky", true, 01777, 0, 0, 0, -1},
+        // Another user's files of a group of their own, in a folder anyone may write.
+        {"nobody-open", true, 0777, 0, 0, kDaemon, -1},
+        // A third user's files in the sticky folder of this user, where opening them to create is refused.
+        {"nobody-protected", true, 01777, kNobody, kDaemon, kDaemon, 2},
+    };
 
     ComPtr<CFileSysScript> fso = CFileSysScript::create();
     // One row: what it said ("ok" or the message) and whether the file holds what it should.
@@ -1705,15 +1748,19 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
                         const fs::path file = folder / (std::string(opName) + "-" + target + ".txt");
                         std::ofstream(file, std::ios::binary) << old;
                         ::chmod(file.c_str(), std::string(target) == "readonly" ? 0444 : 0666);
+                        ::chown(file.c_str(), user.fileOwner, user.fileGroup);
                         if (std::string(target) == "linked") fs::create_hard_link(file, file.string() + ".other");
                     }
                 }
+                ::chown(folder.c_str(), user.folderOwner, user.folderOwner);
                 ::chmod(folder.c_str(), user.folder);
             }
-            if (diskFull) fillDisk(disk);
             for (const auto& user : users) {
+                // Full again: a copy written in place over a longer file gave blocks back.
+                if (diskFull) fillDisk(disk);
                 const fs::path folder = disk / user.name;
                 const bool root = !user.nobody;
+                const ProtectedRegular protectedRegular(user.protectedRegular);
                 auto checks = [&](std::string& failures) {
                     for (const auto& [op, opName] : ops) {
                         for (const char* target : targets) {
@@ -1741,8 +1788,9 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
                                             " wrong bytes\n";
                             struct stat st {};
                             ::stat(file.c_str(), &st);
-                            if (st.st_uid != 0 || (st.st_mode & 07777) != (readOnly ? 0444u : 0666u))
-                                failures += what + ": its owner or mode changed\n";
+                            if (st.st_uid != user.fileOwner || st.st_gid != user.fileGroup ||
+                                (st.st_mode & 07777) != (readOnly ? 0444u : 0666u))
+                                failures += what + ": its owner, group or mode changed\n";
                             if (std::string(target) == "linked" && readFile(file.string() + ".other") != after)
                                 failures += what + ": its other name holds other bytes\n";
                         }
@@ -1763,6 +1811,69 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
             for (const auto& user : users) fs::remove_all(disk / user.name);
         }
     }
+
+    // A copy that may not replace refuses a link there that names no file, and leaves it.
+    const fs::path dangling = disk / "dangling.txt";
+    fs::create_symlink(disk / "nowhere.txt", dangling);
+    EXPECT_EQ(fso->CopyFile(Bstr(source.string()), Bstr(dangling.string()), 0), fso::kFileExists);
+    EXPECT_EQ(takeError().description, "File already exists");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(disk / "nowhere.txt"));
+    fs::remove(dangling);
+
+    // Another program appending to a log while a page's append to it and a replacement of its text
+    // are refused for want of room: every line it wrote stays, in its order.
+    const fs::path log = disk / "log.txt";
+    std::ofstream(log, std::ios::binary) << std::string(4000, 'l') + "\n";
+    fillDisk(disk);
+    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 400 * 1024 - 300);
+    const std::u16string tooMuch(2 << 20, u'x');
+    std::atomic<bool> stop = false;
+    std::atomic<int> counted = 0;
+    std::vector<int> lines;  // the numbers of the lines the other program wrote whole
+    std::thread other([&] {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (int n = 0; fd >= 0 && !stop; ++n) {
+            char line[16];
+            const int size = std::snprintf(line, sizeof line, "line %06d\n", n);
+            if (::write(fd, line, static_cast<size_t>(size)) == size) {
+                lines.push_back(n);
+                ++counted;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        if (fd >= 0) ::close(fd);
+    });
+    while (counted == 0) std::this_thread::yield();
+    std::string refusals;
+    for (int i = 0; i < 100; ++i) {
+        ComPtr<IDispatch> d;
+        ASSERT_EQ(fso->OpenTextFile(Bstr(log.string()), i % 2 ? ForWriting : ForAppending, 0, TristateFalse, d.put()),
+                  S_OK);
+        ComPtr<fso::ITextStream> stream = d.as<fso::ITextStream>();
+        refusals += stream->Write(Bstr(tooMuch)) == fso::kDiskFull ? "" : "a write of 2 MB was not refused\n";
+        takeError();
+        stream->Close();
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(refusals, "");
+    const std::string logged = readFile(log);
+    EXPECT_TRUE(logged.starts_with(std::string(4000, 'l') + "\n"));
+    size_t at = 0;
+    std::string missing;
+    for (const int n : lines) {
+        char line[16];
+        std::snprintf(line, sizeof line, "line %06d\n", n);
+        const size_t found = logged.find(line, at);
+        if (found == std::string::npos)
+            missing += std::string(line, 11) + " ";
+        else
+            at = found;
+    }
+    EXPECT_EQ(missing, "") << disk.filename() << ": of " << lines.size() << " lines";
+    fs::remove(log);
+    fs::remove(disk / "filler");
 }
 
 TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnTmpfs)
@@ -1845,6 +1956,42 @@ TEST(ObjectsInScripts, APartCopyOrMoveSaysWhatWasDone)
     for (int i = 0; i < 8; ++i) EXPECT_EQ(readFile(deep / "site" / (std::to_string(i) + ".htm")), "kept") << i;
     for (const auto& entry : fs::directory_iterator(deep / "site"))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".zvcopy")) << entry.path();
+}
+
+// The names a copy killed midway left beside its files go with the next copy into their folder,
+// and those of a copy still at work stay; a target whose path is as long as a path may be is
+// copied, whatever the length of the names staged beside it.
+TEST(ObjectsInScripts, ACopyClearsWhatAKilledCopyLeftAndTakesAnyLegalPath)
+{
+    TempDir dir;
+    const fs::path source = dir.write("source.txt", "new");
+    const fs::path into = dir / "into";
+    fs::create_directories(into);
+    for (const char* name :
+         {".zvcopy-Killed", ".zvcopy-Killed-0", ".zvcopy-Killed-1-old", ".zvcopy-Living", ".zvcopy-Living-0-old"})
+        dir.write(std::string("into/") + name, "staged");
+    const int living = ::open((into / ".zvcopy-Living").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(living, LOCK_EX), 0);
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    EXPECT_EQ(fso->CopyFile(Bstr(source.string()), Bstr((into / "copy.txt").string()), 1), S_OK);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(into)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".zvcopy-Living", ".zvcopy-Living-0-old", "copy.txt"}));
+    ::close(living);
+
+    // One short name at the end of a path one byte shorter than the longest.
+    fs::path deep = dir / "deep";
+    while (deep.string().size() + 240 < PATH_MAX) deep /= std::string(200, 'd');
+    deep /= std::string(PATH_MAX - 1 - deep.string().size() - 3, 'e');
+    fs::create_directories(deep);
+    const fs::path target = deep / "a";
+    ASSERT_EQ(target.string().size(), size_t(PATH_MAX - 1));
+    std::ofstream(target) << "old";
+    EXPECT_EQ(fso->CopyFile(Bstr(source.string()), Bstr(target.string()), 1), S_OK);
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(fso->CopyFile(Bstr(source.string()), Bstr((deep / "b").string()), 1), S_OK);
+    EXPECT_EQ(readFile(deep / "b"), "new");
 }
 
 // A folder on another disk nested deeper than a path can name is not moved, and the answer says
