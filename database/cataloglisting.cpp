@@ -124,6 +124,7 @@ HRESULT CCatalogListing::openOdbc(const CConnectionContext& context, const char*
         return S_OK;
     }
     SQLHDBC dbc = context.dbc();
+    connection_ = context.odbc;
     checkOdbc(zv::odbc::allocStatement(dbc, &stmt_), SQL_HANDLE_DBC, dbc);
     // Names given as restrictions are exact: where the function takes a
     // pattern, "_" and "%" are escaped so that they match only themselves.
@@ -137,8 +138,7 @@ HRESULT CCatalogListing::openOdbc(const CConnectionContext& context, const char*
     };
     auto len = [](const char* given) { return given ? SQLSMALLINT(SQL_NTS) : SQLSMALLINT(0); };
     SQLRETURN rc = SQL_ERROR;
-    dbc_ = dbc;
-    zv::odbc::ServerWait wait(dbc);
+    zv::odbc::ServerWait wait(connection_.get());
     const auto began = std::chrono::steady_clock::now();
     switch (kind_) {
     case ListingKind::Tables:
@@ -341,13 +341,13 @@ HRESULT CCatalogListing::readNext()
     if (noResult_ || !stmt_) return E_FAIL;
     SQLRETURN rc;
     {
-        zv::odbc::ServerWait wait(dbc_);
+        zv::odbc::ServerWait wait(connection_.get());
         rc = SQLFetch(stmt_);
     }
     if (rc == SQL_NO_DATA) {
         // No rows at all may be a listing the driver gave up without a word: it is no answer.
         if (!rowsRead_)
-            if (std::string failure = zv::odbc::emptyCatalogFailure(dbc_, callTook_, listed_, listedTable_);
+            if (std::string failure = zv::odbc::emptyCatalogFailure(*connection_, callTook_, listed_, listedTable_);
                 !failure.empty())
                 throw OdbcError(failure);
         return E_FAIL;
@@ -385,8 +385,8 @@ void CCatalogListing::Close()
     hAccessor_ = 0;
     accessor_.reset();
     rowset_.reset();
-    if (stmt_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-    stmt_ = SQL_NULL_HSTMT;
+    zv::odbc::freeStatement(&stmt_, connection_.get());
+    connection_.reset();
     noResult_ = false;
     rowsRead_ = 0;
     catalog_.reset();

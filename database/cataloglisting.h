@@ -69,7 +69,7 @@ private:
     std::vector<char> buffer_;
     // ODBC
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
-    SQLHDBC dbc_ = SQL_NULL_HDBC;  // the connection whose server a fetch waits for
+    std::shared_ptr<const zv::odbc::Connection> connection_;  // whose server a fetch waits for
     bool noResult_ = false;
     long rowsRead_ = 0;                               // rows fetched over ODBC since the listing was opened
     std::chrono::steady_clock::duration callTook_{};  // how long the catalog call waited

@@ -7,18 +7,6 @@
 
 namespace zv::database {
 
-void OdbcHandles::close()
-{
-    if (dbc) {
-        if (connected) SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    }
-    if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
-    dbc = SQL_NULL_HDBC;
-    env = SQL_NULL_HENV;
-    connected = false;
-}
-
 HRESULT CConnectionContext::Translate(const char* key, std::string* text) const
 {
     text->clear();

@@ -11,20 +11,14 @@
 #include "databasesettings.h"
 #include "platform/com/comptr.h"
 #include "platform/oledb/odbcheaders.h"
+#include "platform/oledb/odbcutil.h"
 #include "sqltextscanner.h"
 
 namespace zv::database {
 
-// The ODBC handles of a data source, shared with the objects that use them;
-// closing makes them unusable for all of them at once.
-struct OdbcHandles {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    bool connected = false;
-    std::string patternEscape;  // the driver's search-pattern escape
-    void close();
-    ~OdbcHandles() { close(); }
-};
+// The ODBC connection of a data source, shared with the objects that use it;
+// closing makes it unusable for all of them at once.
+using OdbcHandles = zv::odbc::Connection;
 
 class CConnectionContext {
 public:
@@ -47,6 +41,8 @@ public:
     CDatabaseSettings settings;
 
     SQLHDBC dbc() const { return odbc && odbc->connected ? odbc->dbc : SQL_NULL_HDBC; }
+    // The ODBC connection while it is connected, else null.
+    const zv::odbc::Connection* connection() const { return odbc && odbc->connected ? odbc.get() : nullptr; }
     std::string patternEscape() const { return odbc ? odbc->patternEscape : std::string(); }
 
     // The text of a translation key: through the object model's application,

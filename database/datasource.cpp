@@ -80,7 +80,7 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
         std::fill(pwd.begin(), pwd.end(), '\0');
         throw OdbcError(refused);
     }
-    SQLRETURN rc = zv::odbc::connectNoted(handles->dbc, [&] {
+    SQLRETURN rc = zv::odbc::connectNoted(*handles, [&] {
         if (!text.empty())
             return SQLDriverConnect(handles->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                     static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
@@ -89,8 +89,7 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
     std::fill(pwd.begin(), pwd.end(), '\0');
     std::fill(text.begin(), text.end(), '\0');
     checkOdbc(rc, SQL_HANDLE_DBC, handles->dbc);
-    handles->connected = true;
-    zv::odbc::boundSessionWaits(handles->dbc);
+    zv::odbc::boundSessionWaits(*handles);
     handles->patternEscape = zv::odbc::searchPatternEscape(handles->dbc);
     odbc_ = std::move(handles);
     return S_OK;

@@ -168,21 +168,6 @@ bool holdsSeveralStatements(std::string_view statement, const SqlLexicon& lexico
     return false;
 }
 
-// Whether the text names a setting that changes how the server reads quoted text: whether a
-// backslash escapes, and the client's character set, in some of which a backslash may end a
-// character begun by the byte before it.
-bool namesReadingSetting(const std::string& statement)
-{
-    const std::string s = lower(statement);
-    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (std::string_view name : {"standard_conforming_strings", "sql_mode", "set_config", "names", "charset",
-                                  "character set", "character_set_client"})
-        for (size_t at = s.find(name); at != std::string::npos; at = s.find(name, at + 1))
-            if ((at == 0 || !word(s[at - 1])) && (at + name.size() == s.size() || !word(s[at + name.size()])))
-                return true;
-    return false;
-}
-
 }  // namespace
 
 void CDefSQL::setContext(std::shared_ptr<CConnectionContext> context)
@@ -249,21 +234,15 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
     // kept as they were when the question fails (it is asked again before the next value).
     if (!values.empty() && context_ && context_->sqlSessionStale) {
         SqlSessionSettings now = readSqlSession(context_);
-        if (!context_->sqlSessionStale) {
-            // Its own last run is the first suspect of a change (another statement may have run since).
-            if (watchReading_ && writtenFor_ == text && !(now == writtenUnder_)) readingChangedBy_ = text;
-            context_->sqlSession = now;
-        }
+        if (!context_->sqlSessionStale) context_->sqlSession = now;
     }
     const SqlLexicon lexicon = sqlLexicon(*context_);
-    // A backslash reads one way or the other as the session escapes or not; a text that
-    // holds several may change that reading between them, after its values were written.
+    // A backslash reads one way or the other as the session escapes or not.
     const bool settingsMatter = !SqlSessionSettings::query(context_->dbmsName).empty();
-    watchReading_ = false;
+    const MarkerValue* backslashed = nullptr;
     for (const MarkerValue& v : values)
         if (settingsMatter && v.value.find('\\') != std::string::npos &&
             text.find("{" + v.name + "}") != std::string::npos) {
-            watchReading_ = true;
             if (context_->sqlSession.backslashTrails.value_or(false)) {
                 ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
                                               "\" parameter holds a backslash, which the session's character set "
@@ -271,22 +250,25 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
                                               "read otherwise than written.");
                 return E_FAIL;
             }
-            if ((namesReadingSetting(text) || readingChangedBy_ == text) && holdsSeveralStatements(text, lexicon)) {
-                ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
-                                              "\" parameter holds a backslash, and the statements run with it "
-                                              "change how the server reads backslashes in quoted text: the value "
-                                              "would be read otherwise than written. Put it in a statement of its "
-                                              "own.");
-                return E_FAIL;
-            }
+            if (!backslashed) backslashed = &v;
         }
-    writtenUnder_ = context_->sqlSession;
-    writtenFor_ = text;
     *out = substituteMarkers(text, values, lexicon, &refused);
     if (!refused.empty()) {
         ReportError(CLSID_DefSQL, "The value of the \"" + refused +
                                       "\" parameter cannot stand where the statement places it: it would end "
                                       "the quoted text or comment around it.");
+        return E_FAIL;
+    }
+    // A text that holds several statements (its values included) may change that reading between
+    // them, after its values were written, in ways its text need not show: a function that changes
+    // the setting, a comment the server runs, any spelling of the setting's name.
+    if (backslashed && holdsSeveralStatements(*out, lexicon)) {
+        out->clear();
+        ReportError(CLSID_DefSQL, "The value of the \"" + backslashed->name +
+                                      "\" parameter holds a backslash, and the statements run with it may change "
+                                      "how the server reads backslashes in quoted text before they read it: the "
+                                      "value could be read otherwise than written. Put it in a statement of its "
+                                      "own.");
         return E_FAIL;
     }
     return S_OK;
@@ -418,13 +400,15 @@ HRESULT CDefSQL::Execute(const Bstr& sql)
     HRESULT hr;
     try {
         hr = command.Create(sql.toUtf8());
-        if (SUCCEEDED(hr)) hr = command.Execute();
+        if (SUCCEEDED(hr)) hr = command.Execute(false);
     } catch (const OdbcError& e) {
         return ReportError(CLSID_DefSQL, e.what());
     }
     if (FAILED(hr)) {
-        rs_.SetError(hr, "");
-        ReportError(CLSID_DefSQL, rs_.error().message());
+        // The statement's own outcome (its columns read by OpenSchema) stays: the failure is this call's.
+        CConnectError failure;
+        failure.Set(hr, "");
+        ReportError(CLSID_DefSQL, failure.message());
         return hr;
     }
     return S_OK;

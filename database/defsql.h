@@ -50,14 +50,6 @@ private:
     int loaded_ = 0;
     std::string loadedStatement_;  // the statement whose columns were read, run for rows
     std::string lastExpanded_;
-    // The last expansion: the statement, the session's reading its values were written for, and
-    // whether one of them reads otherwise under another reading.
-    std::string writtenFor_;
-    SqlSessionSettings writtenUnder_;
-    bool watchReading_ = false;
-    // The text of a statement whose run was seen to change the session's reading ("" none); it
-    // stays with this object, as a statement of that text changes it again on every run.
-    std::string readingChangedBy_;
 };
 
 class CDefSQLs : public ComObject<CDefSQLs, IDefSQLs> {

@@ -152,7 +152,7 @@ HRESULT CStatementCommand::SetParameterValues(const std::vector<SPParameter>& pa
     return S_OK;
 }
 
-HRESULT CStatementCommand::Execute()
+HRESULT CStatementCommand::Execute(bool rows)
 {
     // Whatever the statement is, it may change how the session reads literals.
     if (context_) context_->sqlSessionStale = true;
@@ -163,8 +163,8 @@ HRESULT CStatementCommand::Execute()
         DBPARAMS params{paramBuffer_.data(), 1, paramAccessor_};
         ComPtr<IUnknown> rowset;
         DBROWCOUNT affected = 0;
-        HRESULT hr =
-            command_->Execute(nullptr, uuidof<IRowset>(), params_.empty() ? nullptr : &params, &affected, rowset.put());
+        HRESULT hr = command_->Execute(nullptr, uuidof<IRowset>(), params_.empty() ? nullptr : &params, &affected,
+                                       rows ? rowset.put() : nullptr);
         if (FAILED(hr)) return hr;
         if (!rowset) return hr;  // no rows: no columns to describe
         rowset_ = rowset.as<IRowset>();
@@ -201,10 +201,16 @@ HRESULT CStatementCommand::Execute()
     }
     SQLRETURN rc;
     {
-        zv::odbc::ServerWait wait(context_->dbc());
+        zv::odbc::ServerWait wait(context_->connection());
         rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
     }
     if (rc != SQL_NO_DATA) checkOdbc(rc, SQL_HANDLE_STMT, stmt_);
+    // Without rows wanted, the statements of a batch after the first run now, each failing the call.
+    if (!rows) {
+        if (const zv::odbc::Connection* connection = context_->connection())
+            checkOdbc(zv::odbc::discardResults(stmt_, *connection), SQL_HANDLE_STMT, stmt_);
+        return S_OK;
+    }
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_, &count))) count = 0;
     for (SQLSMALLINT c = 1; c <= count; ++c) {
@@ -360,7 +366,7 @@ HRESULT CStatementCommand::Fetch(bool restart, std::vector<RowSlot>& rowSlots)
     if (!stmt_) return S_FALSE;
     SQLRETURN rc;
     {
-        zv::odbc::ServerWait wait(context_->dbc());
+        zv::odbc::ServerWait wait(context_->connection());
         rc = SQLFetch(stmt_);
     }
     if (rc == SQL_NO_DATA) return S_FALSE;
@@ -405,8 +411,7 @@ void CStatementCommand::Close()
     }
     paramAccessor_ = 0;
     command_.reset();
-    if (stmt_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-    stmt_ = SQL_NULL_HSTMT;
+    zv::odbc::freeStatement(&stmt_, context_ ? context_->connection() : nullptr);
     columns_.clear();
     cursor_ = 0;
 }

@@ -34,7 +34,10 @@ public:
     HRESULT DeclareParameters(const std::vector<SPParameter>& params);
     // The first parameter whose value could not be converted stops the walk; its position goes to failed.
     HRESULT SetParameterValues(const std::vector<SPParameter>& params, size_t* failed);
-    HRESULT Execute();
+    // Runs the text. Without rows wanted, every result of a batch is read at once and the first
+    // that failed fails the call; else the first result's columns are described and its rows
+    // read by Fetch, and the results after it are discarded as the command closes.
+    HRESULT Execute(bool rows = true);
     bool NextColumn(ColumnDescription* out);
     // Records which column each field reads (its position, or its place in the
     // list when it has none); the bindings take effect once the statement has run.

@@ -3,8 +3,15 @@
 // library's interfaces, the error info a call left, and a sink for the
 // collection's events.
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
 
 #include "common/zvdb.h"
 #include "platform/com/comobject.h"
@@ -204,5 +211,39 @@ inline std::vector<StatementRow> commonStatementRows()
         {"select id from vals where t = '{v}' order by id", {{"3"}}, "hidden"},
     };
 }
+
+// The server process of a connection stopped, as one that no longer answers: it goes on by
+// itself after a while (a minute unless told), so that a call that waits for it ends all the
+// same, too late.
+class StoppedBackend {
+public:
+    explicit StoppedBackend(pid_t pid, std::chrono::seconds resumeAfter = std::chrono::seconds(60)) : pid_(pid)
+    {
+        EXPECT_EQ(kill(pid_, SIGSTOP), 0);
+        resumer_ = std::thread([this, resumeAfter] {
+            std::unique_lock lock(mutex_);
+            done_.wait_for(lock, resumeAfter, [this] { return resumed_; });
+            kill(pid_, SIGCONT);
+        });
+    }
+    ~StoppedBackend()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            resumed_ = true;
+        }
+        done_.notify_all();
+        resumer_.join();
+    }
+    StoppedBackend(const StoppedBackend&) = delete;
+    StoppedBackend& operator=(const StoppedBackend&) = delete;
+
+private:
+    pid_t pid_;
+    std::thread resumer_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool resumed_ = false;
+};
 
 }  // namespace zv::database::test

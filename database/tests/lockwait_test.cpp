@@ -3,14 +3,17 @@
 // table listing end after the query time-out with the database's own text, over
 // ODBC and over the OLE DB provider, on PostgreSQL, MariaDB and SQLite. The other
 // session lets go by itself after a while, so a call that waits for the lock ends
-// all the same and the test reports it as too slow. A server that takes the
-// connection and never answers: each connect ends within its bound, also where
-// the kernel hides what a call waits on (or says that nothing bounds it), and no
-// connect waits for another one's try.
+// all the same and the test reports it as too slow; an SQLite listing that could
+// not read its database says so. A server that takes the connection and never
+// answers, or stops in the middle of a statement: each wait ends within its
+// bound, also where the kernel hides what a call waits on, and no connect waits
+// for another one's try.
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <optional>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -308,6 +311,76 @@ TEST_P(LockWaitTest, AnEmptyDatabaseListedUnderAShortLockListsNoTables)
     lock.release();
 }
 
+// An SQLite listing that answered nothing is believed only once the database said it holds
+// nothing: a file that is no database, and a lock that outlasts the short lock wait a
+// connection string sets, end with the database's text instead of an empty list.
+TEST_P(LockWaitTest, AnSqliteListingIsEmptyOnlyWhenTheDatabaseSaysSo)
+{
+    const LockCase& p = GetParam();
+    if (std::string(p.database) != "SQLite") GTEST_SKIP() << "only the SQLite driver answers a failure with no rows";
+    struct Listing {
+        const char* name;
+        const char* timeout;  // the connection's own lock wait, in milliseconds ("" the program's)
+        bool database;        // a database with tables, locked for 3 s; else a text file
+        const char* text;     // what the database says
+    };
+    const Listing listings[] = {
+        {"text file", "", false, "not a database"},
+        {"lock wait 500", "500", true, "locked"},
+        {"lock wait 900", "900", true, "locked"},
+    };
+    model_.addShippedDatabases();
+    int n = 0;
+    for (const Listing& l : listings) {
+        // A data source's own Timeout gives way to the program's lock wait: only a connection
+        // string that names the driver keeps a shorter one.
+        if (*l.timeout && !p.driverString) continue;
+        SCOPED_TRACE(l.name);
+        const auto file = env_.dir() / ("listed" + std::to_string(++n) + ".db");
+        std::string lockString = zv::test::sqliteConnectionString(file);
+        if (l.database) {
+            zv::test::runSql(lockString, {"create table a (x integer)", "create table b (y integer)",
+                                          "create view c as select x from a"});
+        } else {
+            std::ofstream(file) << "name,price\nchair,10\ntable,25\n" << std::string(4096, '#') << "\n";
+        }
+        const std::string dsn = std::string("zvlisted") + p.name + std::to_string(n);
+        std::vector<std::pair<std::string, std::string>> attributes{{"Database", file.string()}};
+        std::string driverString = lockString;
+        if (*l.timeout) {
+            attributes.push_back({"Timeout", l.timeout});
+            driverString += std::string(";Timeout=") + l.timeout;
+        }
+        env_.addDsn(dsn, OdbcTestEnv::kSqliteDriver, attributes);
+        const std::string name = "Listed" + std::to_string(n);
+        model_.app->project->addConnection({
+            {"name", name},
+            {"connectionString", p.odbc           ? dsn
+                                 : p.driverString ? "Provider=MSDASQL;Extended Properties=\"" + driverString + "\""
+                                                  : "Provider=MSDASQL;Data Source=" + dsn},
+            {"connectionType", p.odbc ? "ODBC" : "String"},
+            {"database", p.database},
+        });
+        auto component = model_.component({{"connection", name}, {"sourceType", "Table"}});
+        if (!connections_) connections_ = CConnections::create();
+        ComPtr<IConnection> c;
+        const HRESULT opened = connections_->Open(component.get(), c.put());
+        std::string why = takeError().description;
+        if (opened == S_OK) {
+            std::optional<HeldLock> lock;
+            if (l.database) lock.emplace(lockString, false, "begin exclusive", "rollback", std::chrono::seconds(3));
+            EXPECT_EQ(c->OpenSchema(DBSchemaTables), E_FAIL);
+            why = takeError().description;
+            EXPECT_TRUE(tableNames(c.get()).empty());
+        }
+        EXPECT_NE(why.find(l.text), std::string::npos) << why;
+        // Not the words for a lock where the database says it is none.
+        if (!l.database) {
+            EXPECT_EQ(why.find("another program"), std::string::npos) << why;
+        }
+    }
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Databases, LockWaitTest, ::testing::Values(
     LockCase{"PostgreSqlOdbc",  "PostgreSQL", true,  "statement timeout", "Error while executing the query"},
@@ -432,55 +505,90 @@ bool refuseProcessReads()
 struct RefusedCase {
     const char* name;
     bool odbc;
+    // A MariaDB data source by name with this password whose server takes the connection and
+    // never greets; else a PostgreSQL data source whose server stops in the middle of a statement.
     const char* password;
-    bool driverBound;  // the driver's own time-out ends the connect, else nothing can
+    int boundSeconds;  // what ends the wait: the driver's own time-out, else the watchdog's bound
 };
 
 class RefusedProcessReadsTest : public ::testing::TestWithParam<RefusedCase> {
 protected:
-    static void SetUpTestSuite() { refused_ = refuseProcessReads(); }
+    static void SetUpTestSuite()
+    {
+        // The server starts before the sandbox does, as any server the program talks to.
+        PgTestServer::instance();
+        refused_ = refuseProcessReads();
+    }
     static inline bool refused_ = false;
     // The watchdog's note goes to the log, whose settings the logger writes back to the machine hive.
     zv::test::PrivateHives hives_;
 };
 
-// A MariaDB data source opened by name whose server takes the connection and never greets,
-// under the sandbox: the driver's own time-out ends the connect; where the string cannot carry
-// the values (a password with a blank at its end), nothing bounds it, and the error says so.
-TEST_P(RefusedProcessReadsTest, ASilentServerEndsByTheDriversBoundOrSaysThereIsNone)
+// Under the sandbox, a server that stays silent ends the wait within its bound on both paths:
+// a MariaDB data source opened by name whose server never greets, by the driver's own connect
+// time-out, or, where the string cannot carry the values (a password with a blank at an end),
+// by the watchdog, which knows the connection's socket without reading what the thread waits on;
+// a PostgreSQL server stopped in the middle of a statement, by the watchdog too.
+TEST_P(RefusedProcessReadsTest, ASilentServerEndsWithinItsBound)
 {
     const RefusedCase& p = GetParam();
     if (!refused_) GTEST_SKIP() << "this kernel does not take a seccomp filter here";
     OdbcTestEnv env;
-    zv::test::SilentListener silent;
-    ASSERT_NE(silent.port(), 0);
     Model model;
-    auto component = silentComponent(model, env, std::string("zvrefused") + p.name, OdbcTestEnv::kMariaDbDriver,
-                                     silent.port(), p.odbc, p.password);
     auto connections = CConnections::create();
-
-    const auto driverBound = std::chrono::seconds(zv::odbc::kDefaultLoginTimeoutSeconds + 3);
-    // Past the watchdog's bound, which gives up: the listener going away ends the connect.
-    const auto rescue =
-        std::chrono::seconds(zv::odbc::kDefaultLoginTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds + 4);
+    const auto bound = std::chrono::seconds(p.boundSeconds + 3);
     Clock::duration took{};
-    const HRESULT hr = openWithRescue(connections.get(), component.get(), silent, rescue, &took);
-    const std::string why = takeError().description;
-    EXPECT_EQ(hr, E_FAIL) << why;
-    if (p.driverBound) {
-        EXPECT_LT(took, driverBound) << why;
-        EXPECT_EQ(why.find("not bounded"), std::string::npos) << why;
+    HRESULT hr = S_OK;
+    if (p.password) {
+        zv::test::SilentListener silent;
+        ASSERT_NE(silent.port(), 0);
+        auto component = silentComponent(model, env, std::string("zvrefused") + p.name, OdbcTestEnv::kMariaDbDriver,
+                                         silent.port(), p.odbc, p.password);
+        // Past the bound, the listener going away ends the connect.
+        hr = openWithRescue(connections.get(), component.get(), silent, bound + std::chrono::seconds(5), &took);
     } else {
-        EXPECT_NE(why.find("The wait for the database server is not bounded"), std::string::npos) << why;
+        PgTestServer& pg = PgTestServer::instance();
+        const std::string dsn = std::string("zvrefused") + p.name;
+        env.addPostgresDsn(dsn, pg.port(), PgTestServer::kDatabase);
+        model.addShippedDatabases();
+        model.app->project->addConnection({
+            {"name", "Stopping"},
+            {"connectionString", p.odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
+            {"connectionType", p.odbc ? "ODBC" : "String"},
+            {"login", PgTestServer::kUser},
+            {"password", PgTestServer::kPassword},
+            {"database", "PostgreSQL"},
+        });
+        auto component = model.component({{"connection", "Stopping"}, {"sourceType", "SQL"}});
+        ComPtr<IConnection> c;
+        ASSERT_EQ(connections->Open(component.get(), c.put()), S_OK) << takeError().description;
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        sql->put_SQLStatment(Bstr("select pg_backend_pid() as pid"));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        const auto pid = rows(sql.get(), {"pid"});
+        ASSERT_EQ(pid.size(), 1u);
+        // Past the bound, the server goes on and the statement ends by itself.
+        StoppedBackend stopped(static_cast<pid_t>(std::stoi(pid[0][0])), bound + std::chrono::seconds(5));
+        sql->put_SQLStatment(Bstr("select 2 as two"));
+        const auto started = Clock::now();
+        hr = sql->OpenSchema();
+        took = Clock::now() - started;
     }
+    const std::string why = takeError().description;
+    EXPECT_TRUE(FAILED(hr)) << why;
+    EXPECT_LT(took, bound) << why;
+    EXPECT_EQ(why.find("not bounded"), std::string::npos) << why;
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Paths, RefusedProcessReadsTest, ::testing::Values(
-    RefusedCase{"ByNameOdbc",       true,  "secret",  true},
-    RefusedCase{"ByNameOleDb",      false, "secret",  true},
-    RefusedCase{"UncarriedOdbc",    true,  "secret ", false},
-    RefusedCase{"UncarriedOleDb",   false, "secret ", false}),
+    RefusedCase{"ByNameOdbc",      true,  "secret",  zv::odbc::kDefaultLoginTimeoutSeconds},
+    RefusedCase{"ByNameOleDb",     false, "secret",  zv::odbc::kDefaultLoginTimeoutSeconds},
+    RefusedCase{"UncarriedOdbc",   true,  "secret ", zv::odbc::kDefaultLoginTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds},
+    RefusedCase{"UncarriedOleDb",  false, " secret", zv::odbc::kDefaultLoginTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds},
+    RefusedCase{"StoppedPgOdbc",   true,  nullptr,   zv::odbc::kDefaultQueryTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds},
+    RefusedCase{"StoppedPgOleDb",  false, nullptr,   zv::odbc::kDefaultQueryTimeoutSeconds + zv::odbc::kServerSilenceGraceSeconds}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -27,20 +27,26 @@ void prepareDatabases()
     if (done) return;
     done = true;
     MariaDbTestServer& server = MariaDbTestServer::instance();
-    zv::test::runSql(server.connectionString(), {
-                                                    "create table vals (id integer primary key, t varchar(20))",
-                                                    "insert into vals values (1, 'a'), (2, 'b'), (3, 'hidden')",
-                                                    "create procedure own_proc() select 1 as one",
-                                                    // A second database the account sees, with a table of its own.
-                                                    "create database zvother",
-                                                    "create table zvother.elsewhere (x integer)",
-                                                    "create procedure zvother.other_proc() select 2 as two",
-                                                    // "_" in a name read as a pattern would find the other one.
-                                                    "create database zv_own",
-                                                    "create table zv_own.mine (x integer)",
-                                                    "create database zvxown",
-                                                    "create table zvxown.theirs (y integer)",
-                                                });
+    zv::test::runSql(server.connectionString(),
+                     {
+                         "create table vals (id integer primary key, t varchar(20))",
+                         "insert into vals values (1, 'a'), (2, 'b'), (3, 'hidden')",
+                         "create procedure own_proc() select 1 as one",
+                         // A second database the account sees, with a table of its own.
+                         "create database zvother",
+                         "create table zvother.elsewhere (x integer)",
+                         "create procedure zvother.other_proc() select 2 as two",
+                         // "_" in a name read as a pattern would find the other one.
+                         "create database zv_own",
+                         "create table zv_own.mine (x integer)",
+                         "create database zvxown",
+                         "create table zvxown.theirs (y integer)",
+                         // What a batch's statements write, and what they must not reach.
+                         "create database zvbatch",
+                         "create table zvbatch.echo_t (tag varchar(20), v varchar(200) character set utf8mb4)",
+                         "create table zvbatch.canary (x integer)",
+                         "insert into zvbatch.canary values (7)",
+                     });
 }
 
 // A value in a MariaDB literal under the server's default modes.
@@ -83,6 +89,31 @@ protected:
         ComPtr<IConnection> c;
         EXPECT_EQ(connections_->Open(component_.get(), c.put()), S_OK) << takeError().description;
         return c;
+    }
+
+    // A connection to a data source that runs batches (the driver's multi-statement option), and
+    // a component of it.
+    std::pair<ComPtr<IConnection>, ComPtr<Component>> openBatches()
+    {
+        MariaDbTestServer& server = MariaDbTestServer::instance();
+        const bool odbc = GetParam() == Path::Odbc;
+        env_.addDsn("zvbatches", OdbcTestEnv::kMariaDbDriver,
+                    {{"Server", "127.0.0.1"},
+                     {"Port", std::to_string(server.port())},
+                     {"Database", MariaDbTestServer::kDatabase},
+                     {"OPTION", "67108864"}});
+        model_.app->project->addConnection({
+            {"name", "Batches"},
+            {"connectionString", odbc ? "zvbatches" : "Provider=MSDASQL.1;Data Source=zvbatches"},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", MariaDbTestServer::kUser},
+            {"password", MariaDbTestServer::kPassword},
+            {"database", "MySQL"},
+        });
+        auto component = model_.component({{"connection", "Batches"}, {"sourceType", "SQL"}});
+        ComPtr<IConnection> c;
+        EXPECT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        return {c, component};
     }
 
     OdbcTestEnv env_;
@@ -250,45 +281,80 @@ TEST_P(MariaDbTest, ACharacterSetThatTakesBackslashesIsRefusedAValueWithOne)
     }
 }
 
-// A data source that runs batches: one whose own SET changes how the server reads backslashes
-// (its modes, or the client's character set) would read a value written before it otherwise, so a value with a
-// backslash is refused on every run.
-TEST_P(MariaDbTest, ABatchThatChangesTheModesIsRefusedAValueWithABackslash)
+// A data source that runs batches: the program cannot tell what each statement of a batch does
+// to how the server reads the next one's literals (its modes, or the client's character set,
+// however the statement spells it), so a value with a backslash is refused in any batch, on
+// every run, and nothing of the batch runs; a value without one keeps its bytes.
+TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReading)
 {
-    MariaDbTestServer& server = MariaDbTestServer::instance();
-    const bool odbc = GetParam() == Path::Odbc;
-    env_.addDsn("zvbatches", OdbcTestEnv::kMariaDbDriver,
-                {{"Server", "127.0.0.1"},
-                 {"Port", std::to_string(server.port())},
-                 {"Database", MariaDbTestServer::kDatabase},
-                 {"OPTION", "67108864"}});
-    model_.app->project->addConnection({
-        {"name", "Batches"},
-        {"connectionString", odbc ? "zvbatches" : "Provider=MSDASQL.1;Data Source=zvbatches"},
-        {"connectionType", odbc ? "ODBC" : "String"},
-        {"login", MariaDbTestServer::kUser},
-        {"password", MariaDbTestServer::kPassword},
-        {"database", "MySQL"},
-    });
-    auto component = model_.component({{"connection", "Batches"}, {"sourceType", "SQL"}});
-    ComPtr<IConnection> c;
-    ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+    auto [c, component] = openBatches();
+    ASSERT_TRUE(c);
+    const std::string server = MariaDbTestServer::instance().connectionString();
+    zv::test::runSql(server, {"delete from zvbatch.echo_t"});
     Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
     ComPtr<IDefSQL> sql;
     c->get_SQL(sql.put());
     // The client's character sets where a backslash may end a character (the one before it beginning it).
-    v.attributes["defaultValue"] = "\xe4\xb8\xad\\'), (99, 0x41) -- ";
+    v.attributes["defaultValue"] = "\xe4\xb8\xad\\'), (0x7a, (select count(*) from zvbatch.canary)) -- ";
     for (const char* change :
          {"set session sql_mode = 'NO_BACKSLASH_ESCAPES'", "set session sql_mode = ''", "set names gbk",
-          "SET CHARACTER SET big5", "set charset sjis", "set @@character_set_client = gbk"}) {
+          "SET CHARACTER SET big5", "set charset sjis", "set @@character_set_client = gbk", "set character\nset gbk",
+          "set character\tset gbk", "set character  set gbk", "set character/**/set gbk",
+          "/*!40101 set character set gbk */", "set /*!character set*/ gbk", "SET SESSION character_set_client = gbk",
+          "set @@session.character_set_client = gbk", "set @@sql_mode = 'NO_BACKSLASH_ESCAPES'", "do 1"}) {
         SCOPED_TRACE(change);
-        sql->put_SQLStatment(Bstr(std::string("select 1 as a; ") + change + "; select '{v}' as x"));
+        sql->put_SQLStatment(
+            Bstr(std::string("select 1 as a; ") + change + "; insert into zvbatch.echo_t values ('r', '{v}')"));
         for (int run = 0; run < 2; ++run) {
             EXPECT_EQ(sql->OpenSchema(), E_FAIL);
             EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
             EXPECT_TRUE(rows(sql.get(), {"a"}).empty());
         }
     }
+    EXPECT_EQ(zv::test::queryRows(server, "select tag, v from zvbatch.echo_t"),
+              (std::vector<std::vector<std::string>>{}));
+
+    v.attributes["defaultValue"] = "it's \"so\" \xe4\xb8\xad";
+    sql->put_SQLStatment(Bstr("select 1 as a; do 1; insert into zvbatch.echo_t values ('kept', '{v}')"));
+    ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(zv::test::queryRows(server, "select distinct tag, hex(v) from zvbatch.echo_t"),
+              (std::vector<std::vector<std::string>>{{"kept", "697427732022736F2220E4B8AD"}}));
+}
+
+// A batch run by Execute: every result it leaves is read before the next statement, which runs on
+// the same connection; a batch whose later statement fails says so.
+TEST_P(MariaDbTest, ABatchRunByExecuteLeavesTheConnectionReady)
+{
+    auto [c, component] = openBatches();
+    ASSERT_TRUE(c);
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    auto q = [&] {
+        sql->put_SQLStatment(Bstr("select @q as q"));
+        EXPECT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        return rows(sql.get(), {"q"});
+    };
+    const std::pair<const char*, const char*> batches[] = {
+        {"do 1; set @q = 1", "1"},
+        {"set @q = 2; select 1", "2"},
+        {"select 1; do 2; set @q = 3", "3"},
+        {"do 1; do 2; do 3; set @q = 4; select 5; select 6", "4"},
+    };
+    for (const auto& [batch, expected] : batches) {
+        SCOPED_TRACE(batch);
+        EXPECT_EQ(sql->Execute(Bstr(batch)), S_OK) << takeError().description;
+        EXPECT_EQ(q(), (std::vector<std::vector<std::string>>{{expected}}));
+    }
+    // The columns of a batch's first statement read, then its rows: the rest is read each time.
+    sql->put_SQLStatment(Bstr("select 1 as a; set @q = @q + 1"));
+    ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+    EXPECT_EQ(rows(sql.get(), {"a"}), (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(q(), (std::vector<std::vector<std::string>>{{"6"}}));
+
+    EXPECT_TRUE(FAILED(sql->Execute(Bstr("do 1; set @q = 7; select * from zv_nowhere"))));
+    const std::string why = takeError().description;
+    EXPECT_NE(why.find("zv_nowhere"), std::string::npos) << why;
+    EXPECT_EQ(q(), (std::vector<std::vector<std::string>>{{"7"}}));
 }
 
 TEST_P(MariaDbTest, ListingsShowTheConnectionsOwnDatabase)

@@ -381,7 +381,7 @@ TEST_P(PostgresTest, ValuesStayInLiteralsAfterAStatementChangedTheSession)
 
 // A statement whose own run changes how the session reads literals: the columns are read by one
 // run and the rows by another, each with its values written for the reading it runs under; a
-// batch that changes the reading between its statements is refused a value with a backslash.
+// batch, whose statements may change the reading between them, is refused a value with a backslash.
 TEST_P(PostgresTest, ValuesKeepTheirBytesOnEveryRunOfAStatementThatChangesTheReading)
 {
     auto c = open();
@@ -413,16 +413,21 @@ TEST_P(PostgresTest, ValuesKeepTheirBytesOnEveryRunOfAStatementThatChangesTheRea
             EXPECT_EQ(got[0][0], value);
         }
 
-    for (const std::string first : {"on", "off"}) {
-        SCOPED_TRACE("standard_conforming_strings " + first);
-        setReading(first);
-        v.attributes["defaultValue"] = values[0];
-        sql->put_SQLStatment(
-            Bstr("select 1 as a; set standard_conforming_strings = on; insert into echo_t values ('{tag}', '{v}')"));
-        EXPECT_EQ(sql->OpenSchema(), E_FAIL);
-        EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
-        EXPECT_EQ(rows(sql.get(), {"a"}), (std::vector<std::vector<std::string>>{}));
-    }
+    // A batch may change the reading in ways its text does not name (a function of the database that
+    // sets it, a name in Unicode escapes): whatever it holds, it is refused such a value.
+    for (const std::string first : {"on", "off"})
+        for (const char* change :
+             {"set standard_conforming_strings = on", "select zv_scs('on')", "select zv_scs('off')",
+              "set U&\"standard\\005fconforming_strings\" = off", "select 2"}) {
+            SCOPED_TRACE("standard_conforming_strings " + first + ", then " + change);
+            setReading(first);
+            v.attributes["defaultValue"] = values[0];
+            sql->put_SQLStatment(
+                Bstr(std::string("select 1 as a; ") + change + "; insert into echo_t values ('{tag}', '{v}')"));
+            EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+            EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
+            EXPECT_EQ(rows(sql.get(), {"a"}), (std::vector<std::vector<std::string>>{}));
+        }
     sql->put_SQLStatment(Bstr("select count(*) as n from echo_t"));
     ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(rows(sql.get(), {"n"}), std::vector<std::vector<std::string>>{{"0"}});
@@ -451,38 +456,6 @@ TEST_P(PostgresTest, AServerThatNeverAnswersDoesNotFreezeTheCaller)
         connections_->Test(nullptr, Bstr(source), Bstr(PgTestServer::kUser), Bstr(PgTestServer::kPassword), type)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, limit);
 }
-
-// The server process of a connection stopped, as one that no longer answers: it
-// goes on by itself after a minute, so that a call that waits for it ends all the
-// same, too late.
-class StoppedBackend {
-public:
-    explicit StoppedBackend(pid_t pid) : pid_(pid)
-    {
-        EXPECT_EQ(kill(pid_, SIGSTOP), 0);
-        resumer_ = std::thread([this] {
-            std::unique_lock lock(mutex_);
-            done_.wait_for(lock, std::chrono::seconds(60), [this] { return resumed_; });
-            kill(pid_, SIGCONT);
-        });
-    }
-    ~StoppedBackend()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            resumed_ = true;
-        }
-        done_.notify_all();
-        resumer_.join();
-    }
-
-private:
-    pid_t pid_;
-    std::thread resumer_;
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool resumed_ = false;
-};
 
 // A server that stops answering in the middle of a session: a statement, a catalog
 // listing and a table's rows each end within the query time-out and a grace, with

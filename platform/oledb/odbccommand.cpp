@@ -131,10 +131,7 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(zv::odbc::allocStatement(conn_->dbc, &stmt)))
         return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn_->dbc, E_FAIL, kOdbcProviderSource));
-    auto freeStmt = [&] {
-        if (stmt) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        stmt = SQL_NULL_HSTMT;
-    };
+    auto freeStmt = [&] { zv::odbc::freeStatement(&stmt, conn_.get()); };
 
     auto bound = std::make_shared<BoundParameters>();
     struct Output {
@@ -240,7 +237,7 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
 
     SQLRETURN rc;
     {
-        zv::odbc::ServerWait wait(conn_->dbc);
+        zv::odbc::ServerWait wait(conn_.get());
         rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
     }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
@@ -263,6 +260,17 @@ HRESULT COdbcCommand::Execute(IUnknown* outer, REFIID riid, DBPARAMS* params, DB
     if (rowsAffected) {
         SQLLEN count = -1;
         if (SQL_SUCCEEDED(SQLRowCount(stmt, &count))) *rowsAffected = count;
+    }
+    // No rowset takes the results: the statements of a batch after the first run now, and the
+    // first that fails fails the command.
+    if (zv::odbc::discardResults(stmt, *conn_) != SQL_SUCCESS) {
+        auto records = zv::odbc::errorRecords(SQL_HANDLE_STMT, stmt, DB_E_ERRORSINCOMMAND, kOdbcProviderSource);
+        if (records.empty())
+            records.push_back({DB_E_ERRORSINCOMMAND,
+                               "A statement of the batch failed without a message from the driver.",
+                               kOdbcProviderSource, "", 0});
+        freeStmt();
+        return postErrors(DB_E_ERRORSINCOMMAND, records);
     }
     // Output values are complete once the statement has no result left to read.
     for (const Output& o : outputs) {

@@ -8,15 +8,6 @@
 
 namespace zv::oledb {
 
-OdbcConnection::~OdbcConnection()
-{
-    if (dbc) {
-        if (connected) SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    }
-    if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
-}
-
 HRESULT createOdbcDataSource(REFIID riid, void** ppv)
 {
     auto ds = COdbcDataSource::create();
@@ -109,7 +100,7 @@ HRESULT COdbcDataSource::Initialize()
     std::string dsn = props_.text(DBPROP_INIT_DATASOURCE), uid = props_.text(DBPROP_AUTH_USERID),
                 pwd = props_.text(DBPROP_AUTH_PASSWORD);
     auto arg = [](std::string& s) { return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()); };
-    SQLRETURN rc = zv::odbc::connectNoted(conn->dbc, [&] {
+    SQLRETURN rc = zv::odbc::connectNoted(*conn, [&] {
         if (text.empty()) return SQLConnect(conn->dbc, arg(dsn), SQL_NTS, arg(uid), SQL_NTS, arg(pwd), SQL_NTS);
         return SQLDriverConnect(conn->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                 static_cast<SQLSMALLINT>(text.size()), outText, sizeof outText, &outLength,
@@ -125,16 +116,15 @@ HRESULT COdbcDataSource::Initialize()
             records.push_back({E_FAIL, "The ODBC driver could not connect.", kOdbcProviderSource, "", 0});
         return postErrors(E_FAIL, records);
     }
-    conn->connected = true;
     std::string catalog = props_.text(DBPROP_INIT_CATALOG);
     if (!catalog.empty()) {
-        zv::odbc::ServerWait wait(conn->dbc);  // some drivers ask the server to change the catalog
+        zv::odbc::ServerWait wait(conn.get());  // some drivers ask the server to change the catalog
         rc = SQLSetConnectAttr(conn->dbc, SQL_ATTR_CURRENT_CATALOG, catalog.data(),
                                static_cast<SQLINTEGER>(catalog.size()));
         if (!SQL_SUCCEEDED(rc))
             return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn->dbc, E_FAIL, kOdbcProviderSource));
     }
-    zv::odbc::boundSessionWaits(conn->dbc);
+    zv::odbc::boundSessionWaits(*conn);
     conn->patternEscape = zv::odbc::searchPatternEscape(conn->dbc);
     dbmsName_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_NAME);
     dbmsVersion_ = zv::odbc::infoText(conn->dbc, SQL_DBMS_VER);

@@ -20,13 +20,7 @@ inline constexpr const char* kOdbcProviderSource = "MSDASQL";
 
 // The environment and connection handles, shared by the data source and the
 // objects made from it so that they stay valid while any of them lives.
-struct OdbcConnection {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    bool connected = false;
-    std::string patternEscape;
-    ~OdbcConnection();
-};
+using OdbcConnection = zv::odbc::Connection;
 
 class COdbcDataSource
     : public ComObject<COdbcDataSource, IDBInitialize, IDBProperties, IDBInfo, IDBCreateSession, IPersist> {

@@ -55,19 +55,17 @@ Value integer(SQLHSTMT stmt, SQLUSMALLINT col)
 // A statement handle freed on every path.
 class Statement {
 public:
-    explicit Statement(SQLHDBC dbc)
+    explicit Statement(const zv::odbc::Connection& connection) : connection_(connection)
     {
-        if (!SQL_SUCCEEDED(zv::odbc::allocStatement(dbc, &h_))) h_ = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(zv::odbc::allocStatement(connection.dbc, &h_))) h_ = SQL_NULL_HSTMT;
     }
-    ~Statement()
-    {
-        if (h_) SQLFreeHandle(SQL_HANDLE_STMT, h_);
-    }
+    ~Statement() { zv::odbc::freeStatement(&h_, &connection_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     SQLHSTMT get() const { return h_; }
 
 private:
+    const zv::odbc::Connection& connection_;
     SQLHSTMT h_ = SQL_NULL_HSTMT;
 };
 
@@ -144,11 +142,11 @@ HRESULT COdbcSession::GetRowset(IUnknown* outer, REFGUID schema, const std::vect
     if (!rowset) return E_POINTER;
     *rowset = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    Statement stmt(conn_->dbc);
+    Statement stmt(*conn_);
     if (!stmt.get())
         return postErrors(E_FAIL, zv::odbc::errorRecords(SQL_HANDLE_DBC, conn_->dbc, E_FAIL, kOdbcProviderSource));
     // The catalog call and the reading of its rows wait for the server.
-    zv::odbc::ServerWait wait(conn_->dbc);
+    zv::odbc::ServerWait wait(conn_.get());
     const auto began = std::chrono::steady_clock::now();
     SQLHSTMT h = stmt.get();
     const std::string& esc = conn_->patternEscape;
@@ -402,7 +400,7 @@ HRESULT COdbcSession::GetRowset(IUnknown* outer, REFGUID schema, const std::vect
     if (FAILED(hr)) return hr;
     // No rows may be a listing the driver gave up without a word: it is no answer.
     if (rows.empty())
-        if (std::string failure = zv::odbc::emptyCatalogFailure(conn_->dbc, std::chrono::steady_clock::now() - began,
+        if (std::string failure = zv::odbc::emptyCatalogFailure(*conn_, std::chrono::steady_clock::now() - began,
                                                                 listed(schema, r), restriction(r, 2));
             !failure.empty())
             return postError(E_FAIL, failure, kOdbcProviderSource);

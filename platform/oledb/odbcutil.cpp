@@ -74,6 +74,43 @@ std::vector<zv::oledb::ErrorRecord> errorRecords(SQLSMALLINT handleType, SQLHAND
     return out;
 }
 
+void Connection::close()
+{
+    if (dbc) {
+        if (connected) SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+    if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
+    dbc = SQL_NULL_HDBC;
+    env = SQL_NULL_HENV;
+    connected = false;
+    socket = 0;
+}
+
+SQLRETURN discardResults(SQLHSTMT stmt, const Connection& connection)
+{
+    // A driver that never says the results are done is not followed for good.
+    constexpr int kMostResults = 1 << 16;
+    for (int i = 0; stmt && i < kMostResults; ++i) {
+        SQLRETURN rc;
+        {
+            ServerWait wait(&connection);
+            rc = SQLMoreResults(stmt);
+        }
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) return SQL_ERROR;
+    }
+    return SQL_SUCCESS;
+}
+
+void freeStatement(SQLHSTMT* stmt, const Connection* connection)
+{
+    if (!*stmt) return;
+    if (connection && connection->connected) discardResults(*stmt, *connection);
+    SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
+    *stmt = SQL_NULL_HSTMT;
+}
+
 SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt)
 {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, stmt);
@@ -83,9 +120,9 @@ SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt)
     return rc;
 }
 
-void boundSessionWaits(SQLHDBC dbc)
+void boundSessionWaits(const Connection& connection)
 {
-    std::string dbms = infoText(dbc, SQL_DBMS_NAME);
+    std::string dbms = infoText(connection.dbc, SQL_DBMS_NAME);
     for (char& c : dbms) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string seconds = std::to_string(kDefaultQueryTimeoutSeconds);
     std::vector<std::string> settings;
@@ -101,12 +138,12 @@ void boundSessionWaits(SQLHDBC dbc)
         settings = {"SET lock_timeout = " + std::to_string(kDefaultQueryTimeoutSeconds * 1000 + 500)};
     for (auto& sql : settings) {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
-        if (!SQL_SUCCEEDED(allocStatement(dbc, &stmt))) return;
+        if (!SQL_SUCCEEDED(allocStatement(connection.dbc, &stmt))) return;
         {
-            ServerWait wait(dbc);
+            ServerWait wait(&connection);
             SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
         }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        freeStatement(&stmt, &connection);
     }
 }
 
@@ -146,12 +183,10 @@ CatalogListed tablesOfType(std::string_view type)
                           : CatalogListed::OtherTables;
 }
 
-std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook, CatalogListed listed,
-                                const std::optional<std::string>& table)
+std::string emptyCatalogFailure(const Connection& connection, std::chrono::steady_clock::duration callTook,
+                                CatalogListed listed, const std::optional<std::string>& table)
 {
-    // Reading the catalog of a database file that nobody holds takes milliseconds.
-    if (callTook < std::chrono::seconds(1)) return "";
-    std::string dbms = infoText(dbc, SQL_DBMS_NAME);
+    std::string dbms = infoText(connection.dbc, SQL_DBMS_NAME);
     for (char& c : dbms) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (dbms.find("sqlite") == std::string::npos) return "";
     const char* what = "tables";
@@ -187,26 +222,27 @@ std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration
     SQLLEN nameLength = static_cast<SQLLEN>(name.size());
     if (table) sql += " and name = ?";
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(allocStatement(dbc, &stmt))) return "";
+    if (!SQL_SUCCEEDED(allocStatement(connection.dbc, &stmt))) return "";
     std::string failure;
     SQLRETURN rc = SQL_SUCCESS;
     if (table)
         rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(name.size(), 1), 0,
                               name.data(), nameLength, &nameLength);
     {
-        ServerWait wait(dbc);
+        ServerWait wait(&connection);
         if (SQL_SUCCEEDED(rc)) rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
         if (SQL_SUCCEEDED(rc)) rc = SQLFetch(stmt);
     }
     if (!SQL_SUCCEEDED(rc)) {
+        // The database's own words say why (held by another program, no database at all, ...).
         std::string why = firstMessage(SQL_HANDLE_STMT, stmt);
         if (why.empty()) why = "the database could not be read";
-        failure = why + ": another program holds the database, so its " + what + " could not be listed.";
+        failure = why + ": its " + what + " could not be listed.";
     } else if (counted && getInteger(stmt, 1).value_or(0) > 0) {
         failure = std::string("database is locked: another program held the database while its ") + what +
                   " were listed, so the listing ended early. List them again.";
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    freeStatement(&stmt, &connection);
     return failure;
 }
 

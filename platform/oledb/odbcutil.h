@@ -25,14 +25,45 @@ inline constexpr int kDefaultLoginTimeoutSeconds = 5;
 // by another session, a long query) before the driver gives up with its text.
 inline constexpr int kDefaultQueryTimeoutSeconds = 5;
 
+// One connection of the program to a data source (ZVDB's own ODBC connects and the OLE DB
+// provider's alike): its handles, shared by the objects that use them, and what was noted of it
+// as its connect returned (zv::odbc::connectNoted). Ended by close or its destruction, which
+// disconnects and frees the handles for all of its users at once.
+struct Connection {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
+    std::string patternEscape;  // the driver's search-pattern escape
+    // The socket through which the driver talks to the server, by its inode (0: not known): the
+    // one stream socket its connect added while no other connect ran. A wait of the connection
+    // past its bound is ended by shutting it down (zv::odbc::ServerWait).
+    unsigned long long socket = 0;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+    void close();
+};
+
 // Allocates a statement handle on dbc that carries the default query time-out;
 // every statement and catalog call of the program is made on one.
 SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt);
+// Reads past every result the statement on stmt still holds after the one it is at (a
+// batch's later statements, a procedure's), so that its connection takes the next statement:
+// a driver may keep the connection busy with results nobody read. Waits for the server under
+// the connection's bound. SQL_SUCCESS, or SQL_ERROR with the diagnostics of the first result
+// that failed on stmt (the server runs no statement of a batch after a failed one).
+SQLRETURN discardResults(SQLHSTMT stmt, const Connection& connection);
+// Frees a statement handle (none when null), once every result it holds is discarded while its
+// connection is connected (null: it is not); stmt ends null. Every statement handle of the
+// program is freed here.
+void freeStatement(SQLHSTMT* stmt, const Connection* connection);
 // Bounds the server's own waits on a new connection for the databases whose
 // drivers ignore the query time-out (MySQL and MariaDB wait for locks; the
 // PostgreSQL driver's catalog calls do), by session settings of about the same
 // length. Failures are ignored: the settings only bound waits.
-void boundSessionWaits(SQLHDBC dbc);
+void boundSessionWaits(const Connection& connection);
 // The SQLite driver waits for a lock that another connection holds (its connect
 // too) for its own busy time-out, its Timeout attribute in milliseconds, which
 // is minutes unless set and is deaf to the query time-out. Adds the default
@@ -65,18 +96,18 @@ enum class CatalogListed {
 CatalogListed tablesOfType(std::string_view type);
 
 // The SQLite driver answers a catalog call that could not read the catalog (another
-// connection held the database locked) with no rows and no diagnostic, as if the database
-// were empty, also when it waited for a lock that went away. After a catalog call on dbc
-// that gave no rows and waited out the whole lock wait the program sets (a Timeout of the
-// connection string longer than that is taken for it), the text says the database is locked;
-// after one that took a second or more but less, the database is asked by a statement on the
-// same connection: when it fails, the driver's text says why the listing could not be read;
-// when it counts no object the listing would show (the tables and views of sqlite_master,
-// only table's when given), the empty answer stands (""); when it counts some, the listing
-// ended early and the text says so. "" too for a fast answer and for other drivers, which
-// report their failures themselves.
-std::string emptyCatalogFailure(SQLHDBC dbc, std::chrono::steady_clock::duration callTook, CatalogListed listed,
-                                const std::optional<std::string>& table = std::nullopt);
+// connection held the database locked, a file that is no database) with no rows and no
+// diagnostic, as if the database were empty, also when it waited for a lock that went away.
+// After a catalog call on the connection that gave no rows and waited out the whole lock wait the program
+// sets (a Timeout of the connection string longer than that is taken for it), the text says
+// the database is locked; after any other, however fast, the database is asked by a statement
+// on the same connection: when it fails, the driver's text says why the listing could not be
+// read; when it counts no object the listing would show (the tables and views of
+// sqlite_master, only table's when given), the empty answer stands (""); when it counts some,
+// the listing ended early and the text says so. "" for other drivers, which report their
+// failures themselves.
+std::string emptyCatalogFailure(const Connection& connection, std::chrono::steady_clock::duration callTook,
+                                CatalogListed listed, const std::optional<std::string>& table = std::nullopt);
 
 // Why a data source name, user and password cannot be passed to SQLConnect as
 // themselves (a null character, a name longer than ODBC allows); "" when they can.

@@ -99,10 +99,7 @@ COdbcRowset::COdbcRowset(std::shared_ptr<OdbcConnection> conn, SQLHSTMT stmt, st
     : conn_(std::move(conn)), stmt_(stmt), text_(std::move(text)), params_(std::move(params))
 {}
 
-COdbcRowset::~COdbcRowset()
-{
-    if (stmt_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-}
+COdbcRowset::~COdbcRowset() { zv::odbc::freeStatement(&stmt_, conn_.get()); }
 
 HRESULT COdbcRowset::describe()
 {
@@ -146,7 +143,7 @@ HRESULT COdbcRowset::fetchOne(bool* gotRow)
     started_ = true;
     SQLRETURN rc;
     {
-        zv::odbc::ServerWait wait(conn_->dbc);
+        zv::odbc::ServerWait wait(conn_.get());
         rc = SQLFetch(stmt_);
     }
     if (rc == SQL_NO_DATA) {
@@ -196,10 +193,12 @@ HRESULT COdbcRowset::ReleaseRows(DBCOUNTITEM, const HROW*) { return S_OK; }
 HRESULT COdbcRowset::RestartPosition(HCHAPTER)
 {
     if (!started_) return S_OK;
+    // The results after the rows read are read too, so that the connection takes the run again.
+    zv::odbc::discardResults(stmt_, *conn_);
     SQLFreeStmt(stmt_, SQL_CLOSE);
     SQLRETURN rc;
     {
-        zv::odbc::ServerWait wait(conn_->dbc);
+        zv::odbc::ServerWait wait(conn_.get());
         rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
     }
     started_ = false;

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -44,11 +46,18 @@ long long nowNs()
 // waiting on a socket at that moment (busy in the driver, or between reads).
 constexpr long long kRetryNs = 200'000'000;
 
+class ConnectWatch;
+
 // One per thread that guards a call: its kernel id and the deadline of the call it
-// is in (0: none). The caller writes the deadline; the watchdog only reads it.
+// is in (0: none), with the socket of that call's connection. The caller writes them;
+// the watchdog only reads them.
 struct Slot {
     pid_t tid = 0;
     std::atomic<long long> deadline{0};
+    // The inode of the guarded connection's socket (0: not known), stored before the deadline.
+    std::atomic<unsigned long long> socket{0};
+    // The connect under way on the thread (null: none); set and read under the watchdog's lock.
+    const ConnectWatch* connecting = nullptr;
     long long ended = 0;  // the deadline the watchdog acted on or gave up (watchdog's own)
     // The deadline of a call the watchdog could not end: the thread says so in its next
     // diagnostics, once (the watchdog sets it, the thread takes it).
@@ -66,41 +75,48 @@ bool readOwnMemory(void* to, unsigned long long from, size_t length, bool* refus
     return false;
 }
 
-// The descriptors a thread is blocked on, read from the kernel's view of its system call;
-// *refused set when they are in memory the kernel does not let the watchdog read.
-std::vector<int> waitedDescriptors(pid_t tid, bool* refused)
+// What a thread is blocked on, from the kernel's view of its system call.
+struct Waiting {
+    bool onDescriptors = false;  // in a call that waits for descriptors (not asleep, not computing)
+    std::vector<int> fds;        // the descriptors, where the kernel shows them
+    bool hidden = false;         // they are in memory the kernel does not let the watchdog read
+};
+
+// nullopt when the kernel does not say.
+std::optional<Waiting> waitOf(pid_t tid)
 {
-    std::vector<int> fds;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(tid));
     FILE* f = std::fopen(path, "re");
-    if (!f) return fds;
+    if (!f) return std::nullopt;
     char line[512] = {};
     const bool read = std::fgets(line, sizeof line, f) != nullptr;
     std::fclose(f);
-    if (!read) return fds;
+    if (!read) return std::nullopt;
+    Waiting waiting;
     char* p = line;
     char* end = nullptr;
     const long nr = std::strtol(p, &end, 10);
-    if (end == p) return fds;  // "running": not in a system call
+    if (end == p) return waiting;  // "running": not in a system call
     unsigned long long arg[6] = {};
     for (auto& a : arg) {
         p = end;
         a = std::strtoull(p, &end, 16);
-        if (end == p) return fds;
+        if (end == p) return waiting;
     }
     auto pollSet = [&](unsigned long long address, unsigned long long count) {
         pollfd set[64];
         count = std::min<unsigned long long>(count, 64);
-        if (count && readOwnMemory(set, address, count * sizeof(pollfd), refused))
-            for (unsigned long long i = 0; i < count; ++i) fds.push_back(set[i].fd);
+        if (count && readOwnMemory(set, address, count * sizeof(pollfd), &waiting.hidden))
+            for (unsigned long long i = 0; i < count; ++i) waiting.fds.push_back(set[i].fd);
     };
     auto selectSet = [&](unsigned long long address, unsigned long long count) {
         fd_set set;
-        if (!address || !readOwnMemory(&set, address, sizeof set, refused)) return;
+        if (!address || !readOwnMemory(&set, address, sizeof set, &waiting.hidden)) return;
         for (int fd = 0; fd < static_cast<int>(std::min<unsigned long long>(count, FD_SETSIZE)); ++fd)
-            if (FD_ISSET(fd, &set)) fds.push_back(fd);
+            if (FD_ISSET(fd, &set)) waiting.fds.push_back(fd);
     };
+    waiting.onDescriptors = true;
     switch (nr) {
     case SYS_read:
     case SYS_readv:
@@ -110,7 +126,7 @@ std::vector<int> waitedDescriptors(pid_t tid, bool* refused)
     case SYS_recvmsg:
     case SYS_sendto:
     case SYS_sendmsg:
-    case SYS_connect: fds.push_back(static_cast<int>(arg[0])); break;
+    case SYS_connect: waiting.fds.push_back(static_cast<int>(arg[0])); break;
 #ifdef SYS_poll
     case SYS_poll:
 #endif
@@ -122,9 +138,9 @@ std::vector<int> waitedDescriptors(pid_t tid, bool* refused)
         selectSet(arg[1], arg[0]);
         selectSet(arg[2], arg[0]);
         break;
-    default: break;
+    default: waiting.onDescriptors = false; break;
     }
-    return fds;
+    return waiting;
 }
 
 // A stream socket that talks to a peer (connected or connecting), not one that listens.
@@ -138,6 +154,71 @@ bool streamSocket(int fd)
     length = sizeof value;
     return getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &value, &length) == 0 && value == 0;
 }
+
+// The sockets the process holds, as descriptor and inode.
+std::vector<std::pair<int, unsigned long long>> heldSockets()
+{
+    std::vector<std::pair<int, unsigned long long>> sockets;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return sockets;
+    const int own = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end || fd == own || fd < 0 || fd > INT_MAX) continue;
+        struct stat st {};
+        if (fstat(static_cast<int>(fd), &st) == 0 && S_ISSOCK(st.st_mode))
+            sockets.push_back({static_cast<int>(fd), static_cast<unsigned long long>(st.st_ino)});
+    }
+    closedir(dir);
+    return sockets;
+}
+
+// The descriptor of the stream socket with that inode; -1 when the process holds none.
+int descriptorOf(unsigned long long socket)
+{
+    for (const auto& [fd, inode] : heldSockets())
+        if (inode == socket && streamSocket(fd)) return fd;
+    return -1;
+}
+
+// Connects begun, and those under way: a connect counts itself in before it makes a socket.
+std::atomic<unsigned long long> connectsBegun{0};
+std::atomic<int> connectsUnderWay{0};
+
+class Watchdog;
+
+// One connect under way on this thread, with the sockets the process held before it: a socket
+// it adds is its connection's, as long as no other connect was under way meanwhile. Nothing
+// waits for another connect: one that overlapped another knows no socket.
+class ConnectWatch {
+public:
+    ConnectWatch();
+    ~ConnectWatch();
+    ConnectWatch(const ConnectWatch&) = delete;
+    ConnectWatch& operator=(const ConnectWatch&) = delete;
+
+    // The inode of the one stream socket the connect added so far; 0 when it added none or
+    // several, or when another connect began or was under way since it began.
+    unsigned long long added() const
+    {
+        if (!alone_ || connectsBegun.load() != number_) return 0;
+        unsigned long long found = 0;
+        for (const auto& [fd, inode] : heldSockets()) {
+            if (std::binary_search(before_.begin(), before_.end(), inode) || !streamSocket(fd)) continue;
+            if (found && found != inode) return 0;
+            found = inode;
+        }
+        // A connect that began while the sockets were read may have added one of them.
+        return connectsBegun.load() == number_ ? found : 0;
+    }
+
+private:
+    unsigned long long number_ = 0;
+    bool alone_ = false;
+    std::vector<unsigned long long> before_;
+    Slot& slot_;
+};
 
 class Watchdog {
 public:
@@ -161,6 +242,12 @@ public:
         std::lock_guard lock(mutex_);
         std::erase(slots_, slot);
     }
+    // The connect under way on the slot's thread (null: it ended).
+    void watchConnect(Slot& slot, const ConnectWatch* watch)
+    {
+        std::lock_guard lock(mutex_);
+        slot.connecting = watch;
+    }
     // A slot was given deadline: the watchdog is woken only when it sleeps past it.
     void armed(long long deadline)
     {
@@ -173,19 +260,34 @@ public:
 private:
     enum class Ending { Ended, NotWaiting, Unreadable };
 
-    // Shuts down the socket the slot's thread waits on.
+    // Shuts down the socket of the connection the slot's thread waits for.
     Ending endWait(Slot& slot, long long deadline)
     {
-        bool ended = false, refused = false;
-        for (int fd : waitedDescriptors(slot.tid, &refused)) {
-            // The thread may have left the call meanwhile: only the call past its bound is ended.
-            if (!streamSocket(fd) || slot.deadline.load() != deadline) continue;
+        // A thread asleep or computing is looked at again: the driver may be waiting out a lock.
+        const std::optional<Waiting> waiting = waitOf(slot.tid);
+        if (waiting && !waiting->onDescriptors) return Ending::NotWaiting;
+        // The connection's socket, noted as its connect returned, or the one a connect under way
+        // alone added so far.
+        unsigned long long socket = slot.socket.load();
+        if (!socket && slot.connecting) socket = slot.connecting->added();
+        const int noted = socket ? descriptorOf(socket) : -1;
+        // The thread may have left the call meanwhile: only the call past its bound is ended.
+        if (slot.deadline.load() != deadline) return Ending::NotWaiting;
+        if (noted >= 0) {
             // The server stays silent: its connection is given up, and the driver's
             // blocked call returns with the driver's own text.
+            shutdown(noted, SHUT_RDWR);
+            return Ending::Ended;
+        }
+        // No socket known (connects that overlapped, a driver with several): the one the thread waits on.
+        if (!waiting) return Ending::NotWaiting;
+        bool ended = false;
+        for (int fd : waiting->fds) {
+            if (!streamSocket(fd) || slot.deadline.load() != deadline) continue;
             shutdown(fd, SHUT_RDWR);
             ended = true;
         }
-        return ended ? Ending::Ended : refused ? Ending::Unreadable : Ending::NotWaiting;
+        return ended ? Ending::Ended : waiting->hidden ? Ending::Unreadable : Ending::NotWaiting;
     }
 
     // The call waits on what the kernel hides: it is left to the driver, and said once.
@@ -274,46 +376,78 @@ Slot& threadSlot()
     return mine.slot;
 }
 
+ConnectWatch::ConnectWatch() : slot_(threadSlot())
+{
+    number_ = connectsBegun.fetch_add(1) + 1;
+    alone_ = connectsUnderWay.fetch_add(1) == 0;
+    if (alone_)
+        for (const auto& [fd, inode] : heldSockets()) before_.push_back(inode);
+    std::sort(before_.begin(), before_.end());
+    Watchdog::instance().watchConnect(slot_, this);
+}
+
+ConnectWatch::~ConnectWatch()
+{
+    Watchdog::instance().watchConnect(slot_, nullptr);
+    connectsUnderWay.fetch_sub(1);
+}
+
 }  // namespace
 
 std::string unboundedWaitText()
 {
-    return "The wait for the database server is not bounded: this system does not let the program see what a "
-           "call waits on (process_vm_readv is refused), and the driver has no time-out of its own for that wait.";
+    return "The wait for the database server is not bounded: the connection's socket is not known (another "
+           "connect was under way as it was made, or its driver holds several), this system does not let the program "
+           "see what a call waits on "
+           "(process_vm_readv is refused), and the driver has no time-out of its own for that wait.";
 }
 
 bool takeUnboundedWait() { return known && known->unbounded.exchange(0) != 0; }
 
-SQLRETURN connectNoted(SQLHDBC dbc, const std::function<SQLRETURN()>& connect)
+SQLRETURN connectNoted(Connection& connection, const std::function<SQLRETURN()>& connect)
 {
     SQLULEN seconds = 0;
-    if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, &seconds, 0, nullptr)))
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(connection.dbc, SQL_ATTR_LOGIN_TIMEOUT, &seconds, 0, nullptr)))
         seconds = kDefaultLoginTimeoutSeconds;
-    // A login time-out of 0 asks for none: the connect may wait as long as the server does.
-    if (seconds == 0) return connect();
-    ServerWait wait(static_cast<int>(std::min<SQLULEN>(seconds, INT_MAX - kServerSilenceGraceSeconds)) +
-                    kServerSilenceGraceSeconds);
-    return connect();
+    const ConnectWatch watch;
+    SQLRETURN rc;
+    {
+        // A login time-out of 0 asks for none: the connect may wait as long as the server does.
+        ServerWait wait(seconds == 0
+                            ? 0
+                            : static_cast<int>(std::min<SQLULEN>(seconds, INT_MAX - kServerSilenceGraceSeconds)) +
+                                  kServerSilenceGraceSeconds);
+        rc = connect();
+    }
+    if (SQL_SUCCEEDED(rc)) {
+        connection.connected = true;
+        connection.socket = watch.added();
+    }
+    return rc;
 }
 
-ServerWait::ServerWait(SQLHDBC dbc)
+ServerWait::ServerWait(const Connection* connection)
 {
-    if (dbc) arm(kDefaultQueryTimeoutSeconds + kServerSilenceGraceSeconds);
+    if (connection && connection->connected)
+        arm(kDefaultQueryTimeoutSeconds + kServerSilenceGraceSeconds, connection->socket);
 }
 
 ServerWait::ServerWait(int seconds)
 {
-    if (seconds > 0) arm(seconds);
+    if (seconds > 0) arm(seconds, 0);
 }
 
-void ServerWait::arm(int seconds)
+void ServerWait::arm(int seconds, unsigned long long socket)
 {
     Slot& slot = threadSlot();
     previous_ = slot.deadline.load(std::memory_order_relaxed);
     const long long deadline = nowNs() + seconds * 1'000'000'000LL;
     if (previous_ && previous_ <= deadline) return;  // an outer guard ends first
+    previousSocket_ = slot.socket.load(std::memory_order_relaxed);
     // A note of an earlier call is no note of this one (only this thread reads it).
     slot.unbounded.store(0, std::memory_order_relaxed);
+    // The socket is seen by a watchdog that sees the deadline stored after it.
+    slot.socket.store(socket, std::memory_order_relaxed);
     slot.deadline.store(deadline);
     armed_ = true;
     Watchdog::instance().armed(deadline);
@@ -323,7 +457,10 @@ ServerWait::~ServerWait()
 {
     // Release is enough: before this thread can block in another call, the kernel's
     // scheduling has made the store visible to the watchdog's second look.
-    if (armed_) threadSlot().deadline.store(previous_, std::memory_order_release);
+    if (!armed_) return;
+    Slot& slot = threadSlot();
+    slot.socket.store(previousSocket_, std::memory_order_relaxed);
+    slot.deadline.store(previous_, std::memory_order_release);
 }
 
 }  // namespace zv::odbc

@@ -4,14 +4,19 @@
 // a server that stops answering altogether (a stopped process, a machine gone, a
 // server that takes the connection and never greets) cannot say anything, and a
 // driver blocked on its socket, or deaf to the time-out, never returns. So a
-// call that waits longer than its time-out and a grace has the socket its thread
-// is blocked on shut down: the driver returns at once with its own text for a
-// lost connection, and the connection stays unusable until it is opened again.
+// call that waits longer than its time-out and a grace has its connection's
+// socket shut down: the driver returns at once with its own text for a lost
+// connection, and the connection stays unusable until it is opened again.
 //
-// The socket is the one the guarded thread waits on at that moment, read from
-// the kernel, so it is known for sure without noting anything at connect time:
-// connects never wait on each other, and guarding a call costs a clock read and
-// three atomic stores on the caller's thread, no allocation and no wake-up.
+// The socket is the connection's own, noted as its connect returned: the one
+// stream socket the connect added while no other connect ran (a connect still
+// running alone is looked at the same way when its own bound passes). Nothing
+// is read of the waiting thread, so a sandbox that hides what another thread
+// waits on changes nothing, and connects never wait on each other. Where no
+// socket is known (connects that overlapped, a driver with several sockets),
+// the socket the guarded thread is blocked on is read from the kernel at that
+// moment. Guarding a call costs a clock read and a few atomic stores on the
+// caller's thread, no allocation and no wake-up.
 
 #include <functional>
 #include <string>
@@ -24,33 +29,40 @@ namespace zv::odbc {
 // connection is given up for a server that no longer answers.
 inline constexpr int kServerSilenceGraceSeconds = 5;
 
-// Connects through connect (SQLConnect or SQLDriverConnect on dbc), bounded by
-// the login time-out set on dbc (none when it is 0) and the grace: a driver that
-// ignores the time-out is ended all the same. Answers connect's result.
-SQLRETURN connectNoted(SQLHDBC dbc, const std::function<SQLRETURN()>& connect);
+struct Connection;
 
-// Where the kernel hides what a call waits on (a sandbox that refuses process_vm_readv),
-// the watchdog cannot end it: the log says so once, and so do the next diagnostics of the
-// thread whose call it was (takeUnboundedWait answers true once, until the thread's next guard).
+// Connects through connect (SQLConnect or SQLDriverConnect on the connection's
+// handle), bounded by the login time-out set on it (none when it is 0) and the
+// grace: a driver that ignores the time-out is ended all the same. Once connect
+// succeeds, the connection is connected and its socket noted. Answers connect's
+// result.
+SQLRETURN connectNoted(Connection& connection, const std::function<SQLRETURN()>& connect);
+
+// Where neither the connection's socket is known nor the kernel shows what a call waits on (a
+// sandbox that refuses process_vm_readv), the watchdog cannot end it: the log says so once, and
+// so do the next diagnostics of the thread whose call it was (takeUnboundedWait answers true
+// once, until the thread's next guard).
 std::string unboundedWaitText();
 bool takeUnboundedWait();
 
 // While one lives, the calls it guards on this thread may wait for the server of
-// dbc (none when null) for the query time-out and the grace; after that the
-// socket the thread waits on is shut down. Guards nest: the outer bound holds.
+// the connection (none when null or not connected) for the query time-out and the
+// grace; after that the connection's socket is shut down. Guards nest: the outer
+// bound holds.
 class ServerWait {
 public:
-    explicit ServerWait(SQLHDBC dbc);
-    // A bound of its own, from now.
+    explicit ServerWait(const Connection* connection);
+    // A bound of its own, from now, for a connect under way.
     explicit ServerWait(int seconds);
     ~ServerWait();
     ServerWait(const ServerWait&) = delete;
     ServerWait& operator=(const ServerWait&) = delete;
 
 private:
-    void arm(int seconds);
+    void arm(int seconds, unsigned long long socket);
     bool armed_ = false;
     long long previous_ = 0;
+    unsigned long long previousSocket_ = 0;
 };
 
 }  // namespace zv::odbc
