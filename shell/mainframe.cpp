@@ -354,7 +354,7 @@ void CMainFrame::activationMoved()
     if (own && own == barClick_ && !QApplication::mouseButtons()) {
         barClick_ = nullptr;
         QWidget* back = barReturn_;
-        if (back && back->isVisible() && isOwnWindow(back)) giveBackFromBar(back);
+        if (back && back->isVisible() && isOwnWindow(back)) handActivationAsTheUser(back);
     } else if (own && own != barClick_) {
         barClick_ = nullptr;
     }
@@ -363,6 +363,14 @@ void CMainFrame::activationMoved()
     activeOwn_ = own;
     // A bar floating off the frame takes the activation with a click on it; a button of it gives it back.
     if (own && qobject_cast<QToolBar*>(own) && left && !qobject_cast<QToolBar*>(left)) barReturn_ = left;
+    // A floating pane docked or closed while it had the activation (it is lost as the pane hides): the window
+    // manager gives it to the window active before, maybe another program's, or to none; the frame takes it, as
+    // when the pane shows a page.
+    if (left && left != this && own != this && (left->isHidden() || !left->isWindow()) && isVisible() &&
+        !isMinimized()) {
+        handActivationAsTheUser(this);
+        return;
+    }
     // Lost to a box of the program or to another program; from one of the program's windows to another the
     // keys follow the user.
     if (!own || left) return;
@@ -450,14 +458,6 @@ void CMainFrame::serveKeysReturn(QWidget* activated)
     if (window != activated) handActivation(window);
 }
 
-void CMainFrame::ownWindowHidden(QWidget* window)
-{
-    // Docked or closed by the user: the window manager would activate the window that was active before it,
-    // maybe another program's; the frame takes the activation instead, as a page shown from the pane does.
-    if (closed_ || !created_ || !isVisible() || isMinimized() || !isOwnWindow(window)) return;
-    handActivation(this);
-}
-
 void CMainFrame::handActivation(QWidget* window)
 {
     handedTo_ = window;
@@ -485,10 +485,11 @@ void CMainFrame::clickedIn(QWidget* widget)
     if (handedTo_ != window && (handedTo_ || QApplication::activeWindow() != window)) handActivation(window);
 }
 
-void CMainFrame::giveBackFromBar(QWidget* window)
+void CMainFrame::handActivationAsTheUser(QWidget* window)
 {
-    // Asked for as the user's act: the bar's activation came from the user's own press, and a request of
-    // the program's, stamped no later than that press or its release, would lose against it.
+    // Asked for as the user's act: a bar's activation came from the user's own press, and a request of the
+    // program's, stamped no later than that press or its release, would lose against it; the window manager
+    // would weigh one after a pane the user closed against the program it activates then.
     handedTo_ = window;
     zv::ui::activateAsTheUser(window);
 }
@@ -498,7 +499,7 @@ void CMainFrame::barButtonReleased()
     // Given back once the bar has the activation; else when it arrives (activationMoved).
     if (!barClick_ || QApplication::activeWindow() != barClick_) return;
     barClick_ = nullptr;
-    if (barReturn_ && barReturn_->isVisible() && isOwnWindow(barReturn_)) giveBackFromBar(barReturn_);
+    if (barReturn_ && barReturn_->isVisible() && isOwnWindow(barReturn_)) handActivationAsTheUser(barReturn_);
 }
 
 void CMainFrame::showPane(int pane)
@@ -613,16 +614,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
                 barButtonReleased();
         }
     }
-    // The program's boxes and dialogs make and bound the return of the keys; a floating pane that had the
-    // activation hands it to the frame when it goes.
+    // The program's boxes and dialogs make and bound the return of the keys.
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow()) {
-        auto* window = static_cast<QWidget*>(watched);
-        const bool shown = event->type() == QEvent::Show;
-        if (window->isModal())
-            shown ? boxShown() : boxClosed(window);
-        else if (!shown && !event->spontaneous() && window == activeOwn_ && window != this)
-            ownWindowHidden(window);
+        static_cast<QWidget*>(watched)->isWindow() && static_cast<QWidget*>(watched)->isModal()) {
+        if (event->type() == QEvent::Show)
+            boxShown();
+        else
+            boxClosed(static_cast<QWidget*>(watched));
     }
     // The activation moves between the frame, the panes floating off it and the program's boxes.
     if (event->type() == QEvent::ActivationChange && watched->isWidgetType() &&

@@ -150,15 +150,14 @@ private:
     void boxClosed(QWidget* box);
     void serveKeysReturn(QWidget* activated);
     void endKeysReturn();
-    // A floating pane that had the activation was docked or closed.
-    void ownWindowHidden(QWidget* window);
     // Asks for the activation of one of the program's windows; a click elsewhere overrules the request.
     void handActivation(QWidget* window);
     // A mouse button pressed on widget: the user's choice of where the keys go.
     void clickedIn(QWidget* widget);
     // A mouse button released: a floating bar whose button was pressed gives the activation back.
     void barButtonReleased();
-    void giveBackFromBar(QWidget* window);
+    // The same asked for as the user's own act (a bar's button released, a floating pane docked or closed).
+    void handActivationAsTheUser(QWidget* window);
 
     CZVFrameworkApp& app_;
     CZVViewHelper* view_ = nullptr;

@@ -1045,7 +1045,7 @@ TEST_F(KeysRightAfterABox, TheLetterAfterTheClosingReturnReachesTheDialog)
         if (!modal || !modal->isActiveWindow() || !focus || focus->window() != modal) return;
         if (qobject_cast<QMessageBox*>(modal)) {
             if (!answer)
-                answer = zv::test::xdotoolAsync({"key", "Return", "type", "--delay", "40", "Fresh", "key", "Return"});
+                answer = zv::test::xdotoolAsync({"key", "--delay", "40", "Return", "F", "r", "e", "s", "h", "Return"});
             return;
         }
         auto* name = modal->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
