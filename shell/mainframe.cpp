@@ -100,7 +100,7 @@ bool CMainFrame::create()
     // Another program activated with none of the program's boxes up ends the return from a box: the user
     // comes back later by a way of their own, which the window activated then answers.
     activeWatch_ = std::make_unique<zv::ui::ActiveWindowWatch>([this](bool anotherProgram) {
-        if (anotherProgram && !QApplication::activeModalWidget()) dropKeysNote();
+        if (anotherProgram && !QApplication::activeModalWidget()) endKeysReturn();
     });
 
     // The command router, the interface texts and the other parts the frame's widgets use.
@@ -307,24 +307,26 @@ void CMainFrame::setStatusPaneText(int pane, const std::string& text)
 
 // --- event reactions ------------------------------------------------------------
 
+namespace {
+// How long after the last box closed the keys wait to go back where they were: the window manager answers the
+// close by activating one of the program's windows long before; with none running, no return is served later.
+constexpr int kKeysReturnBound = 2000;
+}  // namespace
+
 void CMainFrame::activatePageView()
 {
     noteActivity();
-    keysBeforeModal_.clear();
-    keysWindow_ = nullptr;
     if (!view_ || !view_->hasView()) return;
     QWidget* active = QApplication::activeWindow();
-    // With another program active and none of the program's boxes up there is no return to serve: the
-    // window the user activates later takes the keys its own way.
-    const bool outside = !active && !QApplication::activeModalWidget() && zv::ui::anotherProgramActive();
-    if (active != this && !outside) {
-        // The page view was given the keys on purpose (a page shown from a dialog, just after one
-        // closed, or from a pane floating off the frame): they go there when one of the program's
-        // windows gets the activation next, whichever it is, as the return from that dialog.
-        keysBeforeModal_.emplace_back(view_);
-        keysWindow_ = this;
-        // Shown from a floating pane, the frame takes the activation from it.
-        if (isOwnWindow(active)) handActivation(this);
+    if (keysReturn_) {
+        // A page shown from a box or dialog, or just after one closed: the return of the keys takes them there.
+        keysReturn_->kept.assign(1, view_);
+        keysReturn_->window = this;
+    } else if (active != this && isOwnWindow(active)) {
+        // Shown from a floating pane, the frame takes the activation from it (and its window's keys are the page
+        // view's). With no window of the program active there is nothing to answer: the window activated later
+        // takes the keys its own way.
+        handActivation(this);
     }
     setFocus();
     view_->setFocus();
@@ -352,7 +354,7 @@ void CMainFrame::activationMoved()
     if (own && own == barClick_ && !QApplication::mouseButtons()) {
         barClick_ = nullptr;
         QWidget* back = barReturn_;
-        if (back && back->isVisible() && isOwnWindow(back)) giveBackFromBar(back);
+        if (back && back->isVisible() && isOwnWindow(back)) handActivationAsTheUser(back);
     } else if (own && own != barClick_) {
         barClick_ = nullptr;
     }
@@ -361,39 +363,63 @@ void CMainFrame::activationMoved()
     activeOwn_ = own;
     // A bar floating off the frame takes the activation with a click on it; a button of it gives it back.
     if (own && qobject_cast<QToolBar*>(own) && left && !qobject_cast<QToolBar*>(left)) barReturn_ = left;
-    if (!own) {
-        // Lost to a modal window of the program (the keys are kept) or to another program.
-        if (left) keepKeysForModal(left);
+    // A floating pane docked or closed while it had the activation (it is lost as the pane hides): the window
+    // manager gives it to the window active before, maybe another program's, or to none; the frame takes it, as
+    // when the pane shows a page.
+    if (left && left != this && own != this && (left->isHidden() || !left->isWindow()) && isVisible() &&
+        !isMinimized()) {
+        handActivationAsTheUser(this);
         return;
     }
-    // From one of the program's windows to another the keys follow the user, unless the page
-    // view was given them meanwhile.
-    if (left && !(own == this && keysWindow_ == this)) return;
-    // Back from a box or dialog of the program's own they go where the user was typing;
-    // activated from outside the program the page view takes them.
-    if (keysWindow_)
-        returnKeysAfterModal(own);
+    // Lost to a box of the program or to another program; from one of the program's windows to another the
+    // keys follow the user.
+    if (!own || left) return;
+    // Back from a box or dialog of the program's own the keys go where the user was typing; activated from
+    // outside the program the page view takes them.
+    if (keysReturn_)
+        serveKeysReturn(own);
     else if (own == this)
         activatePageView();
 }
 
-void CMainFrame::keepKeysForModal(QWidget* window)
+void CMainFrame::boxShown()
 {
-    // Lost to another program, or on its way between the program's windows: where the keys
-    // were given stays.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == window) return;
-    keysBeforeModal_.clear();
-    keysWindow_ = nullptr;
-    for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget()) keysBeforeModal_.emplace_back(w);
-    if (!keysBeforeModal_.empty()) keysWindow_ = window;
+    // A box over another, or shown before the return from the last one was served, answers to the same return.
+    if (keysReturn_) {
+        keysReturn_->bound.stop();
+        return;
+    }
+    QWidget* window = activeOwn_;
+    if (!window || !window->isVisible() || !isOwnWindow(window)) return;
+    auto made = std::make_unique<KeysReturn>();
+    for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget()) made->kept.emplace_back(w);
+    if (made->kept.empty()) return;
+    made->window = window;
+    made->bound.setSingleShot(true);
+    made->bound.setInterval(kKeysReturnBound);
+    connect(&made->bound, &QTimer::timeout, this, &CMainFrame::endKeysReturn);
+    keysReturn_ = std::move(made);
 }
 
-void CMainFrame::returnKeysAfterModal(QWidget* activated)
+void CMainFrame::boxClosed(QWidget* box)
 {
-    const std::vector<QPointer<QWidget>> kept = std::exchange(keysBeforeModal_, {});
-    QWidget* window = keysWindow_;
-    keysWindow_ = nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!keysReturn_ || (modal && modal != box)) return;
+    // Closed while another program has the activation, the box has no return: the user comes back their own way.
+    if (zv::ui::anotherProgramActive()) {
+        endKeysReturn();
+        return;
+    }
+    keysReturn_->bound.start();
+}
+
+void CMainFrame::endKeysReturn() { keysReturn_.reset(); }
+
+void CMainFrame::serveKeysReturn(QWidget* activated)
+{
+    const std::unique_ptr<KeysReturn> served = std::move(keysReturn_);
+    const std::vector<QPointer<QWidget>>& kept = served->kept;
+    QWidget* window = served->window;
     auto takesKeys = [window](QWidget* w) {
         return w && w->window() == window && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
     };
@@ -432,18 +458,6 @@ void CMainFrame::returnKeysAfterModal(QWidget* activated)
     if (window != activated) handActivation(window);
 }
 
-void CMainFrame::boxClosed(QWidget* box)
-{
-    QWidget* modal = QApplication::activeModalWidget();
-    if ((!modal || modal == box) && zv::ui::anotherProgramActive()) dropKeysNote();
-}
-
-void CMainFrame::dropKeysNote()
-{
-    keysBeforeModal_.clear();
-    keysWindow_ = nullptr;
-}
-
 void CMainFrame::handActivation(QWidget* window)
 {
     handedTo_ = window;
@@ -466,15 +480,16 @@ void CMainFrame::clickedIn(QWidget* widget)
         }
         return;
     }
-    // The window clicked gets the activation and the keys, whatever was noted or handed before the click.
-    dropKeysNote();
+    // The window clicked gets the activation and the keys, whatever was to return or handed before the click.
+    endKeysReturn();
     if (handedTo_ != window && (handedTo_ || QApplication::activeWindow() != window)) handActivation(window);
 }
 
-void CMainFrame::giveBackFromBar(QWidget* window)
+void CMainFrame::handActivationAsTheUser(QWidget* window)
 {
-    // Asked for as the user's act: the bar's activation came from the user's own press, and a request of
-    // the program's, stamped no later than that press or its release, would lose against it.
+    // Asked for as the user's act: a bar's activation came from the user's own press, and a request of the
+    // program's, stamped no later than that press or its release, would lose against it; the window manager
+    // would weigh one after a pane the user closed against the program it activates then.
     handedTo_ = window;
     zv::ui::activateAsTheUser(window);
 }
@@ -484,7 +499,7 @@ void CMainFrame::barButtonReleased()
     // Given back once the bar has the activation; else when it arrives (activationMoved).
     if (!barClick_ || QApplication::activeWindow() != barClick_) return;
     barClick_ = nullptr;
-    if (barReturn_ && barReturn_->isVisible() && isOwnWindow(barReturn_)) giveBackFromBar(barReturn_);
+    if (barReturn_ && barReturn_->isVisible() && isOwnWindow(barReturn_)) handActivationAsTheUser(barReturn_);
 }
 
 void CMainFrame::showPane(int pane)
@@ -599,10 +614,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
                 barButtonReleased();
         }
     }
-    // A box closed while another program has the activation has no return: the user comes back their own way.
-    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
-        static_cast<QWidget*>(watched)->isModal())
-        boxClosed(static_cast<QWidget*>(watched));
+    // The program's boxes and dialogs make and bound the return of the keys.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && static_cast<QWidget*>(watched)->isModal()) {
+        if (event->type() == QEvent::Show)
+            boxShown();
+        else
+            boxClosed(static_cast<QWidget*>(watched));
+    }
     // The activation moves between the frame, the panes floating off it and the program's boxes.
     if (event->type() == QEvent::ActivationChange && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow())

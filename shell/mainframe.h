@@ -64,6 +64,8 @@ public:
     void showFrame();
     // The panes have had their first sizes (after the frame was shown and sized).
     bool laidOut() const { return laidOut_; }
+    // Whether the keys wait to go back where they were when one of the program's boxes showed.
+    bool returningKeys() const { return keysReturn_ != nullptr; }
 
     // The title with a project name ("" for none).
     void UpdateTitle(const std::string& projectName);
@@ -141,23 +143,21 @@ private:
     // Something happened that may change what the commands may do (input, the engine, the clipboard).
     void noteActivity() { activity_.restart(); }
     void refreshCommands();
-    // The keys while one of the program's own modal windows has the activation: where they
-    // were (in the frame or in a pane floating off it) is kept when it takes it, and they go
-    // back there, with their window activated, when one of the program's windows gets it back.
+    // The keys' return after the program's own boxes and dialogs (see KeysReturn below).
     bool isOwnWindow(const QWidget* w) const;
     void activationMoved();
-    void keepKeysForModal(QWidget* window);
-    void returnKeysAfterModal(QWidget* activated);
-    // The last of the program's boxes closed: without the activation there is nothing to return from.
+    void boxShown();
     void boxClosed(QWidget* box);
-    void dropKeysNote();
+    void serveKeysReturn(QWidget* activated);
+    void endKeysReturn();
     // Asks for the activation of one of the program's windows; a click elsewhere overrules the request.
     void handActivation(QWidget* window);
     // A mouse button pressed on widget: the user's choice of where the keys go.
     void clickedIn(QWidget* widget);
     // A mouse button released: a floating bar whose button was pressed gives the activation back.
     void barButtonReleased();
-    void giveBackFromBar(QWidget* window);
+    // The same asked for as the user's own act (a bar's button released, a floating pane docked or closed).
+    void handActivationAsTheUser(QWidget* window);
 
     CZVFrameworkApp& app_;
     CZVViewHelper* view_ = nullptr;
@@ -180,10 +180,18 @@ private:
     bool closed_ = false;
     bool placementSaved_ = false;
     bool laidOut_ = false;
-    // The widget that had the keys and its parents up to its window (the frame or a floating
-    // pane), kept while a modal window of the program has the activation (empty otherwise).
-    std::vector<QPointer<QWidget>> keysBeforeModal_;
-    QPointer<QWidget> keysWindow_;
+    // The return of the keys after the program's own boxes and dialogs: where the keys were (the widget
+    // that had them and its parents up to its window, the frame or a pane floating off it) when a box showed
+    // over one of the program's windows. It serves once, as the immediate answer to the close of the last box
+    // up: the first activation of one of the program's windows after that close gets the keys back there.
+    // It ends unserved when the window manager names another program's window with no box up, when the
+    // user presses a mouse button, or kKeysReturnBound after the close, whichever comes first.
+    struct KeysReturn {
+        std::vector<QPointer<QWidget>> kept;
+        QPointer<QWidget> window;
+        QTimer bound;  // runs from the close of the last box up
+    };
+    std::unique_ptr<KeysReturn> keysReturn_;
     // The program's own window (not a modal one) that has the activation, if any.
     QPointer<QWidget> activeOwn_;
     // The window the program asked to activate, until it is active.

@@ -16,6 +16,7 @@ namespace zv::test {
 namespace {
 
 bool requested = false;
+XDisplay* current = nullptr;
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kOpenbox = "/usr/bin/openbox";
@@ -58,6 +59,11 @@ XDisplay::XDisplay()
     }
     name_ = ":" + number;
     ::setenv("DISPLAY", name_.c_str(), 1);
+    if (startWindowManager()) setKeyboard();
+}
+
+bool XDisplay::startWindowManager()
+{
     // A loaded machine may keep the window manager from coming up at the first try.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     int exitCode = -1;
@@ -65,8 +71,8 @@ XDisplay::XDisplay()
         manager_ = std::make_unique<ChildProcess>(endingWithUs({kOpenbox, "--sm-disable"}));
         while (std::chrono::steady_clock::now() < deadline) {
             if (windowManagerRuns()) {
-                setKeyboard();
-                return;
+                error_.clear();
+                return true;
             }
             if ((exitCode = manager_->wait(0ms)) >= 0) break;
             std::this_thread::sleep_for(20ms);
@@ -74,6 +80,16 @@ XDisplay::XDisplay()
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
     error_ = "openbox did not start on " + name_ + " (exit code " + std::to_string(exitCode) + ")";
+    return false;
+}
+
+bool XDisplay::stopWindowManager()
+{
+    if (!manager_) return false;
+    manager_->kill(SIGTERM);
+    manager_.reset();
+    // The root's property would name the ended manager's window still, which a new one may get again.
+    return runProgram({kXprop, "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"}).exitCode == 0;
 }
 
 void XDisplay::setKeyboard()
@@ -89,6 +105,7 @@ void XDisplay::setKeyboard()
 
 XDisplay::~XDisplay()
 {
+    if (current == this) current = nullptr;
     if (manager_) manager_->kill(SIGTERM);
     if (server_) server_->kill(SIGTERM);
 }
@@ -101,10 +118,13 @@ bool shownWindows()
 
 bool shownWindowsRequested() { return requested; }
 
+XDisplay* requestedDisplay() { return current; }
+
 std::unique_ptr<XDisplay> startRequestedDisplay()
 {
     if (!requested) return nullptr;
     auto display = std::make_unique<XDisplay>();
+    current = display.get();
     if (!display->ok()) {
         std::fprintf(stderr, "the tests need shown windows: %s\n", display->error().c_str());
         display.reset();  // no server outlives the program

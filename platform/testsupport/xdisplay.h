@@ -30,6 +30,11 @@ public:
     // ":N", the value for DISPLAY.
     const std::string& name() const { return name_; }
 
+    // Ends the window manager, for steps the user takes while none runs; startWindowManager() starts it again
+    // and waits, within a deadline, until it runs. False when that failed.
+    bool stopWindowManager();
+    bool startWindowManager();
+
 private:
     void setKeyboard();
 
@@ -45,6 +50,9 @@ bool shownWindowsRequested();
 // Starts the display the program asked for and points DISPLAY and the Qt platform
 // at it; null when none was asked for. Exits the program when it cannot start.
 std::unique_ptr<XDisplay> startRequestedDisplay();
+
+// The display the shared Qt main started, while it runs; null when none was asked for.
+XDisplay* requestedDisplay();
 
 // Runs xdotool with args on the current DISPLAY to its end (real input through
 // the X server: "mousemove", "mousedown", "key", ...); true when it succeeded.

@@ -13,7 +13,9 @@ class QWidget;
 namespace zv::ui {
 
 // True when the window manager says another program's window is active; false when one of this
-// program's windows is, none is, or the display does not say (not on X11, no window manager).
+// program's windows is, none is, or the display does not say (not on X11, no window manager). A window
+// the program closed since counts as the program's: the property names it until a window manager names
+// another, and without one it names it for good, so "false" never says the program has the activation.
 bool anotherProgramActive();
 
 // Asks the window manager to activate window (a top-level widget of this program) as the user's own act,

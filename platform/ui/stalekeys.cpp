@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPlatformSurfaceEvent>
 #include <QThread>
 #include <QTimer>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -21,16 +23,64 @@ bool isKey(QEvent::Type type) { return type == QEvent::KeyPress || type == QEven
 
 }  // namespace
 
-StaleKeysForwarder::StaleKeysForwarder() { QCoreApplication::instance()->installEventFilter(this); }
+// A window destroyed this many windows ago no longer gets keys the display handed it before.
+constexpr size_t kDestroyedKept = 16;
+
+StaleKeysForwarder::StaleKeysForwarder()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
 
 StaleKeysForwarder::~StaleKeysForwarder()
 {
-    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeNativeEventFilter(this);
+        app->removeEventFilter(this);
+    }
+}
+
+void StaleKeysForwarder::noteDestroyed(QWindow* window)
+{
+    if (!window->isTopLevel() || window == standIn_.get() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    while (!destroyed_.empty() &&
+           (destroyed_.size() >= kDestroyedKept || destroyed_.front().since.elapsed() >= kLongestWait))
+        destroyed_.pop_front();
+    Destroyed gone{window->winId(), window->transientParent(), {}};
+    gone.since.start();
+    destroyed_.push_back(std::move(gone));
+}
+
+bool StaleKeysForwarder::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (destroyed_.empty() || eventType != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    const uint8_t kind = event->response_type & ~0x80;
+    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+    // Press and release events have one layout.
+    auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    auto gone = std::find_if(destroyed_.begin(), destroyed_.end(), [key](const Destroyed& d) {
+        return d.id == WId(key->event) && d.since.elapsed() < kLongestWait;
+    });
+    if (gone == destroyed_.end()) return false;
+    if (!standIn_) {
+        standIn_ = std::make_unique<QWindow>();
+        standIn_->create();
+    }
+    // The key goes on as one for a hidden window whose way back is the destroyed window's.
+    standIn_->setTransientParent(gone->fallback && gone->fallback->isTopLevel() ? gone->fallback.data() : nullptr);
+    key->event = xcb_window_t(standIn_->winId());
+    return false;
 }
 
 bool StaleKeysForwarder::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::PlatformSurface && watched->isWindowType() &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        noteDestroyed(static_cast<QWindow*>(watched));
     if (passing_ || !watched->isWindowType() || (!isKey(type) && type != QEvent::ShortcutOverride))
         return QObject::eventFilter(watched, event);
     auto* window = static_cast<QWindow*>(watched);
@@ -57,8 +107,8 @@ bool StaleKeysForwarder::eventFilter(QObject* watched, QEvent* event)
     if (stale && !fallback) fallback = window->parent();
     if (waiting_.empty()) {
         // Passed on once the loop that ran the closed window has been left: what its answer set off (a page
-        // made and shown) comes first.
-        captureLevel_ = QThread::currentThread()->loopLevel();
+        // made and shown) comes first. A destroyed window's loop was left before.
+        captureLevel_ = QThread::currentThread()->loopLevel() + (window == standIn_.get() ? 1 : 0);
         waitingSince_.start();
         QCoreApplication::postEvent(this, new QEvent(kPassOn));
     }

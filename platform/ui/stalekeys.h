@@ -5,6 +5,7 @@
 // would take them: letters typed at once after Return would land in the closed dialog's name field
 // instead of the page that opens next.
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -22,8 +23,10 @@ namespace zv::ui {
 // were typed, once the event loop that ran the closed window has been left (at the latest two seconds
 // after the first of them), to the window that has the keyboard focus then, or, while none has, to the
 // hidden window's parent. Keys typed while some are waiting to be passed on wait behind them. The
-// release of a key that was pressed while the window was still shown is dropped.
-class StaleKeysForwarder : public QObject {
+// release of a key that was pressed while the window was still shown is dropped. Keys the display
+// handed to a top-level window that was destroyed since (a box deleted as soon as its loop returned),
+// up to two seconds after it was, are kept the same way, as a hidden window's whose loop was left.
+class StaleKeysForwarder : public QObject, public QAbstractNativeEventFilter {
 public:
     StaleKeysForwarder();
     ~StaleKeysForwarder() override;
@@ -33,11 +36,15 @@ public:
     // Whether keys wait to be passed on.
     bool holding() const { return !waiting_.empty(); }
 
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    void noteDestroyed(QWindow* window);
+
     struct Waiting {
         QPointer<QWindow> fallback;
         std::unique_ptr<QKeyEvent> key;
@@ -47,6 +54,17 @@ private:
     bool passing_ = false;
     int captureLevel_ = 0;        // the event loop's level when the first waiting key came
     QElapsedTimer waitingSince_;  // since then
+    // The top-level windows destroyed in the last two seconds, by their display's id, and where their keys
+    // go back to.
+    struct Destroyed {
+        WId id = 0;
+        QPointer<QWindow> fallback;
+        QElapsedTimer since;
+    };
+    std::deque<Destroyed> destroyed_;
+    // The hidden window that takes a destroyed window's keys: the display's events for the destroyed one
+    // are sent on to it.
+    std::unique_ptr<QWindow> standIn_;
 };
 
 }  // namespace zv::ui

@@ -931,6 +931,30 @@ TEST_F(PageTextInTheIde, CodeSheetSaveAgreesWithThePage)
     EXPECT_TRUE(ui.calls().empty()) << ui.calls()[0].text;
 }
 
+// A suite of its own: the Code sheet's undo across a save.
+class CodeSheetUndoInTheIde : public PageTextInTheIde {};
+
+// Ctrl+S writes the Code sheet and the sheet reads the file again: the same text keeps what the user may
+// undo. Ctrl+Z takes back what was typed before the save, and Ctrl+S writes that.
+TEST_F(CodeSheetUndoInTheIde, CtrlZAfterASaveUndoesWhatWasTyped)
+{
+    const std::string original = "<?php\n// mine\n?>\n";
+    const std::string path = writeCode("About", original);
+    ASSERT_TRUE(showPage("About.zvp", zvModeCode));
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const QString before = code->text();
+    typeAtEndAndSave(code, "x");
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(path) == original + "x" && !code->isModified(); }, 10s))
+        << testing::PrintToString(zv::test::readFile(path));
+    pressKeys("ctrl+z");
+    EXPECT_TRUE(waitFor([&] { return code->text() == before; }, 10s)) << code->text().toStdString();
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(path) == original; }, 10s))
+        << testing::PrintToString(zv::test::readFile(path));
+    EXPECT_TRUE(ui.calls().empty());
+}
+
 }  // namespace
 
 // The Properties window's tab strip fits its texts in the language the IDE starts in, also where the

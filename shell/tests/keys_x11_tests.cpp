@@ -417,6 +417,23 @@ protected:
             EXPECT_TRUE(fs::exists(demo.parent_path() / file)) << file;
         EXPECT_TRUE(nodeOf(child<QTreeWidget>("projectTree"), "About"));
     }
+    // Delete (a page of the explorer's), a name and Return (the Properties window's), then letters that
+    // show once the keys before them were taken: the page has them all, and the main window the keys.
+    void expectThePageTakesTheKeys(const ComPtr<IZVComponent>& component)
+    {
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        ASSERT_TRUE(keys("Delete"));
+        ASSERT_TRUE(typed("Zq7"));
+        ASSERT_TRUE(keys("Return"));
+        ASSERT_TRUE(typed("Xw5"));
+        EXPECT_TRUE(
+            waitFor([&] { return sheetScript(design, "document.body.textContent.includes('Xw5')").toBool(); }, 20s))
+            << "the page takes the keys";
+        EXPECT_TRUE(frame->isActiveWindow());
+        EXPECT_TRUE(keysIn(frame->viewHelper()));
+        expectNoPageOrNameTakenAway(component);
+    }
     static QTreeWidgetItem* nodeOf(QTreeWidget* tree, const char* label)
     {
         QList<QTreeWidgetItem*> found = tree->findItems(QLatin1String(label), Qt::MatchExactly | Qt::MatchRecursive);
@@ -911,19 +928,7 @@ void KeysInTheIde::comeBackAfterAnotherProgram(int pane, bool floating, WayBack 
     }
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 20s))
         << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
-    // Delete (a page of the explorer's), a name and Return (the Properties window's), then letters that
-    // show once the keys before them were taken.
-    QWebEngineView* design = loadedDesignSheet();
-    ASSERT_TRUE(design);
-    ASSERT_TRUE(keys("Delete"));
-    ASSERT_TRUE(typed("Zq7"));
-    ASSERT_TRUE(keys("Return"));
-    ASSERT_TRUE(typed("Xw5"));
-    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.textContent.includes('Xw5')").toBool(); }, 20s))
-        << "the page takes the keys";
-    EXPECT_TRUE(frame->isActiveWindow());
-    EXPECT_TRUE(keysIn(sheet));
-    expectNoPageOrNameTakenAway(component);
+    ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheKeys(component));
     if (floating) frame->docking()->PaneByNumber(pane)->setFloating(false);
     if (page) page->put_Mode(zvModeHidden);
 }
@@ -984,6 +989,131 @@ TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysRightAfterP
 
 // The same with the Project Explorer floating in a window of its own.
 TEST_F(KeysInTheIde, ARefusedNameKeepsTheKeysInAFloatingExplorer) { refuseNamesInTheExplorer(true); }
+
+// A suite of its own: it ends the display's window manager for a while.
+class KeysWithoutAWindowManager : public KeysInTheIde {};
+
+// A name refused in the floating Project Explorer, its box answered while no window manager runs (nothing
+// moves the activation after the close, and the root window names the box still): the keys go back to the
+// explorer only as the answer to that close. Activated later, as a task bar does once a window manager runs
+// again, the main window keeps the activation and its page takes the keys: Delete leaves About.zvp alone.
+TEST_F(KeysWithoutAWindowManager, TheMainWindowActivatedLaterTakesTheKeys)
+{
+    zv::test::XDisplay* display = zv::test::requestedDisplay();
+    ASSERT_TRUE(display);
+    ComPtr<IZVComponent> component;
+    ASSERT_NO_FATAL_FAILURE(badNameInAPane(kPaneProjectExplorer, true, component));
+    bool stopped = false;
+    boxes.whileUp = [&](QMessageBox& box) {
+        stopped = display->stopWindowManager();
+        // The user gives the box the keys, which nothing else moves now.
+        EXPECT_TRUE(zv::test::xdotool({"windowfocus", "--sync", std::to_string(box.winId())}));
+    };
+    const size_t shown = boxes.calls().size();
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(boxes.calls().back().text, "The name is not valid.");
+    // No activation answers the close: the return of the keys ends by itself.
+    EXPECT_TRUE(waitFor([&] { return !frame->returningKeys(); }, 20s));
+    ASSERT_TRUE(display->startWindowManager()) << display->error();
+    ASSERT_TRUE(activateUntil(std::to_string(frame->winId()), [&] { return frame->isActiveWindow(); }));
+    QWidget* sheet = frame->viewHelper();
+    ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 20s));
+    ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheKeys(component));
+    frame->docking()->PaneByNumber(kPaneProjectExplorer)->setFloating(false);
+}
+
+// A suite of its own: the program's real boxes, answered by keys typed at once.
+class KeysRightAfterABox : public KeysInTheIde {};
+
+// Ctrl+N, a name taken already, Return: the box says so. Return, more letters and Return typed at once, as a
+// quick user does: the letter typed right after the Return that closes the box (and deletes it) reaches the
+// dialog's name like the others.
+TEST_F(KeysRightAfterABox, TheLetterAfterTheClosingReturnReachesTheDialog)
+{
+    openPage("About.zvp");
+    frame->viewHelper()->setFocus();
+    zv::ui::ScopedInstall realBoxes{zv::ui::qtServices()};
+    std::unique_ptr<zv::test::ChildProcess> input, confirm, answer;
+    QString nameAtTheEnd = QStringLiteral("(no dialog)");
+    int result = -1;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* focus = QApplication::focusWidget();
+        if (!modal || !modal->isActiveWindow() || !focus || focus->window() != modal) return;
+        if (qobject_cast<QMessageBox*>(modal)) {
+            if (!answer)
+                answer = zv::test::xdotoolAsync({"key", "--delay", "40", "Return", "F", "r", "e", "s", "h", "Return"});
+            return;
+        }
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!name || !dialog || answer) return;
+        if (!dialog->property("zvWatched").isValid()) {
+            dialog->setProperty("zvWatched", true);
+            QObject::connect(dialog, &QDialog::finished, dialog, [&, name](int r) {
+                result = r;
+                nameAtTheEnd = name->text();
+            });
+        }
+        if (focus != name) {
+            name->setFocus();
+        } else if (!input) {
+            input = zv::test::xdotoolAsync({"key", "ctrl+a", "type", "--delay", "40", "About"});
+        } else if (name->text() == QLatin1String("About") && !confirm) {
+            confirm = zv::test::xdotoolAsync({"key", "Return"});
+        }
+    });
+    // A dialog that never gets its keys must not hold the test.
+    QTimer::singleShot(60000, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    steps.start(50);
+    ASSERT_TRUE(keys("ctrl+n"));
+    ASSERT_TRUE(waitFor([&] { return result != -1 && !QApplication::activeModalWidget(); }, 90s));
+    steps.stop();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(nameAtTheEnd.toStdString(), "AboutFresh");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(demo.parent_path() / "AboutFresh.zvp"); }, 30s));
+}
+
+// A suite of its own: another program beside the IDE.
+class FloatingPaneGoing : public KeysInTheIde {};
+
+// The floating Project Explorer has the activation, and another program had it before: docked with a double
+// click on its caption, or closed with its close box, the pane hands the activation to the main window (the
+// window manager would give it back to the other program).
+TEST_F(FloatingPaneGoing, DockedOrClosedItHandsTheActivationToTheMainWindow)
+{
+    openPage("About.zvp");
+    AnotherProgram outsider;
+    ASSERT_TRUE(outsider.ok());
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    ZVFloatableGripperNode* node = frame->docking()->PaneByNumber(kPaneProjectExplorer);
+    ASSERT_TRUE(node);
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "docked");
+        ASSERT_TRUE(floatPane(kPaneProjectExplorer));
+        ASSERT_TRUE(activateUntil(outsider.window(), [] { return QApplication::activeWindow() == nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
+        QWidget* caption = node->titleBarWidget();
+        ASSERT_TRUE(caption);
+        if (close) {
+            auto* gripper = qobject_cast<ZVGripperCaption*>(caption);
+            ASSERT_TRUE(gripper);
+            ASSERT_TRUE(clickAt(caption, gripper->closeBoxRect().center()));
+            EXPECT_TRUE(waitFor([&] { return !node->isVisible(); }, 20s));
+        } else {
+            ASSERT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
+            EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }, 20s));
+        }
+        EXPECT_TRUE(waitFor([&] { return frame->isActiveWindow(); }, 20s))
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    }
+}
 
 // Every pane, docked and floating, clicked after typing in the page: the keys are in the pane, or
 // in the page still when the pane has nothing to type into (the Toolbox); then one of the program's

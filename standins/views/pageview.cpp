@@ -349,11 +349,11 @@ void PageView::refresh(IZVPage* page, LONG reason)
 {
     if (!page) return;
     if (reason == zvReasonCode) {
-        // Code the page no longer holds was written (or let go): the sheet's edits are over.
+        // Code the page no longer holds was written (or let go): the sheet's edits are over. The sheet reads the
+        // file again; the text it wrote keeps what the user may undo.
         Bstr held;
         if (code_ && code_->isModified() && page->get_Content(zvContentHeldCode, &held) == S_FALSE)
             code_->setModified(false);
-        if (code_ && !code_->isModified()) codeHolds_ = false;
         if (sheet_ == zvSheetCode) showSheet(page, zvSheetCode, false);
         return;
     }

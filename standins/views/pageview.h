@@ -117,7 +117,8 @@ private:
     // (reading it is a round trip to the display server).
     mutable std::optional<bool> clipboardHasContent_;
     bool showBorders_ = false, revealTags_ = false, snapToGrid_ = false;
-    // What each sheet holds of the page, to know whether it must be loaded again.
+    // What each sheet holds of the page, to know whether it must be loaded again: the Code sheet holds the shown
+    // page's code (and what the user may undo in it) from its load until another page or none is shown.
     QString designSource_, htmlSource_;
     bool designHolds_ = false, htmlHolds_ = false, codeHolds_ = false;
     bool loadingCode_ = false;  // the Code sheet takes the page's code: no edit of the user's

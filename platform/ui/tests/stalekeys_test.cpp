@@ -1,6 +1,8 @@
 // The rules of the keys typed into a window that has just closed: they reach the window with the
 // focus in the order they were typed, once the loop that ran the closed window has been left or two
 // seconds have passed; the release of the key that closed it goes nowhere; with no window shown, none.
+// Also when the closed window was destroyed before the program read the keys the display handed it
+// (real keys on a display of the program's own).
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,17 +14,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/testsupport/qtwait.h"
+#include "platform/testsupport/xdisplay.h"
 #include "platform/ui/stalekeys.h"
 
 using namespace std::chrono_literals;
 using zv::test::waitFor;
 
 namespace {
+
+const bool kKeysShown = zv::test::shownWindows();
 
 // The keys a window gets, as "+A" for a press of A and "-A" for its release.
 class KeysSeen : public QWindow {
@@ -64,6 +70,9 @@ TEST(StaleKeysForwarder, KeysForAClosedWindowFollowItsRules)
         bool loopLeft;             // else it runs on, and the keys go after two seconds
         bool shown;                // a window of the program is shown to take them
         std::vector<std::string> seen;
+        // Else the closed window had the keys: R pressed in it, then R released and D typed at once, and
+        // the window destroyed before the program read them.
+        bool destroyed = false;
     } cases[] = {
         // clang-format off
         {"in the order typed, the shown window's keys behind them",
@@ -73,6 +82,7 @@ TEST(StaleKeysForwarder, KeysForAClosedWindowFollowItsRules)
          {{"-R", true}, {"+D", true}, {"-D", true}}, true, true, {"+D", "-D"}},
         {"after two seconds while the loop runs on", {{"+E", true}, {"-E", true}}, false, true, {"+E", "-E"}},
         {"nowhere to go", {{"+F", true}, {"-F", true}}, true, false, {}},
+        {"the closed window destroyed right after the closing key", {}, true, true, {"+d", "-d"}, true},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -82,11 +92,28 @@ TEST(StaleKeysForwarder, KeysForAClosedWindowFollowItsRules)
         shown.show();
         shown.requestActivate();
         ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == &shown; }, 10s));
+        zv::ui::StaleKeysForwarder forwarder;
+        if (c.destroyed) {
+            auto closed = std::make_unique<KeysSeen>();
+            closed->setTransientParent(&shown);
+            closed->resize(100, 100);
+            closed->show();
+            closed->requestActivate();
+            ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == closed.get(); }, 10s));
+            ASSERT_TRUE(zv::test::xdotool({"keydown", "r"}));
+            ASSERT_TRUE(waitFor([&] { return closed->keys == std::vector<std::string>{"+r"}; }, 10s));
+            // The display has handed the keys to the window once xdotool's question after them is answered;
+            // the program reads them only after the window is gone.
+            ASSERT_TRUE(zv::test::xdotool({"keyup", "r", "key", "d", "getwindowfocus"}));
+            closed.reset();
+            EXPECT_TRUE(waitFor([&] { return shown.keys.size() >= c.seen.size() && !forwarder.holding(); }, 20s));
+            EXPECT_EQ(shown.keys, c.seen);
+            continue;
+        }
         // The closed window: never shown again, its keys' way back is the window it stood over.
         QWindow closed;
         closed.setTransientParent(&shown);
         if (!c.shown) shown.hide();
-        zv::ui::StaleKeysForwarder forwarder;
         QEventLoop loop;
         QElapsedTimer since;
         bool passedInTheLoop = false;
