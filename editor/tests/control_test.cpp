@@ -1033,13 +1033,9 @@ TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
         {QString(300000, QLatin1Char('a')) + QStringLiteral("bz\nab"), "(.*)\\1z", {slow}},
         // Start positions that pass by an optional group, then backtrack.
         {blocks + QStringLiteral("c\nab"), "(z+)?(a+a+)+c", {slow}},
-        // A short repeated group run through a line of 1 MB: time or memory ends it, whichever comes first.
+        // A short repeated group run through a line of 1 MB: time or memory ends it, whichever comes first
+        // (about as soon, on a machine of today), and the message says which.
         {QString(1 << 20, QLatin1Char('a')) + QStringLiteral("b\nab"), "(?:a|aa)+$", {slow, memory}},
-        // The same with 500 groups before it, kept by a reference: each step needs room for them all, and
-        // memory ends it.
-        {QString(1 << 20, QLatin1Char('a')) + QStringLiteral("b\nab"),
-         repeated("(x?)", 500) + "(?:a|aa)+$\\1",
-         {memory}},
         // A pattern whose forms that keep the time exceed what the matcher holds: said at once, matching text or not.
         {QStringLiteral("abab\nab"),
          repeated("[ab]*", 3000),

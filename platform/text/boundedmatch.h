@@ -32,8 +32,9 @@
 // |                               | is: a search with a deadline gives up at once, saying so              |
 // |                               | (kErrorTooLargeToWatch), one without searches it.                     |
 // | the compile                   | before the search, in its caller's deadline: a few compiles of the    |
-// |                               | pattern; machine code only for a pattern of kMachineCodeLength at the |
-// |                               | most, whose making takes milliseconds; a longer one runs interpreted. |
+// |                               | pattern; machine code only for a pattern that branches at             |
+// |                               | kMachineCodeBranchings places and is kMachineCodeLength long at the   |
+// |                               | most, whose making takes milliseconds; another runs interpreted.      |
 // | what each give-up says        | PCRE2_ERROR_MATCHLIMIT: the deadline passed ("takes too long").       |
 // |                               | PCRE2_ERROR_HEAPLIMIT or PCRE2_ERROR_NOMEMORY: the interpreter needed |
 // |                               | more memory than its context allows ("needs more memory").            |
@@ -90,10 +91,15 @@ inline constexpr size_t kCodeUnitsPerCallout = 1024;
 
 // How late after its deadline a search ends at the most, as tests allow on a
 // loaded machine: a stretch or two between callouts (a run over a text of a few
-// megabytes takes milliseconds), a tick of the coarse clock (up to 10 ms), and
-// the scheduler's delays. Measured: 8 to 51 ms on texts of 0.2 to 2 MB, on a
-// machine loaded nearly three times over.
-inline constexpr std::chrono::milliseconds kDeadlineMargin{250};
+// megabytes takes milliseconds; the interpreter's memory doubling towards its
+// limit, whose new pages are faulted in, tens of milliseconds, and up to 0.8 s on
+// a machine loaded three times over), a tick of the coarse clock (up to 10 ms),
+// the pattern's compile when the deadline passed before it ended (a few
+// compiles, kMachineCodeBranchings), and the scheduler's delays. Measured: 8 to
+// 51 ms on texts of 0.2 to 2 MB on a machine loaded nearly three times over; a
+// script's whole run, its compile and the engine's stop counted, up to 310 ms,
+// and a run to the memory limit up to 770 ms, on one loaded three times over.
+inline constexpr std::chrono::milliseconds kDeadlineMargin{1000};
 
 namespace detail {
 
@@ -591,11 +597,13 @@ inline uint32_t captureCount(const pcre2_code* code)
 // from a match's count.
 inline constexpr int kErrorTooLargeToWatch = -PCRE2_ERROR_PATTERN_TOO_LARGE;
 
-// The longest form given machine code: PCRE2 takes tens of milliseconds to make
-// that of a form of a thousand code units on a loaded machine, and its time
-// grows faster than the form, uncounted by any deadline. A longer one runs
-// interpreted.
-inline constexpr size_t kMachineCodeLength = 1000;
+// The most places where a pattern given machine code may branch (groups,
+// branches, quantifiers, references), and its longest text: PCRE2's time to
+// make it, uncounted by any deadline, grows faster than their number (half a
+// second for a thousand, on a loaded machine) and with the text (a tenth of a
+// second for 30,000 letters). A pattern with more runs interpreted.
+inline constexpr size_t kMachineCodeBranchings = 200;
+inline constexpr size_t kMachineCodeLength = 8000;
 
 // A pattern compiled for searches bounded in time (the table above): the form
 // that finds where a match starts, in a quick and a fully watched kind, and the
@@ -612,7 +620,10 @@ public:
         if (!plain) return nullptr;
         const uint32_t captures = detail::captureCount(plain);
         std::unique_ptr<BoundedPattern> self(new BoundedPattern());
-        self->length_ = pattern.size();
+        const detail::PatternParts parts = detail::readPattern(pattern, 0);
+        size_t branchings = parts.groups.size() + parts.quantifiers.size() + parts.references.size();
+        for (const detail::PatternGroup& g : parts.groups) branchings += g.branches.size();
+        self->machineCode_ = branchings <= kMachineCodeBranchings && pattern.size() <= kMachineCodeLength;
         // A form of the pattern, null where its text does not compile or does not keep the groups it should.
         auto form = [&](const std::u16string& text, bool withCaptures, uint32_t more = 0) -> pcre2_code* {
             int ignored = 0;
@@ -636,7 +647,7 @@ public:
             return self;
         }
         pcre2_code_free(plain);
-        self->resumeAtCallStart_ = detail::readPattern(pattern, 0).resumesAtCallStart;
+        self->resumeAtCallStart_ = parts.resumesAtCallStart;
         const bool separate = captures > 0 && !matchNeedsCaptures(pattern);
         const std::u16string watched = watchedPattern(pattern, !separate);
         if (separate) self->watched_ = form(watched, false);
@@ -654,11 +665,12 @@ public:
     BoundedPattern(const BoundedPattern&) = delete;
     BoundedPattern& operator=(const BoundedPattern&) = delete;
 
-    // Every form as machine code, where PCRE2 can and the pattern is no longer
-    // than kMachineCodeLength (else they run interpreted).
+    // Every form as machine code, where PCRE2 can and the pattern branches at
+    // kMachineCodeBranchings places and is kMachineCodeLength long at the most
+    // (else they run interpreted).
     void compileToMachineCode() const
     {
-        if (length_ > kMachineCodeLength) return;
+        if (!machineCode_) return;
         for (pcre2_code* code : {quick_, watched_, groups_})
             if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     }
@@ -744,7 +756,7 @@ private:
     pcre2_code* quick_ = nullptr;     // without callouts after short repeated groups; null: none compiled
     pcre2_code* watched_ = nullptr;   // without captures; null where groups_ finds matches itself
     pcre2_code* groups_ = nullptr;    // with them
-    size_t length_ = 0;               // of the pattern's text
+    bool machineCode_ = false;        // it branches at few enough places for its machine code to be made quickly
     bool unwatched_ = false;          // groups_ is the pattern without callouts: too large for any with them
     bool resumeAtCallStart_ = false;  // "\\G", "\\K": the watched form takes over from the call's start
 };

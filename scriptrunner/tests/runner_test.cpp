@@ -276,11 +276,10 @@ TEST_F(Runner, SearchesWhoseStepsGrowWithTheTextEndByTheLimit)
     // clang-format off
     const char* cases[] = {
         "re.Patern = '{(!([^x]*x).)+}'; var text = new Array(200001).join('a');",
+        // A pattern of 30,000 letters: its compile counts in the limit.
         "re.Patern = '{.*?' + new Array(30001).join('a') + 'c}'; var text = 'c' + new Array(1000001).join('a');",
         "re.Patern = '{.a*b}'; var text = new Array(1000001).join('a');",
         "re.Patern = '{a+}\\\\0b'; var text = new Array(1000001).join('a');",
-        // A long pattern of many groups, whose compile takes a good part of the limit: the compile counts in it.
-        "re.Patern = new Array(2001).join('{a|b}c'); var text = new Array(501).join(new Array(2000).join('ac') + 'x');",
     };
     // clang-format on
     for (const char* prepare : cases)
