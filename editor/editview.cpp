@@ -384,8 +384,8 @@ bool EditView::findNext()
     }
     Match m =
         st.down ? findText(lines_, what, line, column, last, -1, o) : findText(lines_, what, line, column, 0, 0, o);
-    if (m.exhausted) {
-        warnStopped(what);
+    if (m.gaveUp != GiveUp::None) {
+        warnStopped(what, m.gaveUp);
         return false;
     }
     if (m) {
@@ -412,9 +412,14 @@ bool EditView::findNext()
     return false;
 }
 
-void EditView::warnStopped(const QString& what)
+void EditView::warnStopped(const QString& what, GiveUp why)
 {
-    warn(QStringLiteral("The search for '%1' was stopped: the pattern takes too long on this text.").arg(what));
+    QString reason = QStringLiteral("the pattern takes too long on this text");
+    if (why == GiveUp::Memory)
+        reason = QStringLiteral("the pattern needs more memory than it may have on this text");
+    else if (why == GiveUp::TooLarge)
+        reason = QStringLiteral("the pattern is too large to search within a time limit");
+    warn(QStringLiteral("The search for '%1' was stopped: %2.").arg(what, reason));
 }
 
 QString EditView::replacementFor(const Match& m) const
@@ -434,8 +439,8 @@ void EditView::replaceCurrent()
         const auto [endLine, endColumn] = lineColumnOf(SendScintilla(SCI_GETSELECTIONEND));
         const FindOptions o{true, st.matchCase, false, st.regex};
         Match m = endLine == line ? findText(lines_, st.findText, line, column, line, -1, o) : Match{};
-        if (m.exhausted) {
-            warnStopped(st.findText);
+        if (m.gaveUp != GiveUp::None) {
+            warnStopped(st.findText, m.gaveUp);
             return;
         }
         if (m && m.line == line && m.column == column && m.column + m.length == endColumn) {
@@ -455,10 +460,9 @@ int EditView::replaceAll()
     // the last, so that the places of the others stay): a match never sees what an
     // earlier replacement wrote.
     std::vector<Match> matches;
-    const bool finished =
-        findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
-    if (!finished) {
-        warnStopped(st.findText);
+    const GiveUp why = findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
+    if (why != GiveUp::None) {
+        warnStopped(st.findText, why);
         return 0;
     }
     if (matches.empty()) {
@@ -516,8 +520,7 @@ int EditView::markAll()
     setIndicatorDrawUnder(true, kMarkIndicator);
     SendScintilla(SCI_INDICSETSTYLE, kMarkIndicator, long(INDIC_ROUNDBOX));
     std::vector<Match> matches;
-    const bool finished =
-        findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
+    const GiveUp why = findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
     // An empty match has nothing to mark.
     std::erase_if(matches, [](const Match& m) { return m.length == 0; });
     // Places are counted on from the one before on the same line: linear in a long line too.
@@ -539,8 +542,8 @@ int EditView::markAll()
         SendScintilla(SCI_SETINDICATORCURRENT, kMarkIndicator);
         SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
     }
-    if (!finished)
-        warnStopped(st.findText);
+    if (why != GiveUp::None)
+        warnStopped(st.findText, why);
     else if (matches.empty())
         warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
     return int(matches.size());

@@ -122,7 +122,8 @@ private:
 
     void trackCaret();
     void warn(const QString& text);
-    void warnStopped(const QString& what);
+    // Tells the user that the search for what gave up, and why.
+    void warnStopped(const QString& what, GiveUp why);
     QString replacementFor(const Match& m) const;
     // The characters that end the line (CR LF, LF, CR or none).
     QString lineEndOf(int line) const;

@@ -64,18 +64,22 @@ public:
     Pattern& operator=(const Pattern&) = delete;
 
     bool isValid() const { return code_ && wellFormedCode_ && data_ && context_; }
-    // The first match starting at or after from: 1 found, 0 none, -1 the budget ran out.
+    // The first match starting at or after from: *found tells whether there is one;
+    // answers why the search gave up (None: it did not).
     // valid: the line is well-formed UTF-16 (wellFormed), checked once for all its searches.
-    int match(const QString& line, bool valid, int from, int* start, int* end,
-              std::vector<std::pair<int, int>>* groups) const
+    GiveUp match(const QString& line, bool valid, int from, bool* found, int* start, int* end,
+                 std::vector<std::pair<int, int>>* groups) const
     {
+        *found = false;
         const size_t length = size_t(line.size());
         const zv::text::BoundedPattern& code = valid ? *wellFormedCode_ : *code_;
         const int rc = code.match(reinterpret_cast<PCRE2_SPTR>(line.utf16()), length, size_t(from),
                                   valid ? PCRE2_NO_UTF_CHECK : 0, data_, context_, budget_, groups != nullptr);
-        if (rc == PCRE2_ERROR_NOMATCH) return 0;
-        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) return -1;
-        if (rc < 0) return 0;
+        if (rc == PCRE2_ERROR_MATCHLIMIT) return GiveUp::Time;
+        if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) return GiveUp::Memory;
+        if (rc == zv::text::kErrorTooLargeToWatch) return GiveUp::TooLarge;
+        if (rc < 0) return GiveUp::None;
+        *found = true;
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
         *start = int(v[0]);
         *end = int(v[1]);
@@ -89,7 +93,7 @@ public:
                     groups->emplace_back(int(v[2 * g]), int(v[2 * g + 1] - v[2 * g]));
             }
         }
-        return 1;
+        return GiveUp::None;
     }
 
 private:
@@ -131,10 +135,10 @@ int nextColumn(const QString& line, int c)
 }
 
 // Every match on one line whose start lies in [from, to) and that ends by limit;
-// visit answers whether to go on. False when the pattern's budget ran out.
+// visit answers whether to go on. Why the pattern's search gave up (None: it did not).
 template <class Visit>
-bool matchesOnLine(const QString& line, const QString& what, int from, int to, int limit, const FindOptions& o,
-                   const Pattern* re, Visit visit)
+GiveUp matchesOnLine(const QString& line, const QString& what, int from, int to, int limit, const FindOptions& o,
+                     const Pattern* re, Visit visit)
 {
     Qt::CaseSensitivity cs = o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (re) {
@@ -142,15 +146,16 @@ bool matchesOnLine(const QString& line, const QString& what, int from, int to, i
         const bool valid = wellFormed(line);
         for (int c = std::max(from, 0); c < to && c <= line.size();) {
             int start = 0, end = 0;
-            const int rc = re->match(line, valid, c, &start, &end, &groups);
-            if (rc < 0) return false;
-            if (rc == 0 || start >= to) return true;
+            bool found = false;
+            const GiveUp gaveUp = re->match(line, valid, c, &found, &start, &end, &groups);
+            if (gaveUp != GiveUp::None) return gaveUp;
+            if (!found || start >= to) return GiveUp::None;
             const int length = end - start;
             if (end <= limit && (!o.wholeWord || wholeWordAt(line, start, length)) && !visit(start, length, groups))
-                return true;
+                return GiveUp::None;
             c = nextColumn(line, start);
         }
-        return true;
+        return GiveUp::None;
     }
     for (int c = std::max(from, 0); c < to && c <= line.size(); ++c) {
         if (c + what.size() > line.size()) break;
@@ -158,9 +163,9 @@ bool matchesOnLine(const QString& line, const QString& what, int from, int to, i
         const int length = int(what.size());
         if (c + length > limit) continue;
         if (o.wholeWord && !wholeWordAt(line, c, length)) continue;
-        if (!visit(c, length, std::vector<std::pair<int, int>>{})) return true;
+        if (!visit(c, length, std::vector<std::pair<int, int>>{})) return GiveUp::None;
     }
-    return true;
+    return GiveUp::None;
 }
 
 }  // namespace
@@ -180,8 +185,11 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
         if (!re->isValid()) return {};
     }
     auto timeIsUp = [&] { return re && std::chrono::steady_clock::now() > budget->deadline; };
-    Match exhausted;
-    exhausted.exhausted = true;
+    auto gaveUp = [](GiveUp why) {
+        Match m;
+        m.gaveUp = why;
+        return m;
+    };
     const int count = text.lineCount();
     if (o.forward) {
         endLine = std::min(endLine, count - 1);
@@ -190,13 +198,14 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
             int from = l == line ? column : 0;
             int limit = (l == endLine && endColumn >= 0) ? std::min<int>(endColumn, s.size()) : int(s.size());
             Match found;
-            const bool finished = matchesOnLine(s, what, from, int(s.size()) + 1, limit, o, re ? &*re : nullptr,
-                                                [&](int c, int len, const std::vector<std::pair<int, int>>& g) {
-                                                    found = {l, c, len, g};
-                                                    return false;
-                                                });
+            const GiveUp why = matchesOnLine(s, what, from, int(s.size()) + 1, limit, o, re ? &*re : nullptr,
+                                             [&](int c, int len, const std::vector<std::pair<int, int>>& g) {
+                                                 found = {l, c, len, g};
+                                                 return false;
+                                             });
             if (found) return found;
-            if (!finished || timeIsUp()) return exhausted;
+            if (why != GiveUp::None) return gaveUp(why);
+            if (timeIsUp()) return gaveUp(GiveUp::Time);
         }
         return {};
     }
@@ -206,26 +215,26 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
         int to = l == line ? column : int(s.size()) + 1;
         int from = l == endLine ? std::max(endColumn, 0) : 0;
         Match found;
-        const bool finished = matchesOnLine(s, what, from, to, int(s.size()), o, re ? &*re : nullptr,
-                                            [&](int c, int len, const std::vector<std::pair<int, int>>& g) {
-                                                found = {l, c, len, g};
-                                                return true;  // keep the last one
-                                            });
-        if (!finished) return exhausted;
+        const GiveUp why = matchesOnLine(s, what, from, to, int(s.size()), o, re ? &*re : nullptr,
+                                         [&](int c, int len, const std::vector<std::pair<int, int>>& g) {
+                                             found = {l, c, len, g};
+                                             return true;  // keep the last one
+                                         });
+        if (why != GiveUp::None) return gaveUp(why);
         if (found) return found;
-        if (timeIsUp()) return exhausted;
+        if (timeIsUp()) return gaveUp(GiveUp::Time);
     }
     return {};
 }
 
-bool findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches)
+GiveUp findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches)
 {
-    if (what.isEmpty()) return true;
+    if (what.isEmpty()) return GiveUp::None;
     const SearchBudget budget;
     std::optional<Pattern> re;
     if (options.regex) {
         re.emplace(what, options.matchCase, budget);
-        if (!re->isValid()) return true;
+        if (!re->isValid()) return GiveUp::None;
     }
     const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // Each line is read once and searched from the end of each match (one character
@@ -238,9 +247,10 @@ bool findAll(const TextLines& text, const QString& what, const FindOptions& opti
         for (int c = 0; c <= s.size();) {
             int start = c, end = c;
             if (re) {
-                const int rc = re->match(s, valid, c, &start, &end, &groups);
-                if (rc < 0) return false;
-                if (rc == 0) break;
+                bool found = false;
+                const GiveUp why = re->match(s, valid, c, &found, &start, &end, &groups);
+                if (why != GiveUp::None) return why;
+                if (!found) break;
             } else {
                 start = int(s.indexOf(what, c, cs));
                 if (start < 0) break;
@@ -255,7 +265,7 @@ bool findAll(const TextLines& text, const QString& what, const FindOptions& opti
             c = length > 0 ? end : nextColumn(s, start);
         }
     }
-    return true;
+    return GiveUp::None;
 }
 
 QString expandReplacement(const QString& replacement, const QString& line, const Match& match)

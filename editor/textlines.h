@@ -39,14 +39,22 @@ struct FindOptions {
     bool regex = false;
 };
 
+// Why a search of a regular expression gave up.
+enum class GiveUp {
+    None,
+    Time,      // the pattern takes too long on the text (the search's time ran out)
+    Memory,    // the matcher needed more memory than it may have
+    TooLarge,  // no form of the pattern that keeps the search's time fits the matcher
+};
+
 struct Match {
     int line = -1;
     int column = -1;
     int length = 0;
     // A regular expression's groups on the match's line: start and length, -1 when a group took no part.
     std::vector<std::pair<int, int>> groups;
-    // The search gave up: a pattern that takes too long (the search's time) or needs too much memory.
-    bool exhausted = false;
+    // Why the search gave up (no match then); None: it did not.
+    GiveUp gaveUp = GiveUp::None;
     explicit operator bool() const { return line >= 0; }
 };
 
@@ -82,7 +90,7 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
 // Every match from the start of the text to its end, each found in the text as
 // it is (later ones never in what an earlier one would become), each after the
 // end of the one before (one character further after an empty one), within one
-// budget. False when the search gave up.
-bool findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches);
+// budget. Why the search gave up; None when it went to the end.
+GiveUp findAll(const TextLines& text, const QString& what, const FindOptions& options, std::vector<Match>* matches);
 
 }  // namespace zv::editor

@@ -78,7 +78,7 @@ std::unique_ptr<CompiledPattern> CompiledPattern::compile(std::u16string_view pa
 }
 
 SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std::vector<GroupSpan>& out,
-                                     std::chrono::milliseconds time) const
+                                     std::chrono::steady_clock::time_point deadline) const
 {
     std::u16string_view subject = text;
     if (ignoreCase_) {
@@ -88,8 +88,8 @@ SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std:
     const Pcre& p = *pcre_;
     const size_t n = subject.size();
     // One deadline for the whole search, never later than the one its caller must keep.
-    zv::text::MatchBudget budget = zv::text::MatchBudget::forTime(time);
-    budget.deadline = std::min(budget.deadline, zv::callDeadline());
+    zv::text::MatchBudget budget;
+    budget.deadline = std::min(deadline, zv::callDeadline());
 
     size_t base = 0;
     while (base <= n) {
@@ -99,6 +99,7 @@ SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std:
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY || rc == PCRE2_ERROR_JIT_STACKLIMIT)
             return SearchStatus::TooMuchSpace;
+        if (rc == zv::text::kErrorTooLargeToWatch) return SearchStatus::TooLarge;
         if (rc < 0) return SearchStatus::TooComplex;
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(p.data);
         const uint32_t pairs = pcre2_get_ovector_count(p.data);

@@ -23,6 +23,7 @@ enum class SearchStatus {
     Ok,
     TooComplex,    // the time ran out: the pattern takes too long on this text
     TooMuchSpace,  // the matcher's memory ran out: a repeat runs too long in this text
+    TooLarge,      // no form of the pattern that keeps a deadline fits the matcher
 };
 
 class CompiledPattern {
@@ -37,10 +38,16 @@ public:
 
     // Searches text from its start; with global, again on the rest after each
     // match (one unit further after an empty one). Appends the groups that
-    // matched a non-empty text, match by match, in group order. Gives up after
-    // time, or earlier at the thread's call deadline (platform/com/calldeadline.h).
+    // matched a non-empty text, match by match, in group order. Gives up at
+    // deadline, or earlier at the thread's call deadline (platform/com/calldeadline.h).
     SearchStatus search(std::u16string_view text, bool global, std::vector<GroupSpan>& out,
-                        std::chrono::milliseconds time = kSearchTime) const;
+                        std::chrono::steady_clock::time_point deadline) const;
+    // The same, giving up after time from now.
+    SearchStatus search(std::u16string_view text, bool global, std::vector<GroupSpan>& out,
+                        std::chrono::milliseconds time = kSearchTime) const
+    {
+        return search(text, global, out, std::chrono::steady_clock::now() + time);
+    }
 
     const std::u16string& translated() const { return translated_; }
     int groupCount() const { return groups_; }

@@ -10,6 +10,17 @@ namespace {
 
 const char16_t kSource[] = u"ZVRegExp.ZVRegExpCtrl.1";
 
+// What a search that gave up tells the script.
+const char16_t* giveUpText(regexp::SearchStatus status)
+{
+    switch (status) {
+    case regexp::SearchStatus::TooMuchSpace:
+        return u"The pattern needs more memory than it may have to match this text.";
+    case regexp::SearchStatus::TooLarge: return u"The pattern is too large to search within a time limit.";
+    default: return u"The pattern takes too long to match this text.";
+    }
+}
+
 }  // namespace
 
 HRESULT CZVRegExpCtrl::get_IgnoreCase(VARIANT_BOOL* pVal)
@@ -61,16 +72,15 @@ HRESULT CZVRegExpCtrl::Execute(const Bstr& sSourceString, IDispatch** ppMatches)
     ComPtr<CMatchCollection> matches = CMatchCollection::create();
     if (!matches) return E_OUTOFMEMORY;
 
+    // The search's time counts from here: the pattern's compile is part of it.
+    const auto deadline = std::chrono::steady_clock::now() + regexp::CompiledPattern::kSearchTime;
     // An invalid or missing pattern answers the empty collection.
     if (const regexp::CompiledPattern* pattern = compiled()) {
         spans_.clear();
-        const regexp::SearchStatus status = pattern->search(sSourceString.view(), global_, spans_);
+        const regexp::SearchStatus status = pattern->search(sSourceString.view(), global_, spans_, deadline);
         if (status != regexp::SearchStatus::Ok) {
             spans_.clear();
-            const char16_t* text = status == regexp::SearchStatus::TooMuchSpace
-                                       ? u"The pattern needs more memory than it may have to match this text."
-                                       : u"The pattern takes too long to match this text.";
-            return zv::reportError(E_FAIL, Bstr(kSource), Bstr(text), uuidof<IZVRegExpCtrl>());
+            return zv::reportError(E_FAIL, Bstr(kSource), Bstr(giveUpText(status)), uuidof<IZVRegExpCtrl>());
         }
         matches->reserve(spans_.size());
         std::u16string_view text = sSourceString.view();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,9 @@
 
 #include <sys/stat.h>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include "common/zveditor.h"
 #include "common/zvom.h"
 #include "common/zvviews.h"
@@ -46,6 +50,7 @@
 #include "platform/testsupport/registration.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/demoengine.h"
+#include "platform/text/boundedmatch.h"
 #include "platform/ui/qttexts.h"
 #include "platform/ui/scriptedui.h"
 #include "zveditorctrl.h"
@@ -1007,34 +1012,51 @@ TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
 {
     CZVEditorCtrl* e = editor(false);
     FindReplaceState& st = FindReplaceState::forThisThread();
+    const std::string slow = "the pattern takes too long on this text";
+    const std::string memory = "the pattern needs more memory than it may have on this text";
     struct Case {
         QString text;
-        const char* pattern;
+        std::string pattern;
+        std::vector<std::string> said;  // why the search stopped: any of these
     };
     QString blocks;
     for (int i = 0; i < 40000; ++i) blocks += QString(16, QLatin1Char('a')) + QLatin1Char('b');
+    auto repeated = [](const char* piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
     const Case cases[] = {
         // A "b" on the line keeps the matcher from giving up at once: every way of splitting the "a"s is tried.
-        {QString(3000, QLatin1Char('a')) + QStringLiteral("!b\nab"), "(a+)+b"},
+        {QString(3000, QLatin1Char('a')) + QStringLiteral("!b\nab"), "(a+)+b", {slow}},
         // Each step of the back-reference compares what the group holds: few steps, a long time.
-        {QString(300000, QLatin1Char('a')) + QStringLiteral("bz\nab"), "(.*)\\1z"},
+        {QString(300000, QLatin1Char('a')) + QStringLiteral("bz\nab"), "(.*)\\1z", {slow}},
         // Start positions that pass by an optional group, then backtrack.
-        {blocks + QStringLiteral("c\nab"), "(z+)?(a+a+)+c"},
+        {blocks + QStringLiteral("c\nab"), "(z+)?(a+a+)+c", {slow}},
+        // A short repeated group run through a line of 1 MB: time or memory ends it, whichever comes first
+        // (about as soon, on a machine of today), and the message says which.
+        {QString(1 << 20, QLatin1Char('a')) + QStringLiteral("b\nab"), "(?:a|aa)+$", {slow, memory}},
+        // A pattern whose forms that keep the time exceed what the matcher holds: said at once, matching text or not.
+        {QStringLiteral("abab\nab"),
+         repeated("[ab]*", 3000),
+         {"the pattern is too large to search within a time limit"}},
     };
     for (const Case& c : cases) {
         setText(e, c.text);
         st = FindReplaceState{};
         st.regex = true;
-        st.findText = QString::fromUtf8(c.pattern);
+        st.findText = QString::fromStdString(c.pattern);
         e->put_CursorPos(0);
         ui.clear();
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(e->view()->findNext()) << c.pattern;
-        EXPECT_LT(clock.elapsed(), kSearchBudgetMs + 1000) << c.pattern;
+        EXPECT_LT(clock.elapsed(), kSearchBudgetMs + zv::text::kDeadlineMargin.count()) << c.pattern;
         ASSERT_EQ(ui.calls().size(), 1u) << c.pattern;
-        EXPECT_EQ(ui.calls()[0].text, "The search for '" + std::string(c.pattern) +
-                                          "' was stopped: the pattern takes too long on this text.");
+        const std::string prefix = "The search for '" + c.pattern + "' was stopped: ";
+        std::vector<std::string> said;
+        for (const std::string& why : c.said) said.push_back(prefix + why + ".");
+        EXPECT_NE(std::find(said.begin(), said.end(), ui.calls()[0].text), said.end()) << ui.calls()[0].text;
         // A pattern that ends quickly is found as before, past a long line.
         st.findText = QStringLiteral("a+b");
         EXPECT_TRUE(e->view()->findNext()) << c.pattern;

@@ -143,7 +143,7 @@ TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
     Match m = findText(text, QStringLiteral("(a+)+b"), 0, 0, 1, -1, FindOptions{true, false, false, true});
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(m);
-    EXPECT_TRUE(m.exhausted);
+    EXPECT_EQ(m.gaveUp, GiveUp::Time);
     // Groups of a match count in its line; lookbehind sees what stands before the start column.
     const StringLines code(QStringLiteral("$a = $bc;"));
     m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true});
@@ -161,12 +161,12 @@ TEST(FindTest, OneTimeBudgetCoversEveryPositionOfALine)
     clock.start();
     Match m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 0, 1, -1, FindOptions{true, false, false, true});
     EXPECT_LT(clock.elapsed(), kSearchBudgetMs + 1500);
-    EXPECT_TRUE(m.exhausted);
+    EXPECT_EQ(m.gaveUp, GiveUp::Time);
     // Backward as well.
     clock.restart();
     m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 1003, 0, 0, FindOptions{false, false, false, true});
     EXPECT_LT(clock.elapsed(), kSearchBudgetMs + 1500);
-    EXPECT_TRUE(m.exhausted);
+    EXPECT_EQ(m.gaveUp, GiveUp::Time);
 }
 
 // Every match is found in the text as it stands: a match never starts inside
@@ -186,11 +186,14 @@ TEST(FindTest, FindAllFindsTheMatchesOfTheTextAsItIs)
         // A start position that takes many steps hands the rest of the search
         // to another form of the pattern: "\\G" still holds only where it began.
         {"bxaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "\\Gx|x(?:a|aa)+c", true, {}},
+        // ... and "\\K", which moves the start the hand-off reads, still finds what PCRE2 finds: "xa" at 0.
+        {"xaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "x\\Ky?(?:a|aa)+c|xa", true, {{0, 0}}},
     };
     for (const Case& c : cases) {
         const StringLines text(QString::fromUtf8(c.text));
         std::vector<Match> matches;
-        EXPECT_TRUE(findAll(text, QString::fromUtf8(c.what), FindOptions{true, true, false, c.regex}, &matches));
+        EXPECT_EQ(findAll(text, QString::fromUtf8(c.what), FindOptions{true, true, false, c.regex}, &matches),
+                  GiveUp::None);
         std::vector<std::pair<int, int>> at;
         for (const Match& m : matches) at.emplace_back(m.line, m.column);
         EXPECT_EQ(at, c.at) << c.text << " " << c.what;
@@ -206,12 +209,14 @@ TEST(FindTest, ALongLineIsSearchedWholeWithinTheBudget)
     for (int i = 0; i < 20000; ++i)
         line += QStringLiteral("f(x%1);\U0001F600").arg(i % 10) + QString(40, QLatin1Char('y'));
     std::vector<Match> matches;
-    EXPECT_TRUE(
-        findAll(StringLines(line), QStringLiteral("f\\(x[0-9]\\)"), FindOptions{true, true, false, true}, &matches));
+    EXPECT_EQ(
+        findAll(StringLines(line), QStringLiteral("f\\(x[0-9]\\)"), FindOptions{true, true, false, true}, &matches),
+        GiveUp::None);
     EXPECT_EQ(matches.size(), 20000u);
     const QString lone = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("ab\U0001F600ab");
     matches.clear();
-    EXPECT_TRUE(findAll(StringLines(lone), QStringLiteral("ab"), FindOptions{true, true, false, true}, &matches));
+    EXPECT_EQ(findAll(StringLines(lone), QStringLiteral("ab"), FindOptions{true, true, false, true}, &matches),
+              GiveUp::None);
     std::vector<int> at;
     for (const Match& m : matches) at.push_back(m.column);
     EXPECT_EQ(at, (std::vector<int>{0, 3, 7}));

@@ -11,27 +11,36 @@
 // |                               | ending the call once the deadline has passed.                         |
 // | where the callouts sit        | where every start position passes, after each quantifier and each     |
 // |                               | group with branches, before each back-reference or call, and at each  |
-// |                               | round of a repeated group that may cost more than it reads: where the |
-// |                               | matcher loops.                                                        |
+// |                               | round of a repeated group: where the matcher loops.                   |
 // | what runs between two of them | straight work: a run of a repeat over the text, a back-reference, a   |
-// |                               | pass through the pattern's own text, or rounds of a short repeated    |
-// |                               | group over the text. Between two clock reads, kCalloutsPerClockRead   |
-// |                               | such stretches: a call ends within kDeadlineMargin of its deadline.   |
-// | which form runs               | the quick form first: no callout after a short repeated group, whose  |
-// |                               | rounds the match limit counts instead; a start position that takes    |
-// |                               | kStepsBeforeWatchingAll of its steps (milliseconds) moves the rest of |
-// |                               | the search to the watched form, from that position (from the call's   |
-// |                               | start where "\\G" is in the pattern), and ends nothing.               |
+// |                               | pass through the pattern's own text. Between two clock reads,         |
+// |                               | kCalloutsPerClockRead such stretches: a call ends within              |
+// |                               | kDeadlineMargin of its deadline.                                      |
+// | which form runs               | the quick form first: no callout after or inside a short repeated     |
+// |                               | group, whose rounds the match limit counts instead; a start position  |
+// |                               | that takes kStepsBeforeWatchingAll of its steps in machine code, or   |
+// |                               | kInterpretedStepsBeforeWatchingAll interpreted (milliseconds either   |
+// |                               | way), moves the rest of the search to the watched form, from that     |
+// |                               | position (from the call's start where "\\G" or "\\K" is in the    |
+// |                               | pattern), and ends nothing.                                           |
 // |                               | Both find matches without captures; the form with them, anchored at   |
 // |                               | a match's start, reads its groups. A pattern whose match depends on   |
 // |                               | its captures (a reference) keeps them in every form. Where            |
 // |                               | watchedPattern's text does not compile, the pattern is compiled with  |
 // |                               | PCRE2_AUTO_CALLOUT (a callout before every item: slower, as bounded). |
+// | a pattern too large to watch  | where neither fits PCRE2's compiled size, the pattern is kept as it   |
+// |                               | is: a search with a deadline gives up at once, saying so              |
+// |                               | (kErrorTooLargeToWatch), one without searches it.                     |
+// | the compile                   | before the search, in its caller's deadline: a few compiles of the    |
+// |                               | pattern; machine code only for a pattern that branches at             |
+// |                               | kMachineCodeBranchings places and is kMachineCodeLength long at the   |
+// |                               | most, whose making takes milliseconds; another runs interpreted.      |
 // | what each give-up says        | PCRE2_ERROR_MATCHLIMIT: the deadline passed ("takes too long").       |
 // |                               | PCRE2_ERROR_HEAPLIMIT or PCRE2_ERROR_NOMEMORY: the interpreter needed |
-// |                               | more memory than its context allows ("needs more memory"). The        |
-// |                               | compiled form out of stack gives up nothing: the interpreter takes    |
-// |                               | the rest of the search over.                                          |
+// |                               | more memory than its context allows ("needs more memory").            |
+// |                               | kErrorTooLargeToWatch: no watched form fits ("too large to search     |
+// |                               | within a time limit"). The compiled form out of stack gives up        |
+// |                               | nothing: the interpreter takes the rest of the search over.           |
 // | the compiled form's stack     | one a thread, made at its first compiled search (threadJitStack).     |
 //
 // Include <pcre2.h> with PCRE2_CODE_UNIT_WIDTH 16 first.
@@ -82,10 +91,15 @@ inline constexpr size_t kCodeUnitsPerCallout = 1024;
 
 // How late after its deadline a search ends at the most, as tests allow on a
 // loaded machine: a stretch or two between callouts (a run over a text of a few
-// megabytes takes milliseconds), a tick of the coarse clock (up to 10 ms), and
-// the scheduler's delays. Measured: 8 to 51 ms on texts of 0.2 to 2 MB, on a
-// machine loaded nearly three times over.
-inline constexpr std::chrono::milliseconds kDeadlineMargin{250};
+// megabytes takes milliseconds; the interpreter's memory doubling towards its
+// limit, whose new pages are faulted in, tens of milliseconds, and up to 0.8 s on
+// a machine loaded three times over), a tick of the coarse clock (up to 10 ms),
+// the pattern's compile when the deadline passed before it ended (a few
+// compiles, kMachineCodeBranchings), and the scheduler's delays. Measured: 8 to
+// 51 ms on texts of 0.2 to 2 MB on a machine loaded nearly three times over; a
+// script's whole run, its compile and the engine's stop counted, up to 310 ms,
+// and a run to the memory limit up to 770 ms, on one loaded three times over.
+inline constexpr std::chrono::milliseconds kDeadlineMargin{1000};
 
 namespace detail {
 
@@ -207,8 +221,9 @@ struct PatternParts {
     // Whether what it matches may depend on its captures or on where a call
     // starts: a reference, a condition, "\\K", "\\G".
     bool refers = false;
-    // Whether it holds "\\G", true only where a call starts.
-    bool atCallStart = false;
+    // Whether a search handed to another form resumes from the call's start:
+    // "\\G" holds only there, and "\\K" moves the start a callout reads.
+    bool resumesAtCallStart = false;
 };
 
 inline PatternParts readPattern(std::u16string_view pattern, size_t from)
@@ -255,7 +270,7 @@ inline PatternParts readPattern(std::u16string_view pattern, size_t from)
             }
             if ((next >= u'1' && next <= u'9') || next == u'g' || next == u'k' || next == u'K' || next == u'G')
                 parts.refers = true;
-            if (next == u'G') parts.atCallStart = true;
+            if (next == u'G' || next == u'K') parts.resumesAtCallStart = true;
             size_t end = std::min(n, i + 2);
             if (next == u'c') {
                 end = std::min(n, i + 3);
@@ -394,15 +409,16 @@ inline constexpr size_t kCheapRoundLength = 48;
 //   - after each quantifier, and after each group with branches (not inside a
 //     short repeated group);
 //   - before each back-reference and subroutine call;
-//   - at each branch of a group repeated more than once with quantifiers,
-//     assertions or references inside, or a long one (a round may cost more
-//     than it reads).
+//   - at each branch of a group repeated more than once (a round of the
+//     interpreter costs microseconds, and a run of them leaves nothing to read
+//     the clock); without shortRounds, only of one with quantifiers, assertions
+//     or references inside, or a long one (a round may cost more than it reads).
 // A callout that would stand at the end of a group that is neither repeated nor
 // an assertion stands after it instead. Without captures, each capturing group
 // is written as a group that captures nothing (PCRE2 keeps fewer of its
 // optimisations for captures a callout could read). Without shortRounds, no
 // callout follows a short repeated group: the rounds of such groups are left to
-// the match limit (BoundedPattern). Settings that must open a pattern ("(*UTF)")
+// the match limit (BoundedPattern), nor at each of their rounds. Settings that must open a pattern ("(*UTF)")
 // stay first.
 inline std::u16string watchedPattern(std::u16string_view pattern, bool captures = true, bool shortRounds = true)
 {
@@ -443,7 +459,7 @@ inline std::u16string watchedPattern(std::u16string_view pattern, bool captures 
     for (size_t g = 1; g < groups.size(); ++g) {
         const PatternGroup& group = groups[g];
         if (group.closed == std::u16string_view::npos) continue;  // unbalanced: PCRE2 refuses it
-        if (group.repeated && !group.once && !cheapRepeat(group))
+        if (group.repeated && !group.once && (shortRounds || !cheapRepeat(group)))
             at.insert(at.end(), group.branches.begin(), group.branches.end());
         if (group.branches.size() > 1 && !group.repeated && !insideCheapRepeat(int(g)))
             at.push_back(hoisted(group.closed + 1, group.parent));
@@ -476,14 +492,15 @@ inline std::u16string watchedPattern(std::u16string_view pattern, bool captures 
     // The text: callouts inserted, and capturing openings replaced.
     std::vector<std::pair<size_t, size_t>> replaced;
     if (!captures) replaced = parts.captures;
+    size_t nextReplaced = 0;
     std::u16string text;
     text.reserve(n + 4 * at.size());
     size_t copied = 0;
     auto copyTo = [&](size_t end) {
-        for (; !replaced.empty() && replaced.front().first < end; replaced.erase(replaced.begin())) {
-            text += pattern.substr(copied, replaced.front().first - copied);
+        for (; nextReplaced < replaced.size() && replaced[nextReplaced].first < end; ++nextReplaced) {
+            text += pattern.substr(copied, replaced[nextReplaced].first - copied);
             text += u"(?:";
-            copied = replaced.front().second;
+            copied = replaced[nextReplaced].second;
         }
         if (end > copied) text += pattern.substr(copied, end - copied);
         copied = std::max(copied, end);
@@ -574,9 +591,24 @@ inline uint32_t captureCount(const pcre2_code* code)
 
 }  // namespace detail
 
+// What BoundedPattern::match answers, when its search has a deadline, for a
+// pattern none of whose watched forms PCRE2 can hold: a search without callouts
+// could not keep the deadline. PCRE2's own code for it, negated to stand apart
+// from a match's count.
+inline constexpr int kErrorTooLargeToWatch = -PCRE2_ERROR_PATTERN_TOO_LARGE;
+
+// The most places where a pattern given machine code may branch (groups,
+// branches, quantifiers, references), and its longest text: PCRE2's time to
+// make it, uncounted by any deadline, grows faster than their number (half a
+// second for a thousand, on a loaded machine) and with the text (a tenth of a
+// second for 30,000 letters). A pattern with more runs interpreted.
+inline constexpr size_t kMachineCodeBranchings = 200;
+inline constexpr size_t kMachineCodeLength = 8000;
+
 // A pattern compiled for searches bounded in time (the table above): the form
 // that finds where a match starts, in a quick and a fully watched kind, and the
-// form that reads its groups there.
+// form that reads its groups there. Each search reads and changes nothing of it:
+// one pattern may serve several threads.
 class BoundedPattern {
 public:
     // Null, with PCRE2's error code and offset, where pattern does not compile.
@@ -587,13 +619,16 @@ public:
         pcre2_code* plain = detail::compile16(pattern, options, context, error, offset);
         if (!plain) return nullptr;
         const uint32_t captures = detail::captureCount(plain);
-        pcre2_code_free(plain);
         std::unique_ptr<BoundedPattern> self(new BoundedPattern());
+        const detail::PatternParts parts = detail::readPattern(pattern, 0);
+        size_t branchings = parts.groups.size() + parts.quantifiers.size() + parts.references.size();
+        for (const detail::PatternGroup& g : parts.groups) branchings += g.branches.size();
+        self->machineCode_ = branchings <= kMachineCodeBranchings && pattern.size() <= kMachineCodeLength;
         // A form of the pattern, null where its text does not compile or does not keep the groups it should.
-        auto form = [&](const std::u16string& text, bool withCaptures) -> pcre2_code* {
+        auto form = [&](const std::u16string& text, bool withCaptures, uint32_t more = 0) -> pcre2_code* {
             int ignored = 0;
             PCRE2_SIZE at = 0;
-            pcre2_code* code = detail::compile16(text, options, context, &ignored, &at);
+            pcre2_code* code = detail::compile16(text, options | more, context, &ignored, &at);
             if (code && detail::captureCount(code) != (withCaptures ? captures : 0)) {
                 pcre2_code_free(code);
                 return nullptr;
@@ -602,10 +637,17 @@ public:
         };
         self->groups_ = form(watchedPattern(pattern), true);
         if (!self->groups_) {
-            self->groups_ = detail::compile16(pattern, options | PCRE2_AUTO_CALLOUT, context, error, offset);
-            return self->groups_ ? std::move(self) : nullptr;
+            // A callout before every item: slower, as bounded.
+            self->groups_ = form(std::u16string(pattern), true, PCRE2_AUTO_CALLOUT);
+            // Else no form with callouts fits PCRE2's compiled size: the pattern as it is, for a search without
+            // a deadline; one with a deadline gives up at once, saying why.
+            self->unwatched_ = !self->groups_;
+            if (self->unwatched_) self->groups_ = std::exchange(plain, nullptr);
+            pcre2_code_free(plain);
+            return self;
         }
-        self->restartAtCallStart_ = detail::readPattern(pattern, 0).atCallStart;
+        pcre2_code_free(plain);
+        self->resumeAtCallStart_ = parts.resumesAtCallStart;
         const bool separate = captures > 0 && !matchNeedsCaptures(pattern);
         const std::u16string watched = watchedPattern(pattern, !separate);
         if (separate) self->watched_ = form(watched, false);
@@ -623,9 +665,12 @@ public:
     BoundedPattern(const BoundedPattern&) = delete;
     BoundedPattern& operator=(const BoundedPattern&) = delete;
 
-    // Every form as machine code, where PCRE2 can (else they run interpreted).
+    // Every form as machine code, where PCRE2 can and the pattern branches at
+    // kMachineCodeBranchings places and is kMachineCodeLength long at the most
+    // (else they run interpreted).
     void compileToMachineCode() const
     {
+        if (!machineCode_) return;
         for (pcre2_code* code : {quick_, watched_, groups_})
             if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     }
@@ -638,65 +683,82 @@ public:
     // else those of the match at least. Answers pcre2_match's code: a match's
     // count, PCRE2_ERROR_NOMATCH, PCRE2_ERROR_MATCHLIMIT when the deadline
     // passed, PCRE2_ERROR_HEAPLIMIT or PCRE2_ERROR_NOMEMORY when the
-    // interpreter needed more memory than the context allows, or another error.
+    // interpreter needed more memory than the context allows,
+    // kErrorTooLargeToWatch when the pattern cannot be searched by a deadline,
+    // or another error.
     int match(PCRE2_SPTR subject, size_t length, size_t from, uint32_t options, pcre2_match_data* data,
               pcre2_match_context* context, MatchBudget& budget, bool groups) const
     {
+        if (unwatched_ && budget.deadline != std::chrono::steady_clock::time_point::max()) return kErrorTooLargeToWatch;
         const pcre2_code* watched = watched_ ? watched_ : groups_;
         int rc = 0;
         if (quick_ && !budget.watchAll) {
-            rc = call(quick_, subject, length, from, options, data, context, budget, kStepsBeforeWatchingAll);
+            rc = call(quick_, subject, length, from, options, data, context, budget, true);
             if (rc == PCRE2_ERROR_MATCHLIMIT) {
                 // A start position that loops through short rounds a long time: from
                 // there on, the form that watches them, from that position unless
-                // "\\G" would then hold where it did not.
+                // "\\G" or "\\K" would then read another start.
                 budget.watchAll = true;
-                const size_t restart = restartAtCallStart_ ? from : budget.lastStart;
-                rc = call(watched, subject, length, restart, options, data, context, budget, UINT32_MAX);
+                const size_t restart = resumeAtCallStart_ ? from : budget.lastStart;
+                rc = call(watched, subject, length, restart, options, data, context, budget, false);
             }
         } else {
-            rc = call(watched, subject, length, from, options, data, context, budget, UINT32_MAX);
+            rc = call(watched, subject, length, from, options, data, context, budget, false);
         }
         if (rc >= 0 && groups && watched != groups_) {
             // The same match, found again from where it starts by the form with the captures.
             const size_t start = pcre2_get_ovector_pointer(data)[0];
-            rc = call(groups_, subject, length, start, options | PCRE2_ANCHORED, data, context, budget, UINT32_MAX);
+            rc = call(groups_, subject, length, start, options | PCRE2_ANCHORED, data, context, budget, false);
         }
         return rc == PCRE2_ERROR_CALLOUT ? PCRE2_ERROR_MATCHLIMIT : rc;
     }
 
     // The steps one start position of the quick form may take before the rest of
-    // the search runs the watched one: a few milliseconds of short rounds.
+    // the search runs the watched one: a few milliseconds of short rounds, in
+    // machine code and in the interpreter (whose steps, deep in a run of rounds,
+    // cost up to 10 microseconds each).
     static constexpr uint32_t kStepsBeforeWatchingAll = 100'000;
+    static constexpr uint32_t kInterpretedStepsBeforeWatchingAll = 1'000;
 
 private:
     BoundedPattern() = default;
 
-    // One call of code; PCRE2_ERROR_CALLOUT when the deadline passed.
+    // One call of code; PCRE2_ERROR_CALLOUT when the deadline passed. quick: the
+    // quick form, which gives the rest of the search over after its steps.
     static int call(const pcre2_code* code, PCRE2_SPTR subject, size_t length, size_t from, uint32_t options,
-                    pcre2_match_data* data, pcre2_match_context* context, MatchBudget& budget, uint32_t steps)
+                    pcre2_match_data* data, pcre2_match_context* context, MatchBudget& budget, bool quick)
     {
         if (from > length) return PCRE2_ERROR_NOMATCH;
         const bool bounded = budget.deadline != std::chrono::steady_clock::time_point::max();
         if (bounded && detail::deadlinePassed(budget.deadline)) return PCRE2_ERROR_CALLOUT;
         pcre2_set_callout(context, bounded ? detail::atStep : nullptr, &budget);
-        pcre2_set_match_limit(context, bounded ? steps : UINT32_MAX);
+        auto limit = [&](bool interpreted) {
+            const uint32_t steps = interpreted ? kInterpretedStepsBeforeWatchingAll : kStepsBeforeWatchingAll;
+            pcre2_set_match_limit(context, bounded && quick ? steps : UINT32_MAX);
+        };
         budget.lastStart = from;
         budget.lastPosition = from;
-        const uint32_t jit = budget.interpreter ? PCRE2_NO_JIT : 0;
+        size_t machineCode = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &machineCode);
+        const bool interpreted = budget.interpreter || machineCode == 0;
+        limit(interpreted);
+        const uint32_t jit = interpreted ? PCRE2_NO_JIT : 0;
         int rc = pcre2_match(code, subject, length, from, options | jit, data, context);
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !budget.interpreter) {
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !interpreted) {
             // A long run through a repeated group: the interpreter keeps its stack on the heap.
             budget.interpreter = true;
+            limit(true);
             rc = pcre2_match(code, subject, length, from, options | PCRE2_NO_JIT, data, context);
         }
         return rc;
     }
 
-    pcre2_code* quick_ = nullptr;      // without callouts after short repeated groups; null: none compiled
-    pcre2_code* watched_ = nullptr;    // without captures; null where groups_ finds matches itself
-    pcre2_code* groups_ = nullptr;     // with them
-    bool restartAtCallStart_ = false;  // "\\G": the watched form takes over from the call's start
+    pcre2_code* quick_ = nullptr;     // without callouts after short repeated groups; null: none compiled
+    pcre2_code* watched_ = nullptr;   // without captures; null where groups_ finds matches itself
+    pcre2_code* groups_ = nullptr;    // with them
+    bool machineCode_ = false;        // it branches at few enough places for its machine code to be made quickly
+    bool unwatched_ = false;          // groups_ is the pattern without callouts: too large for any with them
+    bool resumeAtCallStart_ = false;  // "\\G", "\\K": the watched form takes over from the call's start
 };
 
 }  // namespace zv::text

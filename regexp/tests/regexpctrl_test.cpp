@@ -241,14 +241,22 @@ TEST_F(RegExpObject, BacktrackingEveryWhereEndsByTheBound)
 // Inputs on which one step of the matcher does work that grows with the text
 // (a run read to its end, a long literal compared, a group compared again):
 // the search ends by its caller's limit within the stated margin however large
-// the text, with the pattern's message.
+// the text, with the pattern's message; a pattern too large to be watched by
+// the limit says so at once.
 TEST_F(RegExpObject, StepsThatGrowWithTheTextEndByTheLimit)
 {
     const auto as = [](size_t n, std::u16string before = u"") { return before + std::u16string(n, u'a'); };
+    const auto repeated = [](std::u16string_view piece, int times) {
+        std::u16string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
     const std::u16string lazy30000 = u"{.*?" + std::u16string(30000, u'a') + u"c}";
+    const char* tooLarge = "The pattern is too large to search within a time limit.";
     struct Case {
         std::u16string pattern;
         std::u16string text;
+        const char* said = "The pattern takes too long to match this text.";
     };
     const Case cases[] = {
         // A tempered repeat: at each of its rounds, a run to the end of the text.
@@ -263,13 +271,16 @@ TEST_F(RegExpObject, StepsThatGrowWithTheTextEndByTheLimit)
         // A back-reference to a long group, compared at each step back.
         {u"{a+}\\0b", as(1'000'000)},
         {u"{.*}\\0z", as(2'000'000)},
+        // Patterns whose forms with callouts exceed what PCRE2 holds, on texts they match.
+        {repeated(u"[ab]*", 3000), u"abab", tooLarge},
+        {repeated(u"\\d+,", 3000), repeated(u"1,", 3000), tooLarge},
+        {repeated(u"\\w ", 2500), repeated(u"a ", 2500), tooLarge},
     };
     const auto limit = std::chrono::milliseconds(300);
     for (const Case& c : cases) {
         const auto began = std::chrono::steady_clock::now();
         zv::CallDeadlineScope scope(began + limit);
-        EXPECT_EQ(failure(c.pattern.c_str(), c.text), "The pattern takes too long to match this text.")
-            << u8(c.pattern) << " on " << c.text.size();
+        EXPECT_EQ(failure(c.pattern.c_str(), c.text), c.said) << u8(c.pattern) << " on " << c.text.size();
         EXPECT_LT(std::chrono::steady_clock::now() - began, limit + zv::text::kDeadlineMargin)
             << u8(c.pattern) << " on " << c.text.size();
     }

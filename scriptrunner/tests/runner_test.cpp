@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include <chrono>
 
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "platform/com/dispcall.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/testlogger.h"
+#include "platform/text/boundedmatch.h"
 #include "platform/ui/scriptedui.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +70,8 @@ protected:
         const auto limit = std::chrono::milliseconds(int(std::stod(seconds) * 1000));
         const auto began = zv::CallClock::now();
         EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
-        EXPECT_LT(zv::CallClock::now() - began, limit + std::chrono::milliseconds(750)) << prepare;
+        // The run ends as late after its limit as a search may end after its deadline, the compile counted.
+        EXPECT_LT(zv::CallClock::now() - began, limit + zv::text::kDeadlineMargin) << prepare;
         EXPECT_EQ(page->result.toUtf8(), "searching");
         EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
                                                      "stopped because it ran longer than its time limit of " +
@@ -271,6 +276,7 @@ TEST_F(Runner, SearchesWhoseStepsGrowWithTheTextEndByTheLimit)
     // clang-format off
     const char* cases[] = {
         "re.Patern = '{(!([^x]*x).)+}'; var text = new Array(200001).join('a');",
+        // A pattern of 30,000 letters: its compile counts in the limit.
         "re.Patern = '{.*?' + new Array(30001).join('a') + 'c}'; var text = 'c' + new Array(1000001).join('a');",
         "re.Patern = '{.a*b}'; var text = new Array(1000001).join('a');",
         "re.Patern = '{a+}\\\\0b'; var text = new Array(1000001).join('a');",
