@@ -1093,7 +1093,8 @@ TEST_F(DesignSheetInTheIde, TheFormatTabListsOnlyAnElementOfTheShownDesignSheet)
         SCOPED_TRACE(sheet == 1 ? "HTML sheet" : "Code sheet");
         QWebEngineView* design = designSheet();
         ASSERT_TRUE(design);
-        QTest::qWait(1500);  // the sheet follows the selection once its page has settled
+        // The sheet follows the selection once its page's script has reported.
+        ASSERT_TRUE(waitFor([&] { return design->property("ready").toBool(); }, 20s));
         const std::optional<QPoint> cell = elementAt(design, category);
         ASSERT_TRUE(cell);
         ASSERT_TRUE(clickAt(*cell));
@@ -1593,8 +1594,10 @@ TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeep
         ASSERT_TRUE(waitFor([&] { return ui.calls().size() >= calls; }, 10s)) << ui.calls().size();
         waitFor([] { return false; }, 1000ms);
         ASSERT_EQ(ui.calls().size(), calls) << ui.calls().back().text;
-        if (way.asksFirst) EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
-        const std::string& box = ui.calls().back().text;
+        if (way.asksFirst) {
+            EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
+        }
+        const std::string box = ui.calls().back().text;
         EXPECT_NE(box.find("About.php\" is read-only."), std::string::npos) << box;
         EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
         EXPECT_TRUE(frame->isVisible());

@@ -23,7 +23,10 @@
 #include <QTreeWidget>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <QWindow>
 #include <QAbstractButton>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <csignal>
 #include <filesystem>
@@ -74,6 +77,9 @@ bool clickAt(QWidget* w, QPoint local, const std::string& button = "1", const st
     return zv::test::xdotool(
         {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "--repeat", repeat, button});
 }
+
+// A window that the window manager has taken and mapped: the server has exposed it.
+bool exposed(QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); }
 
 // A point on a node's label, near its start (a narrow pane may not show the middle of a long row).
 QPoint labelOf(QTreeWidget* tree, QTreeWidgetItem* node)
@@ -200,9 +206,19 @@ protected:
         EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }));
         QWidget* caption = node->titleBarWidget();
         EXPECT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
-        EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible(); }, 20s)) << pane;
-        QTest::qWait(500);  // until the window manager has it
+        // Until the window manager has it: it maps the window it took, which the server then exposes.
+        EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible() && exposed(node); }, 20s)) << pane;
         return node;
+    }
+    // The Properties window shows the last of a series of choices once the series is over: true once no
+    // choice waits there to be shown.
+    bool propertiesSettled() const
+    {
+        QWidget* view = child("propertiesView");
+        if (!view) return false;
+        for (QTimer* t : view->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            if (t->isActive()) return false;
+        return true;
     }
     // The keys are in the pane's editor and its window has the activation.
     static bool typingIn(QWidget* w)
@@ -220,10 +236,9 @@ protected:
             },
             10s));
         if (!design) return nullptr;
-        const bool loaded = waitFor(
-            [&] { return sheetScript(design, "!!window.zv && document.readyState === 'complete'").toBool(); }, 20s);
+        // Ready once the sheet's script has reported to the view.
+        const bool loaded = waitFor([&] { return design->property("ready").toBool(); }, 20s);
         EXPECT_TRUE(loaded);
-        QTest::qWait(300);  // the sheet's script reports to the view
         return loaded ? design : nullptr;
     }
     // What a script of the design sheet's world answers (invalid when it does not within a while).
@@ -273,7 +288,8 @@ protected:
             },
             20s));
         ASSERT_TRUE(typed("Zq7"));
-        QTest::qWait(300);
+        EXPECT_TRUE(
+            waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Zq7')").toBool(); }, 20s));
         ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
         EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
     }
@@ -377,14 +393,20 @@ protected:
         QWidget* list = editor->parentWidget();
         // A click on the list's first row, then the keys down to the Name row, whose editor opens.
         auto onName = [&] { return editor->isVisible() && editor->text() == name; };
-        QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
-        // A window floating off the frame that is not active yet is activated by the click.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
+        // Each step waits for what it does: a click opens the editor (a window floating off the frame that
+        // is not active yet may only be activated by it), a Down moves the editor to the next row. A list
+        // filled anew meanwhile closes the editor, and the way is taken again.
         for (int i = 0; i < 10 && !(onName() && typingIn(editor)); ++i) {
-            if (editor->isVisible() && typingIn(editor))
+            if (editor->isVisible() && typingIn(editor)) {
+                const QRect at = editor->geometry();
                 ASSERT_TRUE(keys("Down"));
-            else
+                waitFor([&] { return !typingIn(editor) || editor->geometry() != at; }, 20s);
+            } else {
+                const bool active = list->window()->isActiveWindow();
                 ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
-            waitFor([&] { return onName() && typingIn(editor); }, 1s);
+                waitFor([&] { return typingIn(editor) || (!active && list->window()->isActiveWindow()); }, 20s);
+            }
         }
         ASSERT_TRUE(waitFor([&] { return onName() && typingIn(editor); }, 20s)) << editor->text().toStdString();
         ASSERT_TRUE(keys("ctrl+a"));
@@ -470,11 +492,14 @@ TEST_F(KeysInTheIde, ALongValueOpenedAndLeftOnTheDataTabStaysWhole)
     QWidget* list = editor->parentWidget();
     // A click on the list's first row, then the keys down to the row of the long value.
     auto onValue = [&] { return editor->isVisible() && editor->text().startsWith(QLatin1String("xxxxxxxx")); };
-    QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
+    ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
     ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
+    ASSERT_TRUE(waitFor([&] { return typingIn(editor); }, 20s));
+    // Each Down moves the editor to the next row.
     for (int i = 0; i < 20 && !onValue(); ++i) {
+        const QRect at = editor->geometry();
         ASSERT_TRUE(keys("Down"));
-        waitFor(onValue, 1s);
+        waitFor([&] { return onValue() || editor->geometry() != at; }, 20s);
     }
     ASSERT_TRUE(waitFor([&] { return onValue() && typingIn(editor); }, 20s));
     EXPECT_EQ(size_t(editor->text().size()), longText.size());
@@ -600,7 +625,11 @@ std::string KeysInTheIde::typeIntoCodeFromTheEventsMenu(bool client, int depth, 
     EXPECT_TRUE(waitFor([&] { return mode() == zvModeCode; }, 10s));
     QTest::qWait(1000);  // what the engine does after the command is done too
     EXPECT_TRUE(typed(code));
-    QTest::qWait(300);
+    // Saved once the sheet holds what was typed.
+    auto* sheet = frame->viewHelper()->findChild<QWidget*>(QStringLiteral("codeSheet"));
+    auto* editor = sheet ? sheet->findChild<QsciScintilla*>() : nullptr;
+    EXPECT_TRUE(editor);
+    EXPECT_TRUE(waitFor([&] { return editor && editor->text().contains(QString::fromStdString(code)); }, 20s));
     EXPECT_TRUE(keys("ctrl+s"));
     Bstr file;
     page->get_CodeFile(&file);
@@ -722,7 +751,6 @@ void KeysInTheIde::refuseNamesInTheExplorer(bool floating)
         }
         EXPECT_TRUE(waitFor([&] { return keysIn(tree) && QApplication::activeWindow() == tree->window(); }, 20s));
         ASSERT_TRUE(typed("Q"));
-        QTest::qWait(300);
         ASSERT_TRUE(keys("F2"));
         EXPECT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 20s)) << "F2 reaches the tree";
         ASSERT_TRUE(keys("Escape"));
@@ -837,17 +865,23 @@ void KeysInTheIde::anotherProgramAroundABox(int pane, Outsider when, const char*
     if (explorer) {
         EXPECT_EQ(boxes.calls().back().text, "The name is not valid.");
     }
-    // The window manager leaves the other program active.
+    // The window manager leaves the other program active (Qt says so once no window of the program takes
+    // the activation back within a while).
     waitFor([] { return QApplication::activeWindow() == nullptr; }, 2s);
-    QTest::qWait(500);
     const std::string text = pageNow();
     ASSERT_EQ(page->put_Mode(zvModeDesign), S_OK);
     clickOnWord(word);
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
+    const QString shows = QStringLiteral("document.body.innerText.includes('%1')")
+                              .arg(QString::fromStdString(key == "Delete" ? std::string(word) : key));
     if (key == "Delete")
         ASSERT_TRUE(keys("Delete"));
     else
         ASSERT_TRUE(typed(key));
-    QTest::qWait(500);
+    // Until the page shows the key taken: the word clicked into loses a letter, or the letters are there.
+    EXPECT_TRUE(
+        waitFor([&] { return sheetScript(design, shows.toUtf8().constData()).toBool() == (key != "Delete"); }, 20s));
     if (closeAfter) {
         // Alt+F4 asks the program to close: its question about the changed page, answered Cancel.
         boxes.pushButton(IDCANCEL);
@@ -1142,11 +1176,12 @@ TEST_F(KeysInTheIde, KeysTypedWhileAPageOpensReachIt)
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
     ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
                                    "--repeat", "2", "1", "type", "--delay", "40", "Zq7"}));
-    ASSERT_TRUE(loadedDesignSheet());
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
     ComPtr<IZVPage> shown;
     ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
     ASSERT_TRUE(shown);
-    QTest::qWait(500);
+    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Zq7')").toBool(); }, 20s));
     ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
     EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
 }
@@ -1270,20 +1305,23 @@ TEST_F(KeysInTheIde, AFloatingBarsButtonLeavesTheKeysInThePage)
     }
     steps.insert(steps.end(), {"sleep", "0.5", "mouseup", "1"});
     auto drag = zv::test::xdotoolAsync(steps);
-    ASSERT_TRUE(waitFor([&] { return bar->isFloating() && bar->isVisible(); }, 10s));
-    QTest::qWait(500);  // until the window manager has it
+    ASSERT_TRUE(waitFor([&] { return drag->wait(0ms) == 0; }, 20s));  // the button let go
+    ASSERT_TRUE(waitFor([&] { return bar->isFloating() && bar->isVisible() && exposed(bar); }, 10s));
     QToolButton* bold = nullptr;
     for (QToolButton* b : bar->findChildren<QToolButton*>())
         if (b->defaultAction() && b->defaultAction() == frame->findChild<CommandActions*>()->action(ID_FORMAT_BOLD))
             bold = b;
     ASSERT_TRUE(bold);
     clickOnWord("sample");
+    ReleasesSeen released(bold);
     ASSERT_TRUE(clickAt(bold, bold->rect().center()));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return released.count > 0; }, 20s)) << "the click reached B";
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(frame->viewHelper()); }, 20s))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     ASSERT_TRUE(typed("abc"));
-    QTest::qWait(500);
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
+    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('abc')").toBool(); }, 20s));
     const std::string now = pageNow();
     EXPECT_TRUE(now.find("<b>abc</b>") != std::string::npos || now.find("<strong>abc</strong>") != std::string::npos)
         << now;
