@@ -1341,6 +1341,10 @@ QsciScintilla* DesignSheetInTheIde::editTheGridsCustomCode(IZVPage* page)
     return code && code->hasFocus() ? code : nullptr;
 }
 
+// The Code sheet reached from the design sheet (an action's Edit, the Design tab, the ways out): a suite of its
+// own, so that each suite's cases together stay well inside its time limit on a loaded machine.
+class CodeFromTheDesignSheetInTheIde : public DesignSheetInTheIde {};
+
 // The line of text that holds at, and the line before it.
 static std::pair<std::string, std::string> lineAndLineBefore(const std::string& text, size_t at)
 {
@@ -1359,7 +1363,7 @@ static size_t occurrences(const std::string& text, const std::string& part)
 
 // Edit on an action of the Events tab (a double click) shows the action's code in the page's Code
 // sheet with the caret in it: the next keys land in the action's block, not before the page's code.
-TEST_F(DesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
+TEST_F(CodeFromTheDesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
 {
     ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
     ASSERT_TRUE(page);
@@ -1381,7 +1385,7 @@ TEST_F(DesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
 // Edit of an action while the Code sheet holds edits, on a page whose code file did not exist: the
 // engine writes the file for the Edit, which is this program's own write. Code typed next lands in the
 // block's body below its begin line, and Ctrl+S asks nothing and writes the block once, with both edits.
-TEST_F(DesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQuestion)
+TEST_F(CodeFromTheDesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQuestion)
 {
     const fs::path file = folder() / "Products" / "List.php";
     ASSERT_FALSE(fs::exists(file));
@@ -1415,7 +1419,7 @@ TEST_F(DesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQu
 // on the Design tab asks once and the page stays marked; Ctrl+F4 and File > Exit from the Design sheet ask
 // about the held code, and their No to the other program's file keeps it. Every file of the page is
 // compared byte for byte after each answer and step.
-TEST_F(DesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
+TEST_F(CodeFromTheDesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
 {
     const fs::path php = folder() / "Products" / "List.php", zvp = folder() / "Products" / "List.zvp";
     const std::string original = "<?php\n// user code\n?>\n";
@@ -1526,7 +1530,7 @@ TEST_F(DesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
 // Code typed over a read-only code file and held by its page after a switch to the Design sheet, then File > Exit
 // and Yes to saving the project: one box says why, nothing is asked again, and the program stays open with the
 // page, its code and its files as they were.
-TEST_F(DesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOpen)
+TEST_F(CodeFromTheDesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOpen)
 {
     const std::string original = "<?php\n// user code\n?>\n";
     const std::string php = writeCode("About", original, 0444);
@@ -1566,7 +1570,7 @@ TEST_F(DesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOp
 // Code typed over a read-only code file, then Ctrl+F4 or File > Exit from the Code sheet and Yes to saving the
 // page: the next box says the file is read-only as it asks whether to close without the changes, and its No
 // keeps the page, the typed code and the file.
-TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeepsTheCode)
+TEST_F(CodeFromTheDesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeepsTheCode)
 {
     const std::string original = "<?php\n// user code\n?>\n";
     const std::string php = writeCode("About", original, 0444);
