@@ -78,6 +78,13 @@ bool clickAt(QWidget* w, QPoint local, const std::string& button = "1", const st
         {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "--repeat", repeat, button});
 }
 
+// Scrolls a tree to a node and waits until the node's row lies inside the tree's viewport, where a click finds it.
+bool scrolledTo(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    tree->scrollToItem(node);
+    return waitFor([&] { return tree->viewport()->rect().contains(tree->visualItemRect(node).center()); }, 5s);
+}
+
 // A window that the window manager has taken and mapped: the server has exposed it.
 bool exposed(QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); }
 
@@ -355,8 +362,7 @@ protected:
             found = tree->findItems(QStringLiteral("Default"), Qt::MatchExactly | Qt::MatchRecursive);
             return !found.isEmpty();
         }));
-        tree->scrollToItem(found.front());
-        QTest::qWait(200);
+        ASSERT_TRUE(scrolledTo(tree, found.front()));
         at = tree->viewport()->mapToGlobal(labelOf(tree, found.front()));
     }
     // The Name value of a component refused in the Properties window: its box answered with
@@ -599,8 +605,7 @@ std::string KeysInTheIde::typeIntoCodeFromTheEventsMenu(bool client, int depth, 
         },
         20s));
     if (!item) return {};
-    events->scrollToItem(item);
-    QTest::qWait(200);
+    EXPECT_TRUE(scrolledTo(events, item));
     const QPoint at = events->visualItemRect(item).center();
     std::unique_ptr<zv::test::ChildProcess> input;
     bool clicked = false;
@@ -822,8 +827,10 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
         ASSERT_TRUE(window);
         // Off the page's text, which a click may go to.
         const QRect screen = window->screen()->availableGeometry();
-        window->move(screen.right() - window->frameGeometry().width(), screen.top());
-        QTest::qWait(300);
+        const QPoint to(screen.right() - window->frameGeometry().width(), screen.top());
+        window->move(to);
+        // Until the window manager has placed it (or kept it where it was, as it may).
+        waitFor([&] { return window->frameGeometry().topLeft() == to; }, 5s);
     }
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
@@ -1244,7 +1251,8 @@ TEST_F(KeysInTheIde, AComponentChosenWithTheMouseShowsItsDataTab)
         tree->scrollToItem(list);
         EXPECT_TRUE(clickAt(tree->viewport(), labelOf(tree, list)));
         EXPECT_TRUE(waitFor([&] { return tree->currentItem() == list; }, 20s));
-        QTest::qWait(1200);  // the Properties window takes a series of choices as one
+        // The Properties window takes a series of choices as one: the page's is shown before the tab is set.
+        EXPECT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
         window->SetActiveTab(1);
         tree->setFocus();
         EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 20s));
@@ -1253,7 +1261,7 @@ TEST_F(KeysInTheIde, AComponentChosenWithTheMouseShowsItsDataTab)
         else
             EXPECT_TRUE(keys("Down"));
         EXPECT_TRUE(waitFor([&] { return tree->currentItem() == grid; }, 20s));
-        QTest::qWait(1500);
+        waitFor([&] { return activeTab() == 2; }, 20s);
         return activeTab();
     };
     EXPECT_EQ(choose(false), 2);
@@ -1354,8 +1362,7 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
     QTreeWidgetItem* list = pageNode(tree, "Customers", "List");
     ASSERT_TRUE(list);
     list->setExpanded(false);
-    tree->scrollToItem(list);
-    QTest::qWait(200);
+    ASSERT_TRUE(scrolledTo(tree, list));
     ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, list), "1", "2"));
     ASSERT_TRUE(waitFor([&] { return mode() != zvModeHidden; }, 20s));
     EXPECT_NE(html(page.get()).find("<h1>Clients EXT</h1>"), std::string::npos) << html(page.get());
@@ -1728,8 +1735,7 @@ TEST_F(KeysInTheIde, GenerateOfTheCommonFilesKeepsWhatTheUserWroteInThem)
         SCOPED_TRACE(c.what);
         std::ofstream(common, std::ios::binary | std::ios::trunc) << c.file;
         const auto written = fs::last_write_time(common);
-        tree->scrollToItem(found.front());
-        QTest::qWait(200);
+        ASSERT_TRUE(scrolledTo(tree, found.front()));
         std::unique_ptr<zv::test::ChildProcess> input;
         bool clicked = false;
         QTimer steps;
