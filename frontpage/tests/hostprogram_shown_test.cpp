@@ -450,8 +450,9 @@ protected:
 };
 
 // Every case starts the host anew: the cases run as three suites, each a CTest test of its own whose
-// time stays well inside its limit on a loaded 2-core machine. The questions the host and the engine
-// ask as pages are closed; and code typed into the Code window and the common files.
+// time stays well inside its limit on a loaded 2-core machine: pages edited and saved (WebHostProgram), the
+// questions the host asks as typed-into pages go (WebHostQuestions), and code typed into the Code window and the
+// common files, and files that cannot or must not be written over (WebHostCode).
 class WebHostQuestions : public WebHostProgram {};
 class WebHostCode : public WebHostProgram {};
 
