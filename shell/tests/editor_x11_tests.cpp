@@ -968,7 +968,8 @@ TEST_F(EditorInTheIde, ThePropertiesTabsFitTheLanguageTheIdeStartsIn)
     app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
     ASSERT_TRUE(waitFor([&] { return frame->laidOut() && (tabs = tabStrip()) && tabs->sizeHint().width() > english; }))
         << "the tabs are not in German";
-    QTest::qWait(500);
+    // Once the pane has laid itself out anew for the longer captions.
+    waitFor([&] { return tabs->width() >= tabs->sizeHint().width(); }, 5s);
     EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << "the German tabs need scroll arrows";
 }
 
@@ -1122,10 +1123,14 @@ TEST_F(DesignSheetInTheIde, TheFormatTabListsOnlyAnElementOfTheShownDesignSheet)
     expectNoInternalBox();
 }
 
+// A suite of its own: each of its seventeen picks waits for the sheet to settle on the element and for the
+// Properties window to show it, about a second and a half each, several times that on a loaded machine.
+class FormatTabInTheIde : public DesignSheetInTheIde {};
+
 // Attribute values on the Format tab read as the page holds them and go back as the page writes them:
 // each cell shows the text the attribute stands for (its references read), a cell left as it was
 // leaves the page's bytes alone, and an edit saved with Ctrl+S is written once, as markup.
-TEST_F(DesignSheetInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHoldsThem)
+TEST_F(FormatTabInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHoldsThem)
 {
     struct Case {
         const char* attribute;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -83,6 +84,15 @@ bool scrolledTo(QTreeWidget* tree, QTreeWidgetItem* node)
 {
     tree->scrollToItem(node);
     return waitFor([&] { return tree->viewport()->rect().contains(tree->visualItemRect(node).center()); }, 5s);
+}
+
+// Where a list's editor stands: its place, its text and how far the list has scrolled (a Down in a list that
+// scrolls keeps the editor in place and may show an empty value again).
+QString rowOf(QWidget* list, QLineEdit* editor)
+{
+    QString where = QStringLiteral("%1,%2:").arg(editor->x()).arg(editor->y()) + editor->text();
+    for (QScrollBar* bar : list->findChildren<QScrollBar*>()) where += QLatin1Char(':') + QString::number(bar->value());
+    return where;
 }
 
 // A window that the window manager has taken and mapped: the server has exposed it.
@@ -405,9 +415,9 @@ protected:
         // filled anew meanwhile closes the editor, and the way is taken again.
         for (int i = 0; i < 10 && !(onName() && typingIn(editor)); ++i) {
             if (editor->isVisible() && typingIn(editor)) {
-                const QRect at = editor->geometry();
+                const QString was = rowOf(data, editor);
                 ASSERT_TRUE(keys("Down"));
-                waitFor([&] { return !typingIn(editor) || editor->geometry() != at; }, 20s);
+                waitFor([&] { return !typingIn(editor) || rowOf(data, editor) != was; }, 20s);
             } else {
                 const bool active = list->window()->isActiveWindow();
                 ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
@@ -503,9 +513,9 @@ TEST_F(KeysInTheIde, ALongValueOpenedAndLeftOnTheDataTabStaysWhole)
     ASSERT_TRUE(waitFor([&] { return typingIn(editor); }, 20s));
     // Each Down moves the editor to the next row.
     for (int i = 0; i < 20 && !onValue(); ++i) {
-        const QRect at = editor->geometry();
+        const QString was = rowOf(data, editor);
         ASSERT_TRUE(keys("Down"));
-        waitFor([&] { return onValue() || editor->geometry() != at; }, 20s);
+        waitFor([&] { return onValue() || rowOf(data, editor) != was; }, 20s);
     }
     ASSERT_TRUE(waitFor([&] { return onValue() && typingIn(editor); }, 20s));
     EXPECT_EQ(size_t(editor->text().size()), longText.size());
@@ -980,8 +990,11 @@ void KeysInTheIde::comeBackEveryWay(bool floating)
             ASSERT_NO_FATAL_FAILURE(comeBackAfterAnotherProgram(pane, floating, way));
 }
 
-// A suite of its own: each way back after each pane's box takes a while.
+// Suites of their own, so that each suite's cases together stay well inside its time limit on a loaded machine:
+// the keys after another program was active (each way back after each pane's box takes a while), and the
+// project's files renamed, saved, generated and asked about in German.
 class KeysBackFromAnotherProgram : public KeysInTheIde {};
+class ProjectFilesInTheIde : public KeysInTheIde {};
 
 TEST_F(KeysBackFromAnotherProgram, AfterABoxInAFloatingPaneTheMainWindowTakesTheKeys) { comeBackEveryWay(true); }
 
@@ -990,7 +1003,7 @@ TEST_F(KeysBackFromAnotherProgram, AfterABoxInADockedPaneTheMainWindowTakesTheKe
 // A refused name in the floating Project Explorer, another program activated around its box: the
 // click into the page gives the page the keys, never the explorer (whose Delete would take a page away,
 // and whose window Alt+F4 would close instead of the program).
-TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysFromTheExplorer)
+TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheKeysFromTheExplorer)
 {
     struct Case {
         Outsider when;
@@ -1013,12 +1026,12 @@ TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysFromTheExpl
 
 // The same with a Name refused in the floating Properties window: the letters typed after the click go
 // into the page and leave the component's name alone.
-TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysWhilePropertiesBoxIsUp)
+TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheKeysWhilePropertiesBoxIsUp)
 {
     anotherProgramAroundABox(kPaneProperties, Outsider::WhileUp, "small", "Zq7", true);
 }
 
-TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysRightAfterPropertiesBox)
+TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheKeysRightAfterPropertiesBox)
 {
     anotherProgramAroundABox(kPaneProperties, Outsider::RightAfter, "books", "Xw5", false);
 }
@@ -1211,7 +1224,8 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
         if (app->pages()->get_ActivePage(shown.put()) == S_OK && shown) shown->get_Name(&name);
         return name.toUtf8();
     };
-    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 20s)) << moves;
+    // A page opened on two loaded cores may take half a minute.
+    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 60s)) << moves;
     ASSERT_TRUE(keys("ctrl+F4"));
     ASSERT_TRUE(waitFor([&] { return shownName() == "About"; }, 20s)) << shownName();
     QWebEngineView* design = loadedDesignSheet();
@@ -1414,7 +1428,7 @@ void KeysInTheIde::closeProjectWithTheMenu()
 // A connection renamed in the explorer (F2) rewrites the code files generated before at once;
 // answering No when the project closes (File > Close Project) puts them back byte for byte, so that
 // no code file names a connection the saved project does not have.
-TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesItsCodeBack)
+TEST_F(ProjectFilesInTheIde, ARenamedConnectionDroppedAtCloseTakesItsCodeBack)
 {
     const fs::path folder = demo.parent_path();
     ComPtr<IZVPage> list;
@@ -1504,11 +1518,17 @@ void KeysInTheIde::renameSaveOnePageThenClose(const char* key, int answer)
     }
 }
 
-TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterNoAtClose) { renameSaveOnePageThenClose("alt+n", IDNO); }
+TEST_F(ProjectFilesInTheIde, ARenameSavedWithOnePageStaysAfterNoAtClose) { renameSaveOnePageThenClose("alt+n", IDNO); }
 
-TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterEscapeAtClose) { renameSaveOnePageThenClose("Escape", IDCANCEL); }
+TEST_F(ProjectFilesInTheIde, ARenameSavedWithOnePageStaysAfterEscapeAtClose)
+{
+    renameSaveOnePageThenClose("Escape", IDCANCEL);
+}
 
-TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterYesAtClose) { renameSaveOnePageThenClose("alt+y", IDYES); }
+TEST_F(ProjectFilesInTheIde, ARenameSavedWithOnePageStaysAfterYesAtClose)
+{
+    renameSaveOnePageThenClose("alt+y", IDYES);
+}
 
 // The bytes of every file of the project folder, by path.
 std::map<std::string, std::string> folderBytes(const fs::path& folder)
@@ -1522,7 +1542,7 @@ std::map<std::string, std::string> folderBytes(const fs::path& folder)
 // A connection renamed (F2), then a page that uses it renamed in the explorer (F2): File > Close Project and
 // No take the rename's code back in the page's new place too, so that every file names the connection as the
 // saved project does.
-TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesBackTheCodeOfAPageRenamedSince)
+TEST_F(ProjectFilesInTheIde, ARenamedConnectionDroppedAtCloseTakesBackTheCodeOfAPageRenamedSince)
 {
     const fs::path folder = demo.parent_path();
     ComPtr<IZVPage> list;
@@ -1556,7 +1576,7 @@ TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesBackTheCodeOfAPageRena
 // A connection renamed (F2), then File > Save All while one page's folder is read-only by its mode: the save
 // writes no file, and its box names the folder and says nothing was saved; File > Close Project and No then
 // leave every file as it was before the rename.
-TEST_F(KeysInTheIde, SaveAllWithARenameThatCannotWriteOneFolderWritesNoFile)
+TEST_F(ProjectFilesInTheIde, SaveAllWithARenameThatCannotWriteOneFolderWritesNoFile)
 {
     const fs::path folder = demo.parent_path();
     ComPtr<IZVPage> list;
@@ -1636,7 +1656,7 @@ void KeysInTheIde::closeAndReadTheBox(QString& text, QStringList& buttons, const
 // The IDE started in German: the page view says so when no page is open, and the question that closing
 // the program asks about a changed page has German buttons (the real box of the program, answered with
 // Escape, which leaves the program open).
-TEST_F(KeysInTheIde, InGermanTheBoxesButtonsAndThePageViewAreGerman)
+TEST_F(ProjectFilesInTheIde, InGermanTheBoxesButtonsAndThePageViewAreGerman)
 {
     ASSERT_NO_FATAL_FAILURE(restartInGerman());
     auto* none = child<QLabel>("noPage");
@@ -1660,7 +1680,7 @@ TEST_F(KeysInTheIde, InGermanTheBoxesButtonsAndThePageViewAreGerman)
 }
 
 // Code typed into the Code sheet and not saved: closing the program asks about it in German too.
-TEST_F(KeysInTheIde, InGermanTheCodeSheetsQuestionAtCloseIsGerman)
+TEST_F(ProjectFilesInTheIde, InGermanTheCodeSheetsQuestionAtCloseIsGerman)
 {
     ASSERT_NO_FATAL_FAILURE(typeIntoTheCodeSheetInGerman());
     QString text;
@@ -1675,7 +1695,7 @@ TEST_F(KeysInTheIde, InGermanTheCodeSheetsQuestionAtCloseIsGerman)
 
 // The Code sheet saved over a code file another program changed: its question is German too, and its
 // Escape (No) leaves the file as the other program wrote it.
-TEST_F(KeysInTheIde, InGermanTheCodeSheetsOverwriteQuestionIsGerman)
+TEST_F(ProjectFilesInTheIde, InGermanTheCodeSheetsOverwriteQuestionIsGerman)
 {
     ASSERT_NO_FATAL_FAILURE(typeIntoTheCodeSheetInGerman());
     Bstr file;
@@ -1696,7 +1716,7 @@ TEST_F(KeysInTheIde, InGermanTheCodeSheetsOverwriteQuestionIsGerman)
 // The Project Explorer's Generate on the common files (its context menu, chosen with a click) writes the
 // generated blocks into the user's Common.php as into a page's code file: the code written around them,
 // and a block whose body the user changed, stay; the file stays in the encoding it was written in.
-TEST_F(KeysInTheIde, GenerateOfTheCommonFilesKeepsWhatTheUserWroteInThem)
+TEST_F(ProjectFilesInTheIde, GenerateOfTheCommonFilesKeepsWhatTheUserWroteInThem)
 {
     const fs::path common = demo.parent_path() / "Common.php";
     ASSERT_EQ(app->project()->generate(), S_OK);
