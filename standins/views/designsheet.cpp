@@ -152,9 +152,7 @@ void DesignSheet::becameReady()
     emit stateChanged();
     emit ready();
     if (heldKeys_.empty()) {
-        // A page loaded into the sheet that has its window's keys already gets its caret as well: keys typed into
-        // a page without one go nowhere, and no focus comes to the sheet again to place it.
-        if (std::exchange(caretWanted_, false) || holdsTheKeys()) placeCaret();
+        if (std::exchange(caretWanted_, false)) placeCaret();
         return;
     }
     // The held keys go to the page once its caret is placed, in the order they were typed.
@@ -219,12 +217,6 @@ void DesignSheet::onState(const QVariantMap& m)
     s.edited = flag("dirty");
     state_ = s;
     emit stateChanged();
-}
-
-bool DesignSheet::holdsTheKeys() const
-{
-    const QWidget* f = window()->focusWidget();
-    return f && (f == this || isAncestorOf(f));
 }
 
 void DesignSheet::placeCaret()

@@ -79,8 +79,6 @@ private:
     QString script() const;
     void onReady(int generation);
     void onState(const QVariantMap& state);
-    // The sheet (or the browser's widget inside it) is where its window's keys go.
-    bool holdsTheKeys() const;
     void becameReady();
 
     DesignChannel* channel_;
