@@ -253,9 +253,10 @@ protected:
             },
             10s));
         if (!design) return nullptr;
-        // Ready once the sheet's script has reported to the view.
-        const bool loaded = waitFor([&] { return design->property("ready").toBool(); }, 20s);
+        const bool loaded = waitFor(
+            [&] { return sheetScript(design, "!!window.zv && document.readyState === 'complete'").toBool(); }, 20s);
         EXPECT_TRUE(loaded);
+        QTest::qWait(300);  // the sheet's script reports to the view
         return loaded ? design : nullptr;
     }
     // What a script of the design sheet's world answers (invalid when it does not within a while).
@@ -365,6 +366,11 @@ protected:
     void defaultInTheExplorer(QPoint& at)
     {
         openPage("About.zvp");
+        ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
+    }
+    // Where the Project Explorer shows the Default page's node on the screen now.
+    void defaultNodeAt(QPoint& at)
+    {
         auto* tree = child<QTreeWidget>("projectTree");
         ASSERT_TRUE(tree);
         QList<QTreeWidgetItem*> found;
@@ -1214,6 +1220,8 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
     QWebEngineView* sheet = loadedDesignSheet();
     ASSERT_TRUE(sheet);
+    // The explorer may have moved its rows while About's sheet loaded.
+    ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
     int moves = 0;  // loads of the sheet: Default's
     QObject::connect(sheet, &QWebEngineView::loadStarted, sheet, [&] { ++moves; });
     ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
