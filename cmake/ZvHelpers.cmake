@@ -322,6 +322,22 @@ function(zv_test_without_leak_check)
   endif()
 endfunction()
 
+# zv_suites_without_leak_check(<program> <source>...): the same for the suites of those sources
+# of a program, read from the sources, so that a suite split off from another keeps the rule.
+function(zv_suites_without_leak_check program)
+  if(ZV_SANITIZE)
+    foreach(src IN LISTS ARGN)
+      _zv_suites_of("${src}" suites)
+      foreach(suite IN LISTS suites)
+        if(TEST ${program}.${suite})
+          set_property(TEST ${program}.${suite} APPEND PROPERTY ENVIRONMENT
+                       "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+endfunction()
+
 # zv_add_component(<Module>
 #     [CORE_SOURCES ... [CORE <target>] [CORE_KIND OBJECT|STATIC] [CORE_LIBS ...]]
 #     [SOURCES ...] [LIBS ...] [QT] [NOREGISTER] [NOMODULE])

@@ -220,20 +220,27 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return geometry(main).width() > 500; }, 30s));
         own = windows("^Web Host$");
         zorvane({"Down", "Down", "Right", "Return"});
-        ASSERT_FALSE(waitForWindow("Open|Project", 30s).empty()) << shot("open-project-dialog");
-        std::this_thread::sleep_for(500ms);
+        ASSERT_FALSE(activeDialog("Open|Project").empty()) << shot("open-project-dialog");
         key("Return");
         ASSERT_FALSE(waitForWindow("^Project Explorer", 60s).empty()) << shot("open-project");
         ASSERT_EQ(host->wait(0ms), -1) << "the host ended at Open Project";
         activate(main);
     }
 
+    // A dialog of the host once it is there and the window manager has activated it, so that it takes the keys
+    // typed next; empty when it did not come in time.
+    std::string activeDialog(const std::string& titlePattern)
+    {
+        const std::string dialog = waitForWindow(titlePattern, 30s);
+        if (dialog.empty() || !waitUntil([&] { return zv::test::activeWindow() == dialog; }, 30s)) return {};
+        return dialog;
+    }
+
     // Zorvane > Open > Page... of a page file.
     void openPage(const std::string& name)
     {
         zorvane({"Down", "Down", "Right", "Down", "Return"});
-        ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-page-dialog");
-        std::this_thread::sleep_for(500ms);
+        ASSERT_FALSE(activeDialog("^Open Page$").empty()) << shot("open-page-dialog");
         type(name);
         key("Return");
         std::this_thread::sleep_for(1500ms);
@@ -244,8 +251,7 @@ protected:
     {
         menu("&File");
         key("o");
-        ASSERT_FALSE(waitForWindow("^Open$", 30s).empty()) << shot("open-dialog");
-        std::this_thread::sleep_for(500ms);
+        ASSERT_FALSE(activeDialog("^Open$").empty()) << shot("open-dialog");
         type(name);
         key("Return");
         std::this_thread::sleep_for(1s);
@@ -443,6 +449,13 @@ protected:
     std::unique_ptr<zv::test::ChildProcess> host;
 };
 
+// Every case starts the host anew: the cases run as three suites, each a CTest test of its own whose
+// time stays well inside its limit on a loaded 2-core machine: pages edited and saved (WebHostProgram), the
+// questions the host asks as typed-into pages go (WebHostQuestions), and code typed into the Code window and the
+// common files, and files that cannot or must not be written over (WebHostCode).
+class WebHostQuestions : public WebHostProgram {};
+class WebHostCode : public WebHostProgram {};
+
 TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndExitsWithOneClick)
 {
     // A page the user edited and saved in the host before any project was opened.
@@ -514,8 +527,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
 
     // The product form's page, a click on the "Name" of its record, and Zorvane > Paste Component.
     zorvane({"Down", "Down", "Right", "Down", "Return"});
-    ASSERT_FALSE(waitForWindow("^Open Page$", 30s).empty()) << shot("open-edit-dialog");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_FALSE(activeDialog("^Open Page$").empty()) << shot("open-edit-dialog");
     type("Products/Edit.zvp");
     key("Return");
     ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "Products" / "Edit.html"); }, 30s)) << shot("edit-opened");
@@ -546,7 +558,7 @@ TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndEx
     EXPECT_EQ(hive.substr(pex + 17, 2), "1,") << hive.substr(pex, 60);
 }
 
-TEST_F(WebHostProgram, APageTheUserTypedIntoIsNotClosedByAnyWayOutWithoutAQuestion)
+TEST_F(WebHostQuestions, APageTheUserTypedIntoIsNotClosedByAnyWayOutWithoutAQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
@@ -745,7 +757,7 @@ TEST_F(WebHostProgram, APageWhoseHtmlWasOnlyShownClosesWithoutAQuestionWhateverI
 
 // One answer per page: after the host's No about a page's document, its page file is not asked about
 // again and neither file changes; the project's question is left for what no window was asked about.
-TEST_F(WebHostProgram, TheHostsNoAboutAPageLeavesBothOfItsFilesWithoutASecondQuestion)
+TEST_F(WebHostQuestions, TheHostsNoAboutAPageLeavesBothOfItsFilesWithoutASecondQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openAbout());
@@ -783,7 +795,7 @@ TEST_F(WebHostProgram, TheHostsNoAboutAPageLeavesBothOfItsFilesWithoutASecondQue
 }
 
 // Code typed into the Code window is written when its page is saved, and asked about before it is dropped.
-TEST_F(WebHostProgram, CodeTypedIntoTheCodeWindowIsSavedWithItsPageOrAskedAbout)
+TEST_F(WebHostCode, CodeTypedIntoTheCodeWindowIsSavedWithItsPageOrAskedAbout)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openPage("About.zvp"));
@@ -829,7 +841,7 @@ TEST_F(WebHostProgram, CodeTypedIntoTheCodeWindowIsSavedWithItsPageOrAskedAbout)
 
 // A Close or a Delete of an open page chosen in the Project Explorer asks once, the host's question about its
 // window, and that answer governs both of the page's files; a Cancel keeps the tab bound to its page.
-TEST_F(WebHostProgram, AnExplorerCloseOrDeleteOfAnOpenPageAsksOnceAndACancelKeepsItsTabBound)
+TEST_F(WebHostQuestions, AnExplorerCloseOrDeleteOfAnOpenPageAsksOnceAndACancelKeepsItsTabBound)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openAbout());
@@ -897,7 +909,7 @@ TEST_F(WebHostProgram, AnExplorerCloseOrDeleteOfAnOpenPageAsksOnceAndACancelKeep
 
 // Another project of the same web opened while pages of this one are typed into: the host asks about each page
 // window first, and its answer governs both of the page's files; a Cancel keeps the project, its page and the tab.
-TEST_F(WebHostProgram, AnotherProjectOpenedHereHasTheHostAskAboutItsPagesFirst)
+TEST_F(WebHostQuestions, AnotherProjectOpenedHereHasTheHostAskAboutItsPagesFirst)
 {
     std::string other = fileText(demo / "Demo.zvs");
     other.replace(other.find("name=\"Demo\""), 11, "name=\"Other\"");
@@ -910,8 +922,7 @@ TEST_F(WebHostProgram, AnotherProjectOpenedHereHasTheHostAskAboutItsPagesFirst)
     // Zorvane > Open > Project... of Other.zvs: Escape at the host's question, then No.
     auto openOther = [&] {
         zorvane({"Down", "Down", "Right", "Return"});
-        ASSERT_FALSE(waitForWindow("Open|Project", 30s).empty()) << shot("open-other-dialog");
-        std::this_thread::sleep_for(500ms);
+        ASSERT_FALSE(activeDialog("Open|Project").empty()) << shot("open-other-dialog");
         key("ctrl+a");
         type((demo / "Other.zvs").string());
         key("Return");
@@ -930,7 +941,7 @@ TEST_F(WebHostProgram, AnotherProjectOpenedHereHasTheHostAskAboutItsPagesFirst)
 
 // A folder deleted in the Project Explorer while a page of it is typed into: the host asks about the page's window
 // first; its Cancel keeps the folder, every file and the tab, its No lets the folder go with nothing else changed.
-TEST_F(WebHostProgram, AFolderDeletedWhileAPageOfItIsTypedIntoHasTheHostAskFirst)
+TEST_F(WebHostQuestions, AFolderDeletedWhileAPageOfItIsTypedIntoHasTheHostAskFirst)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openPage("Products/List.zvp"));
@@ -963,7 +974,7 @@ TEST_F(WebHostProgram, AFolderDeletedWhileAPageOfItIsTypedIntoHasTheHostAskFirst
 
 // Code typed into the common files, which belong to no page, is asked about before their tab goes: its Yes writes it,
 // its No leaves every file as it was.
-TEST_F(WebHostProgram, CodeTypedIntoTheCommonFilesIsAskedAboutBeforeItsTabGoes)
+TEST_F(WebHostCode, CodeTypedIntoTheCommonFilesIsAskedAboutBeforeItsTabGoes)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(pageCommand("Common Files", "Open"));
@@ -991,7 +1002,7 @@ TEST_F(WebHostProgram, CodeTypedIntoTheCommonFilesIsAskedAboutBeforeItsTabGoes)
 // box, then Close Project) asks about the page, and Yes, then No to writing over the other program's file, keeps
 // the page, its tab and the typed code, as Cancel does; every file of the web stays as it was. The code is
 // still the page's: Ctrl+S in the Code window asks again and its Yes writes it.
-TEST_F(WebHostProgram, NoToWritingOverAnotherProgramsCodeFileKeepsThePageOpenWithItsCode)
+TEST_F(WebHostCode, NoToWritingOverAnotherProgramsCodeFileKeepsThePageOpenWithItsCode)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openAbout());
@@ -1034,7 +1045,7 @@ TEST_F(WebHostProgram, NoToWritingOverAnotherProgramsCodeFileKeepsThePageOpenWit
 // again and the tab stays; Save All tells once about a read-only document, and the host's No to writing over
 // another program's document writes no file of the page; once the files can be written, the close's Yes writes
 // both with all that was typed.
-TEST_F(WebHostProgram, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
+TEST_F(WebHostCode, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openAbout());
@@ -1110,7 +1121,7 @@ bool namesOnlyDemoDb2(const std::string& text)
 // Code typed into the open common files, then the connection renamed in the Project Explorer (F2), which has the
 // program generate the common file again: the view's Yes at its Close writes the user's code with the generated
 // blocks made again over it, naming the new connection, and Save All leaves no file naming the old one.
-TEST_F(WebHostProgram, TheCommonFilesViewWritesTheRenamedConnectionUnderTheUsersCode)
+TEST_F(WebHostCode, TheCommonFilesViewWritesTheRenamedConnectionUnderTheUsersCode)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(pageCommand("Common Files", "Open"));

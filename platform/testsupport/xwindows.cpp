@@ -67,4 +67,11 @@ WindowBox windowBox(const std::string& window)
 
 void activateWindow(const std::string& window) { xdotool({"windowactivate", "--sync", window}); }
 
+std::string activeWindow()
+{
+    std::string id = runProgram({"/usr/bin/xdotool", "getactivewindow"}).output;
+    id.erase(id.find_last_not_of(" \n") + 1);
+    return id.find_first_not_of("0123456789") == std::string::npos ? id : std::string();
+}
+
 }  // namespace zv::test

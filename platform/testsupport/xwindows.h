@@ -26,5 +26,7 @@ struct WindowBox {
 };
 WindowBox windowBox(const std::string& window);
 void activateWindow(const std::string& window);
+// The window the window manager has made the active one (named as windowsTitled names it), or empty.
+std::string activeWindow();
 
 }  // namespace zv::test

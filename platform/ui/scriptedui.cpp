@@ -44,10 +44,10 @@ void ScriptedUi::setActiveWindow(void* window)
     activeWindow_ = window;
 }
 
-std::vector<UiCall> ScriptedUi::calls() const
+UiCalls ScriptedUi::calls() const
 {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return UiCalls(calls_);
 }
 
 size_t ScriptedUi::pending() const

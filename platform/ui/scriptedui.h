@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/uiservices.h"
@@ -39,6 +40,26 @@ struct UiCall {
     int button = 0;         // the box's answer
 };
 
+// The calls recorded up to a moment. An element is handed out as a copy, so that a reference taken
+// from a snapshot that is gone at once (ui.calls().back().text) holds that copy alive instead of
+// pointing into freed memory; a loop over a snapshot reads the snapshot itself.
+class UiCalls {
+public:
+    UiCalls() = default;
+    explicit UiCalls(std::vector<UiCall> calls) : calls_(std::move(calls)) {}
+
+    size_t size() const { return calls_.size(); }
+    bool empty() const { return calls_.empty(); }
+    UiCall operator[](size_t i) const { return calls_[i]; }
+    UiCall front() const { return calls_.front(); }
+    UiCall back() const { return calls_.back(); }
+    std::vector<UiCall>::const_iterator begin() const { return calls_.begin(); }
+    std::vector<UiCall>::const_iterator end() const { return calls_.end(); }
+
+private:
+    std::vector<UiCall> calls_;
+};
+
 class ScriptedUi : public UiServices {
 public:
     // The answer for the next box: one of its buttons.
@@ -55,7 +76,7 @@ public:
     // What the next activeWindow() answers (not recorded: it asks the user nothing).
     void setActiveWindow(void* window);
 
-    std::vector<UiCall> calls() const;
+    UiCalls calls() const;
     // Answers pushed but not yet used.
     size_t pending() const;
     // Answers that did not fit the call they were offered to, one line each.

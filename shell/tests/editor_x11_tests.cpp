@@ -992,7 +992,8 @@ TEST_F(EditorInTheIde, ThePropertiesTabsFitTheLanguageTheIdeStartsIn)
     app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
     ASSERT_TRUE(waitFor([&] { return frame->laidOut() && (tabs = tabStrip()) && tabs->sizeHint().width() > english; }))
         << "the tabs are not in German";
-    QTest::qWait(500);
+    // Once the pane has laid itself out anew for the longer captions.
+    waitFor([&] { return tabs->width() >= tabs->sizeHint().width(); }, 5s);
     EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << "the German tabs need scroll arrows";
 }
 
@@ -1117,7 +1118,8 @@ TEST_F(DesignSheetInTheIde, TheFormatTabListsOnlyAnElementOfTheShownDesignSheet)
         SCOPED_TRACE(sheet == 1 ? "HTML sheet" : "Code sheet");
         QWebEngineView* design = designSheet();
         ASSERT_TRUE(design);
-        QTest::qWait(1500);  // the sheet follows the selection once its page has settled
+        // The sheet follows the selection once its page's script has reported.
+        ASSERT_TRUE(waitFor([&] { return design->property("ready").toBool(); }, 20s));
         const std::optional<QPoint> cell = elementAt(design, category);
         ASSERT_TRUE(cell);
         ASSERT_TRUE(clickAt(*cell));
@@ -1145,10 +1147,14 @@ TEST_F(DesignSheetInTheIde, TheFormatTabListsOnlyAnElementOfTheShownDesignSheet)
     expectNoInternalBox();
 }
 
+// A suite of its own: each of its seventeen picks waits for the sheet to settle on the element and for the
+// Properties window to show it, about a second and a half each, several times that on a loaded machine.
+class FormatTabInTheIde : public DesignSheetInTheIde {};
+
 // Attribute values on the Format tab read as the page holds them and go back as the page writes them:
 // each cell shows the text the attribute stands for (its references read), a cell left as it was
 // leaves the page's bytes alone, and an edit saved with Ctrl+S is written once, as markup.
-TEST_F(DesignSheetInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHoldsThem)
+TEST_F(FormatTabInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHoldsThem)
 {
     struct Case {
         const char* attribute;
@@ -1364,6 +1370,10 @@ QsciScintilla* DesignSheetInTheIde::editTheGridsCustomCode(IZVPage* page)
     return code && code->hasFocus() ? code : nullptr;
 }
 
+// The Code sheet reached from the design sheet (an action's Edit, the Design tab, the ways out): a suite of its
+// own, so that each suite's cases together stay well inside its time limit on a loaded machine.
+class CodeFromTheDesignSheetInTheIde : public DesignSheetInTheIde {};
+
 // The line of text that holds at, and the line before it.
 static std::pair<std::string, std::string> lineAndLineBefore(const std::string& text, size_t at)
 {
@@ -1382,7 +1392,7 @@ static size_t occurrences(const std::string& text, const std::string& part)
 
 // Edit on an action of the Events tab (a double click) shows the action's code in the page's Code
 // sheet with the caret in it: the next keys land in the action's block, not before the page's code.
-TEST_F(DesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
+TEST_F(CodeFromTheDesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
 {
     ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
     ASSERT_TRUE(page);
@@ -1404,7 +1414,7 @@ TEST_F(DesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
 // Edit of an action while the Code sheet holds edits, on a page whose code file did not exist: the
 // engine writes the file for the Edit, which is this program's own write. Code typed next lands in the
 // block's body below its begin line, and Ctrl+S asks nothing and writes the block once, with both edits.
-TEST_F(DesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQuestion)
+TEST_F(CodeFromTheDesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQuestion)
 {
     const fs::path file = folder() / "Products" / "List.php";
     ASSERT_FALSE(fs::exists(file));
@@ -1438,7 +1448,7 @@ TEST_F(DesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQu
 // on the Design tab asks once and the page stays marked; Ctrl+F4 and File > Exit from the Design sheet ask
 // about the held code, and their No to the other program's file keeps it. Every file of the page is
 // compared byte for byte after each answer and step.
-TEST_F(DesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
+TEST_F(CodeFromTheDesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
 {
     const fs::path php = folder() / "Products" / "List.php", zvp = folder() / "Products" / "List.zvp";
     const std::string original = "<?php\n// user code\n?>\n";
@@ -1549,7 +1559,7 @@ TEST_F(DesignSheetInTheIde, HeldCodeKeepsItsFileVersionOnEveryPathAfterNo)
 // Code typed over a read-only code file and held by its page after a switch to the Design sheet, then File > Exit
 // and Yes to saving the project: one box says why, nothing is asked again, and the program stays open with the
 // page, its code and its files as they were.
-TEST_F(DesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOpen)
+TEST_F(CodeFromTheDesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOpen)
 {
     const std::string original = "<?php\n// user code\n?>\n";
     const std::string php = writeCode("About", original, 0444);
@@ -1589,7 +1599,7 @@ TEST_F(DesignSheetInTheIde, ExitWhoseSaveCannotWriteTheCodeFileKeepsTheProgramOp
 // Code typed over a read-only code file, then Ctrl+F4 or File > Exit from the Code sheet and Yes to saving the
 // page: the next box says the file is read-only as it asks whether to close without the changes, and its No
 // keeps the page, the typed code and the file.
-TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeepsTheCode)
+TEST_F(CodeFromTheDesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeepsTheCode)
 {
     const std::string original = "<?php\n// user code\n?>\n";
     const std::string php = writeCode("About", original, 0444);
@@ -1617,8 +1627,10 @@ TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeep
         ASSERT_TRUE(waitFor([&] { return ui.calls().size() >= calls; }, 10s)) << ui.calls().size();
         waitFor([] { return false; }, 1000ms);
         ASSERT_EQ(ui.calls().size(), calls) << ui.calls().back().text;
-        if (way.asksFirst) EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
-        const std::string& box = ui.calls().back().text;
+        if (way.asksFirst) {
+            EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
+        }
+        const std::string box = ui.calls().back().text;
         EXPECT_NE(box.find("About.php\" is read-only."), std::string::npos) << box;
         EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
         EXPECT_TRUE(frame->isVisible());

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -23,7 +24,10 @@
 #include <QTreeWidget>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <QWindow>
 #include <QAbstractButton>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <csignal>
 #include <filesystem>
@@ -74,6 +78,25 @@ bool clickAt(QWidget* w, QPoint local, const std::string& button = "1", const st
     return zv::test::xdotool(
         {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "--repeat", repeat, button});
 }
+
+// Scrolls a tree to a node and waits until the node's row lies inside the tree's viewport, where a click finds it.
+bool scrolledTo(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    tree->scrollToItem(node);
+    return waitFor([&] { return tree->viewport()->rect().contains(tree->visualItemRect(node).center()); }, 5s);
+}
+
+// Where a list's editor stands: its place, its text and how far the list has scrolled (a Down in a list that
+// scrolls keeps the editor in place and may show an empty value again).
+QString rowOf(QWidget* list, QLineEdit* editor)
+{
+    QString where = QStringLiteral("%1,%2:").arg(editor->x()).arg(editor->y()) + editor->text();
+    for (QScrollBar* bar : list->findChildren<QScrollBar*>()) where += QLatin1Char(':') + QString::number(bar->value());
+    return where;
+}
+
+// A window that the window manager has taken and mapped: the server has exposed it.
+bool exposed(QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); }
 
 // A point on a node's label, near its start (a narrow pane may not show the middle of a long row).
 QPoint labelOf(QTreeWidget* tree, QTreeWidgetItem* node)
@@ -200,9 +223,19 @@ protected:
         EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }));
         QWidget* caption = node->titleBarWidget();
         EXPECT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
-        EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible(); }, 20s)) << pane;
-        QTest::qWait(500);  // until the window manager has it
+        // Until the window manager has it: it maps the window it took, which the server then exposes.
+        EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible() && exposed(node); }, 20s)) << pane;
         return node;
+    }
+    // The Properties window shows the last of a series of choices once the series is over: true once no
+    // choice waits there to be shown.
+    bool propertiesSettled() const
+    {
+        QWidget* view = child("propertiesView");
+        if (!view) return false;
+        for (QTimer* t : view->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            if (t->isActive()) return false;
+        return true;
     }
     // The keys are in the pane's editor and its window has the activation.
     static bool typingIn(QWidget* w)
@@ -273,7 +306,8 @@ protected:
             },
             20s));
         ASSERT_TRUE(typed("Zq7"));
-        QTest::qWait(300);
+        EXPECT_TRUE(
+            waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Zq7')").toBool(); }, 20s));
         ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
         EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
     }
@@ -332,6 +366,11 @@ protected:
     void defaultInTheExplorer(QPoint& at)
     {
         openPage("About.zvp");
+        ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
+    }
+    // Where the Project Explorer shows the Default page's node on the screen now.
+    void defaultNodeAt(QPoint& at)
+    {
         auto* tree = child<QTreeWidget>("projectTree");
         ASSERT_TRUE(tree);
         QList<QTreeWidgetItem*> found;
@@ -339,8 +378,7 @@ protected:
             found = tree->findItems(QStringLiteral("Default"), Qt::MatchExactly | Qt::MatchRecursive);
             return !found.isEmpty();
         }));
-        tree->scrollToItem(found.front());
-        QTest::qWait(200);
+        ASSERT_TRUE(scrolledTo(tree, found.front()));
         at = tree->viewport()->mapToGlobal(labelOf(tree, found.front()));
     }
     // The Name value of a component refused in the Properties window: its box answered with
@@ -377,14 +415,20 @@ protected:
         QWidget* list = editor->parentWidget();
         // A click on the list's first row, then the keys down to the Name row, whose editor opens.
         auto onName = [&] { return editor->isVisible() && editor->text() == name; };
-        QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
-        // A window floating off the frame that is not active yet is activated by the click.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
+        // Each step waits for what it does: a click opens the editor (a window floating off the frame that
+        // is not active yet may only be activated by it), a Down moves the editor to the next row. A list
+        // filled anew meanwhile closes the editor, and the way is taken again.
         for (int i = 0; i < 10 && !(onName() && typingIn(editor)); ++i) {
-            if (editor->isVisible() && typingIn(editor))
+            if (editor->isVisible() && typingIn(editor)) {
+                const QString was = rowOf(data, editor);
                 ASSERT_TRUE(keys("Down"));
-            else
+                waitFor([&] { return !typingIn(editor) || rowOf(data, editor) != was; }, 20s);
+            } else {
+                const bool active = list->window()->isActiveWindow();
                 ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
-            waitFor([&] { return onName() && typingIn(editor); }, 1s);
+                waitFor([&] { return typingIn(editor) || (!active && list->window()->isActiveWindow()); }, 20s);
+            }
         }
         ASSERT_TRUE(waitFor([&] { return onName() && typingIn(editor); }, 20s)) << editor->text().toStdString();
         ASSERT_TRUE(keys("ctrl+a"));
@@ -487,11 +531,14 @@ TEST_F(KeysInTheIde, ALongValueOpenedAndLeftOnTheDataTabStaysWhole)
     QWidget* list = editor->parentWidget();
     // A click on the list's first row, then the keys down to the row of the long value.
     auto onValue = [&] { return editor->isVisible() && editor->text().startsWith(QLatin1String("xxxxxxxx")); };
-    QTest::qWait(1200);  // the window shows the last of a series of choices once it is over
+    ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
     ASSERT_TRUE(clickAt(list, QPoint(list->width() - 30, 8)));
+    ASSERT_TRUE(waitFor([&] { return typingIn(editor); }, 20s));
+    // Each Down moves the editor to the next row.
     for (int i = 0; i < 20 && !onValue(); ++i) {
+        const QString was = rowOf(data, editor);
         ASSERT_TRUE(keys("Down"));
-        waitFor(onValue, 1s);
+        waitFor([&] { return onValue() || rowOf(data, editor) != was; }, 20s);
     }
     ASSERT_TRUE(waitFor([&] { return onValue() && typingIn(editor); }, 20s));
     EXPECT_EQ(size_t(editor->text().size()), longText.size());
@@ -591,8 +638,7 @@ std::string KeysInTheIde::typeIntoCodeFromTheEventsMenu(bool client, int depth, 
         },
         20s));
     if (!item) return {};
-    events->scrollToItem(item);
-    QTest::qWait(200);
+    EXPECT_TRUE(scrolledTo(events, item));
     const QPoint at = events->visualItemRect(item).center();
     std::unique_ptr<zv::test::ChildProcess> input;
     bool clicked = false;
@@ -617,7 +663,11 @@ std::string KeysInTheIde::typeIntoCodeFromTheEventsMenu(bool client, int depth, 
     EXPECT_TRUE(waitFor([&] { return mode() == zvModeCode; }, 10s));
     QTest::qWait(1000);  // what the engine does after the command is done too
     EXPECT_TRUE(typed(code));
-    QTest::qWait(300);
+    // Saved once the sheet holds what was typed.
+    auto* sheet = frame->viewHelper()->findChild<QWidget*>(QStringLiteral("codeSheet"));
+    auto* editor = sheet ? sheet->findChild<QsciScintilla*>() : nullptr;
+    EXPECT_TRUE(editor);
+    EXPECT_TRUE(waitFor([&] { return editor && editor->text().contains(QString::fromStdString(code)); }, 20s));
     EXPECT_TRUE(keys("ctrl+s"));
     Bstr file;
     page->get_CodeFile(&file);
@@ -739,7 +789,6 @@ void KeysInTheIde::refuseNamesInTheExplorer(bool floating)
         }
         EXPECT_TRUE(waitFor([&] { return keysIn(tree) && QApplication::activeWindow() == tree->window(); }, 20s));
         ASSERT_TRUE(typed("Q"));
-        QTest::qWait(300);
         ASSERT_TRUE(keys("F2"));
         EXPECT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 20s)) << "F2 reaches the tree";
         ASSERT_TRUE(keys("Escape"));
@@ -811,8 +860,10 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
         ASSERT_TRUE(window);
         // Off the page's text, which a click may go to.
         const QRect screen = window->screen()->availableGeometry();
-        window->move(screen.right() - window->frameGeometry().width(), screen.top());
-        QTest::qWait(300);
+        const QPoint to(screen.right() - window->frameGeometry().width(), screen.top());
+        window->move(to);
+        // Until the window manager has placed it (or kept it where it was, as it may).
+        waitFor([&] { return window->frameGeometry().topLeft() == to; }, 5s);
     }
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
@@ -854,17 +905,23 @@ void KeysInTheIde::anotherProgramAroundABox(int pane, Outsider when, const char*
     if (explorer) {
         EXPECT_EQ(boxes.calls().back().text, "The name is not valid.");
     }
-    // The window manager leaves the other program active.
+    // The window manager leaves the other program active (Qt says so once no window of the program takes
+    // the activation back within a while).
     waitFor([] { return QApplication::activeWindow() == nullptr; }, 2s);
-    QTest::qWait(500);
     const std::string text = pageNow();
     ASSERT_EQ(page->put_Mode(zvModeDesign), S_OK);
     clickOnWord(word);
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
+    const QString shows = QStringLiteral("document.body.innerText.includes('%1')")
+                              .arg(QString::fromStdString(key == "Delete" ? std::string(word) : key));
     if (key == "Delete")
         ASSERT_TRUE(keys("Delete"));
     else
         ASSERT_TRUE(typed(key));
-    QTest::qWait(500);
+    // Until the page shows the key taken: the word clicked into loses a letter, or the letters are there.
+    EXPECT_TRUE(
+        waitFor([&] { return sheetScript(design, shows.toUtf8().constData()).toBool() == (key != "Delete"); }, 20s));
     if (closeAfter) {
         // Alt+F4 asks the program to close: its question about the changed page, answered Cancel.
         boxes.pushButton(IDCANCEL);
@@ -944,8 +1001,11 @@ void KeysInTheIde::comeBackEveryWay(bool floating)
             ASSERT_NO_FATAL_FAILURE(comeBackAfterAnotherProgram(pane, floating, way));
 }
 
-// A suite of its own: each way back after each pane's box takes a while.
+// Suites of their own, so that each suite's cases together stay well inside its time limit on a loaded machine:
+// the keys after another program was active (each way back after each pane's box takes a while), and the
+// project's files renamed, saved, generated and asked about in German.
 class KeysBackFromAnotherProgram : public KeysInTheIde {};
+class ProjectFilesInTheIde : public KeysInTheIde {};
 
 TEST_F(KeysBackFromAnotherProgram, AfterABoxInAFloatingPaneTheMainWindowTakesTheKeys) { comeBackEveryWay(true); }
 
@@ -954,7 +1014,7 @@ TEST_F(KeysBackFromAnotherProgram, AfterABoxInADockedPaneTheMainWindowTakesTheKe
 // A refused name in the floating Project Explorer, another program activated around its box: the
 // click into the page gives the page the keys, never the explorer (whose Delete would take a page away,
 // and whose window Alt+F4 would close instead of the program).
-TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysFromTheExplorer)
+TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheKeysFromTheExplorer)
 {
     struct Case {
         Outsider when;
@@ -977,12 +1037,12 @@ TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysFromTheExpl
 
 // The same with a Name refused in the floating Properties window: the letters typed after the click go
 // into the page and leave the component's name alone.
-TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysWhilePropertiesBoxIsUp)
+TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheKeysWhilePropertiesBoxIsUp)
 {
     anotherProgramAroundABox(kPaneProperties, Outsider::WhileUp, "small", "Zq7", true);
 }
 
-TEST_F(KeysInTheIde, AClickIntoThePageAfterAnotherProgramTakesTheKeysRightAfterPropertiesBox)
+TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheKeysRightAfterPropertiesBox)
 {
     anotherProgramAroundABox(kPaneProperties, Outsider::RightAfter, "books", "Xw5", false);
 }
@@ -1272,11 +1332,12 @@ TEST_F(KeysInTheIde, KeysTypedWhileAPageOpensReachIt)
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
     ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
                                    "--repeat", "2", "1", "type", "--delay", "40", "Zq7"}));
-    ASSERT_TRUE(loadedDesignSheet());
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
     ComPtr<IZVPage> shown;
     ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
     ASSERT_TRUE(shown);
-    QTest::qWait(500);
+    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Zq7')").toBool(); }, 20s));
     ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
     EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
 }
@@ -1289,6 +1350,8 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
     QWebEngineView* sheet = loadedDesignSheet();
     ASSERT_TRUE(sheet);
+    // The explorer may have moved its rows while About's sheet loaded.
+    ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
     int moves = 0;  // loads of the sheet: Default's
     QObject::connect(sheet, &QWebEngineView::loadStarted, sheet, [&] { ++moves; });
     ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
@@ -1299,7 +1362,8 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
         if (app->pages()->get_ActivePage(shown.put()) == S_OK && shown) shown->get_Name(&name);
         return name.toUtf8();
     };
-    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 20s)) << moves;
+    // A page opened on two loaded cores may take half a minute.
+    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 60s)) << moves;
     ASSERT_TRUE(keys("ctrl+F4"));
     ASSERT_TRUE(waitFor([&] { return shownName() == "About"; }, 20s)) << shownName();
     QWebEngineView* design = loadedDesignSheet();
@@ -1339,7 +1403,8 @@ TEST_F(KeysInTheIde, AComponentChosenWithTheMouseShowsItsDataTab)
         tree->scrollToItem(list);
         EXPECT_TRUE(clickAt(tree->viewport(), labelOf(tree, list)));
         EXPECT_TRUE(waitFor([&] { return tree->currentItem() == list; }, 20s));
-        QTest::qWait(1200);  // the Properties window takes a series of choices as one
+        // The Properties window takes a series of choices as one: the page's is shown before the tab is set.
+        EXPECT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
         window->SetActiveTab(1);
         tree->setFocus();
         EXPECT_TRUE(waitFor([&] { return keysIn(tree); }, 20s));
@@ -1348,7 +1413,7 @@ TEST_F(KeysInTheIde, AComponentChosenWithTheMouseShowsItsDataTab)
         else
             EXPECT_TRUE(keys("Down"));
         EXPECT_TRUE(waitFor([&] { return tree->currentItem() == grid; }, 20s));
-        QTest::qWait(1500);
+        waitFor([&] { return activeTab() == 2; }, 20s);
         return activeTab();
     };
     EXPECT_EQ(choose(false), 2);
@@ -1400,20 +1465,23 @@ TEST_F(KeysInTheIde, AFloatingBarsButtonLeavesTheKeysInThePage)
     }
     steps.insert(steps.end(), {"sleep", "0.5", "mouseup", "1"});
     auto drag = zv::test::xdotoolAsync(steps);
-    ASSERT_TRUE(waitFor([&] { return bar->isFloating() && bar->isVisible(); }, 10s));
-    QTest::qWait(500);  // until the window manager has it
+    ASSERT_TRUE(waitFor([&] { return drag->wait(0ms) == 0; }, 20s));  // the button let go
+    ASSERT_TRUE(waitFor([&] { return bar->isFloating() && bar->isVisible() && exposed(bar); }, 10s));
     QToolButton* bold = nullptr;
     for (QToolButton* b : bar->findChildren<QToolButton*>())
         if (b->defaultAction() && b->defaultAction() == frame->findChild<CommandActions*>()->action(ID_FORMAT_BOLD))
             bold = b;
     ASSERT_TRUE(bold);
     clickOnWord("sample");
+    ReleasesSeen released(bold);
     ASSERT_TRUE(clickAt(bold, bold->rect().center()));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return released.count > 0; }, 20s)) << "the click reached B";
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(frame->viewHelper()); }, 20s))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     ASSERT_TRUE(typed("abc"));
-    QTest::qWait(500);
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
+    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('abc')").toBool(); }, 20s));
     const std::string now = pageNow();
     EXPECT_TRUE(now.find("<b>abc</b>") != std::string::npos || now.find("<strong>abc</strong>") != std::string::npos)
         << now;
@@ -1446,8 +1514,7 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
     QTreeWidgetItem* list = pageNode(tree, "Customers", "List");
     ASSERT_TRUE(list);
     list->setExpanded(false);
-    tree->scrollToItem(list);
-    QTest::qWait(200);
+    ASSERT_TRUE(scrolledTo(tree, list));
     ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, list), "1", "2"));
     ASSERT_TRUE(waitFor([&] { return mode() != zvModeHidden; }, 20s));
     EXPECT_NE(html(page.get()).find("<h1>Clients EXT</h1>"), std::string::npos) << html(page.get());
@@ -1499,7 +1566,7 @@ void KeysInTheIde::closeProjectWithTheMenu()
 // A connection renamed in the explorer (F2) rewrites the code files generated before at once;
 // answering No when the project closes (File > Close Project) puts them back byte for byte, so that
 // no code file names a connection the saved project does not have.
-TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesItsCodeBack)
+TEST_F(ProjectFilesInTheIde, ARenamedConnectionDroppedAtCloseTakesItsCodeBack)
 {
     const fs::path folder = demo.parent_path();
     ComPtr<IZVPage> list;
@@ -1589,11 +1656,17 @@ void KeysInTheIde::renameSaveOnePageThenClose(const char* key, int answer)
     }
 }
 
-TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterNoAtClose) { renameSaveOnePageThenClose("alt+n", IDNO); }
+TEST_F(ProjectFilesInTheIde, ARenameSavedWithOnePageStaysAfterNoAtClose) { renameSaveOnePageThenClose("alt+n", IDNO); }
 
-TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterEscapeAtClose) { renameSaveOnePageThenClose("Escape", IDCANCEL); }
+TEST_F(ProjectFilesInTheIde, ARenameSavedWithOnePageStaysAfterEscapeAtClose)
+{
+    renameSaveOnePageThenClose("Escape", IDCANCEL);
+}
 
-TEST_F(KeysInTheIde, ARenameSavedWithOnePageStaysAfterYesAtClose) { renameSaveOnePageThenClose("alt+y", IDYES); }
+TEST_F(ProjectFilesInTheIde, ARenameSavedWithOnePageStaysAfterYesAtClose)
+{
+    renameSaveOnePageThenClose("alt+y", IDYES);
+}
 
 // The bytes of every file of the project folder, by path.
 std::map<std::string, std::string> folderBytes(const fs::path& folder)
@@ -1607,7 +1680,7 @@ std::map<std::string, std::string> folderBytes(const fs::path& folder)
 // A connection renamed (F2), then a page that uses it renamed in the explorer (F2): File > Close Project and
 // No take the rename's code back in the page's new place too, so that every file names the connection as the
 // saved project does.
-TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesBackTheCodeOfAPageRenamedSince)
+TEST_F(ProjectFilesInTheIde, ARenamedConnectionDroppedAtCloseTakesBackTheCodeOfAPageRenamedSince)
 {
     const fs::path folder = demo.parent_path();
     ComPtr<IZVPage> list;
@@ -1641,7 +1714,7 @@ TEST_F(KeysInTheIde, ARenamedConnectionDroppedAtCloseTakesBackTheCodeOfAPageRena
 // A connection renamed (F2), then File > Save All while one page's folder is read-only by its mode: the save
 // writes no file, and its box names the folder and says nothing was saved; File > Close Project and No then
 // leave every file as it was before the rename.
-TEST_F(KeysInTheIde, SaveAllWithARenameThatCannotWriteOneFolderWritesNoFile)
+TEST_F(ProjectFilesInTheIde, SaveAllWithARenameThatCannotWriteOneFolderWritesNoFile)
 {
     const fs::path folder = demo.parent_path();
     ComPtr<IZVPage> list;
@@ -1721,7 +1794,7 @@ void KeysInTheIde::closeAndReadTheBox(QString& text, QStringList& buttons, const
 // The IDE started in German: the page view says so when no page is open, and the question that closing
 // the program asks about a changed page has German buttons (the real box of the program, answered with
 // Escape, which leaves the program open).
-TEST_F(KeysInTheIde, InGermanTheBoxesButtonsAndThePageViewAreGerman)
+TEST_F(ProjectFilesInTheIde, InGermanTheBoxesButtonsAndThePageViewAreGerman)
 {
     ASSERT_NO_FATAL_FAILURE(restartInGerman());
     auto* none = child<QLabel>("noPage");
@@ -1745,7 +1818,7 @@ TEST_F(KeysInTheIde, InGermanTheBoxesButtonsAndThePageViewAreGerman)
 }
 
 // Code typed into the Code sheet and not saved: closing the program asks about it in German too.
-TEST_F(KeysInTheIde, InGermanTheCodeSheetsQuestionAtCloseIsGerman)
+TEST_F(ProjectFilesInTheIde, InGermanTheCodeSheetsQuestionAtCloseIsGerman)
 {
     ASSERT_NO_FATAL_FAILURE(typeIntoTheCodeSheetInGerman());
     QString text;
@@ -1760,7 +1833,7 @@ TEST_F(KeysInTheIde, InGermanTheCodeSheetsQuestionAtCloseIsGerman)
 
 // The Code sheet saved over a code file another program changed: its question is German too, and its
 // Escape (No) leaves the file as the other program wrote it.
-TEST_F(KeysInTheIde, InGermanTheCodeSheetsOverwriteQuestionIsGerman)
+TEST_F(ProjectFilesInTheIde, InGermanTheCodeSheetsOverwriteQuestionIsGerman)
 {
     ASSERT_NO_FATAL_FAILURE(typeIntoTheCodeSheetInGerman());
     Bstr file;
@@ -1781,7 +1854,7 @@ TEST_F(KeysInTheIde, InGermanTheCodeSheetsOverwriteQuestionIsGerman)
 // The Project Explorer's Generate on the common files (its context menu, chosen with a click) writes the
 // generated blocks into the user's Common.php as into a page's code file: the code written around them,
 // and a block whose body the user changed, stay; the file stays in the encoding it was written in.
-TEST_F(KeysInTheIde, GenerateOfTheCommonFilesKeepsWhatTheUserWroteInThem)
+TEST_F(ProjectFilesInTheIde, GenerateOfTheCommonFilesKeepsWhatTheUserWroteInThem)
 {
     const fs::path common = demo.parent_path() / "Common.php";
     ASSERT_EQ(app->project()->generate(), S_OK);
@@ -1820,8 +1893,7 @@ TEST_F(KeysInTheIde, GenerateOfTheCommonFilesKeepsWhatTheUserWroteInThem)
         SCOPED_TRACE(c.what);
         std::ofstream(common, std::ios::binary | std::ios::trunc) << c.file;
         const auto written = fs::last_write_time(common);
-        tree->scrollToItem(found.front());
-        QTest::qWait(200);
+        ASSERT_TRUE(scrolledTo(tree, found.front()));
         std::unique_ptr<zv::test::ChildProcess> input;
         bool clicked = false;
         QTimer steps;

@@ -24,6 +24,9 @@ class DesignChannel;
 
 class DesignSheet : public QWebEngineView {
     Q_OBJECT
+    // Whether the page's script has reported, so that what is typed goes into the page at once: a test
+    // of shown windows waits for it rather than for a while.
+    Q_PROPERTY(bool ready READ isReady NOTIFY stateChanged)
 
 public:
     explicit DesignSheet(QWidget* parent = nullptr);

@@ -53,7 +53,7 @@ protected:
         worker.run();
     }
 
-    std::vector<zv::ui::UiCall> boxes() const { return ui_.calls(); }
+    zv::ui::UiCalls boxes() const { return ui_.calls(); }
 
     zv::ui::ScriptedUi ui_;
     std::unique_ptr<zv::ui::ScopedInstall> scope_;

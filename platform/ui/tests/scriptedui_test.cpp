@@ -33,7 +33,7 @@ TEST(ScriptedUi, RecordsEveryCallInOrderAndAnswersFromTheQueue)
     EXPECT_EQ(ui.pending(), 0u);
     EXPECT_TRUE(ui.problems().empty());
 
-    std::vector<UiCall> calls = ui.calls();
+    const UiCalls calls = ui.calls();
     ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[0].kind, UiCallKind::MessageBox);
     EXPECT_EQ(calls[0].owner, &owner);
@@ -77,7 +77,7 @@ TEST(ScriptedUi, EmptyQueueCancels)
     EXPECT_EQ(ui.saveFileName(nullptr, {}), std::nullopt);
     EXPECT_EQ(ui.chooseColor(nullptr, 0), std::nullopt);
     EXPECT_EQ(ui.chooseFont(nullptr, {}), std::nullopt);
-    std::vector<UiCall> calls = ui.calls();
+    const UiCalls calls = ui.calls();
     ASSERT_EQ(calls.size(), std::size(cases) + 5);
     for (const UiCall& call : calls) EXPECT_FALSE(call.scripted);
     EXPECT_TRUE(ui.problems().empty());
@@ -118,7 +118,7 @@ TEST(ScriptedUi, AnswerThatDoesNotFitIsKeptAndReported)
     EXPECT_NE(problems[0].find("IDYES"), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("folder dialog"), std::string::npos) << problems[1];
     EXPECT_NE(problems[2].find("/tmp/x"), std::string::npos) << problems[2];
-    std::vector<UiCall> calls = ui.calls();
+    const UiCalls calls = ui.calls();
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_FALSE(calls[0].scripted);
     EXPECT_EQ(calls[0].button, IDOK);
