@@ -66,7 +66,7 @@ HRESULT CDataSource::Open(const std::string& source, const std::string& user, co
     // (the MariaDB driver then gets the values apart, and the watchdog alone bounds its waits).
     std::vector<zv::oledb::KeyValue> pairs{{"DSN", dsn}};
     std::string text, refused;
-    const bool sqlite = zv::odbc::boundSqliteWaits(pairs);
+    const bool sqlite = zv::odbc::boundSqliteWaits(pairs, &handles->lockWait);
     if (sqlite || zv::odbc::boundMySqlConnect(pairs, zv::odbc::kDefaultLoginTimeoutSeconds)) {
         if (!uid.empty()) pairs.push_back({"UID", uid});
         if (!pwd.empty()) pairs.push_back({"PWD", pwd});

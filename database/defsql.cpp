@@ -152,17 +152,47 @@ namespace {
 
 using zv::copyOut;
 
-// Whether the text holds several statements under some reading: a ";" in code with more text after it.
+bool inCodeSomewhere(const CSqlTextScanner& scanner)
+{
+    const std::vector<bool> held = scanner.heldPlaces();
+    return std::find(held.begin(), held.end(), false) != held.end();
+}
+
+// How many characters of rest, read from where scanner stands, open a comment under every
+// reading ("--", "#", "/*" but not the "/*!" a server runs); 0 when they open none: no statement
+// begins so.
+size_t commentOpening(CSqlTextScanner scanner, std::string_view rest)
+{
+    const char first = rest.front();
+    if (first != '-' && first != '/' && first != '#') return 0;
+    // "-- " is one in MySQL only with its blank; a block comment is known at its third character
+    // ("/*!" holds code), or its fourth after an "M" ("/*M!" holds code too).
+    const size_t known = std::min<size_t>(rest.size(), first == '/' && rest.size() > 2 && rest[2] == 'M' ? 4 : 3);
+    for (size_t i = 0; i < known; ++i) {
+        scanner.put(rest[i]);
+        if (!inCodeSomewhere(scanner) && (first != '/' || i + 1 == known)) return i + 1;
+    }
+    return 0;
+}
+
+// Whether the text holds several statements under some reading: a ";" in code with more code
+// after it (blanks and comments after the last ";" are none).
 bool holdsSeveralStatements(std::string_view statement, const SqlLexicon& lexicon)
 {
     CSqlTextScanner scanner(lexicon);
     bool ended = false;
-    for (char c : statement) {
-        if (ended && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') return true;
-        if (c == ';') {
-            const std::vector<bool> held = scanner.heldPlaces();
-            if (std::find(held.begin(), held.end(), false) != held.end()) ended = true;
+    size_t opening = 0;  // characters left of a comment's opening
+    for (size_t i = 0; i < statement.size(); ++i) {
+        const char c = statement[i];
+        if (opening) {
+            --opening;
+        } else if (ended && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' &&
+                   inCodeSomewhere(scanner)) {
+            opening = commentOpening(scanner, statement.substr(i));
+            if (!opening) return true;
+            --opening;
         }
+        if (c == ';' && inCodeSomewhere(scanner)) ended = true;
         scanner.put(c);
     }
     return false;

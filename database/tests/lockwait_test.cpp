@@ -313,7 +313,8 @@ TEST_P(LockWaitTest, AnEmptyDatabaseListedUnderAShortLockListsNoTables)
 
 // An SQLite listing that answered nothing is believed only once the database said it holds
 // nothing: a file that is no database, and a lock that outlasts the short lock wait a
-// connection string sets, end with the database's text instead of an empty list.
+// connection string sets, end with the database's text instead of an empty list; an empty
+// database whose lock went away within the long wait a connection string sets lists nothing.
 TEST_P(LockWaitTest, AnSqliteListingIsEmptyOnlyWhenTheDatabaseSaysSo)
 {
     const LockCase& p = GetParam();
@@ -322,12 +323,13 @@ TEST_P(LockWaitTest, AnSqliteListingIsEmptyOnlyWhenTheDatabaseSaysSo)
         const char* name;
         const char* timeout;  // the connection's own lock wait, in milliseconds ("" the program's)
         bool database;        // a database with tables, locked for 3 s; else a text file
-        const char* text;     // what the database says
+        const char* text;     // what the database says ("": nothing, the database is empty)
     };
     const Listing listings[] = {
         {"text file", "", false, "not a database"},
         {"lock wait 500", "500", true, "locked"},
         {"lock wait 900", "900", true, "locked"},
+        {"empty, lock wait 10000", "10000", true, ""},
     };
     model_.addShippedDatabases();
     int n = 0;
@@ -338,7 +340,9 @@ TEST_P(LockWaitTest, AnSqliteListingIsEmptyOnlyWhenTheDatabaseSaysSo)
         SCOPED_TRACE(l.name);
         const auto file = env_.dir() / ("listed" + std::to_string(++n) + ".db");
         std::string lockString = zv::test::sqliteConnectionString(file);
-        if (l.database) {
+        if (!*l.text) {
+            zv::test::runSql(lockString, {"create table gone (x integer)", "drop table gone"});
+        } else if (l.database) {
             zv::test::runSql(lockString, {"create table a (x integer)", "create table b (y integer)",
                                           "create view c as select x from a"});
         } else {
@@ -368,12 +372,19 @@ TEST_P(LockWaitTest, AnSqliteListingIsEmptyOnlyWhenTheDatabaseSaysSo)
         std::string why = takeError().description;
         if (opened == S_OK) {
             std::optional<HeldLock> lock;
-            if (l.database) lock.emplace(lockString, false, "begin exclusive", "rollback", std::chrono::seconds(3));
-            EXPECT_EQ(c->OpenSchema(DBSchemaTables), E_FAIL);
+            // The empty database's lock goes away past the program's own lock wait, within the string's.
+            if (l.database)
+                lock.emplace(lockString, false, "begin exclusive", "rollback",
+                             *l.text ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(6500));
+            EXPECT_EQ(c->OpenSchema(DBSchemaTables), *l.text ? E_FAIL : S_OK);
             why = takeError().description;
             EXPECT_TRUE(tableNames(c.get()).empty());
         }
-        EXPECT_NE(why.find(l.text), std::string::npos) << why;
+        if (*l.text) {
+            EXPECT_NE(why.find(l.text), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(why, "");
+        }
         // Not the words for a lock where the database says it is none.
         if (!l.database) {
             EXPECT_EQ(why.find("another program"), std::string::npos) << why;

@@ -311,8 +311,24 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
             EXPECT_TRUE(rows(sql.get(), {"a"}).empty());
         }
     }
+    // After the last ";", what the server runs is a statement, a comment none.
+    for (const char* after : {"/*!40101 set character set gbk */", "/*M!100100 set character set gbk */",
+                              "-- c\nset names gbk", "# c\nset names gbk", "/* c */ set names gbk", ";"}) {
+        SCOPED_TRACE(after);
+        sql->put_SQLStatment(Bstr(std::string("insert into zvbatch.echo_t values ('r', '{v}'); ") + after));
+        EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+        EXPECT_NE(takeError().description.find("\"v\" parameter holds a backslash"), std::string::npos);
+    }
     EXPECT_EQ(zv::test::queryRows(server, "select tag, v from zvbatch.echo_t"),
               (std::vector<std::vector<std::string>>{}));
+    // One statement ended by a ";" and a comment is no batch: its value keeps its bytes.
+    v.attributes["defaultValue"] = "a\\b\\";
+    for (const char* after : {";", " ; \n", "; -- done", "; # done", "; /* done */", ";\n-- a;b\n/**/"}) {
+        SCOPED_TRACE(after);
+        sql->put_SQLStatment(Bstr(std::string("select hex('{v}') as x") + after));
+        EXPECT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"x"}), (std::vector<std::vector<std::string>>{{"615C625C"}}));
+    }
 
     v.attributes["defaultValue"] = "it's \"so\" \xe4\xb8\xad";
     sql->put_SQLStatment(Bstr("select 1 as a; do 1; insert into zvbatch.echo_t values ('kept', '{v}')"));

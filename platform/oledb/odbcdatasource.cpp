@@ -14,7 +14,7 @@ HRESULT createOdbcDataSource(REFIID riid, void** ppv)
     return ds->QueryInterface(riid, ppv);
 }
 
-bool COdbcDataSource::connectionString(std::string* out, std::string* error) const
+bool COdbcDataSource::connectionString(std::string* out, std::string* error, std::chrono::milliseconds* lockWait) const
 {
     std::vector<KeyValue> pairs;
     std::string ext = props_.text(DBPROP_INIT_PROVIDERSTRING);
@@ -61,7 +61,7 @@ bool COdbcDataSource::connectionString(std::string* out, std::string* error) con
     if (auto driver = findValue(pairs, "DRIVER");
         driver && zv::text::toLower(*driver).find("sqlite") != std::string::npos && !findValue(pairs, "NoCreat"))
         pairs.push_back({"NoCreat", "1"});
-    zv::odbc::boundSqliteWaits(pairs);
+    zv::odbc::boundSqliteWaits(pairs, lockWait);
     const bool bounded = zv::odbc::boundMySqlConnect(pairs, loginTimeout());
     // A MariaDB data source by name whose time-outs are set already needs no string.
     if (byName && named == zv::odbc::DriverKind::MariaDb && !bounded) return apart();
@@ -84,9 +84,11 @@ HRESULT COdbcDataSource::Initialize()
 {
     if (conn_) return DB_E_ALREADYINITIALIZED;
     std::string text, error;
-    if (!connectionString(&text, &error)) return postError(E_FAIL, error, kOdbcProviderSource);
+    std::chrono::milliseconds lockWait{0};
+    if (!connectionString(&text, &error, &lockWait)) return postError(E_FAIL, error, kOdbcProviderSource);
 
     auto conn = std::make_shared<OdbcConnection>();
+    conn->lockWait = lockWait;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &conn->env)))
         return postError(E_FAIL, "The ODBC driver manager could not be initialised.", kOdbcProviderSource);
     SQLSetEnvAttr(conn->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

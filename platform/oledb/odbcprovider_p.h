@@ -38,7 +38,7 @@ public:
     // reaches; "" when the properties name only a data source, a user and a password, which are
     // passed to the driver apart. False with a reason when there is none or the driver cannot
     // read one of its values back as itself.
-    bool connectionString(std::string* out, std::string* error) const;
+    bool connectionString(std::string* out, std::string* error, std::chrono::milliseconds* lockWait) const;
     int loginTimeout() const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -147,10 +148,19 @@ void boundSessionWaits(const Connection& connection)
     }
 }
 
-bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs)
+bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs, std::chrono::milliseconds* wait)
 {
-    if (zv::oledb::findValue(pairs, "Timeout") || driverOf(pairs) != DriverKind::Sqlite) return false;
+    if (wait) *wait = std::chrono::milliseconds(0);
+    if (driverOf(pairs) != DriverKind::Sqlite) return false;
+    if (const std::string* own = zv::oledb::findValue(pairs, "Timeout")) {
+        long long ms = 0;
+        const auto [end, error] = std::from_chars(own->data(), own->data() + own->size(), ms);
+        if (wait && error == std::errc() && end == own->data() + own->size() && ms > 0)
+            *wait = std::chrono::milliseconds(ms);
+        return false;
+    }
     pairs.push_back({"Timeout", std::to_string(kDefaultQueryTimeoutSeconds * 1000)});
+    if (wait) *wait = std::chrono::seconds(kDefaultQueryTimeoutSeconds);
     return true;
 }
 
@@ -207,9 +217,12 @@ std::string emptyCatalogFailure(const Connection& connection, std::chrono::stead
     case CatalogListed::Catalogs: what = "catalogs"; break;
     case CatalogListed::Schemata: what = "schemas"; break;
     }
-    // A call that waited out the whole lock wait the program sets was given up by the driver: the
-    // lock is held still, and a question now would wait for it as long again, twice over.
-    if (callTook >= std::chrono::seconds(kDefaultQueryTimeoutSeconds))
+    // A call that waited out the whole lock wait the program sets, or the longer one the connection
+    // string sets, was given up by the driver: the lock is held still, and a question now would
+    // wait for it as long again, twice over. One that waited less may have had the lock go away
+    // and read an empty catalog: the database is asked.
+    if (callTook >= std::max<std::chrono::steady_clock::duration>(connection.lockWait,
+                                                                  std::chrono::seconds(kDefaultQueryTimeoutSeconds)))
         return std::string("database is locked: another program holds the database, so its ") + what +
                " could not be listed.";
     // A table without a primary key lists none, and the file holds no procedures: for those, and

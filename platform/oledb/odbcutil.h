@@ -38,6 +38,8 @@ struct Connection {
     // one stream socket its connect added while no other connect ran. A wait of the connection
     // past its bound is ended by shutting it down (zv::odbc::ServerWait).
     unsigned long long socket = 0;
+    // How long the SQLite driver waits for a lock, as the connection string set it (0: not known).
+    std::chrono::milliseconds lockWait{0};
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -68,8 +70,10 @@ void boundSessionWaits(const Connection& connection);
 // too) for its own busy time-out, its Timeout attribute in milliseconds, which
 // is minutes unless set and is deaf to the query time-out. Adds the default
 // bound to the pairs of a connection string for that driver (named by DRIVER,
-// or by the data source DSN names) that sets none; answers whether it did.
-bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs);
+// or by the data source DSN names) that sets none; answers whether it did. With
+// wait, says how long the string has that driver wait (the bound, or its own
+// Timeout when that is a number of milliseconds; 0 when not known or another driver).
+bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs, std::chrono::milliseconds* wait = nullptr);
 // The MariaDB and MySQL drivers ignore the login time-out: a server that takes the
 // connection and never greets holds their connect as long as their own CONN_TIMEOUT
 // (seconds) says, for good unless set, and a server silent in a statement holds it as long
@@ -99,13 +103,11 @@ CatalogListed tablesOfType(std::string_view type);
 // connection held the database locked, a file that is no database) with no rows and no
 // diagnostic, as if the database were empty, also when it waited for a lock that went away.
 // After a catalog call on the connection that gave no rows and waited out the whole lock wait the program
-// sets (a Timeout of the connection string longer than that is taken for it), the text says
-// the database is locked; after any other, however fast, the database is asked by a statement
-// on the same connection: when it fails, the driver's text says why the listing could not be
-// read; when it counts no object the listing would show (the tables and views of
-// sqlite_master, only table's when given), the empty answer stands (""); when it counts some,
-// the listing ended early and the text says so. "" for other drivers, which report their
-// failures themselves.
+// sets, or the longer one its connection string sets, the text says the database is locked; after any other, however
+// fast, the database is asked by a statement on the same connection: when it fails, the driver's text says why the
+// listing could not be read; when it counts no object the listing would show (the tables and views of sqlite_master,
+// only table's when given), the empty answer stands (""); when it counts some, the listing ended early and the text
+// says so. "" for other drivers, which report their failures themselves.
 std::string emptyCatalogFailure(const Connection& connection, std::chrono::steady_clock::duration callTook,
                                 CatalogListed listed, const std::optional<std::string>& table = std::nullopt);
 
