@@ -674,6 +674,92 @@ TEST_F(PageTextInTheIde, ExitAsksBeforeWritingTheCodeSheet)
     EXPECT_EQ(zv::test::readFile(path), original);
 }
 
+// Every file of the project, byte for byte (the test's own checks name the ones an operation may change).
+static std::map<std::string, std::string> filesOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            out[e.path().lexically_relative(folder).generic_string()] = zv::test::readFile(e.path());
+    return out;
+}
+
+// Code typed into the Code sheet and not saved goes with F9 into the code file and the published site, and
+// with File > Save Page As into the copy's code file; the page itself keeps every byte it had.
+TEST_F(PageTextInTheIde, F9AndSavePageAsTakeTheCodeSheetsUnsavedCode)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("// MINE_F9");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_F9"); }, 5s));
+    const fs::path list = folder() / "Products" / "List.php",
+                   published = folder() / "publish" / "Products" / "List.php";
+    pressKeys("F9");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(published).find("// MINE_F9") != std::string::npos; }, 20s))
+        << zv::test::readFile(published);
+    EXPECT_NE(zv::test::readFile(list).find("// MINE_F9"), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return !pageCaption().endsWith("*"); }, 5s)) << pageCaption().toStdString();
+
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+End");
+    typeText(" MINE_SAVEAS");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("MINE_SAVEAS"); }, 5s));
+    const auto before = filesOf(folder());
+    ui.pushPath((folder() / "Products" / "List2.zvp").string());
+    pressKeys("alt+f");
+    pressKeys("a");
+    const fs::path copy = folder() / "Products" / "List2.php";
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(copy).find("MINE_SAVEAS") != std::string::npos; }, 20s));
+    const auto after = filesOf(folder());
+    for (const auto& [name, bytes] : before)
+        if (name != "Demo.zvs") EXPECT_EQ(after.at(name), bytes) << name;
+    EXPECT_NE(after.at("Demo.zvs").find("Products/List2.zvp"), std::string::npos);
+    EXPECT_TRUE(after.count("Products/List2.zvp"));
+    EXPECT_EQ(after.size(), before.size() + 2);
+    EXPECT_TRUE(ui.calls().size() == 1 && ui.calls()[0].kind == zv::ui::UiCallKind::SaveFile);
+}
+
+// File > Exit from the Code sheet, No to the page, Cancel to the project: the program stays with the typed
+// code and its mark, and no file changes; Ctrl+S then writes it.
+TEST_F(PageTextInTheIde, ExitNoThenCancelKeepsTheTypedCode)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    // A change of the project too, so that the project's question is asked after the page's No.
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+End");
+    typeText("// MINE_EXIT");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_EXIT"); }, 5s));
+    const auto before = filesOf(folder());
+    ui.pushButton(IDNO);
+    ui.pushButton(IDCANCEL);
+    pressKeys("alt+f");
+    pressKeys("x");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 20s));
+    EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"List\"?");
+    EXPECT_TRUE(waitFor([&] { return pageCaption().endsWith("*") && code->isModified(); }, 10s))
+        << pageCaption().toStdString();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(code->text().endsWith("// MINE_EXIT"));
+    EXPECT_EQ(filesOf(folder()), before);
+
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+s");
+    const fs::path list = folder() / "Products" / "List.php";
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(list).find("// MINE_EXIT") != std::string::npos; }, 10s));
+}
+
 // Code-sheet text the file's code page cannot hold is refused by Ctrl+S; showing another
 // page keeps it, with the tab's mark, until the page is shown again.
 TEST_F(PageTextInTheIde, RefusedCodeSheetTextOutlivesAnotherPage)
@@ -794,7 +880,7 @@ TEST_F(PageTextInTheIde, CodeSheetCancelKeepsTheEditsOnEveryWayOut)
     const struct {
         std::vector<std::string> keys;
         std::vector<int> answers;
-    } waysOut[] = {{{"ctrl+F4"}, {IDNO}}, {{"alt+f", "x"}, {IDYES, IDNO}}};
+    } waysOut[] = {{{"ctrl+F4"}, {IDYES, IDNO}}, {{"alt+f", "x"}, {IDYES, IDNO}}};
     for (const auto& way : waysOut) {
         const size_t before = ui.calls().size();
         for (int answer : way.answers) ui.pushButton(answer);

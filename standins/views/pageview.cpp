@@ -351,8 +351,11 @@ void PageView::refresh(IZVPage* page, LONG reason)
     if (reason == zvReasonCode) {
         // Code the page no longer holds was written (or let go): the sheet's edits are over.
         Bstr held;
-        if (code_ && code_->isModified() && page->get_Content(zvContentHeldCode, &held) == S_FALSE)
-            code_->setModified(false);
+        const bool holds = page->get_Content(zvContentHeldCode, &held) == S_OK;
+        if (code_ && code_->isModified() && !holds) code_->setModified(false);
+        // The code the page holds changed under the sheet (a regeneration put its blocks into it, or a close
+        // was cancelled after its No): the sheet shows it, as a change.
+        if (code_ && holds && (code_->text() != qstr(held) || !code_->isModified())) codeHolds_ = false;
         if (code_ && !code_->isModified()) codeHolds_ = false;
         if (sheet_ == zvSheetCode) showSheet(page, zvSheetCode, false);
         return;
