@@ -329,18 +329,16 @@ void CZVPage::planSave(FilePlan& plan, SaveWhat what)
 {
     const bool moved = filesAt_ != path_;
     const fs::path oldCode = codeFileAt(filesAt_);
-    if (what == SaveWhat::Whole || moved) {
+    // A host that moved the page's document (put_Path) has the whole page written at the new path; it takes the
+    // old files away itself once these exist.
+    if (what == SaveWhat::Whole || moved)
         plan.write(path_, writeDocument(node_), moved ? std::nullopt : std::optional(fileVersion_));
-        if (moved) plan.remove(filesAt_, fileVersion_);
-    }
     const bool held = heldCode_ && !heldCode_->declined;
-    if (held) {
+    if (held)
         plan.writeText(codeFile(), editedCode(heldCode_->text), moved ? std::nullopt : std::optional(heldCode_->base),
                        oldCode);
-        if (moved) plan.remove(oldCode, heldCode_->base);
-    } else if (moved) {
-        plan.move(oldCode, codeFile(), std::nullopt);
-    }
+    else if (moved)
+        plan.copy(oldCode, codeFile());
     // The document a host shows is written by the host with the same save, before or after the page file.
     if (shownByHost()) plan.check(documentFile());
 }
@@ -526,9 +524,9 @@ HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
         project_->planPageList(list, listed);
         std::vector<std::string> written;
         if (HRESULT hr = carryOut(c, list, &written); hr != S_OK) return hr;
-        project_->noteCarried(list, written, false);
         path_ = target;
         filesAt_ = target;
+        project_->noteCarried(list, written, false);
     } else if (handled) {
         // The host moved its document and had the page save itself there (Update(1)), or put everything back.
         if (path_ != target || filesAt_ != target) {
@@ -540,9 +538,9 @@ HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
     } else {
         std::vector<std::string> written;
         if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
-        project_->noteCarried(plan, written, false);
         path_ = target;
         filesAt_ = target;
+        project_->noteCarried(plan, written, false);
     }
     fireChanged(zvChangeRenamed);
     return S_OK;

@@ -35,17 +35,22 @@ void FilePlan::writeText(const fs::path& target, std::u16string text, std::optio
     files.push_back(std::move(f));
 }
 
-void FilePlan::move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known)
+bool FilePlan::copy(const fs::path& from, const fs::path& to)
 {
     std::string bytes;
-    if (from == to || zv::paths::readWholeFile(from.string(), bytes) != 0) return;
+    if (from == to || zv::paths::readWholeFile(from.string(), bytes) != 0) return false;
     PlannedFile f;
     f.target = to;
     f.bytes = std::move(bytes);
     f.mustBeNew = true;
     f.modeOf = from;
     files.push_back(std::move(f));
-    remove(from, known);
+    return true;
+}
+
+void FilePlan::move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known)
+{
+    if (copy(from, to)) remove(from, known);
 }
 
 void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersion> known)

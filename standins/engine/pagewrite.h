@@ -42,7 +42,9 @@ public:
     void write(const fs::path& target, std::string bytes, std::optional<zv::paths::FileVersion> known);
     void writeText(const fs::path& target, std::u16string text, std::optional<zv::paths::FileVersion> known,
                    const fs::path& encodedLike = {});
-    // The file at from goes to to, with its bytes (or bytes given); none at from: nothing moves.
+    // The bytes of the file at from written as a new file at to (false: none at from, nothing planned).
+    bool copy(const fs::path& from, const fs::path& to);
+    // The file at from goes to to, with its bytes; none at from: nothing moves.
     void move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known);
     void remove(const fs::path& target, std::optional<zv::paths::FileVersion> known);
     void check(const fs::path& target);

@@ -440,7 +440,8 @@ void CZVProject::noteCarried(const FilePlan& plan, const std::vector<std::string
         if (f.target == file_) {
             savedText_ = written[i];
             fileVersion_ = zv::paths::FileVersion::ofBytes(written[i]);
-            modified_ = projectText() != written[i];
+            // A page list alone leaves the project's other changes as they were; a rename saved may be its only one.
+            if (renames) modified_ = projectText() != written[i];
             continue;
         }
         for (auto& p : pages_)

@@ -335,6 +335,45 @@ TEST_F(PageWrites, NoAndCancelKeepEveryFileAndTheTypedCodeUntilTheCloseIsDecided
     EXPECT_EQ(differing(again, snapshot(folder())), "");
 }
 
+// A connection rename is one change of the project, whatever the user does meanwhile: a code file it cannot
+// rewrite refuses it before anything changes; a copy saved under another name and the common file the user
+// wrote meanwhile name the saved project's connection again when the change is dropped at Close Project.
+TEST_F(PageWrites, AConnectionRenameGoesIntoEveryFileOrNone)
+{
+    auto rename = [&] {
+        ComPtr<IZVCollection> conns;
+        project->get_Collection(Bstr("Connections"), conns.put());
+        Variant conn;
+        conns->get_Item(Variant("DemoDB"), &conn);
+        return ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData"));
+    };
+    prepare(Obstacle::ReadOnlyCode);
+    Files before = snapshot(folder());
+    EXPECT_TRUE(FAILED(rename()));
+    EXPECT_TRUE(has(lastError(), "read-only")) << lastError();
+    EXPECT_EQ(differing(before, snapshot(folder())), "");
+    EXPECT_TRUE(has(read(at("Products/List.php")), "'DemoDB'"));
+    ::chmod(at("Products/List.php").c_str(), 0644);
+
+    prepare(Obstacle::None);
+    ASSERT_EQ(rename(), S_OK) << lastError();
+    ui.pushPath(at("Products/List2.zvp").string());
+    ASSERT_EQ(app->SavePageAs(), S_OK) << lastError();
+    EXPECT_TRUE(has(read(at("Products/List2.php")), kMine));
+    EXPECT_TRUE(has(read(at("Products/List2.php")), "'ShopData'"));
+    // The user's own line in the common file, written as its view writes it, after the rename.
+    const std::string common = read(at("Common.php")) + "// the user's\n";
+    ASSERT_EQ(zv::paths::writeFileAtomically(at("Common.php").string(), common, 0644), 0);
+    ui.pushButton(IDNO);
+    ASSERT_EQ(project->Close(), S_OK);
+    for (const char* f : {"Products/List2.php", "Common.php", "Products/List.php"}) {
+        EXPECT_FALSE(has(read(at(f)), "ShopData")) << f << ":\n" << read(at(f));
+        EXPECT_TRUE(has(read(at(f)), "DemoDB")) << f;
+    }
+    EXPECT_TRUE(has(read(at("Common.php")), "// the user's"));
+    EXPECT_TRUE(has(read(at("Products/List2.php")), kMine));
+}
+
 // A full disk at each file of Save All (two pages with typed code, the project file) and of a page's save
 // that carries a connection rename: nothing is written, the box names the file, and every byte stays.
 TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
