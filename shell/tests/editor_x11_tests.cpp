@@ -747,8 +747,9 @@ TEST_F(PageTextInTheIde, ExitNoThenCancelKeepsTheTypedCode)
     pressKeys("x");
     ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 20s));
     EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"List\"?");
-    EXPECT_TRUE(waitFor([&] { return pageCaption().endsWith("*") && code->isModified(); }, 10s))
-        << pageCaption().toStdString();
+    // The page counts the typed code as a change again.
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    EXPECT_TRUE(waitFor([&] { return page->get_Modified(&modified) == S_OK && modified != VARIANT_FALSE; }, 10s));
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(code->text().endsWith("// MINE_EXIT"));
     EXPECT_EQ(filesOf(folder()), before);
@@ -928,7 +929,8 @@ TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
     EXPECT_EQ(ui.calls()[0].text.rfind(changed, 0), 0u) << ui.calls()[0].text;
     EXPECT_EQ(zv::test::readFile(file), theirs);
 
-    // Save All asks again for the page, and for the project file another program changed too.
+    // Save All asks again for the page, and for the project file another program changed too: a No to either
+    // writes neither.
     const fs::path project = demo;
     const std::string theirProject = changeOutside(project, "<Pages>", "<Pages><!-- theirs -->");
     ui.pushButton(IDYES);
@@ -939,18 +941,22 @@ TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
     EXPECT_EQ(ui.calls()[1].text.rfind(changed, 0), 0u) << ui.calls()[1].text;
     EXPECT_EQ(ui.calls()[2].text.rfind("The file \"" + project.string() + "\" was changed by another program", 0), 0u)
         << ui.calls()[2].text;
-    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>mine</p>") != std::string::npos; }, 10s));
+    EXPECT_EQ(zv::test::readFile(file), theirs);
     EXPECT_EQ(zv::test::readFile(project), theirProject);
 
-    // A chmod and a touch leave the bytes as they were: Ctrl+S writes without a question.
-    ::chmod(file.c_str(), 0600);
-    fs::last_write_time(file, fs::file_time_type::clock::now());
+    // Ctrl+S asks once more for the page file, Yes writes it; then a chmod and a touch leave the bytes as they
+    // were: Ctrl+S writes without a question.
     html->setFocus();
     ASSERT_TRUE(waitFor([&] { return html->hasFocus(); }, 5s));
+    ui.pushButton(IDYES);
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>mine</p>") != std::string::npos; }, 10s));
+    ::chmod(file.c_str(), 0600);
+    fs::last_write_time(file, fs::file_time_type::clock::now());
     typeBeforeBody(html, "<p>again</p>");
     pressKeys("ctrl+s");
     EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>again</p>") != std::string::npos; }, 10s));
-    EXPECT_EQ(ui.calls().size(), 3u) << ui.calls().back().text;
+    EXPECT_EQ(ui.calls().size(), 4u) << ui.calls().back().text;
 
     // Closing the page (Ctrl+F4), Yes to saving, No to writing over another program's file: the file
     // stays theirs, and the page stays open with its changes.
@@ -959,9 +965,9 @@ TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
     ui.pushButton(IDYES);
     ui.pushButton(IDNO);
     pressKeys("ctrl+F4");
-    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 5; }, 10s));
-    EXPECT_EQ(ui.calls()[3].text, "Do you want to save the changes to the page \"About\"?");
-    EXPECT_EQ(ui.calls()[4].text.rfind(changed, 0), 0u) << ui.calls()[4].text;
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 6; }, 10s));
+    EXPECT_EQ(ui.calls()[4].text, "Do you want to save the changes to the page \"About\"?");
+    EXPECT_EQ(ui.calls()[5].text.rfind(changed, 0), 0u) << ui.calls()[5].text;
     EXPECT_EQ(zv::test::readFile(file), theirsAgain);
     LONG mode = zvModeHidden;
     page->get_Mode(&mode);
@@ -1464,8 +1470,8 @@ TEST_F(DesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
 }
 
 // Edit of an action while the Code sheet holds edits, on a page whose code file did not exist: the
-// engine writes the file for the Edit, which is this program's own write. Code typed next lands in the
-// block's body below its begin line, and Ctrl+S asks nothing and writes the block once, with both edits.
+// engine merges the action's block into the code the sheet holds, writing nothing. Code typed next lands in
+// the block's body below its begin line, and Ctrl+S asks nothing and writes the block once, with both edits.
 TEST_F(DesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQuestion)
 {
     const fs::path file = folder() / "Products" / "List.php";
@@ -1478,7 +1484,7 @@ TEST_F(DesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQu
     typeText("// mine");
     ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// mine"); }, 5s));
     ASSERT_TRUE(editTheGridsCustomCode(page.get()));
-    ASSERT_TRUE(fs::exists(file)) << "the Edit wrote no code file";
+    EXPECT_FALSE(fs::exists(file)) << "the Edit wrote the code file under the sheet's edits";
     typeText("zq7();");
     ASSERT_TRUE(waitFor([&] { return code->text().contains(QLatin1String("zq7();")); }, 5s));
     pressKeys("ctrl+s");
@@ -1662,16 +1668,18 @@ TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeep
     pressKeys("ctrl+End");
     typeText("// MINE");
     ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QLatin1String("// MINE")); }, 5s));
-    // Ctrl+F4 writes the sheet's code as it closes; Exit asks about the page first.
+    // Both ask about the page first. Ctrl+F4's Yes says why nothing was saved and keeps the page; Exit's
+    // asks whether to close without the changes.
     const struct {
         std::vector<std::string> keys;
         bool asksFirst;
-    } waysOut[] = {{{"ctrl+F4"}, false}, {{"alt+f", "x"}, true}};
+    } waysOut[] = {{{"ctrl+F4"}, true}, {{"alt+f", "x"}, true}};
     for (const auto& way : waysOut) {
         SCOPED_TRACE(way.keys.front());
+        const bool closePage = way.keys.front() == "ctrl+F4";
         ui.clear();
         if (way.asksFirst) ui.pushButton(IDYES);
-        ui.pushButton(IDNO);
+        if (!closePage) ui.pushButton(IDNO);
         code->setFocus();
         ASSERT_TRUE(waitFor([&] { return code->hasFocus() && frame->isActiveWindow(); }, 5s));
         for (const std::string& k : way.keys) pressKeys(k);
@@ -1682,7 +1690,7 @@ TEST_F(DesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysWhyAndNoKeep
         if (way.asksFirst) EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"About\"?");
         const std::string& box = ui.calls().back().text;
         EXPECT_NE(box.find("About.php\" is read-only."), std::string::npos) << box;
-        EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
+        if (!closePage) EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
         EXPECT_TRUE(frame->isVisible());
         EXPECT_TRUE(code->isVisible());
         EXPECT_TRUE(code->text().endsWith(QLatin1String("// MINE")));

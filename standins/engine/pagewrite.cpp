@@ -15,36 +15,36 @@
 
 namespace zv::engine {
 
-void FilePlan::write(const fs::path& target, std::string bytes, std::optional<zv::paths::FileVersion> known)
+PlannedFile& FilePlan::add(const fs::path& target, std::optional<zv::paths::FileVersion> known)
 {
     PlannedFile f;
     f.target = target;
-    f.bytes = std::move(bytes);
     f.known = known;
     files.push_back(std::move(f));
+    return files.back();
+}
+
+void FilePlan::write(const fs::path& target, std::string bytes, std::optional<zv::paths::FileVersion> known)
+{
+    add(target, known).bytes = std::move(bytes);
 }
 
 void FilePlan::writeText(const fs::path& target, std::u16string text, std::optional<zv::paths::FileVersion> known,
                          const fs::path& encodedLike)
 {
-    PlannedFile f;
-    f.target = target;
+    PlannedFile& f = add(target, known);
     f.text = std::move(text);
     f.encodedLike = encodedLike;
-    f.known = known;
-    files.push_back(std::move(f));
 }
 
 bool FilePlan::copy(const fs::path& from, const fs::path& to)
 {
     std::string bytes;
     if (from == to || zv::paths::readWholeFile(from.string(), bytes) != 0) return false;
-    PlannedFile f;
-    f.target = to;
+    PlannedFile& f = add(to, std::nullopt);
     f.bytes = std::move(bytes);
     f.mustBeNew = true;
     f.modeOf = from;
-    files.push_back(std::move(f));
     return true;
 }
 
@@ -55,20 +55,10 @@ void FilePlan::move(const fs::path& from, const fs::path& to, std::optional<zv::
 
 void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersion> known)
 {
-    PlannedFile f;
-    f.target = target;
-    f.remove = true;
-    f.known = known;
-    files.push_back(std::move(f));
+    add(target, known).remove = true;
 }
 
-void FilePlan::check(const fs::path& target)
-{
-    PlannedFile f;
-    f.target = target;
-    f.checkOnly = true;
-    files.push_back(std::move(f));
-}
+void FilePlan::check(const fs::path& target) { add(target, std::nullopt).checkOnly = true; }
 
 PlannedFile* FilePlan::find(const fs::path& target)
 {

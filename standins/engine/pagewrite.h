@@ -51,6 +51,9 @@ public:
     // The entry for target, if the plan has one.
     PlannedFile* find(const fs::path& target);
     bool empty() const { return files.empty(); }
+
+private:
+    PlannedFile& add(const fs::path& target, std::optional<zv::paths::FileVersion> known);
 };
 
 // Checks every file of the plan (its mode and its folder's, an existing file at a new name, the text
