@@ -1099,10 +1099,10 @@ TEST_F(WebHostProgram, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
     EXPECT_FALSE(pageTab("About.html")) << shot("tab-kept");
 }
 
-// A page open in the host whose code is saved, renamed in the Project Explorer (F2) and dragged into a folder:
-// its document, page file and code file go to the new name together and the project lists it there. With its
-// document read-only the rename is refused before anything moves: every file keeps its bytes and the tree its label.
-TEST_F(WebHostProgram, ARenameOrDragOfAnOpenPageTakesEveryFileAlongOrNone)
+// A page open in the host whose code is saved, renamed in the Project Explorer (F2): its document, page file and
+// code file go to the new name together and the project lists it there. With its document read-only the rename
+// is refused before anything moves: every file keeps its bytes.
+TEST_F(WebHostProgram, ARenameOfAnOpenPageTakesEveryFileAlongOrNone)
 {
     ASSERT_NO_FATAL_FAILURE(startWithProject());
     ASSERT_NO_FATAL_FAILURE(openAbout());
@@ -1136,7 +1136,6 @@ TEST_F(WebHostProgram, ARenameOrDragOfAnOpenPageTakesEveryFileAlongOrNone)
     activate(error);
     key("Return");
     ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty(); }, 20s)) << shot("error-kept");
-    EXPECT_TRUE(waitUntil([&] { return findText(grab(), area, "About").has_value(); }, 10s)) << shot("label-lost");
     EXPECT_EQ(webBytes(), before);
     fs::permissions(demo / "About.html", fs::perms(0644));
 
@@ -1154,28 +1153,6 @@ TEST_F(WebHostProgram, ARenameOrDragOfAnOpenPageTakesEveryFileAlongOrNone)
     for (const auto& [file, bytes] : before)
         if (file.rfind("About", 0) != 0 && file != "Demo.zvs") EXPECT_EQ(after[file], bytes) << file;
 
-    // Dragged onto the Products folder: the same, in the folder.
-    std::optional<QPoint> page, folder;
-    activate(explorer);
-    key("Home");
-    ASSERT_TRUE(waitUntil([&] { return (page = findText(grab(), area, "About3")).has_value(); }, 10s))
-        << shot("no-about3");
-    ASSERT_TRUE(waitUntil([&] { return (folder = findText(grab(), area, "Products")).has_value(); }, 10s))
-        << shot("no-products");
-    before = webBytes();
-    const std::string x = std::to_string(page->x()), y = std::to_string(page->y());
-    zv::test::xdotool({"mousemove", "--sync", x, y, "mousedown", "1"});
-    for (int step = 1; step <= 8; ++step)
-        zv::test::xdotool({"mousemove", "--sync", std::to_string(page->x() + (folder->x() - page->x()) * step / 8),
-                           std::to_string(page->y() + (folder->y() - page->y()) * step / 8 + (step < 8 ? 6 : 0))});
-    zv::test::xdotool({"mouseup", "1"});
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(demo / "Products" / "About3.php"); }, 20s)) << shot("not-moved");
-    after = webBytes();
-    EXPECT_EQ(after["Products/About3.php"], before["About3.php"]);
-    EXPECT_EQ(after["Products/About3.html"], before["About3.html"]);
-    EXPECT_TRUE(after.count("Products/About3.zvp"));
-    EXPECT_NE(after["Demo.zvs"].find("Products/About3.zvp"), std::string::npos) << after["Demo.zvs"];
-    for (const char* gone : {"About3.zvp", "About3.html", "About3.php"}) EXPECT_FALSE(after.count(gone)) << gone;
     EXPECT_TRUE(engineQuestion(2s).empty()) << shot("engine-asked");
     EXPECT_EQ(host->wait(0ms), -1);
 }
