@@ -13,3 +13,7 @@ constexpr int32_t zvContentHeldCode = 2;
 // IZVPage::Update kind beyond those of ZVPageUpdate: the user let the code a sheet holds go, and the page no
 // longer counts it as a change.
 constexpr int32_t zvUpdateDropCode = 7;
+// IZVPage::Update kind: the user answered No for the code a sheet holds while the program's or the project's
+// close is not decided yet. The page neither writes it nor counts it as a change; it goes when the project
+// closes, and a close cancelled afterwards (or the sheet's next edit) keeps it as a change again.
+constexpr int32_t zvUpdateDeclineCode = 8;

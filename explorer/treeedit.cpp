@@ -83,7 +83,9 @@ void CTreeCtrlEx::deleteSelected()
     const quint64 id = idOf(node);
     if (kind == kNodeFolder) {
         // A folder the engine keeps stays in the tree.
-        if (app_ && app_->DeleteFolder(bstr(nodePath(node))) == S_OK) deleteNode(byId(id));
+        const HRESULT hr = app_ ? app_->DeleteFolder(bstr(nodePath(node))) : S_FALSE;
+        if (FAILED(hr)) return reportComError(39);
+        if (hr == S_OK) deleteNode(byId(id));
         return;
     }
     if (kind == kNodePage) bindPageNode(node);
@@ -92,6 +94,8 @@ void CTreeCtrlEx::deleteSelected()
     if (IUnknown* o = objectOf(node)) o->QueryInterface(uuidof<IZVObject>(), object.putVoid());
     if (!object) return;
     HRESULT hr = object->Delete();
+    // A refused delete says why; the node stays.
+    if (FAILED(hr)) return reportComError(39);
     // Components leave through the engine's change event.
     if (hr == S_OK && (kind == kNodePage || kind == kNodeConnection)) deleteNode(byId(id));
 }

@@ -77,8 +77,17 @@ HRESULT CWebWorkspace::PageFileOperation(LONG mode, IUnknown* pageUnknown, const
         std::vector<std::u16string> doomed = pageFiles(page.get(), *oldBase, extension.str());
         HRESULT hr = pw->MoveFile(Bstr(newDocument), VARIANT_TRUE, VARIANT_TRUE);
         if (FAILED(hr)) return hr;
-        if (FAILED(hr = page->put_Path(Bstr(file)))) return hr;
-        page->Update(1);
+        // The engine writes the whole page at its new path (page file, code file, the project's list) and takes
+        // its old files away, or writes nothing: then the document and the page go back where they were, and
+        // no old file is deleted.
+        hr = page->put_Path(Bstr(file));
+        if (SUCCEEDED(hr)) hr = page->Update(1);
+        if (hr != S_OK) {
+            page->put_Path(path);
+            pw->MoveFile(Bstr(*oldBase + u"." + extension.str()), VARIANT_TRUE, VARIANT_FALSE);
+            if (handled) *handled = VARIANT_TRUE;
+            return FAILED(hr) ? hr : S_FALSE;
+        }
         page->Update(3);
         pw->Activate();
         if (code) code->UpdatePage(page.get());

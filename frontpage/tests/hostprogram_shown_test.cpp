@@ -1110,6 +1110,64 @@ TEST_F(WebHostCode, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
     EXPECT_FALSE(pageTab("About.html")) << shot("tab-kept");
 }
 
+// A page open in the host whose code is saved, renamed in the Project Explorer (F2): its document, page file and
+// code file go to the new name together and the project lists it there. With its document read-only the rename
+// is refused before anything moves: every file keeps its bytes.
+TEST_F(WebHostProgram, ARenameOfAnOpenPageTakesEveryFileAlongOrNone)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openAbout());
+    ASSERT_NO_FATAL_FAILURE(typeIntoCode("// MINE_HOST"));
+    key("ctrl+s");
+    ASSERT_TRUE(waitUntil([&] { return fileText(demo / "About.php").find("// MINE_HOST") != std::string::npos; }, 20s))
+        << shot("code-not-saved");
+    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+    ASSERT_FALSE(explorer.empty());
+    const QRect area = geometry(explorer);
+    auto renameAbout = [&](const QString& from, const std::string& to) {
+        activate(explorer);
+        key("Home");
+        std::optional<QPoint> at;
+        ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), area, from)).has_value(); }, 10s))
+            << shot("no-node-" + from.toStdString());
+        click(*at);
+        key("F2");
+        key("ctrl+a");
+        type(to);
+        key("Return");
+    };
+
+    // The document read-only: refused, with the engine's reason, and no byte of any file changes.
+    fs::permissions(demo / "About.html", fs::perms(0444));
+    std::map<std::string, std::string> before = webBytes();
+    ASSERT_NO_FATAL_FAILURE(renameAbout("About", "About3"));
+    const std::string error = waitForWindow("^Error$", 20s);
+    ASSERT_FALSE(error.empty()) << shot("read-only-no-error");
+    EXPECT_EQ(webBytes(), before);
+    activate(error);
+    key("Return");
+    ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty(); }, 20s)) << shot("error-kept");
+    EXPECT_EQ(webBytes(), before);
+    fs::permissions(demo / "About.html", fs::perms(0644));
+
+    // Writable: every file of the page under the new name, the old ones gone, the code as it was saved.
+    before = webBytes();
+    ASSERT_NO_FATAL_FAILURE(renameAbout("About", "About3"));
+    ASSERT_TRUE(waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / "About3.php"); }, 20s))
+        << shot("not-renamed");
+    std::map<std::string, std::string> after = webBytes();
+    EXPECT_EQ(after["About3.php"], before["About.php"]);
+    EXPECT_EQ(after["About3.html"], before["About.html"]);
+    EXPECT_TRUE(after.count("About3.zvp"));
+    EXPECT_NE(after["Demo.zvs"].find("\"About3.zvp\""), std::string::npos) << after["Demo.zvs"];
+    for (const char* gone : {"About.zvp", "About.html", "About.php"}) EXPECT_FALSE(after.count(gone)) << gone;
+    for (const auto& [file, bytes] : before)
+        if (file.rfind("About", 0) != 0 && file != "Demo.zvs") EXPECT_EQ(after[file], bytes) << file;
+
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("engine-asked");
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
 // Whether every "DemoDB" of a text is the new name "DemoDB2".
 bool namesOnlyDemoDb2(const std::string& text)
 {

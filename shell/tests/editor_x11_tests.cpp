@@ -674,6 +674,93 @@ TEST_F(PageTextInTheIde, ExitAsksBeforeWritingTheCodeSheet)
     EXPECT_EQ(zv::test::readFile(path), original);
 }
 
+// Every file of the project, byte for byte (the test's own checks name the ones an operation may change).
+static std::map<std::string, std::string> filesOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            out[e.path().lexically_relative(folder).generic_string()] = zv::test::readFile(e.path());
+    return out;
+}
+
+// Code typed into the Code sheet and not saved goes with F9 into the code file and the published site, and
+// with File > Save Page As into the copy's code file; the page itself keeps every byte it had.
+TEST_F(PageTextInTheIde, F9AndSavePageAsTakeTheCodeSheetsUnsavedCode)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    pressKeys("ctrl+End");
+    typeText("// MINE_F9");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_F9"); }, 5s));
+    const fs::path list = folder() / "Products" / "List.php",
+                   published = folder() / "publish" / "Products" / "List.php";
+    pressKeys("F9");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(published).find("// MINE_F9") != std::string::npos; }, 20s))
+        << zv::test::readFile(published);
+    EXPECT_NE(zv::test::readFile(list).find("// MINE_F9"), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return !pageCaption().endsWith("*"); }, 5s)) << pageCaption().toStdString();
+
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+End");
+    typeText(" MINE_SAVEAS");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("MINE_SAVEAS"); }, 5s));
+    const auto before = filesOf(folder());
+    ui.pushPath((folder() / "Products" / "List2.zvp").string());
+    pressKeys("alt+f");
+    pressKeys("a");
+    const fs::path copy = folder() / "Products" / "List2.php";
+    ASSERT_TRUE(waitFor([&] { return zv::test::readFile(copy).find("MINE_SAVEAS") != std::string::npos; }, 20s));
+    const auto after = filesOf(folder());
+    for (const auto& [name, bytes] : before)
+        if (name != "Demo.zvs") EXPECT_EQ(after.at(name), bytes) << name;
+    EXPECT_NE(after.at("Demo.zvs").find("Products/List2.zvp"), std::string::npos);
+    EXPECT_TRUE(after.count("Products/List2.zvp"));
+    EXPECT_EQ(after.size(), before.size() + 2);
+    EXPECT_TRUE(ui.calls().size() == 1 && ui.calls()[0].kind == zv::ui::UiCallKind::SaveFile);
+}
+
+// File > Exit from the Code sheet, No to the page, Cancel to the project: the program stays with the typed
+// code and its mark, and no file changes; Ctrl+S then writes it.
+TEST_F(PageTextInTheIde, ExitNoThenCancelKeepsTheTypedCode)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    // A change of the project too, so that the project's question is asked after the page's No.
+    ComPtr<IZVComponent> grid;
+    ASSERT_EQ(page->ComponentByName(Bstr("Products"), grid.put()), S_OK);
+    ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+End");
+    typeText("// MINE_EXIT");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_EXIT"); }, 5s));
+    const auto before = filesOf(folder());
+    ui.pushButton(IDNO);
+    ui.pushButton(IDCANCEL);
+    pressKeys("alt+f");
+    pressKeys("x");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 20s));
+    EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"List\"?");
+    // The page counts the typed code as a change again.
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    EXPECT_TRUE(waitFor([&] { return page->get_Modified(&modified) == S_OK && modified != VARIANT_FALSE; }, 10s));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(code->text().endsWith("// MINE_EXIT"));
+    EXPECT_EQ(filesOf(folder()), before);
+
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+s");
+    const fs::path list = folder() / "Products" / "List.php";
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(list).find("// MINE_EXIT") != std::string::npos; }, 10s));
+}
+
 // Code-sheet text the file's code page cannot hold is refused by Ctrl+S; showing another
 // page keeps it, with the tab's mark, until the page is shown again.
 TEST_F(PageTextInTheIde, RefusedCodeSheetTextOutlivesAnotherPage)
@@ -794,7 +881,7 @@ TEST_F(PageTextInTheIde, CodeSheetCancelKeepsTheEditsOnEveryWayOut)
     const struct {
         std::vector<std::string> keys;
         std::vector<int> answers;
-    } waysOut[] = {{{"ctrl+F4"}, {IDNO}}, {{"alt+f", "x"}, {IDYES, IDNO}}};
+    } waysOut[] = {{{"ctrl+F4"}, {IDYES, IDNO}}, {{"alt+f", "x"}, {IDYES, IDNO}}};
     for (const auto& way : waysOut) {
         const size_t before = ui.calls().size();
         for (int answer : way.answers) ui.pushButton(answer);
@@ -842,7 +929,8 @@ TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
     EXPECT_EQ(ui.calls()[0].text.rfind(changed, 0), 0u) << ui.calls()[0].text;
     EXPECT_EQ(zv::test::readFile(file), theirs);
 
-    // Save All asks again for the page, and for the project file another program changed too.
+    // Save All asks again for the page, and for the project file another program changed too: a No to either
+    // writes neither.
     const fs::path project = demo;
     const std::string theirProject = changeOutside(project, "<Pages>", "<Pages><!-- theirs -->");
     ui.pushButton(IDYES);
@@ -853,18 +941,22 @@ TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
     EXPECT_EQ(ui.calls()[1].text.rfind(changed, 0), 0u) << ui.calls()[1].text;
     EXPECT_EQ(ui.calls()[2].text.rfind("The file \"" + project.string() + "\" was changed by another program", 0), 0u)
         << ui.calls()[2].text;
-    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>mine</p>") != std::string::npos; }, 10s));
+    EXPECT_EQ(zv::test::readFile(file), theirs);
     EXPECT_EQ(zv::test::readFile(project), theirProject);
 
-    // A chmod and a touch leave the bytes as they were: Ctrl+S writes without a question.
-    ::chmod(file.c_str(), 0600);
-    fs::last_write_time(file, fs::file_time_type::clock::now());
+    // Ctrl+S asks once more for the page file, Yes writes it; then a chmod and a touch leave the bytes as they
+    // were: Ctrl+S writes without a question.
     html->setFocus();
     ASSERT_TRUE(waitFor([&] { return html->hasFocus(); }, 5s));
+    ui.pushButton(IDYES);
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>mine</p>") != std::string::npos; }, 10s));
+    ::chmod(file.c_str(), 0600);
+    fs::last_write_time(file, fs::file_time_type::clock::now());
     typeBeforeBody(html, "<p>again</p>");
     pressKeys("ctrl+s");
     EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("<p>again</p>") != std::string::npos; }, 10s));
-    EXPECT_EQ(ui.calls().size(), 3u) << ui.calls().back().text;
+    EXPECT_EQ(ui.calls().size(), 4u) << ui.calls().back().text;
 
     // Closing the page (Ctrl+F4), Yes to saving, No to writing over another program's file: the file
     // stays theirs, and the page stays open with its changes.
@@ -873,9 +965,9 @@ TEST_F(PageTextInTheIde, SaveAndSaveAllAskAboutFilesChangedOutside)
     ui.pushButton(IDYES);
     ui.pushButton(IDNO);
     pressKeys("ctrl+F4");
-    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 5; }, 10s));
-    EXPECT_EQ(ui.calls()[3].text, "Do you want to save the changes to the page \"About\"?");
-    EXPECT_EQ(ui.calls()[4].text.rfind(changed, 0), 0u) << ui.calls()[4].text;
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 6; }, 10s));
+    EXPECT_EQ(ui.calls()[4].text, "Do you want to save the changes to the page \"About\"?");
+    EXPECT_EQ(ui.calls()[5].text.rfind(changed, 0), 0u) << ui.calls()[5].text;
     EXPECT_EQ(zv::test::readFile(file), theirsAgain);
     LONG mode = zvModeHidden;
     page->get_Mode(&mode);
@@ -1412,8 +1504,8 @@ TEST_F(CodeFromTheDesignSheetInTheIde, EditOfAnActionShowsItsCodeInTheCodeSheet)
 }
 
 // Edit of an action while the Code sheet holds edits, on a page whose code file did not exist: the
-// engine writes the file for the Edit, which is this program's own write. Code typed next lands in the
-// block's body below its begin line, and Ctrl+S asks nothing and writes the block once, with both edits.
+// engine merges the action's block into the code the sheet holds, writing nothing. Code typed next lands in
+// the block's body below its begin line, and Ctrl+S asks nothing and writes the block once, with both edits.
 TEST_F(CodeFromTheDesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThemWithoutAQuestion)
 {
     const fs::path file = folder() / "Products" / "List.php";
@@ -1426,7 +1518,7 @@ TEST_F(CodeFromTheDesignSheetInTheIde, EditOfAnActionUnderTheSheetsEditsSavesThe
     typeText("// mine");
     ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// mine"); }, 5s));
     ASSERT_TRUE(editTheGridsCustomCode(page.get()));
-    ASSERT_TRUE(fs::exists(file)) << "the Edit wrote no code file";
+    EXPECT_FALSE(fs::exists(file)) << "the Edit wrote the code file under the sheet's edits";
     typeText("zq7();");
     ASSERT_TRUE(waitFor([&] { return code->text().contains(QLatin1String("zq7();")); }, 5s));
     pressKeys("ctrl+s");
@@ -1610,16 +1702,18 @@ TEST_F(CodeFromTheDesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysW
     pressKeys("ctrl+End");
     typeText("// MINE");
     ASSERT_TRUE(waitFor([&] { return code->text().endsWith(QLatin1String("// MINE")); }, 5s));
-    // Ctrl+F4 writes the sheet's code as it closes; Exit asks about the page first.
+    // Both ask about the page first. Ctrl+F4's Yes says why nothing was saved and keeps the page; Exit's
+    // asks whether to close without the changes.
     const struct {
         std::vector<std::string> keys;
         bool asksFirst;
-    } waysOut[] = {{{"ctrl+F4"}, false}, {{"alt+f", "x"}, true}};
+    } waysOut[] = {{{"ctrl+F4"}, true}, {{"alt+f", "x"}, true}};
     for (const auto& way : waysOut) {
         SCOPED_TRACE(way.keys.front());
+        const bool closePage = way.keys.front() == "ctrl+F4";
         ui.clear();
         if (way.asksFirst) ui.pushButton(IDYES);
-        ui.pushButton(IDNO);
+        if (!closePage) ui.pushButton(IDNO);
         code->setFocus();
         ASSERT_TRUE(waitFor([&] { return code->hasFocus() && frame->isActiveWindow(); }, 5s));
         for (const std::string& k : way.keys) pressKeys(k);
@@ -1632,7 +1726,7 @@ TEST_F(CodeFromTheDesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysW
         }
         const std::string box = ui.calls().back().text;
         EXPECT_NE(box.find("About.php\" is read-only."), std::string::npos) << box;
-        EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
+        if (!closePage) EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
         EXPECT_TRUE(frame->isVisible());
         EXPECT_TRUE(code->isVisible());
         EXPECT_TRUE(code->text().endsWith(QLatin1String("// MINE")));

@@ -25,6 +25,7 @@
 #include <atomic>
 
 #include "collection.h"
+#include "platform/testsupport/smallfilesystem.h"
 #include "common/browserscriptrunner.h"
 #include "filemanager.h"
 #include "filemanagerrules.h"
@@ -1475,24 +1476,7 @@ TEST(ObjectsInScripts, EveryWriterOnEveryEncoding)
     EXPECT_EQ(readFile(twice), "d\xE9j\xE0");
 }
 
-// A file system of its own, small, mounted in a folder for the test's time (as the superuser).
-class SmallFileSystem {
-public:
-    SmallFileSystem(const fs::path& at, const char* size) : at_(at)
-    {
-        fs::create_directories(at);
-        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-};
+using zv::test::SmallFileSystem;
 
 // A full disk refuses what does not fit and leaves every file as it was, saying so: a text
 // written over a file, text appended, a script file's text, and a move from another disk.

@@ -12,6 +12,7 @@
 #include "modelfiles.h"
 #include "page.h"
 #include "pages.h"
+#include "pagewrite.h"
 #include "panes.h"
 #include "pathutil.h"
 #include "project.h"
@@ -496,12 +497,16 @@ HRESULT CZVApplication::NewPage(const Bstr& folder, IZVPage** pVal)
         if (doc && !checkPage(doc->documentElement(), &why)) doc = nullptr;
     }
     if (!doc) doc = newPageDocument("<html>\n<head>\n<title></title>\n</head>\n<body>\n</body>\n</html>\n");
-    if (int err = zv::paths::writeFileAtomically(file.string(), writeDocument(doc->documentElement()), 0644); err != 0)
-        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                     {file.string(), std::strerror(err)}));
+    FilePlan plan;
+    plan.write(file, writeDocument(doc->documentElement()), std::nullopt);
+    std::vector<fs::path> listed = project->pagePaths();
+    listed.push_back(file);
+    project->planPageList(plan, listed);
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
     ComPtr<CZVPage> page = CZVPage::create(engine_, project, file, doc, true);
     project->addPage(page);
-    project->writePageList(c);
+    project->noteCarried(plan, written, false);
     project->pagesObject()->firePages(zv::om::dispid::OnPageNew, page.get());
     if (page->alive()) project->pagesObject()->openPage(c, page.get(), zvModeDesign);
     if (pVal) *pVal = ComPtr<IZVPage>(page.get()).detach();
@@ -537,7 +542,10 @@ HRESULT CZVApplication::SaveAll(LONG ask)
             nullptr,
             c.text("OM_Q_SaveProject", "Do you want to save the changes to the project \"%s\"?", {project->name()}),
             "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return S_FALSE;
+        if (answer == IDCANCEL) {
+            project->keepDeclinedCode();
+            return S_FALSE;
+        }
         if (answer == IDNO) return project->revertAll(c);
     }
     return project->save(c);
@@ -578,23 +586,39 @@ HRESULT CZVApplication::SavePageAs()
     if (project->findPage(target))
         return c.fail(E_FAIL, c.text("OM_E_PageOpenElsewhere", "The page \"%s\" belongs to the project already.",
                                      {target.string()}));
-    // The copy takes the page's current content; the page itself goes back to its file. A connection
-    // rename not saved yet is the project's change: the copy's file names the connection as the
-    // saved project does, and the copy follows the rename until the project is saved or not.
+    // The copy takes the page's current content and the code a sheet holds (its blocks named for the copy); the
+    // page itself goes back to its files. A connection rename not saved yet is the project's change: the copy's
+    // file names the connection as the saved project does, and the copy follows the rename until the project is
+    // saved or not. The copy's files and the project's list are written together, or nothing is.
+    takeSheetTexts(*engine_, {ComPtr<CZVPage>(page)});
     std::string text = project->withSavedConnectionNames(page->node());
-    if (HRESULT hr = refuseReadOnly(c, target); FAILED(hr)) return hr;
-    if (HRESULT hr = refuseReadOnly(c, project->file()); FAILED(hr)) return hr;
-    if (int err = zv::paths::writeFileAtomically(target.string(), text, 0644); err != 0)
-        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                     {target.string(), std::strerror(err)}));
     std::string why;
     auto doc = parseModelText(text, &why);
     if (!doc) return c.fail(E_FAIL, why);
     LONG mode = page->mode();
     ComPtr<CZVPage> copy = CZVPage::create(engine_, project, target, doc, false);
-    if (project->followUnsavedRenames(copy->node())) copy->markModified();
+    FilePlan plan;
+    plan.write(target, text, zv::paths::fileVersion(target.string()));
+    const fs::path copyCode = page->codeFileAt(target);
+    // Its blocks as the copy's file names the connections; the rename, if any, follows below as for every page.
+    if (std::optional<std::u16string> code = page->codeFor(target, copy.get())) {
+        plan.writeText(copyCode, *code, std::nullopt, page->codeFile());
+        plan.files.back().mustBeNew = true;
+    }
+    std::vector<fs::path> listed = project->pagePaths();
+    listed.push_back(target);
+    project->planPageList(plan, listed);
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
     project->addPage(copy);
-    project->writePageList(c);
+    project->noteCarried(plan, written, false);
+    if (project->followUnsavedRenames(copy->node())) {
+        copy->markModified();
+        // The code follows the rename until the project is saved, and goes back with it.
+        if (plan.find(copyCode)) project->rewriteForUnsavedChange(copy.get(), [&copy] { return copy->generate(); });
+    }
+    // What the page held went into the copy: the page closes as saved.
+    page->dropHeldCode();
     if (!page->isNew()) page->revert(c);
     project->pagesObject()->closePage(c, page);
     project->pagesObject()->firePages(zv::om::dispid::OnPageNewSilent, copy.get());
@@ -630,22 +654,23 @@ HRESULT CZVApplication::QueryClosePage(IZVPage* page, LONG flags)
         // file with it. Code that a sheet holds was not part of that question and stays a change.
         return p->isNew() || !p->modifiedModel() ? S_OK : p->revert(c);
     }
-    if (flags != zvQueryCloseAsk && flags != zvQueryCloseHostSettled) return p->save(c);
+    // A save on close that fails keeps the page open with its changes, and says why.
+    auto saveOrKeep = [&]() -> HRESULT {
+        HRESULT hr = p->save(c, p->modifiedModel() || p->isNew() ? CZVPage::SaveWhat::Whole : CZVPage::SaveWhat::Code);
+        if (FAILED(hr)) {
+            MessageBox(nullptr, engine_->lastError, "Zorvane Studio", MB_OK | MB_ICONERROR);
+            return S_FALSE;
+        }
+        return hr;
+    };
+    if (flags != zvQueryCloseAsk && flags != zvQueryCloseHostSettled) return saveOrKeep();
     int answer = MessageBox(
         nullptr,
         c.text("OM_Q_SavePage", "Do you want to save the changes to the page \"%s\"?", {p->path().stem().string()}),
         "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return S_FALSE;
-    if (answer == IDYES) {
-        // Code that stays held (the user keeps another program's file, or it cannot be written) keeps the
-        // page open with it, as Cancel does; only code a sheet held leaves the page file as it is.
-        HRESULT hr = p->modifiedModel() || p->isNew() ? p->save(c) : p->writeHeldCode(c);
-        if (FAILED(hr) && p->holdsCode()) {
-            MessageBox(nullptr, engine_->lastError, "Zorvane Studio", MB_OK | MB_ICONERROR);
-            return S_FALSE;
-        }
-        return hr;
-    }
+    // A No to another program's change (S_FALSE) keeps the page open, as Cancel does.
+    if (answer == IDYES) return saveOrKeep();
     p->dropHeldCode();
     return p->isNew() || !p->modifiedModel() ? S_OK : p->revert(c);
 }
@@ -711,14 +736,35 @@ HRESULT CZVApplication::RenameFolder(const Bstr& oldPath, const Bstr& newPath)
                       c.text("OM_E_BadFolderName", "\"%s\" is not a valid folder name.", {to.filename().string()}));
     if (fs::exists(to, ec))
         return c.fail(E_FAIL, c.text("OM_E_FolderExists", "A folder \"%s\" already exists.", {to.string()}));
+    if (zv::paths::isReadOnlyFile(from.string()))
+        return c.fail(E_ACCESSDENIED, c.text("OM_E_ReadOnlyFolderMove",
+                                             "The folder \"%s\" is read-only. Nothing was moved.", {from.string()}));
+    // The folder and the project file's list change together: the list is checked (and asked about) first,
+    // and a list that cannot be written puts the folder back.
+    std::vector<fs::path> listed = project->pagePaths();
+    for (fs::path& p : listed)
+        if (auto rel = relativeInside(from, p)) p = (to / *rel).lexically_normal();
+    FilePlan plan;
+    project->planPageList(plan, listed);
+    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
+    project->noteChecked(plan);
+    for (auto& p : project->pages())
+        if (p->filesAt() != p->path() && relativeInside(from, p->path()))
+            return c.fail(E_FAIL, c.text("OM_E_FolderBusy", "A page in \"%s\" is being moved.", {from.string()}));
     fs::rename(from, to, ec);
     if (ec)
         return c.fail(E_FAIL,
                       c.text("OM_E_RenameFailed", "\"%s\" cannot be renamed: %s.", {from.string(), ec.message()}));
-    for (auto& p : project->pages()) {
-        if (auto rel = relativeInside(from, p->path())) p->setPathInternal((to / *rel).lexically_normal());
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) {
+        fs::rename(to, from, ec);
+        return hr == S_FALSE ? c.fail(E_FAIL, c.text("OM_E_RenameFailed", "\"%s\" cannot be renamed: %s.",
+                                                     {from.string(), "the project file was kept"}))
+                             : hr;
     }
-    project->writePageList(c);
+    for (auto& p : project->pages())
+        if (auto rel = relativeInside(from, p->path())) p->setPathInternal((to / *rel).lexically_normal());
+    project->noteCarried(plan, written, false);
     VARIANT_BOOL handled = VARIANT_FALSE;
     fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
          {Variant(int32_t(zvFileMoved)), Variant(static_cast<IDispatch*>(nullptr)), Variant(to.string()),
@@ -736,6 +782,14 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
     if (!isInside(project->folder(), dir) || dir == project->folder() || !fs::is_directory(dir, ec))
         return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
                                            {dir.string()}));
+    // The project file's list is checked (and asked about) before anything closes or goes.
+    std::vector<fs::path> listed;
+    for (auto& p : project->pages())
+        if (!relativeInside(dir, p->path())) listed.push_back(p->path());
+    FilePlan plan;
+    project->planPageList(plan, listed);
+    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
+    project->noteChecked(plan);
     // The folder's open pages close first: a page whose host window its user kept keeps the folder and every file.
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) {
         if (!relativeInside(dir, p->path()) || p->mode() == zvModeHidden) continue;
@@ -749,7 +803,8 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
         }
     }
     fs::remove_all(dir, ec);
-    project->writePageList(c);
+    std::vector<std::string> written;
+    if (carryOut(c, plan, &written) == S_OK) project->noteCarried(plan, written, false);
     if (ec)
         return c.fail(E_FAIL,
                       c.text("OM_E_DeleteFailed", "\"%s\" cannot be deleted: %s.", {dir.string(), ec.message()}));
@@ -783,6 +838,20 @@ std::vector<std::string> missingConnections(Call& c, CZVProject* project)
         }
     }
     return out;
+}
+
+// What is published is what the user sees: the code a sheet holds is written first (its generated blocks
+// brought up to date), or nothing is published and the status bar says so.
+HRESULT writeHeldCode(Call& c, Engine& engine, const std::vector<ComPtr<CZVPage>>& pages)
+{
+    for (const auto& p : pages) {
+        if (!p->holdsCode()) continue;
+        if (HRESULT hr = p->save(c, CZVPage::SaveWhat::Code); hr != S_OK) {
+            engine.status(c.text("OM_S_PublishFailed", "The site was not published."));
+            return hr;
+        }
+    }
+    return S_OK;
 }
 
 // Up to ten names, then how many more.
@@ -829,12 +898,15 @@ HRESULT CZVApplication::PublishProject(Bstr* address)
 {
     if (address) *address = Bstr();
     Call c(engine_.get(), kSource);
+    CZVProject* project = engine_->project.get();
+    if (!project->isOpen()) return noProject(c);
+    takeSheetTexts(*engine_, project->pages());
+    if (HRESULT hr = writeHeldCode(c, *engine_, project->pages()); hr != S_OK) return hr;
     size_t missing = 0;
     if (HRESULT hr = generateAll(c, &missing); FAILED(hr)) {
         engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return hr;
     }
-    CZVProject* project = engine_->project.get();
     std::string bad;
     fs::path target = project->publishFolder(&bad);
     if (target.empty()) {
@@ -911,6 +983,7 @@ HRESULT CZVApplication::PublishPage(IZVPage* page, LONG, Bstr* address)
     if (!p) return hr;
     CZVProject* project = engine_->project.get();
     takeSheetTexts(*engine_, {ComPtr<CZVPage>(p)});
+    if (HRESULT w = writeHeldCode(c, *engine_, {ComPtr<CZVPage>(p)}); w != S_OK) return w;
     if (HRESULT g = project->generate(); FAILED(g)) return c.failAgain(g);
     if (HRESULT g = p->generate(); FAILED(g)) return c.failAgain(g);
     // The page goes with what it uses (style sheets, pictures, scripts), as the whole site does.

@@ -3,6 +3,7 @@
 #include "collections.h"
 #include "component.h"
 #include "page.h"
+#include "pagewrite.h"
 #include "project.h"
 
 #include "platform/com/enumerators.h"
@@ -75,6 +76,22 @@ HRESULT CZVConnection::objSetName(Call& c, const std::string& name)
         return c.fail(E_INVALIDARG,
                       c.text("OM_E_ConnectionTaken", "The project already has a connection named \"%s\".", {name}));
     const std::string oldName = node_.attribute("name").value_or("");
+    // The rename regenerates every code file that names the connection: one that cannot take it (read-only,
+    // or in a read-only folder) refuses the rename before anything changes, rather than keep the old name.
+    if (project) {
+        FilePlan plan;
+        auto names = [&](const Node& n) {
+            return zv::text::equalsNoCase(n.attribute("connection").value_or(""), oldName);
+        };
+        std::error_code ec;
+        for (const ComPtr<CZVPage>& page : project->pages()) {
+            bool uses = names(page->node());
+            for (const Node& n : components::allComponents(page->node())) uses = uses || names(n);
+            if (uses && fs::exists(page->codeFile(), ec)) plan.check(page->codeFile());
+        }
+        if (fs::exists(project->commonFile(), ec)) plan.check(project->commonFile());
+        if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
+    }
     node_.setAttribute("name", name);
     owner_->markModified();
     fireChanged(zvChangeRenamed);

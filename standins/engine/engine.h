@@ -104,17 +104,4 @@ private:
     bool failed_ = false;
 };
 
-// Whether the engine may write over file: yes when no other program changed it since it was
-// noted (read or written here), else the user is asked; No keeps the file as it is.
-bool mayOverwrite(Call& c, const fs::path& file, const zv::paths::FileVersion& noted);
-
-// S_OK unless file, or the folder it is written into, is read-only by its mode (for every user, the
-// superuser too), which is then refused with a failure that says nothing was saved. Asked of every
-// file of a save before any is written.
-HRESULT refuseReadOnly(Call& c, const fs::path& file);
-
-// Writes generated code over file in the encoding the file is in, noted as the program's own write;
-// a read-only file, or text its code page cannot hold, is refused with the file left as it was.
-HRESULT writeCodeText(Call& c, const fs::path& file, std::u16string_view text);
-
 }  // namespace zv::engine

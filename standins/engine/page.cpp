@@ -11,6 +11,7 @@
 #include "htmlscan.h"
 #include "modelfiles.h"
 #include "pages.h"
+#include "pagewrite.h"
 #include "pathutil.h"
 #include "project.h"
 
@@ -96,6 +97,7 @@ CZVPage::CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::
       engine_(std::move(engine)),
       project_(project),
       path_(path),
+      filesAt_(path),
       doc_(std::move(doc)),
       isNew_(isNew)
 {
@@ -282,55 +284,117 @@ std::string CZVPage::extension() const
 
 fs::path CZVPage::documentFile() const { return path_.parent_path() / (path_.stem().string() + "." + extension()); }
 
-fs::path CZVPage::codeFile() const
+fs::path CZVPage::codeFile() const { return codeFileAt(path_); }
+
+fs::path CZVPage::codeFileAt(const fs::path& page) const
 {
     std::string ext = project_ ? project_->pageExtension() : std::string("php");
-    return path_.parent_path() / (path_.stem().string() + "." + ext);
+    return page.parent_path() / (page.stem().string() + "." + ext);
 }
 
-HRESULT CZVPage::writeHeldCode(Call& c)
+void CZVPage::declineHeldCode()
 {
-    if (!heldCode_) return S_OK;
-    if (!mayOverwrite(c, codeFile(), heldCode_->base)) return S_FALSE;
-    if (HRESULT hr = writeEditedCode(c, heldCode_->text); FAILED(hr)) return hr;
-    heldCode_.reset();
-    // The sheets show what was written (the blocks brought up to date), with no edits left.
+    if (heldCode_) heldCode_->declined = true;
+}
+
+void CZVPage::keepDeclinedCode()
+{
+    if (!heldCode_ || !heldCode_->declined) return;
+    heldCode_->declined = false;
+    // The sheet that let it go counts it as a change again.
     refreshViews(zvReasonCode);
-    return S_OK;
 }
 
-HRESULT CZVPage::save(Call& c)
+std::optional<std::u16string> CZVPage::codeFor(const fs::path& target, CZVPage* model)
 {
-    if (!alive()) return objCheck(c);
-    // The page is saved whole or not at all: every file is checked (and asked about) before any is written.
-    if (HRESULT hr = checkSave(c); hr != S_OK) return hr;
-    if (HRESULT hr = writeHeldCode(c); hr != S_OK) return hr;
-    if (!alive()) return objCheck(c);
-    if (project_ && project_->hasUnsavedRename()) return project_->savePageWithRenames(c, this);
-    return saveFile(c, false);
+    if (!model) model = this;
+    std::u16string text;
+    if (heldCode_) {
+        text = heldCode_->text;
+    } else {
+        std::string bytes;
+        if (zv::paths::readWholeFile(codeFile().string(), bytes) != 0) return std::nullopt;
+        text = zv::text::decodeUtf8Or1252(bytes);
+    }
+    if (!project_) return text;
+    // The generated blocks take the page's values now, under the name the file gets.
+    const std::string now = u8(model->html());
+    return u16(regenerateCode(
+        u8(text),
+        generatePageCode(model->node_, target.stem().string(), now, project_->language(), selectStatements(model)),
+        codeLayout(project_->language()), markupAtGeneration_, now));
 }
 
-HRESULT CZVPage::refuseUnwritable(Call& c, bool pageFile)
+void CZVPage::planSave(FilePlan& plan, SaveWhat what)
 {
-    if (heldCode_)
-        if (HRESULT hr = refuseReadOnly(c, codeFile()); FAILED(hr)) return hr;
+    const bool moved = filesAt_ != path_;
+    const fs::path oldCode = codeFileAt(filesAt_);
+    // A host that moved the page's document (put_Path) has the whole page written at the new path; it takes the
+    // old files away itself once these exist.
+    if (what == SaveWhat::Whole || moved)
+        plan.write(path_, writeDocument(node_), moved ? std::nullopt : std::optional(fileVersion_));
+    const bool held = heldCode_ && !heldCode_->declined;
+    if (held)
+        plan.writeText(codeFile(), editedCode(heldCode_->text), moved ? std::nullopt : std::optional(heldCode_->base),
+                       oldCode);
+    else if (moved)
+        plan.copy(oldCode, codeFile());
     // The document a host shows is written by the host with the same save, before or after the page file.
-    if (shownByHost())
-        if (HRESULT hr = refuseReadOnly(c, documentFile()); FAILED(hr)) return hr;
-    return pageFile ? refuseReadOnly(c, path_) : S_OK;
+    if (shownByHost()) plan.check(documentFile());
+}
+
+void CZVPage::noteSaved(SaveWhat what, const std::string& pageBytes)
+{
+    if (what == SaveWhat::Whole || filesAt_ != path_) {
+        modified_ = false;
+        isNew_ = false;
+        fileVersion_ = zv::paths::FileVersion::ofBytes(pageBytes);
+        filesAt_ = path_;
+    }
+    if (heldCode_ && !heldCode_->declined) {
+        heldCode_.reset();
+        codeStale_ = false;
+        markupAtGeneration_ = u8(html());
+        // The sheets show what was written (the blocks brought up to date), with no edits left.
+        refreshViews(zvReasonCode);
+    }
+}
+
+HRESULT CZVPage::save(Call& c, SaveWhat what)
+{
+    if (!alive()) return objCheck(c);
+    ComPtr<CZVPage> keep(this);
+    if (what == SaveWhat::Code && (!heldCode_ || heldCode_->declined) && filesAt_ == path_) return S_OK;
+    // The page is saved whole or not at all: every file is checked (and asked about) before any is written.
+    FilePlan plan;
+    planSave(plan, what);
+    bool renames = false;
+    if (project_ && what == SaveWhat::Whole)
+        if (HRESULT hr = project_->planForPage(c, this, plan, &renames); FAILED(hr)) return hr;
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
+    if (!alive()) return objCheck(c);
+    if (project_) project_->noteCarried(plan, written, renames);
+    std::string pageBytes;
+    for (size_t i = 0; i < plan.files.size(); ++i)
+        if (plan.files[i].target == path_ && plan.files[i].bytes) pageBytes = written[i];
+    noteSaved(what, pageBytes);
+    return S_OK;
 }
 
 HRESULT CZVPage::checkSave(Call& c)
 {
     if (!alive()) return objCheck(c);
-    if (HRESULT hr = refuseUnwritable(c, true); FAILED(hr)) return hr;
-    if (project_ && project_->hasUnsavedRename()) return project_->checkPageWithRenames(c, this);
-    if (!mayOverwrite(c, path_, fileVersion_)) return S_FALSE;
-    noteFileState();  // the user chose to save over what is there now: not asked again by this save
-    if (heldCode_) {
-        if (!mayOverwrite(c, codeFile(), heldCode_->base)) return S_FALSE;
-        heldCode_->base = zv::paths::fileVersion(codeFile().string());  // likewise for the held code's file
-    }
+    FilePlan plan;
+    planSave(plan, SaveWhat::Whole);
+    bool renames = false;
+    if (project_)
+        if (HRESULT hr = project_->planForPage(c, this, plan, &renames); FAILED(hr)) return hr;
+    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
+    // The user chose to save over what is there now: not asked again by this save.
+    noteFileState();
+    if (heldCode_) heldCode_->base = zv::paths::fileVersion(codeFile().string());
+    if (project_) project_->noteChecked(plan);
     return S_OK;
 }
 
@@ -340,32 +404,18 @@ void CZVPage::noteWritten(const std::string& text)
     modified_ = writeDocument(node_) != text;
 }
 
-HRESULT CZVPage::saveFile(Call& c, bool asked)
-{
-    if (!alive()) return objCheck(c);
-    if (HRESULT hr = refuseReadOnly(c, path_); FAILED(hr)) return hr;
-    if (!asked && !mayOverwrite(c, path_, fileVersion_)) return S_FALSE;
-    std::string text = writeDocument(node_);
-    if (int err = zv::paths::writeFileAtomically(path_.string(), text, 0644); err != 0)
-        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                     {path_.string(), std::strerror(err)}));
-    modified_ = false;
-    isNew_ = false;
-    fileVersion_ = zv::paths::FileVersion::ofBytes(text);
-    return S_OK;
-}
+void CZVPage::noteFileState() { fileVersion_ = zv::paths::fileVersion(filesAt_.string()); }
 
-void CZVPage::noteFileState() { fileVersion_ = zv::paths::fileVersion(path_.string()); }
-
-bool CZVPage::fileChangedOutside() const { return zv::paths::changedSince(path_.string(), fileVersion_); }
+bool CZVPage::fileChangedOutside() const { return zv::paths::changedSince(filesAt_.string(), fileVersion_); }
 
 HRESULT CZVPage::revert(Call& c)
 {
     std::string why;
-    auto doc = readModelFile(path_, &why);
+    auto doc = readModelFile(filesAt_, &why);
     if (!doc || !checkPage(doc->documentElement(), &why))
         return c.fail(E_FAIL,
-                      c.text("OM_E_PageUnreadable", "The page \"%s\" cannot be opened: %s.", {path_.string(), why}));
+                      c.text("OM_E_PageUnreadable", "The page \"%s\" cannot be opened: %s.", {filesAt_.string(), why}));
+    path_ = filesAt_;
     cache_.detachAll();
     if (document_) document_->detach();
     document_ = nullptr;
@@ -399,9 +449,13 @@ HRESULT CZVPage::generateCode(Call& c)
 {
     if (!project_) return objCheck(c);
     fs::path file = codeFile();
-    if (zv::paths::isReadOnlyFile(file.string()))
-        return c.fail(E_ACCESSDENIED,
-                      c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.", {file.string()}));
+    if (heldCode_) {
+        // The code a sheet holds is the user's file to be: the blocks go into it, and the sheet shows them.
+        heldCode_->text = editedCode(heldCode_->text);
+        markupAtGeneration_ = u8(html());
+        codeStale_ = false;
+        return S_OK;
+    }
     int err = 0;
     std::optional<std::string> text = regeneratedCode(&err);
     if (!text)
@@ -414,8 +468,10 @@ HRESULT CZVPage::generateCode(Call& c)
 
 HRESULT CZVPage::writeCode(Call& c, std::u16string_view text)
 {
-    HRESULT hr = writeCodeText(c, codeFile(), text);
-    if (SUCCEEDED(hr)) codeStale_ = false;
+    FilePlan plan;
+    plan.writeText(codeFile(), std::u16string(text), std::nullopt);
+    HRESULT hr = carryOut(c, plan);
+    if (hr == S_OK) codeStale_ = false;
     return hr;
 }
 
@@ -438,30 +494,54 @@ HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
         return c.fail(E_FAIL,
                       c.text("OM_E_NoFolder", "The folder \"%s\" does not exist.", {target.parent_path().string()}));
 
-    fs::path oldPath = path_;
-    fs::path oldCode = codeFile();
-    fs::path oldDocument = documentFile();
+    // Every file of the page goes to the new name with the project file's list, or none does: checked (and
+    // asked about) before the host or this page moves anything.
+    ComPtr<CZVPage> keep(this);
+    FilePlan plan;
+    // A move keeps every byte another program wrote: nothing to ask.
+    plan.move(path_, target, std::nullopt);
+    plan.move(codeFile(), codeFileAt(target), std::nullopt);
+    const fs::path newDocument = target.parent_path() / (target.stem().string() + "." + extension());
+    if (documentFile() != codeFile()) plan.move(documentFile(), newDocument, std::nullopt);
+    std::vector<fs::path> listed = project_->pagePaths();
+    std::replace(listed.begin(), listed.end(), path_, target);
+    project_->planPageList(plan, listed);
+    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
+    noteFileState();
+    if (heldCode_) heldCode_->base = zv::paths::fileVersion(codeFile().string());
+    project_->noteChecked(plan);
+
     VARIANT_BOOL handled = VARIANT_FALSE;
     if (engine_->app)
         engine_->app->fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
                            {Variant(int32_t(operation)), Variant(dispatchOf(this)), Variant(target.string()),
                             Variant::byRef(VT_BOOL, &handled)});
     if (!alive()) return S_OK;  // the host removed the page meanwhile
-    if (!handled) {
-        if (fs::exists(oldPath, ec)) {
-            fs::rename(oldPath, target, ec);
-            if (ec)
-                return c.fail(E_FAIL, c.text("OM_E_RenameFailed", "\"%s\" cannot be renamed: %s.",
-                                             {oldPath.string(), ec.message()}));
+    std::error_code exists;
+    if (handled && path_ == filesAt_ && path_ != target && !fs::exists(path_, exists) && fs::exists(target, exists)) {
+        // A host that moved the page's files itself: the page and the project's list follow.
+        FilePlan list;
+        project_->planPageList(list, listed);
+        std::vector<std::string> written;
+        if (HRESULT hr = carryOut(c, list, &written); hr != S_OK) return hr;
+        path_ = target;
+        filesAt_ = target;
+        project_->noteCarried(list, written, false);
+    } else if (handled) {
+        // The host moved its document and had the page save itself there (Update(1)), or put everything back.
+        if (path_ != target || filesAt_ != target) {
+            const std::string why = engine_->lastError;
+            return c.fail(E_FAIL, why.empty()
+                                      ? c.text("OM_E_NotMoved", "The page \"%s\" was not moved.", {path_.string()})
+                                      : why);
         }
-        path_ = target;
-        // The page's other files follow it: its code file, and the document a host keeps beside it.
-        if (fs::exists(oldCode, ec)) fs::rename(oldCode, codeFile(), ec);
-        if (oldDocument != oldCode && fs::exists(oldDocument, ec)) fs::rename(oldDocument, documentFile(), ec);
     } else {
+        std::vector<std::string> written;
+        if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
         path_ = target;
+        filesAt_ = target;
+        project_->noteCarried(plan, written, false);
     }
-    project_->writePageList(c);
     fireChanged(zvChangeRenamed);
     return S_OK;
 }
@@ -478,20 +558,24 @@ HRESULT CZVPage::deletePage(Call& c)
                             Variant::byRef(VT_BOOL, &handled)});
     if (!alive()) return S_OK;                             // the host removed the page from the collection itself
     if (handled && mode_ != zvModeHidden) return S_FALSE;  // the host kept it open: its user cancelled
+    FilePlan plan;
+    if (!handled) {
+        plan.remove(documentFile(), std::nullopt);
+        plan.remove(filesAt_, std::nullopt);
+        plan.remove(codeFileAt(filesAt_), std::nullopt);
+    }
+    std::vector<fs::path> listed = project->pagePaths();
+    listed.erase(std::remove(listed.begin(), listed.end(), path_), listed.end());
+    project->planPageList(plan, listed);
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
+    project->noteCarried(plan, written, false);
     if (mode_ != zvModeHidden) {
         mode_ = zvModeHidden;
         project->pagesObject()->firePages(zv::om::dispid::OnPageClose, this);
     }
-    if (!handled) {
-        std::error_code ec;
-        fs::path code = codeFile();
-        fs::remove(documentFile(), ec);
-        fs::remove(path_, ec);
-        fs::remove(code, ec);
-    }
     engine_->objectChanged(dispatchOf(this), dispatchOf(project), zvChangeDeleted);
     project->forgetPage(this);
-    project->writePageList(c);
     return S_OK;
 }
 
@@ -642,10 +726,10 @@ HRESULT CZVPage::put_Path(const Bstr& newVal)
     if (other && other != this)
         return c.fail(E_FAIL, c.text("OM_E_PageExists", "A page \"%s\" already exists.", {target.string()}));
     if (target == path_) return S_OK;
-    // The host has moved the files; the page follows (its next save writes the new file).
+    // The host has moved its document; the page follows, and its next save (the host's Update(1)) writes its
+    // files at the new path, takes them from the old one and lists the page there, or none of it.
     path_ = target;
-    markModified();
-    project_->writePageList(c);
+    if (path_ != filesAt_) markModified();
     return S_OK;
 }
 
@@ -679,8 +763,10 @@ HRESULT CZVPage::generate()
 {
     Call c(engine_.get(), kSource);
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
+    const bool held = holdsCode();
     if (HRESULT hr = generateCode(c); FAILED(hr)) return hr;
-    engine_->message(zvMessageInfo, c.text("OM_M_Generated", "Generated %s.", {codeFile().filename().string()}));
+    if (!held)
+        engine_->message(zvMessageInfo, c.text("OM_M_Generated", "Generated %s.", {codeFile().filename().string()}));
     refreshViews(zvReasonCode);
     return S_OK;
 }
@@ -747,15 +833,16 @@ HRESULT CZVPage::Update(LONG what)
     if (HRESULT hr = objCheck(c); FAILED(hr)) return hr;
     switch (what) {
     case 0:
-        // Code a sheet holds is written even when the model is as saved; the page file is not. A save writes it
-        // itself, once every file of the page is known to be writable.
-        if (modified_ || isNew_) return save(c);
-        return writeHeldCode(c);
-    case 1: return save(c);
+        // Code a sheet holds is written even when the model is as saved; the page file is not.
+        return save(c, modified_ || isNew_ ? SaveWhat::Whole : SaveWhat::Code);
+    case 1:
+        // The whole page at its path (a host that moved its document has the page follow it here).
+        return save(c);
     case 2: markModified(); return S_OK;
     case 3: takeHostText(); return S_OK;
-    case zvUpdateWriteCode: return writeHeldCode(c);
+    case zvUpdateWriteCode: return save(c, SaveWhat::Code);
     case zvUpdateDropCode: dropHeldCode(); return S_OK;
+    case zvUpdateDeclineCode: declineHeldCode(); return S_OK;
     case zvUpdateCheckSave: return checkSave(c);
     default:
         return c.fail(E_INVALIDARG, c.text("OM_E_BadUpdate", "%s is not a kind of update.", {std::to_string(what)}));
@@ -793,7 +880,7 @@ HRESULT CZVPage::get_Content(LONG kind, Bstr* pVal)
         return S_OK;
     }
     if (kind == zvContentHeldCode) {
-        if (!heldCode_) return S_FALSE;
+        if (!heldCode_ || heldCode_->declined) return S_FALSE;
         *pVal = Bstr(heldCode_->text);
         return S_OK;
     }
@@ -814,28 +901,30 @@ HRESULT CZVPage::put_Content(LONG kind, const Bstr& newVal)
         markModified();
         return S_OK;
     }
-    if (kind == 1) return writeEditedCode(c, newVal.view());
+    if (kind == 1) {
+        if (HRESULT hr = writeCode(c, editedCode(newVal.view())); hr != S_OK) return hr;
+        markupAtGeneration_ = u8(html());
+        return S_OK;
+    }
     if (kind == zvContentHeldCode) {
         // The first edit since the sheet read the code keeps the file's version it read.
         if (!heldCode_) heldCode_ = HeldCode{{}, codeShown_};
         heldCode_->text = newVal.view();
+        heldCode_->declined = false;
         return S_OK;
     }
     return c.fail(E_INVALIDARG, c.text("OM_E_BadContent", "%s is not a kind of content.", {std::to_string(kind)}));
 }
 
-HRESULT CZVPage::writeEditedCode(Call& c, std::u16string_view text)
+std::u16string CZVPage::editedCode(std::u16string_view text)
 {
-    if (!codeStale_ || !project_) return writeCode(c, text);
+    if (!codeStale_ || !project_) return std::u16string(text);
     // The page changed since its code was written: the blocks the text leaves as
     // generated take the page's values now, so that the code file agrees with it.
     const std::string now = u8(html());
-    const std::string regenerated =
-        regenerateCode(u8(text), generatePageCode(node_, objName(), now, project_->language(), selectStatements(this)),
-                       codeLayout(project_->language()), markupAtGeneration_, now);
-    if (HRESULT hr = writeCode(c, u16(regenerated)); FAILED(hr)) return hr;
-    markupAtGeneration_ = now;
-    return S_OK;
+    return u16(regenerateCode(u8(text),
+                              generatePageCode(node_, objName(), now, project_->language(), selectStatements(this)),
+                              codeLayout(project_->language()), markupAtGeneration_, now));
 }
 
 HRESULT CZVPage::get_Extension(Bstr* pVal)

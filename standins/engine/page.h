@@ -16,6 +16,7 @@
 namespace zv::engine {
 
 class CZVDocument;
+class FilePlan;
 
 class CZVPage : public ObjectBase<CZVPage, IZVPage, ConnectionPointContainerImpl>, public ModelOwner {
 public:
@@ -91,15 +92,16 @@ public:
     LONG mode() const { return mode_; }
     bool isNew() const { return isNew_; }
     // Changed since read or saved: its model, or code a sheet holds unsaved.
-    bool modified() const { return modified_ || heldCode_.has_value(); }
+    bool modified() const { return modified_ || filesAt_ != path_ || (heldCode_ && !heldCode_->declined); }
     // Its model changed since read or saved.
     bool modifiedModel() const { return modified_; }
-    // Writes the code a sheet holds, asking first when another program changed the code file since the
-    // sheet read it: S_OK when none is held any more, S_FALSE when the user keeps that file (the code stays
-    // held), a failure when it cannot be written (it stays held too).
-    HRESULT writeHeldCode(Call& c);
     // The user let the code a sheet holds go (No to the page, or its close).
     void dropHeldCode() { heldCode_.reset(); }
+    // The user answered No for the code a sheet holds while a close was not decided yet (Exit, Close Project):
+    // it is neither written nor counted as a change, and goes when the project closes; a close cancelled
+    // afterwards keeps it again (keepDeclinedCode), as does the sheet's next edit.
+    void declineHeldCode();
+    void keepDeclinedCode();
     bool holdsCode() const { return heldCode_.has_value(); }
     std::u16string html() const;
     // The text the user sees: inside FrontPage the open document's, read without taking it into the page.
@@ -113,18 +115,20 @@ public:
     // Sets the mode and fires PageShowMode; opening events are the pages collection's.
     void setMode(LONG mode);
     void setModeQuietly(LONG mode) { mode_ = mode; }
-    // Writes the page file; S_FALSE when another program changed it since it was read
-    // here and the user keeps that file (the page keeps its changes). While the project holds
-    // a connection rename it has not saved, the rename goes to every file with it (the project's).
-    HRESULT save(Call& c);
-    // Whether a save may write every file it writes, asked before any is: none read-only (nor its folder), and
-    // each one another program changed answered Yes (taken then as the version to save over); S_FALSE: a No.
+    // What a save of the page writes: Whole, its page file and the code a sheet holds; Code, that code alone.
+    enum class SaveWhat { Whole, Code };
+    // Saves the page through one file plan (pagewrite.h): its page file, the code a sheet holds with its
+    // generated blocks brought up to date, its files moved from where they were when a host moved its document,
+    // the project file when its page list or an unsaved connection rename changes it, and every other page file
+    // such a rename changes. S_FALSE: the user kept a file another program changed (nothing was written).
+    HRESULT save(Call& c, SaveWhat what = SaveWhat::Whole);
+    // The page's own files of a save (Save All plans every page's with one project file).
+    void planSave(FilePlan& plan, SaveWhat what);
+    // A plan with the page's save carried out: the page's records take what it wrote (pageBytes: its page file).
+    void noteSaved(SaveWhat what, const std::string& pageBytes);
+    // Whether a save may write every file it writes, asked before any is (the host asks before it writes the
+    // page's document): refused as the save would be, S_FALSE for a No; each Yes is not asked again.
     HRESULT checkSave(Call& c);
-    // Whether every file of the page a save writes can be written (its held code, the document a host shows,
-    // and with pageFile its page file): a read-only one, or one in a read-only folder, fails the call.
-    HRESULT refuseUnwritable(Call& c, bool pageFile);
-    // Writes the page file alone; asked: the user has answered for a file another program changed.
-    HRESULT saveFile(Call& c, bool asked);
     // The page file was written with text by the project: what it now holds, and whether the page
     // still has changes it does not hold.
     void noteWritten(const std::string& text);
@@ -141,13 +145,20 @@ public:
     // file); none when the file cannot be read (*readError its errno value).
     std::optional<std::string> regeneratedCode(int* readError);
     HRESULT writeCode(Call& c, std::u16string_view text);
-    // Writes text a user edited as the code file, its generated blocks brought up to date with the page.
-    HRESULT writeEditedCode(Call& c, std::u16string_view text);
+    // Text a user edited as the code file, its generated blocks brought up to date with the page.
+    std::u16string editedCode(std::u16string_view text);
+    // The code the page's file would take now at target: what a sheet holds, else the code file's text,
+    // its generated blocks brought up to date and named for target (none when there is no code file).
+    // model: the page whose components the blocks are generated from (this page's unless given).
+    std::optional<std::u16string> codeFor(const fs::path& target, CZVPage* model = nullptr);
     // The generated code file: <page>.<the project's page extension>.
     fs::path codeFile() const;
+    fs::path codeFileAt(const fs::path& page) const;
     // The page's document as a host keeps it beside the page file: <page>.<Extension>.
     fs::path documentFile() const;
     std::string extension() const;
+    // Where the page's files are (its path, unless a host moved its document and the page has not followed).
+    const fs::path& filesAt() const { return filesAt_; }
     // Moves the page to another file (renames the files unless the host did).
     HRESULT moveTo(Call& c, const fs::path& target, LONG operation);
     // Deletes the page's files and forgets it (the host may do the files).
@@ -159,7 +170,11 @@ public:
     void refreshViews(LONG reason);
     // Drops every object of the page; the page answers errors afterwards.
     void detachPage();
-    void setPathInternal(const fs::path& path) { path_ = path; }
+    void setPathInternal(const fs::path& path)
+    {
+        path_ = path;
+        filesAt_ = path;
+    }
     CZVDocument* codeDocument();
 
 private:
@@ -172,6 +187,9 @@ private:
     std::shared_ptr<Engine> engine_;
     CZVProject* project_;
     fs::path path_;
+    // The path the page's files were last read from or written at: path_ but between a host's move of the
+    // document (put_Path) and the save that writes the page there.
+    fs::path filesAt_;
     std::shared_ptr<zv::xml::Document> doc_;
     LONG mode_ = zvModeHidden;
     bool isNew_ = false;
@@ -185,6 +203,7 @@ private:
     struct HeldCode {
         std::u16string text;
         zv::paths::FileVersion base;
+        bool declined = false;  // see declineHeldCode
     };
     std::optional<HeldCode> heldCode_;
     // The code file as get_Content(1) last gave it: the base of the next held code.

@@ -1,9 +1,11 @@
 #include "pages.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "collections.h"
 #include "page.h"
+#include "pagewrite.h"
 #include "pathutil.h"
 #include "project.h"
 
@@ -81,10 +83,16 @@ HRESULT CZVPages::closePage(Call& c, CZVPage* page)
     page->dropHeldCode();
     // A page that was never saved (and holds nothing new) goes with its file.
     if (page->alive() && page->isNew() && !page->modified()) {
-        std::error_code ec;
-        fs::remove(page->path(), ec);
+        FilePlan plan;
+        plan.remove(page->path(), std::nullopt);
+        std::vector<fs::path> listed = project_->pagePaths();
+        listed.erase(std::remove(listed.begin(), listed.end(), page->path()), listed.end());
+        project_->planPageList(plan, listed);
+        std::vector<std::string> written;
+        // A file that cannot go keeps its page in the project.
+        if (carryOut(c, plan, &written) != S_OK) return S_OK;
         project_->forgetPage(page);
-        project_->writePageList(c);
+        project_->noteCarried(plan, written, false);
     }
     return S_OK;
 }
@@ -187,7 +195,7 @@ HRESULT CZVPages::Remove(IZVPage* page)
     engine_->objectChanged(dispatchOf(p), dispatchOf(project_), zvChangeDeleted);
     CZVProject* project = project_;
     project->forgetPage(p);
-    return project->writePageList(c);
+    return project->savePageList(c);
 }
 
 }  // namespace zv::engine

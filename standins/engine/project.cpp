@@ -15,6 +15,7 @@
 #include "modelfiles.h"
 #include "page.h"
 #include "pages.h"
+#include "pagewrite.h"
 #include "pathutil.h"
 #include "projectlist.h"
 
@@ -206,10 +207,16 @@ HRESULT CZVProject::close(Call& c, bool ask)
         int answer = MessageBox(
             nullptr, c.text("OM_Q_SaveProject", "Do you want to save the changes to the project \"%s\"?", {name_}),
             "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return S_FALSE;
+        if (answer == IDCANCEL) {
+            keepDeclinedCode();
+            return S_FALSE;
+        }
         if (answer == IDYES) {
             // S_FALSE: the user kept a file another program changed; the changes stay, and so does the project.
-            if (HRESULT hr = save(c); hr != S_OK) return hr;
+            if (HRESULT hr = save(c); hr != S_OK) {
+                keepDeclinedCode();
+                return hr;
+            }
         }
     }
     // Closed unsaved: code files rewritten for the changes dropped go back to what they were.
@@ -226,15 +233,21 @@ HRESULT CZVProject::close(Call& c, bool ask)
         fire(uuidof<_IZorvaneEvents>(), zv::om::dispid::CloseCommonFiles);
     }
     // Pages that were never saved go with their files.
-    bool listChanged = false;
-    for (auto& p : std::vector<ComPtr<CZVPage>>(pages_)) {
-        if (!p->isNew()) continue;
-        std::error_code ec;
-        fs::remove(p->path(), ec);
-        forgetPage(p.get());
-        listChanged = true;
+    FilePlan plan;
+    std::vector<fs::path> listed;
+    for (auto& p : pages_) {
+        if (p->isNew())
+            plan.remove(p->path(), std::nullopt);
+        else
+            listed.push_back(p->path());
     }
-    if (listChanged) writePageList(c);
+    planPageList(plan, listed);
+    std::vector<std::string> written;
+    if (!plan.empty() && carryOut(c, plan, &written) == S_OK) {
+        for (auto& p : std::vector<ComPtr<CZVPage>>(pages_))
+            if (p->isNew()) forgetPage(p.get());
+        noteCarried(plan, written, false);
+    }
     if (zvdb_) callByName(zvdb_.get(), u"CloseAll", DISPATCH_METHOD, {}, nullptr);
     resetOpenState();
     fire(uuidof<_IZorvaneEvents>(), zv::om::dispid::ObjectStateChanged, {Variant(0), Variant(int32_t(zvStateClosed))});
@@ -250,7 +263,7 @@ void CZVProject::closeForShutdown()
 
 namespace {
 
-void syncPageList(Node root, const fs::path& folder, const std::vector<ComPtr<CZVPage>>& pages)
+void syncPageList(Node root, const fs::path& folder, const std::vector<fs::path>& pages)
 {
     Node list = childElement(root, "Pages");
     if (!list.isNull()) root.removeChild(list);
@@ -258,57 +271,47 @@ void syncPageList(Node root, const fs::path& folder, const std::vector<ComPtr<CZ
     list = ensureChild(root, "Pages");
     for (const auto& p : pages) {
         Node e = list.appendChild(root.document()->createElement("Page"));
-        e.setAttribute("path", relativeInside(folder, p->path()).value_or(p->path().filename().string()));
+        e.setAttribute("path", relativeInside(folder, p).value_or(p.filename().string()));
     }
 }
 
 }  // namespace
 
+void CZVProject::keepDeclinedCode()
+{
+    for (auto& p : pages_) p->keepDeclinedCode();
+}
+
 HRESULT CZVProject::save(Call& c)
 {
     if (!isOpen()) return noProject(c);
-    // A connection rename goes into every file or none: a file kept as another program left it
-    // would name the old connection, so every question comes first and a No writes nothing.
-    const bool renamed = hasUnsavedRename();
-    // A read-only file (or folder) refuses the whole save before any file is written.
-    for (auto& p : pages_)
-        if (p->modified() || p->isNew())
-            if (HRESULT hr = p->refuseUnwritable(c, p->modifiedModel() || p->isNew()); FAILED(hr)) return hr;
-    if (HRESULT hr = refuseReadOnly(c, file_); FAILED(hr)) return hr;
-    if (renamed) {
-        for (auto& p : pages_)
-            if ((p->modifiedModel() || p->isNew()) && !mayOverwrite(c, p->path(), p->fileVersion())) return S_FALSE;
-        if (!mayOverwrite(c, file_, fileVersion_)) return S_FALSE;
-    }
-    HRESULT result = S_OK;
+    // Every changed page and the project file in one plan: a connection rename, a page list and every page's
+    // code go into every file or none, and every question comes before any write.
+    FilePlan plan;
+    std::vector<std::pair<CZVPage*, CZVPage::SaveWhat>> saved;
     for (auto& p : pages_) {
-        // A page whose only change is code a sheet holds gets that code written; its page file stays. Code
-        // kept as another program left its file keeps its page unsaved, and the project open.
-        if (HRESULT hr = p->writeHeldCode(c); FAILED(hr))
-            return hr;
-        else if (hr == S_FALSE) {
-            result = S_FALSE;
-            continue;
-        }
-        if (p->modifiedModel() || p->isNew()) {
-            HRESULT hr = p->saveFile(c, renamed);
-            if (FAILED(hr)) return hr;
-            if (hr == S_FALSE) result = S_FALSE;  // kept as another program left it; the others are saved
-        }
+        if (!p->modified() && !p->isNew()) continue;
+        const auto what = p->modifiedModel() || p->isNew() ? CZVPage::SaveWhat::Whole : CZVPage::SaveWhat::Code;
+        p->planSave(plan, what);
+        saved.emplace_back(p.get(), what);
     }
-    std::string text = projectText();
-    // The pages are written; the project file keeps another program's change when the user says so.
-    if (!renamed && !mayOverwrite(c, file_, fileVersion_)) return S_FALSE;
-    if (int err = zv::paths::writeFileAtomically(file_.string(), text, 0644); err != 0)
-        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                     {file_.string(), std::strerror(err)}));
+    const std::string text = projectText();
+    plan.write(file_, text, fileVersion_);
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
+    for (auto& [page, what] : saved) {
+        std::string bytes;
+        for (size_t i = 0; i < plan.files.size(); ++i)
+            if (plan.files[i].target == page->path() && plan.files[i].bytes) bytes = written[i];
+        page->noteSaved(what, bytes);
+    }
     savedText_ = text;
     fileVersion_ = zv::paths::FileVersion::ofBytes(text);
     modified_ = false;
     state_ = zvStateOpen;
     unsavedRewrites_.clear();  // the code files now agree with the saved project
     unsavedRenames_.clear();
-    return result;
+    return S_OK;
 }
 
 std::string CZVProject::projectText()
@@ -316,7 +319,7 @@ std::string CZVProject::projectText()
     Node root = node();
     root.setAttribute("format", std::to_string(kFormatVersion));
     root.setAttribute("name", name_);
-    syncPageList(root, folder(), pages_);
+    syncPageList(root, folder(), pagePaths());
     return writeDocument(root);
 }
 
@@ -368,78 +371,96 @@ std::string CZVProject::withSavedConnectionNames(const Node& pageRoot)
     return writeDocument(doc->documentElement());
 }
 
-HRESULT CZVProject::planRenameWrites(Call& c, CZVPage* page, std::vector<RenameWrite>* writes)
+std::vector<fs::path> CZVProject::pagePaths() const
 {
-    if (!isOpen()) return noProject(c);
+    std::vector<fs::path> out;
+    for (const auto& p : pages_) out.push_back(p->path());
+    return out;
+}
+
+std::string CZVProject::listedText(const std::vector<fs::path>& paths, bool withRenames)
+{
     std::string why;
     auto saved = parseModelText(savedText_, &why);
-    if (!saved)
-        return c.fail(E_FAIL, c.text("OM_E_ProjectBad", "The project \"%s\" cannot be opened: %s.", {name_, why}));
-    applyRenames(saved->documentElement(), unsavedRenames_, true);
-    writes->push_back({nullptr, file_, writeDocument(saved->documentElement())});
+    if (!saved) return projectText();  // never read from a file: the project as it is
+    if (withRenames) applyRenames(saved->documentElement(), unsavedRenames_, true);
+    syncPageList(saved->documentElement(), folder(), paths);
+    return writeDocument(saved->documentElement());
+}
+
+void CZVProject::planPageList(FilePlan& plan, const std::vector<fs::path>& paths)
+{
+    if (!isOpen()) return;
+    std::string text = listedText(paths, false);
+    if (text != savedText_) plan.write(file_, std::move(text), fileVersion_);
+}
+
+HRESULT CZVProject::savePageList(Call& c)
+{
+    FilePlan plan;
+    planPageList(plan, pagePaths());
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
+    noteCarried(plan, written, false);
+    return S_OK;
+}
+
+HRESULT CZVProject::planForPage(Call& c, CZVPage* page, FilePlan& plan, bool* renames)
+{
+    *renames = false;
+    if (!isOpen()) return noProject(c);
+    if (unsavedRenames_.empty()) {
+        planPageList(plan, pagePaths());
+        return S_OK;
+    }
+    // The rename alone goes into the project file and every other page file (their other changes stay
+    // unsaved), so that the code files rewritten for it stay.
+    *renames = true;
+    plan.write(file_, listedText(pagePaths(), true), fileVersion_);
+    std::string why;
     for (auto& p : pages_) {
         if (p.get() == page || p->isNew()) continue;
-        auto doc = readModelFile(p->path(), &why);
+        auto doc = readModelFile(p->filesAt(), &why);
         if (!doc)
             return c.fail(E_FAIL, c.text("OM_E_PageUnreadable", "The page \"%s\" cannot be opened: %s.",
-                                         {p->path().string(), why}));
+                                         {p->filesAt().string(), why}));
         const std::string before = writeDocument(doc->documentElement());
         applyRenames(doc->documentElement(), unsavedRenames_, false);
         std::string after = writeDocument(doc->documentElement());
-        if (after != before) writes->push_back({p.get(), p->path(), std::move(after)});
+        if (after != before) plan.write(p->filesAt(), std::move(after), p->fileVersion());
     }
     return S_OK;
 }
 
-HRESULT CZVProject::checkRenameWrites(Call& c, CZVPage* page, const std::vector<RenameWrite>& writes)
+void CZVProject::noteCarried(const FilePlan& plan, const std::vector<std::string>& written, bool renames)
 {
-    if (HRESULT hr = refuseReadOnly(c, page->path()); FAILED(hr)) return hr;
-    for (const RenameWrite& w : writes)
-        if (HRESULT hr = refuseReadOnly(c, w.file); FAILED(hr)) return hr;
-    if (!mayOverwrite(c, page->path(), page->fileVersion())) return S_FALSE;
-    for (const RenameWrite& w : writes)
-        if (!mayOverwrite(c, w.file, w.page ? w.page->fileVersion() : fileVersion_)) return S_FALSE;
-    // Each Yes chose to save over the file as it is now: this save does not ask about it again.
-    page->noteFileState();
-    for (const RenameWrite& w : writes) {
-        if (w.page)
-            w.page->noteFileState();
-        else
-            fileVersion_ = zv::paths::fileVersion(file_.string());
-    }
-    return S_OK;
-}
-
-HRESULT CZVProject::checkPageWithRenames(Call& c, CZVPage* page)
-{
-    std::vector<RenameWrite> writes;
-    if (HRESULT hr = planRenameWrites(c, page, &writes); FAILED(hr)) return hr;
-    return checkRenameWrites(c, page, writes);
-}
-
-HRESULT CZVProject::savePageWithRenames(Call& c, CZVPage* page)
-{
-    std::vector<RenameWrite> writes;
-    if (HRESULT hr = planRenameWrites(c, page, &writes); FAILED(hr)) return hr;
-    if (HRESULT hr = checkRenameWrites(c, page, writes); hr != S_OK) return hr;
-
-    if (HRESULT hr = page->saveFile(c, true); hr != S_OK) return hr;
-    for (const RenameWrite& w : writes) {
-        if (int err = zv::paths::writeFileAtomically(w.file.string(), w.text, 0644); err != 0)
-            return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                         {w.file.string(), std::strerror(err)}));
-        if (w.page) {
-            w.page->noteWritten(w.text);
+    for (size_t i = 0; i < plan.files.size() && i < written.size(); ++i) {
+        const PlannedFile& f = plan.files[i];
+        if (!f.bytes && !f.text) continue;
+        if (f.target == file_) {
+            savedText_ = written[i];
+            fileVersion_ = zv::paths::FileVersion::ofBytes(written[i]);
+            // A page list alone leaves the project's other changes as they were; a rename saved may be its only one.
+            if (renames) modified_ = projectText() != written[i];
             continue;
         }
-        savedText_ = w.text;
-        fileVersion_ = zv::paths::FileVersion::ofBytes(w.text);
-        modified_ = projectText() != w.text;
+        for (auto& p : pages_)
+            if (p->filesAt() == f.target && p->filesAt() == p->path()) p->noteWritten(written[i]);
     }
+    if (!renames) return;
     unsavedRewrites_.clear();  // the code files rewritten for the rename agree with the saved files
     unsavedRenames_.clear();
     if (!anythingModified()) state_ = zvStateOpen;
-    return S_OK;
+}
+
+void CZVProject::noteChecked(const FilePlan& plan)
+{
+    for (const PlannedFile& f : plan.files) {
+        if (!f.known) continue;
+        if (f.target == file_) fileVersion_ = zv::paths::fileVersion(file_.string());
+        for (auto& p : pages_)
+            if (p->filesAt() == f.target) p->noteFileState();
+    }
 }
 
 HRESULT CZVProject::rewriteForUnsavedChange(CZVPage* page, const std::function<HRESULT()>& write)
@@ -464,34 +485,31 @@ void CZVProject::takeBackUnsavedRewrites()
     for (const auto& [page, r] : rewrites) {
         const fs::path file = page ? page->codeFile() : commonFile();
         std::string now;
-        // A file written since (the Code sheet, a publish) holds what someone chose: it stays.
-        if (zv::paths::readWholeFile(file.string(), now) != 0 || now != r.written) continue;
-        if (zv::paths::writeFileAtomically(file.string(), r.before, 0644) != 0) continue;
-        zv::paths::noteOwnWrite(file.string(), zv::paths::FileVersion::ofBytes(now),
-                                zv::paths::FileVersion::ofBytes(r.before));
+        if (zv::paths::readWholeFile(file.string(), now) != 0) continue;
+        Call c(engine_.get(), kSource);
+        if (now != r.written) {
+            // A file written since (the Code sheet, a publish) holds what someone chose: it stays. The common
+            // file's generated blocks (the connections) go back to the saved project's, under the user's code.
+            if (page) continue;
+            std::string why;
+            auto saved = parseModelText(savedText_, &why);
+            if (!saved) continue;
+            Node holder = childElement(saved->documentElement(), "Connections");
+            const std::vector<ConnectionInfo> infos =
+                connectionInfosOf(holder.isNull() ? std::vector<Node>{} : childElements(holder, "Connection"));
+            const std::string text = regenerateCode(
+                zv::text::utf16ToUtf8(zv::text::decodeUtf8Or1252(now)),
+                generateCommonCode(saved->documentElement(), name_, infos, language()), codeLayout(language()), {}, {});
+            writeCodeText(c, file, zv::text::utf8ToUtf16(text));
+            continue;
+        }
+        FilePlan plan;
+        plan.write(file, r.before, std::nullopt);
+        if (carryOut(c, plan) != S_OK) continue;
         if (page)
             page->firePageEvent(zv::om::dispid::RefreshPageView,
                                 {Variant(dispatchOf(page)), Variant(int32_t(zvReasonCode))});
     }
-}
-
-HRESULT CZVProject::writePageList(Call& c)
-{
-    if (!isOpen()) return S_OK;
-    syncPageList(node(), folder(), pages_);
-    std::string why;
-    auto saved = parseModelText(savedText_, &why);
-    if (!saved) return save(c);
-    syncPageList(saved->documentElement(), folder(), pages_);
-    std::string text = writeDocument(saved->documentElement());
-    if (HRESULT hr = refuseReadOnly(c, file_); FAILED(hr)) return hr;
-    if (!mayOverwrite(c, file_, fileVersion_)) return S_FALSE;
-    if (int err = zv::paths::writeFileAtomically(file_.string(), text, 0644); err != 0)
-        return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                     {file_.string(), std::strerror(err)}));
-    savedText_ = text;
-    fileVersion_ = zv::paths::FileVersion::ofBytes(text);
-    return S_OK;
 }
 
 bool CZVProject::anythingModified() const
@@ -573,7 +591,7 @@ HRESULT CZVProject::pageFor(Call& c, const fs::path& requested, bool mustExist, 
                       c.text("OM_E_PageUnreadable", "The page \"%s\" cannot be opened: %s.", {path.string(), why}));
     ComPtr<CZVPage> page = CZVPage::create(engine_, this, path, doc, false);
     addPage(page);
-    writePageList(c);
+    savePageList(c);
     *out = page;
     return S_OK;
 }
@@ -684,11 +702,13 @@ LONG CZVProject::iconFor(const std::string& typeName)
     return file ? iconHandle(*file) : 0;
 }
 
-std::vector<ConnectionInfo> CZVProject::connectionInfos()
+std::vector<ConnectionInfo> CZVProject::connectionInfos() { return connectionInfosOf(connections_->elements()); }
+
+std::vector<ConnectionInfo> CZVProject::connectionInfosOf(const std::vector<Node>& connections)
 {
     std::vector<ConnectionInfo> out;
     int n = 0;
-    for (const Node& e : connections_->elements()) {
+    for (const Node& e : connections) {
         ConnectionInfo info;
         info.id = "C" + std::to_string(++n);
         info.name = e.attribute("name").value_or("");

@@ -21,6 +21,7 @@ class CZVPage;
 class CZVPages;
 class CZVConnections;
 class CZVDocument;
+class FilePlan;
 
 class CZVProject : public ObjectBase<CZVProject, IZVProject, ConnectionPointContainerImpl>, public ModelOwner {
 public:
@@ -118,15 +119,29 @@ public:
     // ask: whether modified pages are offered for saving; S_FALSE when the user keeps the project.
     HRESULT close(Call& c, bool ask);
     void closeForShutdown();
-    // Writes every changed page, then the project file; S_FALSE when the user kept a file another
-    // program changed (its changes stay unsaved).
+    // Saves every changed page and the project file with one file plan (pagewrite.h): all or nothing;
+    // S_FALSE when the user kept a file another program changed (nothing was written).
     HRESULT save(Call& c);
+    // A close the user cancelled: code a sheet's No let go before it counts as a change again.
+    void keepDeclinedCode();
     // Drops every unsaved change: pages and project read again from their files.
     HRESULT revertAll(Call& c);
     bool anythingModified() const;
-    // Rewrites the project file's page list alone (the rest as last saved), so
-    // that file operations never leave a project that lists missing pages.
-    HRESULT writePageList(Call& c);
+    // The project's pages' paths, in project order.
+    std::vector<fs::path> pagePaths() const;
+    // Adds to plan the project file with its page list made paths (the rest as last saved), unless it holds that.
+    void planPageList(FilePlan& plan, const std::vector<fs::path>& paths);
+    // Writes the page list now (a page forgotten or added without other files): a plan of the project file alone.
+    HRESULT savePageList(Call& c);
+    // Adds to plan what a save of page writes besides its own files: while a connection rename is unsaved, the
+    // rename into the project file and every other page file that names the connection (*renames set), else the
+    // project file when its page list changes.
+    HRESULT planForPage(Call& c, CZVPage* page, FilePlan& plan, bool* renames);
+    // A plan carried out: the project file's and other pages' records take what it wrote; renames, whether it
+    // wrote an unsaved connection rename into every file (which is then saved).
+    void noteCarried(const FilePlan& plan, const std::vector<std::string>& written, bool renames);
+    // A plan checked and its questions answered Yes: those files are not asked about again.
+    void noteChecked(const FilePlan& plan);
     void pageModified();
     // Runs write, which rewrites the code file of page (null: the common file) for a change the project
     // has not saved yet (a renamed connection). Until the project is saved the file's bytes before are
@@ -137,12 +152,6 @@ public:
     // save writes it into every file that names the connection, or into none.
     void noteUnsavedRename(const std::string& oldName, const std::string& newName);
     bool hasUnsavedRename() const { return !unsavedRenames_.empty(); }
-    // Saves one page while a rename is unsaved: the page, and the rename alone into the project file and
-    // every other page file (their other changes stay unsaved), so that the code files rewritten for it
-    // stay. Every question about a file another program changed comes first; a No writes nothing.
-    HRESULT savePageWithRenames(Call& c, CZVPage* page);
-    // The checks of savePageWithRenames alone, made before any file of the page is written (by a host too).
-    HRESULT checkPageWithRenames(Call& c, CZVPage* page);
     // A page read again from its file (its own changes dropped) still follows the unsaved renames,
     // which are the project's change; whether it named a renamed connection.
     bool followUnsavedRenames(const Node& pageRoot);
@@ -171,6 +180,8 @@ public:
     LONG iconFor(const std::string& typeName);
 
     std::vector<ConnectionInfo> connectionInfos();
+    // The same of the Connection elements given (the saved project's).
+    std::vector<ConnectionInfo> connectionInfosOf(const std::vector<Node>& connections);
     // The project folder written as %PROJECTDIR% in stored connection strings.
     std::string expandFolder(const std::string& value);
     std::string collapseFolder(const std::string& value);
@@ -180,14 +191,8 @@ private:
     // The project file as a save writes it now.
     std::string projectText();
     void takeBackUnsavedRewrites();
-    // A file a page's save writes for an unsaved rename besides the page's own.
-    struct RenameWrite {
-        CZVPage* page;  // null: the project file
-        fs::path file;
-        std::string text;
-    };
-    HRESULT planRenameWrites(Call& c, CZVPage* page, std::vector<RenameWrite>* writes);
-    HRESULT checkRenameWrites(Call& c, CZVPage* page, const std::vector<RenameWrite>& writes);
+    // The project file as last saved with the page list paths (and the unsaved renames).
+    std::string listedText(const std::vector<fs::path>& paths, bool withRenames);
 
     std::shared_ptr<Engine> engine_;
     LONG state_ = zvStateClosed;

@@ -352,8 +352,11 @@ void PageView::refresh(IZVPage* page, LONG reason)
         // Code the page no longer holds was written (or let go): the sheet's edits are over. The sheet reads the
         // file again; the text it wrote keeps what the user may undo.
         Bstr held;
-        if (code_ && code_->isModified() && page->get_Content(zvContentHeldCode, &held) == S_FALSE)
-            code_->setModified(false);
+        const bool holds = page->get_Content(zvContentHeldCode, &held) == S_OK;
+        if (code_ && code_->isModified() && !holds) code_->setModified(false);
+        // The code the page holds changed under the sheet (a regeneration put its blocks into it): the sheet
+        // shows it, as a change. Held code the sheet no longer counts (a close cancelled after its No) counts again.
+        if (code_ && holds && code_->text() != qstr(held)) codeHolds_ = false;
         if (sheet_ == zvSheetCode) showSheet(page, zvSheetCode, false);
         return;
     }

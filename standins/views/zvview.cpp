@@ -484,8 +484,9 @@ HRESULT CZVView::closePage(IZVPage* page)
     if (!page || !app_) return S_FALSE;
     ComPtr<IZVPage> keep(page);
     const bool codeShown = isActive(page) && sheet_ == zvSheetCode;
-    const HRESULT written = isActive(page) ? writeShown() : S_OK;
-    if (written == S_FALSE) return S_FALSE;  // the user kept another program's file: the page stays, with its code
+    // What the sheet shows goes into the page (the Code sheet's text as the code the page holds), unwritten:
+    // the page's one question decides about all of it.
+    const HRESULT written = isActive(page) ? flushShown() : S_OK;
     if (FAILED(written)) {
         int answer = MessageBox(nullptr, tr("%1 Close the page without the changes?").arg(flushError_).toStdString(),
                                 "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
@@ -555,8 +556,10 @@ HRESULT CZVView::CanClose()
         int answer = MessageBox(nullptr, question, "Zorvane Studio", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return S_FALSE;
         if (answer == IDNO) {
-            // Nothing later writes them, and the project's question does not count them.
-            active_->Update(zvUpdateDropCode);
+            // Nothing later writes them, and the project's question does not count them; they go only when
+            // the close goes on (a Cancel to the project's question keeps them, and the sheet shows them so).
+            flushShown();
+            active_->Update(zvUpdateDeclineCode);
             view_->codeEditor()->setModified(false);
             return S_OK;
         }

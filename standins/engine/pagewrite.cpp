@@ -1,0 +1,284 @@
+#include "pagewrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "pathutil.h"
+
+#include "platform/text/utf.h"
+#include "platform/ui/messagebox.h"
+
+namespace zv::engine {
+
+PlannedFile& FilePlan::add(const fs::path& target, std::optional<zv::paths::FileVersion> known)
+{
+    PlannedFile f;
+    f.target = target;
+    f.known = known;
+    files.push_back(std::move(f));
+    return files.back();
+}
+
+void FilePlan::write(const fs::path& target, std::string bytes, std::optional<zv::paths::FileVersion> known)
+{
+    add(target, known).bytes = std::move(bytes);
+}
+
+void FilePlan::writeText(const fs::path& target, std::u16string text, std::optional<zv::paths::FileVersion> known,
+                         const fs::path& encodedLike)
+{
+    PlannedFile& f = add(target, known);
+    f.text = std::move(text);
+    f.encodedLike = encodedLike;
+}
+
+bool FilePlan::copy(const fs::path& from, const fs::path& to)
+{
+    std::string bytes;
+    if (from == to || zv::paths::readWholeFile(from.string(), bytes) != 0) return false;
+    PlannedFile& f = add(to, std::nullopt);
+    f.bytes = std::move(bytes);
+    f.mustBeNew = true;
+    f.modeOf = from;
+    return true;
+}
+
+void FilePlan::move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known)
+{
+    if (copy(from, to)) remove(from, known);
+}
+
+void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersion> known)
+{
+    add(target, known).remove = true;
+}
+
+void FilePlan::check(const fs::path& target) { add(target, std::nullopt).checkOnly = true; }
+
+PlannedFile* FilePlan::find(const fs::path& target)
+{
+    for (auto& f : files)
+        if (f.target == target && !f.remove && !f.checkOnly) return &f;
+    return nullptr;
+}
+
+namespace {
+
+bool isThere(const fs::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A name beside target for a step of this operation, in target's folder (so that a rename puts it in place).
+fs::path besideName(const fs::path& target, const char* kind, size_t index)
+{
+    return target.parent_path() / ("." + target.filename().string() + "." + kind + "-" + std::to_string(::getpid()) +
+                                   "-" + std::to_string(index));
+}
+
+void syncFolder(const fs::path& folder)
+{
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes bytes as a new file at path: 0 or an errno value (the file removed again on failure).
+int writeNew(const fs::path& path, const std::string& bytes, mode_t mode)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int err = 0;
+    for (size_t done = 0; done < bytes.size() && err == 0;) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) done += size_t(n);
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) ::unlink(path.c_str());
+    return err;
+}
+
+HRESULT refuse(Call& c, const PlannedFile& f)
+{
+    const fs::path folder = f.target.parent_path();
+    if (zv::paths::isReadOnlyFile(f.target.string()))
+        return c.fail(E_ACCESSDENIED, c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.",
+                                             {f.target.string()}));
+    // Every file is written beside itself and renamed in, and a file that goes is renamed aside first.
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        return c.fail(E_FAIL, c.text("OM_E_NoFolder", "The folder \"%s\" does not exist.", {folder.string()}));
+    if (!folder.empty() && zv::paths::isReadOnlyFile(folder.string()))
+        return c.fail(E_ACCESSDENIED, c.text("OM_E_ReadOnlyFolder",
+                                             "The folder \"%s\" is read-only, so \"%s\" cannot be written. Nothing "
+                                             "was saved.",
+                                             {folder.string(), f.target.filename().string()}));
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* written, PlanStep step)
+{
+    const auto& files = plan.files;
+    std::set<fs::path> goes;  // files the plan removes: a new file may take their name
+    for (const auto& f : files)
+        if (f.remove) goes.insert(f.target);
+
+    // 1. Everything that refuses the plan, before any question and any write.
+    std::vector<std::optional<std::string>> bytes(files.size());
+    std::vector<std::optional<std::string>> before(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const PlannedFile& f = files[i];
+        if (f.remove && !isThere(f.target)) continue;
+        if (HRESULT hr = refuse(c, f); FAILED(hr)) return hr;
+        if (f.checkOnly || f.remove) continue;
+        if (f.mustBeNew && isThere(f.target) && !goes.count(f.target))
+            return c.fail(E_FAIL, c.text("OM_E_FileExists", "A file \"%s\" already exists. Nothing was moved or saved.",
+                                         {f.target.string()}));
+        std::string old;
+        if (zv::paths::readWholeFile(f.target.string(), old) == 0) before[i] = old;
+        if (f.bytes) {
+            bytes[i] = f.bytes;
+            continue;
+        }
+        std::string like;
+        if (!f.encodedLike.empty())
+            zv::paths::readWholeFile(f.encodedLike.string(), like);
+        else
+            like = old;
+        bytes[i] = zv::text::encodeText(*f.text, zv::text::encodingOf(like));
+        if (!bytes[i])
+            return c.fail(E_FAIL, c.text("OM_E_NotInCodePage",
+                                         "The file \"%s\" is in the Windows-1252 code page, which cannot hold every "
+                                         "character of the text. Nothing was saved.",
+                                         {f.target.string()}));
+    }
+
+    // 2. One question per file another program changed; a No keeps every file as it is.
+    std::set<fs::path> asked;
+    for (const PlannedFile& f : files) {
+        if (!f.known || !asked.insert(f.target).second) continue;
+        if (!zv::paths::changedSince(f.target.string(), *f.known)) continue;
+        const int answer = MessageBox(
+            nullptr,
+            c.text("OM_Q_ChangedOutside",
+                   "The file \"%s\" was changed by another program since Zorvane Studio read it. Do you want to "
+                   "save over it? (No keeps the file as it is on disk; your changes stay unsaved.)",
+                   {f.target.string()}),
+            "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
+        if (answer != IDYES) return S_FALSE;
+    }
+    if (step == PlanStep::CheckOnly) return S_OK;
+
+    // 3. Every new file beside its target: a full disk stops here, with nothing changed.
+    std::vector<fs::path> staged(files.size());
+    auto dropStaged = [&] {
+        for (const fs::path& s : staged)
+            if (!s.empty()) ::unlink(s.c_str());
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!bytes[i]) continue;
+        const PlannedFile& f = files[i];
+        struct stat st {};
+        mode_t mode = 0644;
+        if (::stat((f.modeOf.empty() ? f.target : f.modeOf).c_str(), &st) == 0) mode = st.st_mode & 07777;
+        staged[i] = besideName(f.target, "zvnew", i);
+        if (int err = writeNew(staged[i], *bytes[i], mode); err != 0) {
+            staged[i].clear();
+            dropStaged();
+            return c.fail(E_FAIL,
+                          c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                                 {f.target.string(), std::strerror(err)}));
+        }
+    }
+
+    // 4. Renamed in: each file there goes aside first, so that a failure puts every one back.
+    struct Step {
+        size_t index;
+        fs::path aside;  // the old file, set aside (empty: there was none)
+        bool placed;     // the new file is at the target
+    };
+    std::vector<Step> done;
+    auto putBack = [&]() -> std::vector<std::string> {
+        std::vector<std::string> notBack;
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            const fs::path& target = files[it->index].target;
+            if (it->placed && ::unlink(target.c_str()) != 0) notBack.push_back(target.string());
+            if (!it->aside.empty() && ::rename(it->aside.c_str(), target.c_str()) != 0)
+                notBack.push_back(target.string());
+        }
+        return notBack;
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        const PlannedFile& f = files[i];
+        if (f.checkOnly || (!bytes[i] && !f.remove)) continue;
+        Step step{i, {}, false};
+        int err = 0;
+        if (isThere(f.target)) {
+            step.aside = besideName(f.target, "zvold", i);
+            if (::rename(f.target.c_str(), step.aside.c_str()) != 0) {
+                err = errno;
+                step.aside.clear();
+            }
+        }
+        if (err == 0 && bytes[i]) {
+            if (::rename(staged[i].c_str(), f.target.c_str()) == 0) {
+                step.placed = true;
+                staged[i].clear();
+            } else {
+                err = errno;
+            }
+        }
+        done.push_back(step);
+        if (err != 0) {
+            std::vector<std::string> notBack = putBack();
+            dropStaged();
+            if (!notBack.empty()) {
+                std::string list;
+                for (const std::string& n : notBack) list += (list.empty() ? "" : ", ") + n;
+                return c.fail(E_FAIL, c.text("OM_E_PutBackFailed",
+                                             "The file \"%s\" cannot be put in place: %s. These files could not "
+                                             "be put back as they were: %s.",
+                                             {f.target.string(), std::strerror(err), list}));
+            }
+            return c.fail(E_FAIL,
+                          c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                                 {f.target.string(), std::strerror(err)}));
+        }
+    }
+    std::set<fs::path> folders;
+    for (const Step& s : done) {
+        if (!s.aside.empty()) ::unlink(s.aside.c_str());
+        folders.insert(files[s.index].target.parent_path());
+    }
+    for (const fs::path& folder : folders) syncFolder(folder);
+    if (written) written->assign(files.size(), std::string());
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!bytes[i]) continue;
+        zv::paths::noteOwnWrite(files[i].target.string(),
+                                before[i] ? zv::paths::FileVersion::ofBytes(*before[i]) : zv::paths::FileVersion{},
+                                zv::paths::FileVersion::ofBytes(*bytes[i]));
+        if (written) (*written)[i] = *bytes[i];
+    }
+    return S_OK;
+}
+
+HRESULT writeCodeText(Call& c, const fs::path& file, std::u16string_view text)
+{
+    FilePlan plan;
+    plan.writeText(file, std::u16string(text), std::nullopt);
+    return carryOut(c, plan);
+}
+
+}  // namespace zv::engine

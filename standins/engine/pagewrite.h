@@ -1,0 +1,73 @@
+#pragma once
+// The one routine that writes, moves, creates and deletes a page's files (its page file, its code
+// file, the document a host keeps beside it, the project file that lists it, the common file).
+//
+// Every operation that changes those files (a save, Save All, a close's Yes, Save Page As, a
+// publish's or a regeneration's code, a rename or move of a page or folder, a delete, a connection
+// rename) hands carryOut a plan of every file it changes, and acts on its answer. The invariant it
+// keeps: after any operation the page's files agree with each other and with the project file, or
+// every file is as it was. The caller keeps the other half: the user's typed code is in a file, in
+// a sheet that counts it as a change (the page's held code), or dropped by the user's own answer.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+
+namespace zv::engine {
+
+// One file of a plan: what ends at target.
+struct PlannedFile {
+    fs::path target;
+    std::optional<std::string> bytes;    // the new bytes, or
+    std::optional<std::u16string> text;  // text, in the encoding of the file encodedLike names (target's if
+                                         // empty, UTF-8 for none)
+    fs::path encodedLike;
+    bool remove = false;  // the file goes
+    // The file as this program last read or wrote it: another program's change since is asked about once.
+    std::optional<zv::paths::FileVersion> known;
+    bool mustBeNew = false;  // a file already at target is refused (one the plan removes or moves away is not)
+    bool checkOnly = false;  // written by a host with the same operation: checked, not written here
+    fs::path modeOf;         // whose mode a new file takes (target's when it exists, else 0644)
+};
+
+class FilePlan {
+public:
+    std::vector<PlannedFile> files;
+
+    void write(const fs::path& target, std::string bytes, std::optional<zv::paths::FileVersion> known);
+    void writeText(const fs::path& target, std::u16string text, std::optional<zv::paths::FileVersion> known,
+                   const fs::path& encodedLike = {});
+    // The bytes of the file at from written as a new file at to (false: none at from, nothing planned).
+    bool copy(const fs::path& from, const fs::path& to);
+    // The file at from goes to to, with its bytes; none at from: nothing moves.
+    void move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known);
+    void remove(const fs::path& target, std::optional<zv::paths::FileVersion> known);
+    void check(const fs::path& target);
+    // The entry for target, if the plan has one.
+    PlannedFile* find(const fs::path& target);
+    bool empty() const { return files.empty(); }
+
+private:
+    PlannedFile& add(const fs::path& target, std::optional<zv::paths::FileVersion> known);
+};
+
+// Checks every file of the plan (its mode and its folder's, an existing file at a new name, the text
+// against the file's encoding) and refuses the whole plan on the first that fails, then asks once about
+// each file another program changed (No: S_FALSE, nothing written), writes every new file beside its
+// target and renames them in only when all are written; a failure at any step puts back what was done.
+// A failure's text says which file failed and that nothing was saved (or, should a put-back fail too,
+// which files are not as they were). On S_OK *written holds, per plan entry, the bytes now at its target.
+// CheckOnly stops after the questions: the caller takes each file answered Yes as the version to save over.
+enum class PlanStep { CarryOut, CheckOnly };
+HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* written = nullptr,
+                 PlanStep step = PlanStep::CarryOut);
+
+// Generated code written over file (a plan of that file alone) in the encoding the file is in.
+HRESULT writeCodeText(Call& c, const fs::path& file, std::u16string_view text);
+
+}  // namespace zv::engine

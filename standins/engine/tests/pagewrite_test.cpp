@@ -1,0 +1,443 @@
+// Every operation that writes, moves or drops a page's files, against every obstacle a file can put in its
+// way: it ends with the page's files agreeing with each other and with the project file, or with every file
+// as it was; the code the user typed into the Code sheet is in a file, still held as a change, or dropped
+// by the user's own answer.
+
+#include "enginefixture.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <functional>
+
+#include "common/zvheldcode.h"
+#include "platform/paths/files.h"
+#include "platform/testsupport/smallfilesystem.h"
+#include "platform/ui/messagebox.h"
+
+namespace zv::engine::test {
+namespace {
+
+constexpr const char* kMine = "// MINE_TYPED";
+constexpr const char* kEdit = "<p>EDIT_DESIGN</p>";
+
+enum class Obstacle {
+    None,
+    ReadOnlyPage,     // Products/List.zvp
+    ReadOnlyCode,     // Products/List.php
+    ReadOnlyProject,  // Demo.zvs
+    ReadOnlyFolder,   // Products/
+    TargetExists,     // a file of the user's where the operation's new code file goes
+    ChangedNo,        // another program changed List.php; the user answers No
+    Encoding,         // List.php is Windows-1252 and the typed code holds a character it has not
+};
+
+const char* nameOf(Obstacle o)
+{
+    switch (o) {
+    case Obstacle::None: return "none";
+    case Obstacle::ReadOnlyPage: return "read-only page file";
+    case Obstacle::ReadOnlyCode: return "read-only code file";
+    case Obstacle::ReadOnlyProject: return "read-only project file";
+    case Obstacle::ReadOnlyFolder: return "read-only folder";
+    case Obstacle::TargetExists: return "a file at the target";
+    case Obstacle::ChangedNo: return "another program's change, No";
+    case Obstacle::Encoding: return "a text the encoding cannot hold";
+    }
+    return "";
+}
+
+// How an operation must end.
+enum class End {
+    Whole,     // S_OK, and the operation's own check of the files holds
+    AsItWas,   // refused (a failure with the engine's text, or S_FALSE for a No): every file as it was, the code held
+    Declined,  // S_OK with every file as it was: the user's No dropped the typed code
+};
+
+using Files = std::map<std::string, std::string>;
+
+class PageWrites : public EngineTest {
+public:
+    // The table's operations reach the engine through the fixture.
+    using EngineTest::app;
+    using EngineTest::ui;
+
+    fs::path folder() const { return projectFolder(); }
+    fs::path at(const std::string& rel) const { return projectFolder() / rel; }
+
+    // The Demo with every code file generated, Products/List open with a design edit and code typed into its
+    // Code sheet (held, not written).
+    void prepare(Obstacle obstacle)
+    {
+        if (LONG state = 0; project && SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
+            ui.pushButton(IDNO);
+            project->Close();
+        }
+        ui.clear();
+        openDemo();
+        ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
+        fs::create_directories(at("Archive"));
+        list = page("Products/List.zvp");
+        ASSERT_TRUE(list);
+        ComPtr<IZVPage> shown;
+        ASSERT_EQ(pages->Open(Bstr(at("Products/List.zvp").string()), shown.put()), S_OK);
+        if (obstacle == Obstacle::Encoding) {
+            std::string code = read(at("Products/List.php")) + "// caf\xE9\n";  // Windows-1252
+            ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/List.php").string(), code, 0644), 0);
+        }
+        Bstr html, code;
+        ASSERT_EQ(list->get_Content(0, &html), S_OK);
+        std::string h = str(html);
+        h.insert(h.find("</body>"), kEdit);
+        ASSERT_EQ(list->put_Content(0, Bstr(h)), S_OK);
+        ASSERT_EQ(list->get_Content(1, &code), S_OK);
+        typed = str(code) + kMine + (obstacle == Obstacle::Encoding ? " \xC5\x82\xC3\xB3" : "") + "\n";
+        ASSERT_EQ(list->put_Content(zvContentHeldCode, Bstr(typed)), S_OK);
+        switch (obstacle) {
+        case Obstacle::None:
+        case Obstacle::Encoding: break;
+        case Obstacle::ReadOnlyPage: readOnly(at("Products/List.zvp")); break;
+        case Obstacle::ReadOnlyCode: readOnly(at("Products/List.php")); break;
+        case Obstacle::ReadOnlyProject: readOnly(at("Demo.zvs")); break;
+        case Obstacle::ReadOnlyFolder: readOnly(at("Products")); break;
+        case Obstacle::TargetExists:
+            for (const char* f : {"Products/List2.php", "Products/List3.php", "Archive/List.php"})
+                ASSERT_EQ(zv::paths::writeFileAtomically(at(f).string(), "<?php // the user's own\n", 0644), 0);
+            break;
+        case Obstacle::ChangedNo: {
+            std::string theirs = read(at("Products/List.php")) + "// theirs\n";
+            ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/List.php").string(), theirs, 0644), 0);
+            break;
+        }
+        }
+    }
+
+    static void readOnly(const fs::path& p)
+    {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        ::chmod(p.c_str(), st.st_mode & ~mode_t(0222));
+    }
+
+    bool holdsTyped()
+    {
+        Bstr held;
+        return list->get_Content(zvContentHeldCode, &held) == S_OK && str(held).find(kMine) != std::string::npos;
+    }
+
+    bool listed(const std::string& rel)
+    {
+        return read(at("Demo.zvs")).find("path=\"" + rel + "\"") != std::string::npos;
+    }
+
+    ComPtr<IZVPage> list;
+    std::string typed;
+};
+
+struct Operation {
+    const char* name;
+    std::function<HRESULT(PageWrites&)> run;
+    // The user's answers to the operation's own questions, before any about another program's change.
+    std::function<void(PageWrites&)> answers;
+    // The files after a Whole end (before: the files before the operation).
+    std::function<void(PageWrites&, const Files& before)> whole;
+};
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+TEST_F(PageWrites, EveryOperationEndsWholeOrLeavesEveryFileAsItWas)
+{
+    auto saved = [](PageWrites& t, const Files&) {
+        EXPECT_TRUE(has(read(t.at("Products/List.zvp")), "EDIT_DESIGN"));
+        EXPECT_TRUE(has(read(t.at("Products/List.php")), kMine));
+        EXPECT_FALSE(t.holdsTyped());
+    };
+    const auto none = [](PageWrites&) {};
+    auto movedTo = [](const std::string& base) {
+        return [base](PageWrites& t, const Files& before) {
+            EXPECT_TRUE(fs::exists(t.at(base + ".zvp")));
+            EXPECT_EQ(read(t.at(base + ".php")), before.at("Products/List.php"));
+            EXPECT_FALSE(fs::exists(t.at("Products/List.zvp")));
+            EXPECT_FALSE(fs::exists(t.at("Products/List.php")));
+            EXPECT_TRUE(t.listed(base + ".zvp")) << read(t.at("Demo.zvs"));
+            EXPECT_FALSE(t.listed("Products/List.zvp"));
+            // The typed code stays the page's, in its new place.
+            EXPECT_TRUE(t.holdsTyped());
+        };
+    };
+    const Operation operations[] = {
+        {"Ctrl+S", [](PageWrites& t) { return t.list->Save(); }, none, saved},
+        {"Save All", [](PageWrites& t) { return t.app->SaveAll(-1); }, none, saved},
+        {"close, Yes", [](PageWrites& t) { return t.app->QueryClosePage(t.list.get(), zvQueryCloseAsk); },
+         [](PageWrites& t) { t.ui.pushButton(IDYES); }, saved},
+        {"Save Page As", [](PageWrites& t) { return t.app->SavePageAs(); },
+         [](PageWrites& t) { t.ui.pushPath(t.at("Products/List2.zvp").string()); },
+         [](PageWrites& t, const Files& before) {
+             EXPECT_TRUE(has(read(t.at("Products/List2.zvp")), "EDIT_DESIGN"));
+             EXPECT_TRUE(has(read(t.at("Products/List2.php")), kMine));
+             EXPECT_TRUE(t.listed("Products/List2.zvp"));
+             EXPECT_EQ(read(t.at("Products/List.zvp")), before.at("Products/List.zvp"));
+             EXPECT_EQ(read(t.at("Products/List.php")), before.at("Products/List.php"));
+         }},
+        {"publish the page (F9)",
+         [](PageWrites& t) {
+             Bstr address;
+             return t.app->PublishPage(t.list.get(), 0, &address);
+         },
+         none,
+         [](PageWrites& t, const Files&) {
+             EXPECT_TRUE(has(read(t.at("Products/List.php")), kMine));
+             EXPECT_TRUE(has(read(t.at("publish/Products/List.php")), kMine));
+             EXPECT_FALSE(t.holdsTyped());
+         }},
+        {"publish the project (F8)",
+         [](PageWrites& t) {
+             Bstr address;
+             return t.app->PublishProject(&address);
+         },
+         none,
+         [](PageWrites& t, const Files&) {
+             EXPECT_TRUE(has(read(t.at("publish/Products/List.php")), kMine));
+             EXPECT_FALSE(t.holdsTyped());
+         }},
+        {"rename", [](PageWrites& t) { return t.list->Rename(Bstr(t.at("Products/List3.zvp").string())); }, none,
+         movedTo("Products/List3")},
+        {"move", [](PageWrites& t) { return t.list->Move(Bstr(t.at("Archive").string())); }, none,
+         movedTo("Archive/List")},
+        {"folder rename",
+         [](PageWrites& t) {
+             return t.app->RenameFolder(Bstr(t.at("Products").string()), Bstr(t.at("Goods").string()));
+         },
+         none,
+         [](PageWrites& t, const Files&) {
+             EXPECT_TRUE(fs::exists(t.at("Goods/List.zvp")));
+             EXPECT_TRUE(t.listed("Goods/List.zvp"));
+             EXPECT_TRUE(t.listed("Goods/Edit.zvp"));
+             EXPECT_TRUE(t.holdsTyped());
+         }},
+        {"Add Custom Code, then Ctrl+S",
+         [](PageWrites& t) {
+             ComPtr<IZVEvents> events;
+             t.list->get_ServerEvents(events.put());
+             ComPtr<IZVEvent> event;
+             if (events->get_Item(Variant("BeforeShow"), event.put()) != S_OK || !event)
+                 events->Add(Bstr("BeforeShow"), Bstr("Server"), event.put());
+             ComPtr<IZVActions> actions;
+             event->get_Actions(actions.put());
+             ComPtr<IZVAction> action;
+             if (HRESULT hr = actions->Add(Bstr("Custom Code"), Bstr("General"), action.put()); FAILED(hr)) return hr;
+             // Code mode: the regeneration merges the block into what the sheet holds, which keeps the typed code.
+             if (HRESULT hr = t.list->generate(); FAILED(hr)) return hr;
+             Bstr held;
+             EXPECT_EQ(t.list->get_Content(zvContentHeldCode, &held), S_OK);
+             EXPECT_TRUE(has(str(held), kMine));
+             EXPECT_NE(str(held), t.typed);  // the new block is in it
+             t.typed = str(held);
+             return t.list->Save();
+         },
+         none,
+         [](PageWrites& t, const Files&) {
+             EXPECT_EQ(read(t.at("Products/List.php")), t.typed);
+             EXPECT_TRUE(has(read(t.at("Products/List.zvp")), "Custom Code"));
+         }},
+        {"delete", [](PageWrites& t) { return ComPtr<IZVObject>(t.list.as<IZVObject>())->Delete(); }, none,
+         [](PageWrites& t, const Files&) {
+             EXPECT_FALSE(fs::exists(t.at("Products/List.zvp")));
+             EXPECT_FALSE(fs::exists(t.at("Products/List.php")));
+             EXPECT_FALSE(t.listed("Products/List.zvp"));
+         }},
+    };
+
+    // What each obstacle does to each operation; any pair not named ends Whole.
+    auto expected = [](const std::string& op, Obstacle o) {
+        const bool saves = op == "Ctrl+S" || op == "Save All" || op == "close, Yes" || op.rfind("Add Custom", 0) == 0;
+        const bool publishes = op.rfind("publish", 0) == 0;
+        const bool moves = op == "rename" || op == "move" || op == "folder rename" || op == "delete";
+        switch (o) {
+        case Obstacle::None: return End::Whole;
+        case Obstacle::ReadOnlyPage: return (saves || moves) && op != "folder rename" ? End::AsItWas : End::Whole;
+        case Obstacle::ReadOnlyCode: return op == "Save Page As" || op == "folder rename" ? End::Whole : End::AsItWas;
+        case Obstacle::ReadOnlyProject:
+            return saves ? (op == "Save All" ? End::AsItWas : End::Whole) : publishes ? End::Whole : End::AsItWas;
+        case Obstacle::ReadOnlyFolder: return End::AsItWas;
+        case Obstacle::TargetExists:
+            return op == "Save Page As" || op == "rename" || op == "move" ? End::AsItWas : End::Whole;
+        case Obstacle::ChangedNo: return saves || publishes ? End::AsItWas : End::Whole;  // a move loses nothing
+        case Obstacle::Encoding: return saves || publishes || op == "Save Page As" ? End::AsItWas : End::Whole;
+        }
+        return End::Whole;
+    };
+
+    for (const Operation& op : operations) {
+        for (Obstacle obstacle :
+             {Obstacle::None, Obstacle::ReadOnlyPage, Obstacle::ReadOnlyCode, Obstacle::ReadOnlyProject,
+              Obstacle::ReadOnlyFolder, Obstacle::TargetExists, Obstacle::ChangedNo, Obstacle::Encoding}) {
+            End end = expected(op.name, obstacle);
+            // A No to another program's change is asked only where the operation writes the code file.
+            SCOPED_TRACE(std::string(op.name) + " / " + nameOf(obstacle));
+            prepare(obstacle);
+            if (HasFatalFailure()) return;
+            op.answers(*this);
+            if (obstacle == Obstacle::ChangedNo && end != End::Whole) ui.pushButton(IDNO);
+            const Files before = snapshot(folder());
+            const HRESULT hr = op.run(*this);
+            const Files after = snapshot(folder());
+            if (end == End::Whole) {
+                EXPECT_EQ(hr, S_OK) << lastError();
+                if (hr == S_OK) op.whole(*this, before);
+            } else {
+                EXPECT_NE(hr, S_OK);
+                if (FAILED(hr)) EXPECT_TRUE(has(lastError(), "Nothing was")) << lastError();
+                EXPECT_EQ(differing(before, after), "");
+                EXPECT_TRUE(holdsTyped());
+            }
+            EXPECT_EQ(ui.pending(), 0u);
+            for (const char* f : {"Products/List.zvp", "Products/List.php", "Demo.zvs", "Products"}) {
+                struct stat st {};
+                if (::stat(at(f).c_str(), &st) == 0) ::chmod(at(f).c_str(), st.st_mode | 0200);
+            }
+        }
+    }
+}
+
+// Closing with No, Cancel, and the program's close after the page's No then the project's Cancel: the files
+// stay, and the typed code is dropped only by the No that decides it.
+TEST_F(PageWrites, NoAndCancelKeepEveryFileAndTheTypedCodeUntilTheCloseIsDecided)
+{
+    prepare(Obstacle::None);
+    const Files before = snapshot(folder());
+    ui.pushButton(IDCANCEL);
+    EXPECT_EQ(app->QueryClosePage(list.get(), zvQueryCloseAsk), S_FALSE);
+    EXPECT_TRUE(holdsTyped());
+
+    // Exit from the Code sheet: its No lets the code go only if the close goes on; Cancel at the project keeps it.
+    ASSERT_EQ(list->Update(zvUpdateDeclineCode), S_OK);
+    ui.pushButton(IDCANCEL);
+    EXPECT_EQ(project->Close(), S_FALSE);
+    EXPECT_TRUE(holdsTyped());
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    list->get_Modified(&modified);
+    EXPECT_NE(modified, VARIANT_FALSE);
+    EXPECT_EQ(differing(before, snapshot(folder())), "");
+
+    // The page's No then the project's Yes: the design edit is saved, the declined code is not.
+    ASSERT_EQ(list->Update(zvUpdateDeclineCode), S_OK);
+    ui.pushButton(IDYES);
+    EXPECT_EQ(project->Close(), S_OK) << lastError();
+    EXPECT_TRUE(has(read(at("Products/List.zvp")), "EDIT_DESIGN"));
+    EXPECT_EQ(read(at("Products/List.php")), before.at("Products/List.php"));
+
+    prepare(Obstacle::None);
+    const Files again = snapshot(folder());
+    ui.pushButton(IDNO);
+    EXPECT_EQ(app->QueryClosePage(list.get(), zvQueryCloseAsk), S_OK);
+    EXPECT_FALSE(holdsTyped());
+    EXPECT_EQ(differing(again, snapshot(folder())), "");
+}
+
+// A connection rename is one change of the project, whatever the user does meanwhile: a code file it cannot
+// rewrite refuses it before anything changes; a copy saved under another name and the common file the user
+// wrote meanwhile name the saved project's connection again when the change is dropped at Close Project.
+TEST_F(PageWrites, AConnectionRenameGoesIntoEveryFileOrNone)
+{
+    auto rename = [&] {
+        ComPtr<IZVCollection> conns;
+        project->get_Collection(Bstr("Connections"), conns.put());
+        Variant conn;
+        conns->get_Item(Variant("DemoDB"), &conn);
+        return ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData"));
+    };
+    prepare(Obstacle::ReadOnlyCode);
+    Files before = snapshot(folder());
+    EXPECT_TRUE(FAILED(rename()));
+    EXPECT_TRUE(has(lastError(), "read-only")) << lastError();
+    EXPECT_EQ(differing(before, snapshot(folder())), "");
+    EXPECT_TRUE(has(read(at("Products/List.php")), "'DemoDB'"));
+    ::chmod(at("Products/List.php").c_str(), 0644);
+
+    prepare(Obstacle::None);
+    ASSERT_EQ(rename(), S_OK) << lastError();
+    ui.pushPath(at("Products/List2.zvp").string());
+    ASSERT_EQ(app->SavePageAs(), S_OK) << lastError();
+    EXPECT_TRUE(has(read(at("Products/List2.php")), kMine));
+    EXPECT_TRUE(has(read(at("Products/List2.php")), "'ShopData'"));
+    // The user's own line in the common file, written as its view writes it, after the rename.
+    const std::string common = read(at("Common.php")) + "// the user's\n";
+    ASSERT_EQ(zv::paths::writeFileAtomically(at("Common.php").string(), common, 0644), 0);
+    ui.pushButton(IDNO);
+    ASSERT_EQ(project->Close(), S_OK);
+    for (const char* f : {"Products/List2.php", "Common.php", "Products/List.php"}) {
+        EXPECT_FALSE(has(read(at(f)), "ShopData")) << f << ":\n" << read(at(f));
+        EXPECT_TRUE(has(read(at(f)), "DemoDB")) << f;
+    }
+    EXPECT_TRUE(has(read(at("Common.php")), "// the user's"));
+    EXPECT_TRUE(has(read(at("Products/List2.php")), kMine));
+}
+
+// A full disk at each file of Save All (two pages with typed code, the project file) and of a page's save
+// that carries a connection rename: nothing is written, the box names the file, and every byte stays.
+TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
+{
+    zv::test::SmallFileSystem small(temp.path() / "small", "2m");
+    if (!small.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    const fs::path source = demoCopy();
+    const fs::path demo = temp.path() / "small" / "Demo";
+    const fs::path filler = temp.path() / "small" / "filler";
+    auto fillLeaving = [&](size_t pages) {
+        fs::remove(filler);
+        struct statvfs sv {};
+        ::statvfs(demo.c_str(), &sv);
+        const size_t free = size_t(sv.f_bavail) * sv.f_bsize;
+        const size_t leave = pages * sv.f_bsize;
+        zv::paths::writeFileAtomically(filler.string(), std::string(free > leave ? free - leave : 0, 'x'), 0644);
+    };
+    for (const char* way : {"Save All", "a page's save with a connection rename"}) {
+        for (size_t room = 0; room < 8; ++room) {
+            SCOPED_TRACE(std::string(way) + ", room for " + std::to_string(room) + " blocks");
+            fs::remove(filler);
+            if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
+                ui.pushButton(IDNO);
+                project->Close();
+            }
+            ui.clear();
+            // The Demo as it was copied: a save with room enough changed it.
+            fs::remove_all(demo);
+            fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
+            open(demo / "Demo.zvs");
+            ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
+            ComPtr<IZVPage> list = page("Products/List.zvp"), edit = page("Products/Edit.zvp");
+            for (IZVPage* p : {list.get(), edit.get()}) {
+                Bstr code;
+                ASSERT_EQ(p->get_Content(1, &code), S_OK);
+                ASSERT_EQ(p->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n")), S_OK);
+            }
+            if (std::string(way) != "Save All") {
+                ComPtr<IZVCollection> conns;
+                project->get_Collection(Bstr("Connections"), conns.put());
+                Variant conn;
+                conns->get_Item(Variant("DemoDB"), &conn);
+                ASSERT_EQ(ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData")), S_OK);
+            }
+            const Files before = snapshot(demo);
+            fillLeaving(room);
+            const HRESULT hr = std::string(way) == "Save All" ? app->SaveAll(-1) : list->Save();
+            fs::remove(filler);
+            const Files after = snapshot(demo);
+            if (room == 0) EXPECT_TRUE(FAILED(hr));
+            if (hr == S_OK) {
+                // Room enough: every file is written.
+                EXPECT_TRUE(has(read(demo / "Products/List.php"), kMine));
+                if (std::string(way) == "Save All") EXPECT_TRUE(has(read(demo / "Products/Edit.php"), kMine));
+                for (const char* f : {"Demo.zvs", "Products/List.zvp", "Customers/List.zvp"})
+                    if (std::string(way) != "Save All") EXPECT_FALSE(has(read(demo / f), "DemoDB")) << f;
+                continue;
+            }
+            EXPECT_TRUE(FAILED(hr));
+            EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+            EXPECT_EQ(differing(before, after), "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zv::engine::test
