@@ -397,7 +397,7 @@ void CMainFrame::boxShown()
     made->window = window;
     made->bound.setSingleShot(true);
     made->bound.setInterval(kKeysReturnBound);
-    connect(&made->bound, &QTimer::timeout, this, &CMainFrame::endKeysReturn);
+    connect(&made->bound, &QTimer::timeout, this, &CMainFrame::keysReturnBoundReached);
     keysReturn_ = std::move(made);
 }
 
@@ -411,6 +411,20 @@ void CMainFrame::boxClosed(QWidget* box)
         return;
     }
     keysReturn_->bound.start();
+}
+
+void CMainFrame::keysReturnBoundReached()
+{
+    // The program may have read nothing for the while (a loaded machine): where the window manager answered the
+    // close already, naming one of the program's windows whose activation is still unread, the return waits for
+    // that activation once more.
+    QWidget* named = zv::ui::shownWindowNamedActive();
+    if (keysReturn_ && !keysReturn_->waitedAgain && isOwnWindow(named) && named != QApplication::activeWindow()) {
+        keysReturn_->waitedAgain = true;
+        keysReturn_->bound.start();
+        return;
+    }
+    endKeysReturn();
 }
 
 void CMainFrame::endKeysReturn() { keysReturn_.reset(); }

@@ -149,6 +149,7 @@ private:
     void boxShown();
     void boxClosed(QWidget* box);
     void serveKeysReturn(QWidget* activated);
+    void keysReturnBoundReached();
     void endKeysReturn();
     // Asks for the activation of one of the program's windows; a click elsewhere overrules the request.
     void handActivation(QWidget* window);
@@ -185,11 +186,14 @@ private:
     // over one of the program's windows. It serves once, as the immediate answer to the close of the last box
     // up: the first activation of one of the program's windows after that close gets the keys back there.
     // It ends unserved when the window manager names another program's window with no box up, when the
-    // user presses a mouse button, or kKeysReturnBound after the close, whichever comes first.
+    // user presses a mouse button, or kKeysReturnBound after the close, whichever comes first; once more that
+    // long where the display named one of the program's windows active by then, whose activation the program
+    // had not read yet.
     struct KeysReturn {
         std::vector<QPointer<QWidget>> kept;
         QPointer<QWidget> window;
-        QTimer bound;  // runs from the close of the last box up
+        QTimer bound;              // runs from the close of the last box up
+        bool waitedAgain = false;  // the bound was reached once with the manager's answer unread
     };
     std::unique_ptr<KeysReturn> keysReturn_;
     // The program's own window (not a modal one) that has the activation, if any.

@@ -30,26 +30,43 @@ xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
-}  // namespace
-
-bool anotherProgramActive()
+// The window the display's property names active (XCB_WINDOW_NONE where it names none or cannot say).
+xcb_window_t namedActive(xcb_connection_t* connection)
 {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection) return false;
     const xcb_atom_t property = atomNamed(connection, "_NET_ACTIVE_WINDOW");
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (property == XCB_ATOM_NONE || !screen) return false;
+    if (property == XCB_ATOM_NONE || !screen) return XCB_WINDOW_NONE;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, screen->root, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
     xcb_window_t active = XCB_WINDOW_NONE;
     if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= int(sizeof(xcb_window_t)))
         std::memcpy(&active, xcb_get_property_value(reply), sizeof active);
     std::free(reply);
+    return active;
+}
+
+}  // namespace
+
+bool anotherProgramActive()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return false;
+    const xcb_window_t active = namedActive(connection);
     if (active == XCB_WINDOW_NONE) return false;
     // Every window this program made carries its connection's id base, also one it has closed since (a box
     // whose activation the display has not moved yet).
     const xcb_setup_t* setup = xcb_get_setup(connection);
     return (active & ~setup->resource_id_mask) != setup->resource_id_base;
+}
+
+QWidget* shownWindowNamedActive()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return nullptr;
+    const xcb_window_t active = namedActive(connection);
+    if (active == XCB_WINDOW_NONE) return nullptr;
+    QWidget* window = QWidget::find(WId(active));
+    return window && window->isWindow() && window->isVisible() ? window : nullptr;
 }
 
 void activateAsTheUser(QWidget* window)

@@ -18,6 +18,11 @@ namespace zv::ui {
 // another, and without one it names it for good, so "false" never says the program has the activation.
 bool anotherProgramActive();
 
+// The program's shown top-level widget the window manager names active, as the display says it now (before
+// the program has read the activation the manager sent); nullptr for another program's window, a window the
+// program closed, none, or where the display does not say.
+QWidget* shownWindowNamedActive();
+
 // Asks the window manager to activate window (a top-level widget of this program) as the user's own act,
 // which a window manager does not weigh against the click that came just before; on another platform, or
 // without a window manager, the window is activated the usual way.

@@ -25,11 +25,13 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QWindow>
+#include <xcb/xcb.h>
 #include <QAbstractButton>
 
 #include <Qsci/qsciscintilla.h>
 
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1082,6 +1084,34 @@ TEST_F(KeysWithoutAWindowManager, TheMainWindowActivatedLaterTakesTheKeys)
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(sheet); }, 20s));
     ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheKeys(component));
     frame->docking()->PaneByNumber(kPaneProjectExplorer)->setFloating(false);
+}
+
+// A suite of its own: the program stalls for a while.
+class KeysAfterAStall : public KeysInTheIde {};
+
+// A name refused in the docked Project Explorer, its box answered with Return, and the program stalled right
+// after the close for longer than the return of the keys waits (a loaded machine): the window manager answered
+// the close meanwhile, so the keys are the explorer's again, not the page's, once the program reads the answer.
+TEST_F(KeysAfterAStall, TheWindowManagersAnswerReadLateStillReturnsTheKeys)
+{
+    ComPtr<IZVComponent> component;
+    ASSERT_NO_FATAL_FAILURE(badNameInAPane(kPaneProjectExplorer, false, component));
+    auto* tree = child<QTreeWidget>("projectTree");
+    ASSERT_TRUE(tree);
+    boxes.afterClose = [] {
+        // The close reaches the display and the window manager before the program stalls.
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11)
+            std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+        std::this_thread::sleep_for(3s);
+    };
+    const size_t shown = boxes.calls().size();
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(boxes.calls().back().text, "The name is not valid.");
+    EXPECT_TRUE(waitFor([&] { return !frame->returningKeys() && frame->isActiveWindow() && keysIn(tree); }, 20s))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    expectNoPageOrNameTakenAway(component);
 }
 
 // A suite of its own: the program's real boxes, answered by keys typed at once.
