@@ -1829,30 +1829,33 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
     const fs::path logs = disk / "logs";
     fs::create_directories(logs);
     const fs::path log = logs / "log.txt";
-    std::ofstream(log, std::ios::binary) << std::string(4000, 'l') + "\n";
-    ::chmod(log.c_str(), 0666);
-    fillDisk(disk);
-    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 400 * 1024 - 300);
+    // The log as it starts, with 400 KB free on the disk.
+    auto prepare = [&] {
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << std::string(4000, 'l') + "\n";
+        ::chmod(log.c_str(), 0666);
+        fs::remove(disk / "filler");
+        fillDisk(disk);
+        fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 400 * 1024 - 300);
+    };
     auto appendWhileRefused = [&](std::string& failures) {
         ComPtr<CFileSysScript> pages = CFileSysScript::create();
         const std::u16string tooMuch(2 << 20, u'x');
         std::atomic<bool> stop = false;
-        std::atomic<int> counted = 0;
-        std::vector<int> lines;  // the numbers of the lines the other program wrote whole
+        std::atomic<bool> started = false;  // the other program tried its first line
+        std::vector<int> lines;             // the numbers of the lines the other program wrote whole
         std::thread other([&] {
             const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
             for (int n = 0; fd >= 0 && !stop; ++n) {
                 char line[16];
                 const int size = std::snprintf(line, sizeof line, "line %06d\n", n);
-                if (::write(fd, line, static_cast<size_t>(size)) == size) {
-                    lines.push_back(n);
-                    ++counted;
-                }
+                if (::write(fd, line, static_cast<size_t>(size)) == size) lines.push_back(n);
+                started = true;
                 std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
+            started = true;
             if (fd >= 0) ::close(fd);
         });
-        while (counted == 0) std::this_thread::yield();
+        while (!started) std::this_thread::yield();
         const std::string nothing(kDiskFullNothingWritten), part(kDiskFullPartStays);
         size_t staying = 0;  // our bytes in the log
         for (int i = 0; i < 100; ++i) {
@@ -1877,6 +1880,7 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
         other.join();
         const std::string logged = readFile(log);
         if (!logged.starts_with(std::string(4000, 'l') + "\n")) failures += "the log's first line changed\n";
+        if (lines.empty()) failures += "the other program wrote no line\n";
         size_t at = 0;
         std::string missing;
         for (const int n : lines) {
@@ -1893,8 +1897,10 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
                 disk.filename().string() + ": of " + std::to_string(lines.size()) + " lines, missing " + missing + "\n";
     };
     std::string failures;
+    prepare();
     appendWhileRefused(failures);
     EXPECT_EQ(failures, "");
+    prepare();
     runUnprivileged(dir.path(), appendWhileRefused);
     fs::remove_all(logs);
     fs::remove(disk / "filler");
