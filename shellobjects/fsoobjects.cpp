@@ -220,22 +220,25 @@ private:
     HRESULT putBytes(const std::string& bytes)
     {
         int err = 0;
+        bool partStays = false;
         if (pending_) {
             const std::string out = mark_ + bytes;
             if (replace_) {
                 InPlaceReplacement replacement(fd_, out.size(), bytesOf(out));
                 err = replacement.claim();
+                partStays = replacement.partStays();
                 if (err == 0) err = replacement.put();
             } else {
-                err = writeAllOrNothing(fd_, out);
+                err = writeAllOrNothing(fd_, out, &partStays);
             }
             if (err == 0) pending_ = false;
         } else {
-            err = writeAllOrNothing(fd_, bytes);
+            err = writeAllOrNothing(fd_, bytes, &partStays);
         }
         if (err == 0) return S_OK;
         refused_ = true;
-        return err == ENOSPC || err == EDQUOT ? fail(kDiskFull, kDiskFullNothingWritten) : errnoFailure(err, false);
+        if (err != ENOSPC && err != EDQUOT) return errnoFailure(err, false);
+        return fail(kDiskFull, partStays ? kDiskFullPartStays : kDiskFullNothingWritten);
     }
 
     std::u16string text_;
@@ -805,6 +808,13 @@ public:
 
     const std::string& name() const { return name_; }
 
+    // Whether name is a copy's mark or a name a mark marks, this copy's or another's.
+    static bool isCopyName(std::string_view name)
+    {
+        return name.starts_with(kPrefix) &&
+               (name.size() == kMarkSize || (name.size() > kMarkSize && name[kMarkSize] == '-'));
+    }
+
     // Every mark removed and its lock let go, once the copy has no name left that it marks.
     void unmark()
     {
@@ -1234,7 +1244,9 @@ void stageTree(StagedCopy& copy, const std::string& source, const std::string& t
         copy.folder(to, ec);
         fs::directory_iterator it(source, ec);
         for (; !ec && it != fs::directory_iterator();) {
-            stageTree(copy, it->path().string(), (fs::path(to) / it->path().filename()).string(), ec);
+            // What another copy stages in the folder (or left there, killed) is no file of the folder's.
+            if (!CopyMarks::isCopyName(it->path().filename().native()))
+                stageTree(copy, it->path().string(), (fs::path(to) / it->path().filename()).string(), ec);
             if (!ec) it.increment(ec);
         }
     } else if (fs::is_regular_file(st)) {

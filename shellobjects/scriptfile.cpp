@@ -104,8 +104,9 @@ HRESULT CScriptFile::Write(const Bstr& String, LONG FileID)
     const std::optional<std::string> encoded = encodeFileText(text, *encoding);
     if (!encoded) return failWith(kScriptFileProgId, kNotInCodePage);
     // A write the disk has no room for is taken back and said, as a refused text is.
-    if (const int err = writeAllOrNothing(FileID, *encoded); err == ENOSPC || err == EDQUOT)
-        return failWith(kScriptFileProgId, kDiskFullNothingWritten);
+    bool partStays = false;
+    if (const int err = writeAllOrNothing(FileID, *encoded, &partStays); err == ENOSPC || err == EDQUOT)
+        return failWith(kScriptFileProgId, partStays ? kDiskFullPartStays : kDiskFullNothingWritten);
     return S_OK;
 }
 

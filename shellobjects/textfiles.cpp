@@ -155,6 +155,7 @@ int writeRun(int fd, std::string_view bytes, OwnBytes& run)
         if (end < 0) return errno;
         const off_t start = end - static_cast<off_t>(n);
         // Another writer's bytes between two writes of ours leave only the later run at the end.
+        if (run.start >= 0 && start != run.end) run.earlier = true;
         if (run.start < 0 || start != run.end) run.start = start;
         run.end = end;
         done += static_cast<size_t>(n);
@@ -162,20 +163,24 @@ int writeRun(int fd, std::string_view bytes, OwnBytes& run)
     return 0;
 }
 
-void takeBack(int fd, OwnBytes& run)
+bool takeBack(int fd, OwnBytes& run)
 {
     struct stat st {};
-    if (run.start >= 0 && ::fstat(fd, &st) == 0 && st.st_size == run.end && ::ftruncate(fd, run.start) == 0)
-        ::lseek(fd, run.start, SEEK_SET);
+    const bool cut =
+        run.start < 0 || (::fstat(fd, &st) == 0 && st.st_size == run.end && ::ftruncate(fd, run.start) == 0);
+    if (run.start >= 0 && cut) ::lseek(fd, run.start, SEEK_SET);
+    const bool none = cut && !run.earlier;
     run = {};
+    return none;
 }
 
-int writeAllOrNothing(int fd, std::string_view bytes)
+int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays)
 {
+    if (partStays) *partStays = false;
     if (const int err = takeRoomProof(fd, bytes.size()); err != 0) return err;
     OwnBytes run;
     const int err = writeRun(fd, bytes, run);
-    if (err != 0) takeBack(fd, run);
+    if (err != 0 && !takeBack(fd, run) && partStays) *partStays = true;
     return err;
 }
 
@@ -320,7 +325,7 @@ int InPlaceReplacement::claim()
         if (err == 0) err = writeRun(fd_, piece, tail_);
     }
     if (::fcntl(fd_, F_SETFL, flags) != 0 && err == 0) err = errno;
-    if (err != 0) takeBack(fd_, tail_);
+    if (err != 0) partStays_ = !takeBack(fd_, tail_);
     return err;
 }
 

@@ -56,6 +56,7 @@ std::optional<std::string> encodeFileText(std::u16string_view text, FileTextEnco
 struct OwnBytes {
     off_t start = -1;
     off_t end = -1;
+    bool earlier = false;  // bytes of the writer's lie before start too, another writer's after them
 };
 
 // Writes all of bytes at fd's offset (its end, for a file opened to append), noting in run where
@@ -63,13 +64,15 @@ struct OwnBytes {
 int writeRun(int fd, std::string_view bytes, OwnBytes& run);
 
 // Cuts run off the file while the file still ends where run ends, so that what another writer
-// appended after it stays; run is empty after.
-void takeBack(int fd, OwnBytes& run);
+// appended after it stays; run is empty after. Whether the file holds none of run's bytes: false
+// where another writer's bytes came after them, and they stay.
+bool takeBack(int fd, OwnBytes& run);
 
 // Writes bytes at fd's offset (its end, for a file opened to append) once the room for them is
 // proven (takeRoomProof), so that a full disk refuses them without a byte written. A write that
-// fails all the same takes back its own bytes (takeBack), never another writer's; 0 or an errno value.
-int writeAllOrNothing(int fd, std::string_view bytes);
+// fails all the same takes back its own bytes (takeBack), never another writer's; 0 or an errno value,
+// and in partStays whether some of them stay, after another writer's bytes came after them.
+int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays = nullptr);
 
 // Whether the file system that holds fd has room for size more bytes, asked without changing the
 // file: of a file of its own beside it, unnamed, given the room and removed. 0 where the room is
@@ -96,6 +99,8 @@ public:
     InPlaceReplacement& operator=(const InPlaceReplacement&) = delete;
     int claim();  // 0, ENOSPC or EDQUOT, or another errno value
     int put();
+    // Whether a claim that failed left some of its bytes, after another writer's bytes came after them.
+    bool partStays() const { return partStays_; }
 
 private:
     int fd_;
@@ -103,6 +108,7 @@ private:
     NewBytes bytes_;
     off_t oldSize_ = -1;  // known once claimed
     OwnBytes tail_;       // the new bytes past the old length, appended by the claim until put
+    bool partStays_ = false;
 };
 
 // What a page is told when its text does not fit the file's code page.
@@ -111,6 +117,10 @@ inline constexpr std::string_view kNotInCodePage =
 // What a page is told when the disk has no room for its text.
 inline constexpr std::string_view kDiskFullNothingWritten =
     "The disk is full: there is no room for the text. Nothing was written.";
+// ... when part of the text could not be taken back, as another program wrote to the file after it.
+inline constexpr std::string_view kDiskFullPartStays =
+    "The disk is full: there is no room for the text. Part of it was written and stays, as another program "
+    "wrote to the file after it.";
 // What a page is told when text added to a file could not be written in the file's own encoding.
 inline constexpr std::string_view kEncodingUnknown =
     "The encoding of the file's text cannot be told from its bytes, so text added to it could mix two encodings. "

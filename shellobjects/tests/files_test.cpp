@@ -1806,57 +1806,87 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
     fs::remove(dangling);
 
     // Another program appending to a log while a page's append to it and a replacement of its text
-    // are refused for want of room: every line it wrote stays, in its order.
-    const fs::path log = disk / "log.txt";
-    std::ofstream(log, std::ios::binary) << std::string(4000, 'l') + "\n";
-    fillDisk(disk);
-    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 400 * 1024 - 300);
-    const std::u16string tooMuch(2 << 20, u'x');
-    std::atomic<bool> stop = false;
-    std::atomic<int> counted = 0;
-    std::vector<int> lines;  // the numbers of the lines the other program wrote whole
-    std::thread other([&] {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        for (int n = 0; fd >= 0 && !stop; ++n) {
-            char line[16];
-            const int size = std::snprintf(line, sizeof line, "line %06d\n", n);
-            if (::write(fd, line, static_cast<size_t>(size)) == size) {
-                lines.push_back(n);
-                ++counted;
+    // are refused for want of room: every line it wrote stays, in its order. As the superuser the
+    // room is proven beside the log, so nothing is written; an ordinary user in a folder not
+    // theirs writes until the disk is full and takes back what it can: bytes another program's
+    // line came after stay, and the page is told so.
+    const fs::path logs = disk / "logs";
+    fs::create_directories(logs);
+    const fs::path log = logs / "log.txt";
+    // The log as it starts, with 400 KB free on the disk.
+    auto prepare = [&] {
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << std::string(4000, 'l') + "\n";
+        ::chmod(log.c_str(), 0666);
+        fs::remove(disk / "filler");
+        fillDisk(disk);
+        fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 400 * 1024 - 300);
+    };
+    auto appendWhileRefused = [&](std::string& failures) {
+        ComPtr<CFileSysScript> pages = CFileSysScript::create();
+        const std::u16string tooMuch(2 << 20, u'x');
+        std::atomic<bool> stop = false;
+        std::atomic<bool> started = false;  // the other program tried its first line
+        std::vector<int> lines;             // the numbers of the lines the other program wrote whole
+        std::thread other([&] {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            for (int n = 0; fd >= 0 && !stop; ++n) {
+                char line[16];
+                const int size = std::snprintf(line, sizeof line, "line %06d\n", n);
+                if (::write(fd, line, static_cast<size_t>(size)) == size) lines.push_back(n);
+                started = true;
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            started = true;
+            if (fd >= 0) ::close(fd);
+        });
+        while (!started) std::this_thread::yield();
+        const std::string nothing(kDiskFullNothingWritten), part(kDiskFullPartStays);
+        size_t staying = 0;  // our bytes in the log
+        for (int i = 0; i < 100; ++i) {
+            ComPtr<IDispatch> d;
+            if (pages->OpenTextFile(Bstr(log.string()), i % 2 ? ForWriting : ForAppending, 0, TristateFalse, d.put()) !=
+                S_OK) {
+                failures += "the log did not open: " + takeError().description + "\n";
+                break;
+            }
+            ComPtr<fso::ITextStream> stream = d.as<fso::ITextStream>();
+            const HRESULT hr = stream->Write(Bstr(tooMuch));
+            const std::string said = hr == fso::kDiskFull ? takeError().description : "not refused";
+            const std::string now = readFile(log);
+            const size_t ours = static_cast<size_t>(std::count(now.begin(), now.end(), 'x'));
+            if (said != (ours == staying ? nothing : part))
+                failures += "a refused write of 2 MB said \"" + said + "\" with " + std::to_string(ours - staying) +
+                            " of its bytes in the log\n";
+            staying = ours;
+            stream->Close();
         }
-        if (fd >= 0) ::close(fd);
-    });
-    while (counted == 0) std::this_thread::yield();
-    std::string refusals;
-    for (int i = 0; i < 100; ++i) {
-        ComPtr<IDispatch> d;
-        ASSERT_EQ(fso->OpenTextFile(Bstr(log.string()), i % 2 ? ForWriting : ForAppending, 0, TristateFalse, d.put()),
-                  S_OK);
-        ComPtr<fso::ITextStream> stream = d.as<fso::ITextStream>();
-        refusals += stream->Write(Bstr(tooMuch)) == fso::kDiskFull ? "" : "a write of 2 MB was not refused\n";
-        takeError();
-        stream->Close();
-    }
-    stop = true;
-    other.join();
-    EXPECT_EQ(refusals, "");
-    const std::string logged = readFile(log);
-    EXPECT_TRUE(logged.starts_with(std::string(4000, 'l') + "\n"));
-    size_t at = 0;
-    std::string missing;
-    for (const int n : lines) {
-        char line[16];
-        std::snprintf(line, sizeof line, "line %06d\n", n);
-        const size_t found = logged.find(line, at);
-        if (found == std::string::npos)
-            missing += std::string(line, 11) + " ";
-        else
-            at = found;
-    }
-    EXPECT_EQ(missing, "") << disk.filename() << ": of " << lines.size() << " lines";
-    fs::remove(log);
+        stop = true;
+        other.join();
+        const std::string logged = readFile(log);
+        if (!logged.starts_with(std::string(4000, 'l') + "\n")) failures += "the log's first line changed\n";
+        if (lines.empty()) failures += "the other program wrote no line\n";
+        size_t at = 0;
+        std::string missing;
+        for (const int n : lines) {
+            char line[16];
+            std::snprintf(line, sizeof line, "line %06d\n", n);
+            const size_t found = logged.find(line, at);
+            if (found == std::string::npos)
+                missing += std::string(line, 11) + " ";
+            else
+                at = found;
+        }
+        if (!missing.empty())
+            failures +=
+                disk.filename().string() + ": of " + std::to_string(lines.size()) + " lines, missing " + missing + "\n";
+    };
+    std::string failures;
+    prepare();
+    appendWhileRefused(failures);
+    EXPECT_EQ(failures, "");
+    prepare();
+    runUnprivileged(dir.path(), appendWhileRefused);
+    fs::remove_all(logs);
     fs::remove(disk / "filler");
 }
 
@@ -1943,8 +1973,8 @@ TEST(ObjectsInScripts, APartCopyOrMoveSaysWhatWasDone)
 }
 
 // The names a copy killed midway left beside its files go with the next copy into their folder,
-// and those of a copy still at work stay; a target whose path is as long as a path may be is
-// copied, whatever the length of the names staged beside it.
+// and those of a copy still at work stay; a folder copy copies neither; a target whose path is as long as a path may be
+// is copied, whatever the length of the names staged beside it.
 TEST(ObjectsInScripts, ACopyClearsWhatAKilledCopyLeftAndTakesAnyLegalPath)
 {
     TempDir dir;
@@ -1957,6 +1987,13 @@ TEST(ObjectsInScripts, ACopyClearsWhatAKilledCopyLeftAndTakesAnyLegalPath)
     const int living = ::open((into / ".zvcopy-Living").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(living, LOCK_EX), 0);
     ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    // A copy of the folder copies its files, not what copies stage there.
+    dir.write("into/.zvcopy-mine.txt", "the user's");
+    EXPECT_EQ(fso->CopyFolder(Bstr(into.string()), Bstr((dir / "copied").string()), 1), S_OK);
+    std::vector<std::string> copied;
+    for (const auto& entry : fs::directory_iterator(dir / "copied")) copied.push_back(entry.path().filename().string());
+    EXPECT_EQ(copied, (std::vector<std::string>{".zvcopy-mine.txt"}));
+    fs::remove(into / ".zvcopy-mine.txt");
     EXPECT_EQ(fso->CopyFile(Bstr(source.string()), Bstr((into / "copy.txt").string()), 1), S_OK);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(into)) names.push_back(entry.path().filename().string());
