@@ -433,6 +433,15 @@ protected:
         auto* tabs = frame->viewHelper()->findChild<QTabBar*>(QStringLiteral("pageTabs"));
         return tabs && tabs->count() > 0 ? tabs->tabText(tabs->currentIndex()) : QString();
     }
+    // File > Exit answered No at the page's question and Cancel at the project's.
+    bool exitNoThenCancel()
+    {
+        ui.pushButton(IDNO);
+        ui.pushButton(IDCANCEL);
+        pressKeys("alt+f");
+        pressKeys("x");
+        return waitFor([&] { return ui.calls().size() == 2; }, 20s);
+    }
     // A code file of the user's own beside the page.
     std::string writeCode(const std::string& page, const std::string& bytes, mode_t mode = 0644)
     {
@@ -741,11 +750,7 @@ TEST_F(PageTextInTheIde, ExitNoThenCancelKeepsTheTypedCode)
     typeText("// MINE_EXIT");
     ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_EXIT"); }, 5s));
     const auto before = filesOf(folder());
-    ui.pushButton(IDNO);
-    ui.pushButton(IDCANCEL);
-    pressKeys("alt+f");
-    pressKeys("x");
-    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 2; }, 20s));
+    ASSERT_TRUE(exitNoThenCancel());
     EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"List\"?");
     // The page counts the typed code as a change again.
     VARIANT_BOOL modified = VARIANT_FALSE;
@@ -759,6 +764,38 @@ TEST_F(PageTextInTheIde, ExitNoThenCancelKeepsTheTypedCode)
     pressKeys("ctrl+s");
     const fs::path list = folder() / "Products" / "List.php";
     EXPECT_TRUE(waitFor([&] { return zv::test::readFile(list).find("// MINE_EXIT") != std::string::npos; }, 10s));
+}
+
+// The same with the typed code the page's only change (another page's edit brings the project's question): the
+// tab's mark comes back with the Cancel, and Undo in the sheet still takes the typed text away.
+TEST_F(PageTextInTheIde, ExitNoThenCancelGivesTheTabItsMarkBack)
+{
+    ComPtr<IZVPage> about;
+    ASSERT_EQ(app->pages()->Open(Bstr((folder() / "About.zvp").string()), about.put()), S_OK);
+    Bstr html;
+    ASSERT_EQ(about->get_Content(0, &html), S_OK);
+    ASSERT_EQ(about->put_Content(0, Bstr(html.str() + u"<p>other</p>")), S_OK);
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    const QString name = pageCaption();
+    pressKeys("ctrl+End");
+    typeText("// MINE_MARK");
+    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_MARK"); }, 5s));
+    ASSERT_TRUE(waitFor([&] { return pageCaption() == name + " *"; }, 5s)) << pageCaption().toStdString();
+    const auto before = filesOf(folder());
+    ASSERT_TRUE(exitNoThenCancel());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(waitFor([&] { return pageCaption() == name + " *"; }, 10s)) << pageCaption().toStdString();
+    EXPECT_TRUE(code->text().endsWith("// MINE_MARK"));
+    EXPECT_EQ(filesOf(folder()), before);
+
+    code->setFocus();
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    pressKeys("ctrl+z");
+    EXPECT_TRUE(waitFor([&] { return !code->text().endsWith("// MINE_MARK"); }, 5s)) << code->text().toStdString();
+    EXPECT_EQ(filesOf(folder()), before);
 }
 
 // Code-sheet text the file's code page cannot hold is refused by Ctrl+S; showing another

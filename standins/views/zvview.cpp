@@ -209,6 +209,8 @@ HRESULT CZVView::onPageEvent(DISPID id, std::vector<Variant>& args)
     case zv::om::dispid::RefreshPageView:
         // The engine's text changed; what the sheet wrote itself needs no reload.
         if (!writing_ && view_ && active_ && args.size() >= 2) view_->refresh(active_.get(), args[1].toInt());
+        // Code the page holds again (a close cancelled after the sheet's No) marks its tab again.
+        followEngineSoon(false);
         break;
     case zv::om::dispid::UpdatePageContent:
         // A sheet whose edits the engine refused is said in a box, as Ctrl+S says it:
