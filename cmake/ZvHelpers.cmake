@@ -112,7 +112,7 @@ function(zv_test_env name)
   set_property(TARGET ${name} APPEND PROPERTY ZV_TEST_ENV ${ARGN})
 endfunction()
 
-# The labels (unit unless given), time limit (300 s unless given) and
+# The labels (unit unless given), time limit (300 s unless given, three times that in a sanitizer build) and
 # environment (the program's, read when CTest's files are written) of tests of <program>.
 function(_zv_test_properties name tests labels timeout)
   if(NOT labels)
@@ -120,6 +120,10 @@ function(_zv_test_properties name tests labels timeout)
   endif()
   if(NOT timeout)
     set(timeout 300)
+  endif()
+  # A sanitizer build runs the same work about three times slower.
+  if(ZV_SANITIZE)
+    math(EXPR timeout "${timeout} * 3")
   endif()
   set_tests_properties(${tests} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
                        ENVIRONMENT "$<GENEX_EVAL:$<TARGET_PROPERTY:${name},ZV_TEST_ENV>>")

@@ -196,11 +196,12 @@ TEST_F(Server, ClientsInSeveralProcessesShareOneServer)
     for (int i = 0; i < 3; ++i)
         tracers.push_back(std::make_unique<zv::test::ChildProcess>(client({"trace", "20", "ToolBox"})));
     for (auto& t : tracers) EXPECT_EQ(t->wait(60s), 0);
+    // While the holders hold, the tracers used the one server; once they let go it may end at any moment.
+    EXPECT_EQ(servers(), running);
     for (auto& h : holders) {
         h->closeInput();
         EXPECT_EQ(h->wait(20s), 0);
     }
-    EXPECT_EQ(servers(), running);
 
     std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), 4u + 60u) << log();
