@@ -857,6 +857,34 @@ HRESULT writeHeldCode(Call& c, Engine& engine, const std::vector<ComPtr<CZVPage>
     return S_OK;
 }
 
+// The site's copies and removals in the publish folder, as one plan: every file is published or none is. The
+// folders a copy needs are made first, and go again when nothing is published.
+HRESULT copyPublished(Call& c, const PublishedSite& site)
+{
+    std::vector<fs::path> made;
+    std::error_code ec;
+    for (const auto& [from, to] : site.copies) {
+        std::vector<fs::path> missing;
+        for (fs::path f = to.parent_path(); !f.empty() && !fs::exists(fs::symlink_status(f, ec)); f = f.parent_path())
+            missing.push_back(f);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (!fs::create_directory(*it, ec) && ec) {
+                for (auto m = made.rbegin(); m != made.rend(); ++m) fs::remove(*m, ec);
+                return c.fail(E_FAIL, c.text("OM_E_CannotCreateFolder", "The folder \"%s\" cannot be created: %s.",
+                                             {it->string(), ec.message()}));
+            }
+            made.push_back(*it);
+        }
+    }
+    FilePlan plan;
+    for (const auto& [from, to] : site.copies) plan.copyOver(from, to);
+    for (const fs::path& old : site.removals) plan.remove(old, std::nullopt);
+    HRESULT hr = carryOut(c, plan);
+    if (hr != S_OK)
+        for (auto m = made.rbegin(); m != made.rend(); ++m) fs::remove(*m, ec);  // only while empty
+    return hr;
+}
+
 // Up to ten names, then how many more.
 std::string shortList(const std::vector<std::string>& names)
 {
@@ -920,11 +948,15 @@ HRESULT CZVApplication::PublishProject(Bstr* address)
     std::vector<fs::path> roots{project->commonFile()};
     for (const auto& p : project->pages()) roots.push_back(p->codeFile());
     PublishedSite site =
-        publishSite(project->folder(), target, roots, project->node().attribute("publishInclude").value_or(""));
+        siteToPublish(project->folder(), target, roots, project->node().attribute("publishInclude").value_or(""));
     if (!site.error.empty()) {
         engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
                                      {target.string(), site.error}));
+    }
+    if (HRESULT hr = copyPublished(c, site); FAILED(hr)) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return hr;
     }
     const std::string count = std::to_string(site.copied.size());
     engine_->message(zvMessageInfo,
@@ -964,11 +996,15 @@ HRESULT CZVApplication::publishUsed(Call& c, const std::vector<fs::path>& roots,
         return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
                                      "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
     }
-    PublishedSite site = publishUsedFiles(project->folder(), *target, roots, otherPages);
+    PublishedSite site = usedFilesToPublish(project->folder(), *target, roots, otherPages);
     if (!site.error.empty()) {
         engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
                                      {target->string(), site.error}));
+    }
+    if (HRESULT hr = copyPublished(c, site); FAILED(hr)) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return hr;
     }
     const std::string count = std::to_string(site.copied.size());
     engine_->message(zvMessageInfo, c.text("OM_M_PublishedList", "Published %s files to %s: %s.",

@@ -60,6 +60,13 @@ void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersi
     add(target, known).remove = true;
 }
 
+void FilePlan::copyOver(const fs::path& from, const fs::path& to)
+{
+    PlannedFile& f = add(to, std::nullopt);
+    f.copiedFrom = from;
+    f.modeOf = from;
+}
+
 void FilePlan::rename(const fs::path& from, const fs::path& to)
 {
     PlannedFile& f = add(to, std::nullopt);
@@ -144,17 +151,41 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
-// Writes bytes as a new file at path: 0 or an errno value (the file removed again on failure).
-int writeNew(const fs::path& path, const std::string& bytes, mode_t mode)
+int writeAll(int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno != EINTR) return errno;
+        if (n > 0) done += size_t(n);
+    }
+    return 0;
+}
+
+// The bytes of the file at from written to fd: 0 or an errno value.
+int copyInto(int fd, const fs::path& from)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    int err = 0;
+    char buffer[1 << 16];
+    while (err == 0) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        err = writeAll(fd, buffer, size_t(n));
+    }
+    ::close(in);
+    return err;
+}
+
+// Writes bytes (or the bytes of the file at from) as a new file at path: 0 or an errno value (the file removed
+// again on failure).
+int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    int err = 0;
-    for (size_t done = 0; done < bytes.size() && err == 0;) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) err = errno;
-        if (n > 0) done += size_t(n);
-    }
+    int err = bytes ? writeAll(fd, bytes->data(), bytes->size()) : copyInto(fd, from);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
@@ -165,7 +196,8 @@ int writeNew(const fs::path& path, const std::string& bytes, mode_t mode)
 HRESULT refuse(Call& c, const PlannedFile& f)
 {
     const fs::path folder = f.target.parent_path();
-    if (zv::paths::isReadOnlyFile(f.target.string()))
+    // A copy (a publish's) replaces what an earlier copy left, whatever its mode.
+    if (f.copiedFrom.empty() && zv::paths::isReadOnlyFile(f.target.string()))
         return c.fail(E_ACCESSDENIED, c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.",
                                              {f.target.string()}));
     // Every file is written beside itself and renamed in, and a file that goes is renamed aside first.
@@ -213,6 +245,7 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
                                              {f.renamedFrom.string()}));
             continue;
         }
+        if (!f.copiedFrom.empty()) continue;
         std::string old;
         if (zv::paths::readWholeFile(f.target.string(), old) == 0) before[i] = old;
         if (f.bytes) {
@@ -260,13 +293,15 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
             if (!s.empty()) ::unlink(s.c_str());
     };
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!bytes[i]) continue;
         const PlannedFile& f = files[i];
+        if (!bytes[i] && f.copiedFrom.empty()) continue;
         struct stat st {};
         mode_t mode = 0644;
         if (::stat((f.modeOf.empty() ? f.target : f.modeOf).c_str(), &st) == 0) mode = st.st_mode & 07777;
+        // A copy of a read-only file can be replaced by the next copy.
+        if (!f.copiedFrom.empty()) mode |= S_IWUSR;
         staged[i] = besideName(f.target, "zvnew", i);
-        if (int err = writeNew(staged[i], *bytes[i], mode); err != 0) {
+        if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode); err != 0) {
             staged[i].clear();
             dropStaged();
             return c.fail(E_FAIL,
@@ -299,7 +334,7 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
     };
     for (size_t i = 0; i < files.size(); ++i) {
         const PlannedFile& f = files[i];
-        if (f.checkOnly || (!bytes[i] && !f.remove && f.renamedFrom.empty())) continue;
+        if (f.checkOnly || (staged[i].empty() && !f.remove && f.renamedFrom.empty())) continue;
         Step step{i, {}, false};
         int err = 0;
         if (!f.renamedFrom.empty()) {
@@ -314,7 +349,7 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
                 step.aside.clear();
             }
         }
-        if (err == 0 && bytes[i]) {
+        if (err == 0 && !staged[i].empty()) {
             if (::rename(staged[i].c_str(), f.target.c_str()) == 0) {
                 step.placed = true;
                 staged[i].clear();

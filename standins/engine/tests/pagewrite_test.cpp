@@ -502,7 +502,8 @@ TEST_F(PageWrites, AConnectionRenameGoesIntoEveryFileOrNone)
 }
 
 // A full disk at each file of Save All (two pages with typed code, the project file) and of a page's save
-// that carries a connection rename: nothing is written, the box names the file, and every byte stays.
+// that carries a connection rename: nothing is written, the box names the file, and every byte stays. A publish
+// on a full disk leaves the publish folder as the last publish left it.
 TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
 {
     zv::test::SmallFileSystem small(temp.path() / "small", "2m");
@@ -563,6 +564,38 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
             EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
             EXPECT_EQ(differing(before, after), "");
         }
+    }
+
+    // Publishing the project over an earlier publish: the publish folder holds the whole new site or the old one.
+    for (size_t room = 0; room < 32; room += 2) {
+        SCOPED_TRACE("publish the project, room for " + std::to_string(room) + " blocks");
+        fs::remove(filler);
+        if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
+            ui.pushButton(IDNO);
+            project->Close();
+        }
+        ui.clear();
+        fs::remove_all(demo);
+        fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
+        open(demo / "Demo.zvs");
+        Bstr address;
+        ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
+        // The page's code changes, and it shows a new picture of ten blocks or so.
+        const std::string code = read(demo / "Products/List.php") + "// NEW_SITE <img src=\"../Extra.png\">\n";
+        ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Products/List.php").string(), code, 0644), 0);
+        ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Extra.png").string(), std::string(40000, 'p'), 0644), 0);
+        const Files before = snapshot(demo / "publish");
+        fillLeaving(room);
+        const HRESULT hr = app->PublishProject(&address);
+        fs::remove(filler);
+        if (room == 0) EXPECT_TRUE(FAILED(hr));
+        if (hr == S_OK) {
+            EXPECT_TRUE(has(read(demo / "publish/Products/List.php"), "NEW_SITE"));
+            EXPECT_EQ(read(demo / "publish/Extra.png").size(), 40000u);
+            continue;
+        }
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_EQ(differing(before, snapshot(demo / "publish")), "");
     }
 }
 
