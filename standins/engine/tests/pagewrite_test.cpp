@@ -519,19 +519,22 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
         const size_t leave = pages * sv.f_bsize;
         zv::paths::writeFileAtomically(filler.string(), std::string(free > leave ? free - leave : 0, 'x'), 0644);
     };
+    // The Demo as it was copied, with room on the disk: an operation with room enough changed it.
+    auto openFresh = [&] {
+        fs::remove(filler);
+        if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
+            ui.pushButton(IDNO);
+            project->Close();
+        }
+        ui.clear();
+        fs::remove_all(demo);
+        fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
+        open(demo / "Demo.zvs");
+    };
     for (const char* way : {"Save All", "a page's save with a connection rename"}) {
         for (size_t room = 0; room < 8; ++room) {
             SCOPED_TRACE(std::string(way) + ", room for " + std::to_string(room) + " blocks");
-            fs::remove(filler);
-            if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
-                ui.pushButton(IDNO);
-                project->Close();
-            }
-            ui.clear();
-            // The Demo as it was copied: a save with room enough changed it.
-            fs::remove_all(demo);
-            fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
-            open(demo / "Demo.zvs");
+            openFresh();
             ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
             ComPtr<IZVPage> list = page("Products/List.zvp"), edit = page("Products/Edit.zvp");
             for (IZVPage* p : {list.get(), edit.get()}) {
@@ -569,15 +572,7 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
     // Publishing the project over an earlier publish: the publish folder holds the whole new site or the old one.
     for (size_t room = 0; room < 32; room += 2) {
         SCOPED_TRACE("publish the project, room for " + std::to_string(room) + " blocks");
-        fs::remove(filler);
-        if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
-            ui.pushButton(IDNO);
-            project->Close();
-        }
-        ui.clear();
-        fs::remove_all(demo);
-        fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
-        open(demo / "Demo.zvs");
+        openFresh();
         Bstr address;
         ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
         // The page's code changes, and it shows a new picture of ten blocks or so.
