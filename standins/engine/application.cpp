@@ -859,20 +859,24 @@ HRESULT writeHeldCode(Call& c, Engine& engine, const std::vector<ComPtr<CZVPage>
 
 // The site's copies and removals in the publish folder, as one plan: every file is published or none is. The
 // folders a copy needs are made first, and go again when nothing is published.
-HRESULT copyPublished(Call& c, const PublishedSite& site)
+HRESULT copyPublished(Call& c, const PublishedSite& site, const fs::path& target)
 {
     std::vector<fs::path> made;
     std::error_code ec;
-    for (const auto& [from, to] : site.copies) {
+    auto cannot = [&](const fs::path& where, const std::string& why) {
+        for (auto m = made.rbegin(); m != made.rend(); ++m) fs::remove(*m, ec);
+        return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
+                                     {target.string(), where.string() + ": " + why}));
+    };
+    std::vector<fs::path> folders{target};
+    for (const auto& copy : site.copies) folders.push_back(copy.second.parent_path());
+    for (const fs::path& folder : folders) {
         std::vector<fs::path> missing;
-        for (fs::path f = to.parent_path(); !f.empty() && !fs::exists(fs::symlink_status(f, ec)); f = f.parent_path())
-            missing.push_back(f);
+        fs::path f = folder;
+        for (; !f.empty() && !fs::exists(fs::symlink_status(f, ec)); f = f.parent_path()) missing.push_back(f);
+        if (!f.empty() && !fs::is_directory(f, ec)) return cannot(f, std::strerror(ENOTDIR));
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            if (!fs::create_directory(*it, ec) && ec) {
-                for (auto m = made.rbegin(); m != made.rend(); ++m) fs::remove(*m, ec);
-                return c.fail(E_FAIL, c.text("OM_E_CannotCreateFolder", "The folder \"%s\" cannot be created: %s.",
-                                             {it->string(), ec.message()}));
-            }
+            if (!fs::create_directory(*it, ec) && ec) return cannot(*it, ec.message());
             made.push_back(*it);
         }
     }
@@ -954,7 +958,7 @@ HRESULT CZVApplication::PublishProject(Bstr* address)
         return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
                                      {target.string(), site.error}));
     }
-    if (HRESULT hr = copyPublished(c, site); FAILED(hr)) {
+    if (HRESULT hr = copyPublished(c, site, target); FAILED(hr)) {
         engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return hr;
     }
@@ -1002,7 +1006,7 @@ HRESULT CZVApplication::publishUsed(Call& c, const std::vector<fs::path>& roots,
         return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
                                      {target->string(), site.error}));
     }
-    if (HRESULT hr = copyPublished(c, site); FAILED(hr)) {
+    if (HRESULT hr = copyPublished(c, site, *target); FAILED(hr)) {
         engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return hr;
     }
