@@ -601,10 +601,15 @@ HRESULT CZVApplication::SavePageAs()
     plan.write(target, text, zv::paths::fileVersion(target.string()));
     const fs::path copyCode = page->codeFileAt(target);
     // Its blocks as the copy's file names the connections; the rename, if any, follows below as for every page.
-    if (std::optional<std::u16string> code = page->codeFor(target, copy.get())) {
+    int unreadable = 0;
+    if (std::optional<std::u16string> code = page->codeFor(target, copy.get(), &unreadable)) {
         plan.writeText(copyCode, *code, std::nullopt, page->codeFile());
         plan.files.back().mustBeNew = true;
     }
+    // A code file that is there but cannot be read would leave the copy without the user's code.
+    if (unreadable != 0)
+        return c.fail(E_FAIL, c.text("OM_E_CodeUnreadable", "The file \"%s\" cannot be read: %s. Nothing was saved.",
+                                     {page->codeFile().string(), std::strerror(unreadable)}));
     std::vector<fs::path> listed = project->pagePaths();
     listed.push_back(target);
     project->planPageList(plan, listed);
@@ -739,29 +744,19 @@ HRESULT CZVApplication::RenameFolder(const Bstr& oldPath, const Bstr& newPath)
     if (zv::paths::isReadOnlyFile(from.string()))
         return c.fail(E_ACCESSDENIED, c.text("OM_E_ReadOnlyFolderMove",
                                              "The folder \"%s\" is read-only. Nothing was moved.", {from.string()}));
-    // The folder and the project file's list change together: the list is checked (and asked about) first,
-    // and a list that cannot be written puts the folder back.
+    for (auto& p : project->pages())
+        if (p->filesAt() != p->path() && relativeInside(from, p->path()))
+            return c.fail(E_FAIL, c.text("OM_E_FolderBusy", "A page in \"%s\" is being moved.", {from.string()}));
+    // The folder and the project file's list change together, through one plan: both are checked (and the
+    // list asked about) before the folder moves, and a list that cannot be written puts the folder back.
     std::vector<fs::path> listed = project->pagePaths();
     for (fs::path& p : listed)
         if (auto rel = relativeInside(from, p)) p = (to / *rel).lexically_normal();
     FilePlan plan;
+    plan.rename(from, to);
     project->planPageList(plan, listed);
-    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
-    project->noteChecked(plan);
-    for (auto& p : project->pages())
-        if (p->filesAt() != p->path() && relativeInside(from, p->path()))
-            return c.fail(E_FAIL, c.text("OM_E_FolderBusy", "A page in \"%s\" is being moved.", {from.string()}));
-    fs::rename(from, to, ec);
-    if (ec)
-        return c.fail(E_FAIL,
-                      c.text("OM_E_RenameFailed", "\"%s\" cannot be renamed: %s.", {from.string(), ec.message()}));
     std::vector<std::string> written;
-    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) {
-        fs::rename(to, from, ec);
-        return hr == S_FALSE ? c.fail(E_FAIL, c.text("OM_E_RenameFailed", "\"%s\" cannot be renamed: %s.",
-                                                     {from.string(), "the project file was kept"}))
-                             : hr;
-    }
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
     for (auto& p : project->pages())
         if (auto rel = relativeInside(from, p->path())) p->setPathInternal((to / *rel).lexically_normal());
     project->noteCarried(plan, written, false);
@@ -840,18 +835,58 @@ std::vector<std::string> missingConnections(Call& c, CZVProject* project)
     return out;
 }
 
-// What is published is what the user sees: the code a sheet holds is written first (its generated blocks
-// brought up to date), or nothing is published and the status bar says so.
+// What is published is what the user sees: the code every page's sheet holds is written first (its generated
+// blocks brought up to date), all of it in one plan, or nothing is written or published and the status bar
+// says so.
 HRESULT writeHeldCode(Call& c, Engine& engine, const std::vector<ComPtr<CZVPage>>& pages)
 {
+    FilePlan plan;
+    std::vector<CZVPage*> holding;
     for (const auto& p : pages) {
         if (!p->holdsCode()) continue;
-        if (HRESULT hr = p->save(c, CZVPage::SaveWhat::Code); hr != S_OK) {
-            engine.status(c.text("OM_S_PublishFailed", "The site was not published."));
-            return hr;
+        p->planSave(plan, CZVPage::SaveWhat::Code);
+        holding.push_back(p.get());
+    }
+    if (plan.empty()) return S_OK;
+    std::vector<std::string> written;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) {
+        engine.status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return hr;
+    }
+    for (CZVPage* p : holding) p->noteSaved(CZVPage::SaveWhat::Code, plan, written);
+    return S_OK;
+}
+
+// The site's copies and removals in the publish folder, as one plan: every file is published or none is. The
+// folders a copy needs are made first, and go again when nothing is published.
+HRESULT copyPublished(Call& c, const PublishedSite& site, const fs::path& target)
+{
+    std::vector<fs::path> made;
+    std::error_code ec;
+    auto cannot = [&](const fs::path& where, const std::string& why) {
+        for (auto m = made.rbegin(); m != made.rend(); ++m) fs::remove(*m, ec);
+        return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
+                                     {target.string(), where.string() + ": " + why}));
+    };
+    std::vector<fs::path> folders{target};
+    for (const auto& copy : site.copies) folders.push_back(copy.second.parent_path());
+    for (const fs::path& folder : folders) {
+        std::vector<fs::path> missing;
+        fs::path f = folder;
+        for (; !f.empty() && !fs::exists(fs::symlink_status(f, ec)); f = f.parent_path()) missing.push_back(f);
+        if (!f.empty() && !fs::is_directory(f, ec)) return cannot(f, std::strerror(ENOTDIR));
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (!fs::create_directory(*it, ec) && ec) return cannot(*it, ec.message());
+            made.push_back(*it);
         }
     }
-    return S_OK;
+    FilePlan plan;
+    for (const auto& [from, to] : site.copies) plan.copyOver(from, to);
+    for (const fs::path& old : site.removals) plan.remove(old, std::nullopt);
+    HRESULT hr = carryOut(c, plan);
+    if (hr != S_OK)
+        for (auto m = made.rbegin(); m != made.rend(); ++m) fs::remove(*m, ec);  // only while empty
+    return hr;
 }
 
 // Up to ten names, then how many more.
@@ -917,11 +952,15 @@ HRESULT CZVApplication::PublishProject(Bstr* address)
     std::vector<fs::path> roots{project->commonFile()};
     for (const auto& p : project->pages()) roots.push_back(p->codeFile());
     PublishedSite site =
-        publishSite(project->folder(), target, roots, project->node().attribute("publishInclude").value_or(""));
+        siteToPublish(project->folder(), target, roots, project->node().attribute("publishInclude").value_or(""));
     if (!site.error.empty()) {
         engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
                                      {target.string(), site.error}));
+    }
+    if (HRESULT hr = copyPublished(c, site, target); FAILED(hr)) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return hr;
     }
     const std::string count = std::to_string(site.copied.size());
     engine_->message(zvMessageInfo,
@@ -961,11 +1000,15 @@ HRESULT CZVApplication::publishUsed(Call& c, const std::vector<fs::path>& roots,
         return c.fail(E_FAIL, c.text("OM_E_PublishOutside",
                                      "The publish folder \"%s\" must be a folder inside the project folder.", {bad}));
     }
-    PublishedSite site = publishUsedFiles(project->folder(), *target, roots, otherPages);
+    PublishedSite site = usedFilesToPublish(project->folder(), *target, roots, otherPages);
     if (!site.error.empty()) {
         engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
         return c.fail(E_FAIL, c.text("OM_E_PublishFailedTo", "The site cannot be published to %s: %s.",
                                      {target->string(), site.error}));
+    }
+    if (HRESULT hr = copyPublished(c, site, *target); FAILED(hr)) {
+        engine_->status(c.text("OM_S_PublishFailed", "The site was not published."));
+        return hr;
     }
     const std::string count = std::to_string(site.copied.size());
     engine_->message(zvMessageInfo, c.text("OM_M_PublishedList", "Published %s files to %s: %s.",

@@ -305,15 +305,18 @@ void CZVPage::keepDeclinedCode()
     refreshViews(zvReasonCode);
 }
 
-std::optional<std::u16string> CZVPage::codeFor(const fs::path& target, CZVPage* model)
+std::optional<std::u16string> CZVPage::codeFor(const fs::path& target, CZVPage* model, int* readError)
 {
     if (!model) model = this;
+    if (readError) *readError = 0;
     std::u16string text;
     if (heldCode_) {
         text = heldCode_->text;
     } else {
         std::string bytes;
-        if (zv::paths::readWholeFile(codeFile().string(), bytes) != 0) return std::nullopt;
+        const int err = zv::paths::readWholeFile(codeFile().string(), bytes);
+        if (err != 0 && readError && err != ENOENT) *readError = err;
+        if (err != 0) return std::nullopt;
         text = zv::text::decodeUtf8Or1252(bytes);
     }
     if (!project_) return text;
@@ -343,8 +346,11 @@ void CZVPage::planSave(FilePlan& plan, SaveWhat what)
     if (shownByHost()) plan.check(documentFile());
 }
 
-void CZVPage::noteSaved(SaveWhat what, const std::string& pageBytes)
+void CZVPage::noteSaved(SaveWhat what, const FilePlan& plan, const std::vector<std::string>& written)
 {
+    std::string pageBytes;
+    for (size_t i = 0; i < plan.files.size() && i < written.size(); ++i)
+        if (plan.files[i].target == path_ && plan.files[i].bytes) pageBytes = written[i];
     if (what == SaveWhat::Whole || filesAt_ != path_) {
         modified_ = false;
         isNew_ = false;
@@ -375,10 +381,7 @@ HRESULT CZVPage::save(Call& c, SaveWhat what)
     if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
     if (!alive()) return objCheck(c);
     if (project_) project_->noteCarried(plan, written, renames);
-    std::string pageBytes;
-    for (size_t i = 0; i < plan.files.size(); ++i)
-        if (plan.files[i].target == path_ && plan.files[i].bytes) pageBytes = written[i];
-    noteSaved(what, pageBytes);
+    noteSaved(what, plan, written);
     return S_OK;
 }
 

@@ -124,8 +124,8 @@ public:
     HRESULT save(Call& c, SaveWhat what = SaveWhat::Whole);
     // The page's own files of a save (Save All plans every page's with one project file).
     void planSave(FilePlan& plan, SaveWhat what);
-    // A plan with the page's save carried out: the page's records take what it wrote (pageBytes: its page file).
-    void noteSaved(SaveWhat what, const std::string& pageBytes);
+    // A plan with the page's save carried out: the page's records take what it wrote (written: carryOut's).
+    void noteSaved(SaveWhat what, const FilePlan& plan, const std::vector<std::string>& written);
     // Whether a save may write every file it writes, asked before any is (the host asks before it writes the
     // page's document): refused as the save would be, S_FALSE for a No; each Yes is not asked again.
     HRESULT checkSave(Call& c);
@@ -148,9 +148,10 @@ public:
     // Text a user edited as the code file, its generated blocks brought up to date with the page.
     std::u16string editedCode(std::u16string_view text);
     // The code the page's file would take now at target: what a sheet holds, else the code file's text,
-    // its generated blocks brought up to date and named for target (none when there is no code file).
+    // its generated blocks brought up to date and named for target (none when there is no code file, or
+    // when it cannot be read: *readError its errno value then).
     // model: the page whose components the blocks are generated from (this page's unless given).
-    std::optional<std::u16string> codeFor(const fs::path& target, CZVPage* model = nullptr);
+    std::optional<std::u16string> codeFor(const fs::path& target, CZVPage* model = nullptr, int* readError = nullptr);
     // The generated code file: <page>.<the project's page extension>.
     fs::path codeFile() const;
     fs::path codeFileAt(const fs::path& page) const;

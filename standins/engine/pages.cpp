@@ -79,8 +79,8 @@ HRESULT CZVPages::closePage(Call& c, CZVPage* page)
         // A host whose user cancelled the close of the page's window showed the page again.
         if (page->alive() && page->mode() != zvModeHidden) return S_FALSE;
     }
-    // No sheet shows the page any more: code one held goes with it (its close asked about it first).
-    page->dropHeldCode();
+    // Code a sheet held stays the page's change when no sheet shows it any more: only the user's own answer
+    // (the close's question, or the project's) drops it, and the page's Code sheet shows it again when it opens.
     // A page that was never saved (and holds nothing new) goes with its file.
     if (page->alive() && page->isNew() && !page->modified()) {
         FilePlan plan;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -58,6 +60,20 @@ void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersi
     add(target, known).remove = true;
 }
 
+void FilePlan::copyOver(const fs::path& from, const fs::path& to)
+{
+    PlannedFile& f = add(to, std::nullopt);
+    f.copiedFrom = from;
+    f.modeOf = from;
+}
+
+void FilePlan::rename(const fs::path& from, const fs::path& to)
+{
+    PlannedFile& f = add(to, std::nullopt);
+    f.renamedFrom = from;
+    f.mustBeNew = true;
+}
+
 void FilePlan::check(const fs::path& target) { add(target, std::nullopt).checkOnly = true; }
 
 PlannedFile* FilePlan::find(const fs::path& target)
@@ -82,6 +98,51 @@ fs::path besideName(const fs::path& target, const char* kind, size_t index)
                                    "-" + std::to_string(index));
 }
 
+// Where path leads through its symbolic links (path itself when it is none, or a loop of them).
+fs::path throughLinks(const fs::path& path)
+{
+    fs::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) return at;
+        at = (to.is_absolute() ? to : at.parent_path() / to).lexically_normal();
+    }
+    return path;
+}
+
+// What a killed operation left in folder: files staged beside their targets (".<name>.zvnew-<pid>-<n>") and
+// old files set aside whose new file was put in place (".<name>.zvold-<pid>-<n>" beside "<name>"). Only a
+// process that is gone left them, so no live operation owns them. An old file set aside with no file at its
+// name stays: it may be the only copy of the user's file.
+void dropLeftovers(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < 2 || name[0] != '.') continue;
+        for (const char* kind : {".zvnew-", ".zvold-"}) {
+            const size_t at = name.rfind(kind);
+            if (at == std::string::npos || at < 2) continue;
+            const std::string rest = name.substr(at + 7);
+            const size_t dash = rest.find('-');
+            if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
+                rest.find_first_not_of("0123456789-") != std::string::npos ||
+                rest.find('-', dash + 1) != std::string::npos)
+                continue;
+            const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+            if (pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            const fs::path target = it->path().parent_path() / name.substr(1, at - 1);
+            if (kind[3] == 'o' && !isThere(target)) continue;
+            struct stat st {};
+            if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+        }
+    }
+}
+
 void syncFolder(const fs::path& folder)
 {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -90,17 +151,41 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
-// Writes bytes as a new file at path: 0 or an errno value (the file removed again on failure).
-int writeNew(const fs::path& path, const std::string& bytes, mode_t mode)
+int writeAll(int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno != EINTR) return errno;
+        if (n > 0) done += size_t(n);
+    }
+    return 0;
+}
+
+// The bytes of the file at from written to fd: 0 or an errno value.
+int copyInto(int fd, const fs::path& from)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    int err = 0;
+    char buffer[1 << 16];
+    while (err == 0) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        err = writeAll(fd, buffer, size_t(n));
+    }
+    ::close(in);
+    return err;
+}
+
+// Writes bytes (or the bytes of the file at from) as a new file at path: 0 or an errno value (the file removed
+// again on failure).
+int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    int err = 0;
-    for (size_t done = 0; done < bytes.size() && err == 0;) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) err = errno;
-        if (n > 0) done += size_t(n);
-    }
+    int err = bytes ? writeAll(fd, bytes->data(), bytes->size()) : copyInto(fd, from);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
@@ -111,7 +196,8 @@ int writeNew(const fs::path& path, const std::string& bytes, mode_t mode)
 HRESULT refuse(Call& c, const PlannedFile& f)
 {
     const fs::path folder = f.target.parent_path();
-    if (zv::paths::isReadOnlyFile(f.target.string()))
+    // A copy (a publish's) replaces what an earlier copy left, whatever its mode.
+    if (f.copiedFrom.empty() && zv::paths::isReadOnlyFile(f.target.string()))
         return c.fail(E_ACCESSDENIED, c.text("OM_E_ReadOnlyFile", "The file \"%s\" is read-only. Nothing was saved.",
                                              {f.target.string()}));
     // Every file is written beside itself and renamed in, and a file that goes is renamed aside first.
@@ -130,7 +216,10 @@ HRESULT refuse(Call& c, const PlannedFile& f)
 
 HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* written, PlanStep step)
 {
-    const auto& files = plan.files;
+    // A file the plan writes over that is a symbolic link is written where the link leads, and the link stays.
+    std::vector<PlannedFile> files = plan.files;
+    for (PlannedFile& f : files)
+        if (!f.remove && !f.mustBeNew) f.target = throughLinks(f.target);
     std::set<fs::path> goes;  // files the plan removes: a new file may take their name
     for (const auto& f : files)
         if (f.remove) goes.insert(f.target);
@@ -146,6 +235,17 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
         if (f.mustBeNew && isThere(f.target) && !goes.count(f.target))
             return c.fail(E_FAIL, c.text("OM_E_FileExists", "A file \"%s\" already exists. Nothing was moved or saved.",
                                          {f.target.string()}));
+        if (!f.renamedFrom.empty()) {
+            // What is renamed leaves its folder, which is checked as a target's.
+            PlannedFile source;
+            source.target = f.renamedFrom;
+            if (HRESULT hr = refuse(c, source); FAILED(hr)) return hr;
+            if (!isThere(f.renamedFrom))
+                return c.fail(E_FAIL, c.text("OM_E_NoFile", "The file \"%s\" does not exist. Nothing was moved.",
+                                             {f.renamedFrom.string()}));
+            continue;
+        }
+        if (!f.copiedFrom.empty()) continue;
         std::string old;
         if (zv::paths::readWholeFile(f.target.string(), old) == 0) before[i] = old;
         if (f.bytes) {
@@ -181,20 +281,27 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
     }
     if (step == PlanStep::CheckOnly) return S_OK;
 
-    // 3. Every new file beside its target: a full disk stops here, with nothing changed.
+    // 3. Every new file beside its target: a full disk stops here, with nothing changed. What a killed operation
+    // left beside them goes first.
+    std::set<fs::path> planFolders;
+    for (const PlannedFile& f : files)
+        if (!f.checkOnly) planFolders.insert(f.target.parent_path());
+    for (const fs::path& folder : planFolders) dropLeftovers(folder);
     std::vector<fs::path> staged(files.size());
     auto dropStaged = [&] {
         for (const fs::path& s : staged)
             if (!s.empty()) ::unlink(s.c_str());
     };
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!bytes[i]) continue;
         const PlannedFile& f = files[i];
+        if (!bytes[i] && f.copiedFrom.empty()) continue;
         struct stat st {};
         mode_t mode = 0644;
         if (::stat((f.modeOf.empty() ? f.target : f.modeOf).c_str(), &st) == 0) mode = st.st_mode & 07777;
+        // A copy of a read-only file can be replaced by the next copy.
+        if (!f.copiedFrom.empty()) mode |= S_IWUSR;
         staged[i] = besideName(f.target, "zvnew", i);
-        if (int err = writeNew(staged[i], *bytes[i], mode); err != 0) {
+        if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode); err != 0) {
             staged[i].clear();
             dropStaged();
             return c.fail(E_FAIL,
@@ -214,6 +321,11 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
         std::vector<std::string> notBack;
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             const fs::path& target = files[it->index].target;
+            const fs::path& from = files[it->index].renamedFrom;
+            if (it->placed && !from.empty()) {
+                if (::rename(target.c_str(), from.c_str()) != 0) notBack.push_back(from.string());
+                continue;
+            }
             if (it->placed && ::unlink(target.c_str()) != 0) notBack.push_back(target.string());
             if (!it->aside.empty() && ::rename(it->aside.c_str(), target.c_str()) != 0)
                 notBack.push_back(target.string());
@@ -222,17 +334,22 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
     };
     for (size_t i = 0; i < files.size(); ++i) {
         const PlannedFile& f = files[i];
-        if (f.checkOnly || (!bytes[i] && !f.remove)) continue;
+        if (f.checkOnly || (staged[i].empty() && !f.remove && f.renamedFrom.empty())) continue;
         Step step{i, {}, false};
         int err = 0;
-        if (isThere(f.target)) {
+        if (!f.renamedFrom.empty()) {
+            if (::rename(f.renamedFrom.c_str(), f.target.c_str()) == 0)
+                step.placed = true;
+            else
+                err = errno;
+        } else if (isThere(f.target)) {
             step.aside = besideName(f.target, "zvold", i);
             if (::rename(f.target.c_str(), step.aside.c_str()) != 0) {
                 err = errno;
                 step.aside.clear();
             }
         }
-        if (err == 0 && bytes[i]) {
+        if (err == 0 && !staged[i].empty()) {
             if (::rename(staged[i].c_str(), f.target.c_str()) == 0) {
                 step.placed = true;
                 staged[i].clear();
@@ -266,7 +383,7 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
     if (written) written->assign(files.size(), std::string());
     for (size_t i = 0; i < files.size(); ++i) {
         if (!bytes[i]) continue;
-        zv::paths::noteOwnWrite(files[i].target.string(),
+        zv::paths::noteOwnWrite(plan.files[i].target.string(),
                                 before[i] ? zv::paths::FileVersion::ofBytes(*before[i]) : zv::paths::FileVersion{},
                                 zv::paths::FileVersion::ofBytes(*bytes[i]));
         if (written) (*written)[i] = *bytes[i];

@@ -33,6 +33,8 @@ struct PlannedFile {
     bool mustBeNew = false;  // a file already at target is refused (one the plan removes or moves away is not)
     bool checkOnly = false;  // written by a host with the same operation: checked, not written here
     fs::path modeOf;         // whose mode a new file takes (target's when it exists, else 0644)
+    fs::path renamedFrom;    // the file or folder there is renamed to target, bytes and all (none at target)
+    fs::path copiedFrom;     // the new bytes are those of this file, read as they are staged
 };
 
 class FilePlan {
@@ -47,6 +49,10 @@ public:
     // The file at from goes to to, with its bytes; none at from: nothing moves.
     void move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known);
     void remove(const fs::path& target, std::optional<zv::paths::FileVersion> known);
+    // The bytes of the file at from written over to, read when they are staged (a copy of any size).
+    void copyOver(const fs::path& from, const fs::path& to);
+    // The file or folder at from renamed to to, with everything in it (a folder's files are not written).
+    void rename(const fs::path& from, const fs::path& to);
     void check(const fs::path& target);
     // The entry for target, if the plan has one.
     PlannedFile* find(const fs::path& target);

@@ -299,12 +299,7 @@ HRESULT CZVProject::save(Call& c)
     plan.write(file_, text, fileVersion_);
     std::vector<std::string> written;
     if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
-    for (auto& [page, what] : saved) {
-        std::string bytes;
-        for (size_t i = 0; i < plan.files.size(); ++i)
-            if (plan.files[i].target == page->path() && plan.files[i].bytes) bytes = written[i];
-        page->noteSaved(what, bytes);
-    }
+    for (auto& [page, what] : saved) page->noteSaved(what, plan, written);
     savedText_ = text;
     fileVersion_ = zv::paths::FileVersion::ofBytes(text);
     modified_ = false;

@@ -35,16 +35,6 @@ bool isFollowed(const fs::path& p)
     return kTypes.count(zv::text::toLower(p.extension().string())) != 0;
 }
 
-std::string copyOne(const fs::path& from, const fs::path& to)
-{
-    std::error_code ec;
-    fs::create_directories(to.parent_path(), ec);
-    if (ec) return to.parent_path().string() + ": " + ec.message();
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return to.string() + ": " + ec.message();
-    return {};
-}
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 size_t skipSpaces(std::string_view s, size_t i)
@@ -247,19 +237,14 @@ SiteChoice chooseSite(const fs::path& projectFolder, const fs::path& target, con
     return site;
 }
 
-// Copies what site chose into target; with wholeSite, a copy an earlier publish left there of a
-// file now left out is removed.
-PublishedSite copySite(const SiteChoice& site, const fs::path& target, bool wholeSite)
+// What site chose, to be copied into target; with wholeSite, a copy an earlier publish left there of a file now
+// left out is to be removed.
+PublishedSite planSite(const SiteChoice& site, const fs::path& target, bool wholeSite)
 {
     PublishedSite result;
     result.error = site.error;
     if (!result.error.empty()) return result;
-    std::error_code made, ec;
-    fs::create_directories(target, made);
-    if (made) {
-        result.error = target.string() + ": " + made.message();
-        return result;
-    }
+    std::error_code ec;
     for (const auto& [rel, path] : site.files) {
         if (!site.chosen.count(rel)) {
             if (!wholeSite) continue;
@@ -267,11 +252,13 @@ PublishedSite copySite(const SiteChoice& site, const fs::path& target, bool whol
             // A copy an earlier publish made (before the file was left out) goes, so that what is
             // uploaded from the publish folder is the site as it is now.
             const fs::path old = target / rel;
-            if (fs::is_regular_file(fs::symlink_status(old, ec)) && fs::remove(old, ec)) result.removed.push_back(rel);
+            if (fs::is_regular_file(fs::symlink_status(old, ec))) {
+                result.removals.push_back(old);
+                result.removed.push_back(rel);
+            }
             continue;
         }
-        result.error = copyOne(path, target / rel);
-        if (!result.error.empty()) return result;
+        result.copies.emplace_back(path, target / rel);
         result.copied.push_back(rel);
     }
     return result;
@@ -279,18 +266,18 @@ PublishedSite copySite(const SiteChoice& site, const fs::path& target, bool whol
 
 }  // namespace
 
-PublishedSite publishSite(const fs::path& projectFolder, const fs::path& publishFolder,
-                          const std::vector<fs::path>& roots, std::string_view include)
+PublishedSite siteToPublish(const fs::path& projectFolder, const fs::path& publishFolder,
+                            const std::vector<fs::path>& roots, std::string_view include)
 {
     const fs::path target = publishFolder.lexically_normal();
-    return copySite(chooseSite(projectFolder, target, roots, include), target, true);
+    return planSite(chooseSite(projectFolder, target, roots, include), target, true);
 }
 
-PublishedSite publishUsedFiles(const fs::path& projectFolder, const fs::path& publishFolder,
-                               const std::vector<fs::path>& roots, const std::vector<fs::path>& never)
+PublishedSite usedFilesToPublish(const fs::path& projectFolder, const fs::path& publishFolder,
+                                 const std::vector<fs::path>& roots, const std::vector<fs::path>& never)
 {
     const fs::path target = publishFolder.lexically_normal();
-    PublishedSite result = copySite(chooseSite(projectFolder, target, roots, {}, never), target, false);
+    PublishedSite result = planSite(chooseSite(projectFolder, target, roots, {}, never), target, false);
     // A root the walk did not list (not a regular file of the folder) is still the caller's to publish.
     for (const fs::path& root : roots) {
         if (!result.error.empty()) break;
@@ -300,8 +287,8 @@ PublishedSite publishUsedFiles(const fs::path& projectFolder, const fs::path& pu
             break;
         }
         if (std::find(result.copied.begin(), result.copied.end(), *rel) != result.copied.end()) continue;
-        result.error = copyOne(root, target / *rel);
-        if (result.error.empty()) result.copied.push_back(*rel);
+        result.copies.emplace_back(root, target / *rel);
+        result.copied.push_back(*rel);
     }
     std::sort(result.copied.begin(), result.copied.end());
     return result;

@@ -7,8 +7,12 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "common/zvheldcode.h"
 #include "platform/paths/files.h"
@@ -30,6 +34,11 @@ enum class Obstacle {
     TargetExists,     // a file of the user's where the operation's new code file goes
     ChangedNo,        // another program changed List.php; the user answers No
     Encoding,         // List.php is Windows-1252 and the typed code holds a character it has not
+    // Only where the table of noticed faults names them:
+    UnreadableCode,   // no code typed, and Products/List.php cannot be read (a folder of that name)
+    LinkedCode,       // Products/List.php is a symbolic link to Shared/List.php
+    ReadOnlyArchive,  // Archive/, where a move goes
+    Leftovers,        // what killed operations left beside Products' files, and a live one's
 };
 
 const char* nameOf(Obstacle o)
@@ -43,6 +52,10 @@ const char* nameOf(Obstacle o)
     case Obstacle::TargetExists: return "a file at the target";
     case Obstacle::ChangedNo: return "another program's change, No";
     case Obstacle::Encoding: return "a text the encoding cannot hold";
+    case Obstacle::UnreadableCode: return "an unreadable code file";
+    case Obstacle::LinkedCode: return "a code file that is a link";
+    case Obstacle::ReadOnlyArchive: return "a read-only target folder";
+    case Obstacle::Leftovers: return "a killed operation's leftovers";
     }
     return "";
 }
@@ -56,10 +69,14 @@ enum class End {
 
 using Files = std::map<std::string, std::string>;
 
+struct Operation;
+
 class PageWrites : public EngineTest {
 public:
     // The table's operations reach the engine through the fixture.
     using EngineTest::app;
+    using EngineTest::page;
+    using EngineTest::pages;
     using EngineTest::ui;
 
     fs::path folder() const { return projectFolder(); }
@@ -109,8 +126,35 @@ public:
             ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/List.php").string(), theirs, 0644), 0);
             break;
         }
+        case Obstacle::UnreadableCode:
+            ASSERT_EQ(list->Update(zvUpdateDropCode), S_OK);
+            fs::remove(at("Products/List.php"));
+            fs::create_directory(at("Products/List.php"));
+            break;
+        case Obstacle::LinkedCode:
+            fs::create_directories(at("Shared"));
+            fs::rename(at("Products/List.php"), at("Shared/List.php"));
+            fs::create_symlink("../Shared/List.php", at("Products/List.php"));
+            break;
+        case Obstacle::ReadOnlyArchive: readOnly(at("Archive")); break;
+        case Obstacle::Leftovers: {
+            // A process that is gone, and one that lives (this test's parent).
+            const pid_t gone = ::fork();
+            if (gone == 0) ::_exit(0);
+            ::waitpid(gone, nullptr, 0);
+            const std::string dead = std::to_string(gone), live = std::to_string(::getppid());
+            for (const std::string& f : {".List.php.zvnew-" + dead + "-0", ".List.zvp.zvold-" + dead + "-1",
+                                         ".Gone.php.zvold-" + dead + "-2", ".List.php.zvnew-" + live + "-0"})
+                ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/" + f).string(), "left\n", 0644), 0);
+            break;
+        }
         }
     }
+
+    // Runs one operation against one obstacle and checks how it ends.
+    void runCase(const Operation& op, Obstacle obstacle, End end);
+    // Every operation of the table.
+    static std::vector<Operation> operations();
 
     static void readOnly(const fs::path& p)
     {
@@ -145,7 +189,34 @@ struct Operation {
 
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
-TEST_F(PageWrites, EveryOperationEndsWholeOrLeavesEveryFileAsItWas)
+void PageWrites::runCase(const Operation& op, Obstacle obstacle, End end)
+{
+    SCOPED_TRACE(std::string(op.name) + " / " + nameOf(obstacle));
+    prepare(obstacle);
+    if (HasFatalFailure()) return;
+    op.answers(*this);
+    // A No to another program's change is asked only where the operation writes the code file.
+    if (obstacle == Obstacle::ChangedNo && end != End::Whole) ui.pushButton(IDNO);
+    const Files before = snapshot(folder());
+    const HRESULT hr = op.run(*this);
+    const Files after = snapshot(folder());
+    if (end == End::Whole) {
+        EXPECT_EQ(hr, S_OK) << lastError();
+        if (hr == S_OK) op.whole(*this, before);
+    } else {
+        EXPECT_NE(hr, S_OK);
+        if (FAILED(hr)) EXPECT_TRUE(has(lastError(), "Nothing was")) << lastError();
+        EXPECT_EQ(differing(before, after), "");
+        if (obstacle != Obstacle::UnreadableCode) EXPECT_TRUE(holdsTyped());
+    }
+    EXPECT_EQ(ui.pending(), 0u);
+    for (const char* f : {"Products/List.zvp", "Products/List.php", "Demo.zvs", "Products", "Archive"}) {
+        struct stat st {};
+        if (::stat(at(f).c_str(), &st) == 0) ::chmod(at(f).c_str(), st.st_mode | 0200);
+    }
+}
+
+std::vector<Operation> PageWrites::operations()
 {
     auto saved = [](PageWrites& t, const Files&) {
         EXPECT_TRUE(has(read(t.at("Products/List.zvp")), "EDIT_DESIGN"));
@@ -165,7 +236,24 @@ TEST_F(PageWrites, EveryOperationEndsWholeOrLeavesEveryFileAsItWas)
             EXPECT_TRUE(t.holdsTyped());
         };
     };
-    const Operation operations[] = {
+    auto renameFolderTo = [](const std::string& to) {
+        return [to](PageWrites& t) {
+            return t.app->RenameFolder(Bstr(t.at("Products").string()), Bstr(t.at(to).string()));
+        };
+    };
+    auto folderAt = [](const std::string& to) {
+        return [to](PageWrites& t, const Files& before) {
+            for (const char* f : {"List.zvp", "List.php", "Edit.zvp"}) {
+                EXPECT_EQ(read(t.at(to + "/" + f)), before.at(std::string("Products/") + f)) << f;
+                EXPECT_FALSE(fs::exists(t.at(std::string("Products/") + f))) << f;
+            }
+            EXPECT_TRUE(t.listed(to + "/List.zvp"));
+            EXPECT_TRUE(t.listed(to + "/Edit.zvp"));
+            EXPECT_FALSE(t.listed("Products/List.zvp"));
+            EXPECT_TRUE(t.holdsTyped());
+        };
+    };
+    return {
         {"Ctrl+S", [](PageWrites& t) { return t.list->Save(); }, none, saved},
         {"Save All", [](PageWrites& t) { return t.app->SaveAll(-1); }, none, saved},
         {"close, Yes", [](PageWrites& t) { return t.app->QueryClosePage(t.list.get(), zvQueryCloseAsk); },
@@ -192,28 +280,33 @@ TEST_F(PageWrites, EveryOperationEndsWholeOrLeavesEveryFileAsItWas)
          }},
         {"publish the project (F8)",
          [](PageWrites& t) {
-             Bstr address;
+             // Another page's Code sheet holds code too: the project publishes what every sheet shows.
+             ComPtr<IZVPage> edit = t.page("Products/Edit.zvp");
+             Bstr code, address;
+             edit->get_Content(1, &code);
+             edit->put_Content(zvContentHeldCode, Bstr(str(code) + "// EDIT_TYPED\n"));
              return t.app->PublishProject(&address);
          },
          none,
          [](PageWrites& t, const Files&) {
              EXPECT_TRUE(has(read(t.at("publish/Products/List.php")), kMine));
+             EXPECT_TRUE(has(read(t.at("publish/Products/Edit.php")), "EDIT_TYPED"));
              EXPECT_FALSE(t.holdsTyped());
          }},
         {"rename", [](PageWrites& t) { return t.list->Rename(Bstr(t.at("Products/List3.zvp").string())); }, none,
          movedTo("Products/List3")},
         {"move", [](PageWrites& t) { return t.list->Move(Bstr(t.at("Archive").string())); }, none,
          movedTo("Archive/List")},
-        {"folder rename",
-         [](PageWrites& t) {
-             return t.app->RenameFolder(Bstr(t.at("Products").string()), Bstr(t.at("Goods").string()));
-         },
-         none,
-         [](PageWrites& t, const Files&) {
-             EXPECT_TRUE(fs::exists(t.at("Goods/List.zvp")));
-             EXPECT_TRUE(t.listed("Goods/List.zvp"));
-             EXPECT_TRUE(t.listed("Goods/Edit.zvp"));
+        {"folder rename", renameFolderTo("Goods"), none, folderAt("Goods")},
+        {"folder move", renameFolderTo("Archive/Products"), none, folderAt("Archive/Products")},
+        {"close without a question", [](PageWrites& t) { return t.pages->Close(t.list.get()); }, none,
+         [](PageWrites& t, const Files& before) {
+             // Nobody answered for the typed code: it stays the page's change, and its Code sheet shows it again.
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
              EXPECT_TRUE(t.holdsTyped());
+             VARIANT_BOOL modified = VARIANT_FALSE;
+             t.list->get_Modified(&modified);
+             EXPECT_NE(modified, VARIANT_FALSE);
          }},
         {"Add Custom Code, then Ctrl+S",
          [](PageWrites& t) {
@@ -247,56 +340,90 @@ TEST_F(PageWrites, EveryOperationEndsWholeOrLeavesEveryFileAsItWas)
              EXPECT_FALSE(t.listed("Products/List.zvp"));
          }},
     };
+}
 
-    // What each obstacle does to each operation; any pair not named ends Whole.
-    auto expected = [](const std::string& op, Obstacle o) {
-        const bool saves = op == "Ctrl+S" || op == "Save All" || op == "close, Yes" || op.rfind("Add Custom", 0) == 0;
-        const bool publishes = op.rfind("publish", 0) == 0;
-        const bool moves = op == "rename" || op == "move" || op == "folder rename" || op == "delete";
-        switch (o) {
-        case Obstacle::None: return End::Whole;
-        case Obstacle::ReadOnlyPage: return (saves || moves) && op != "folder rename" ? End::AsItWas : End::Whole;
-        case Obstacle::ReadOnlyCode: return op == "Save Page As" || op == "folder rename" ? End::Whole : End::AsItWas;
-        case Obstacle::ReadOnlyProject:
-            return saves ? (op == "Save All" ? End::AsItWas : End::Whole) : publishes ? End::Whole : End::AsItWas;
-        case Obstacle::ReadOnlyFolder: return End::AsItWas;
-        case Obstacle::TargetExists:
-            return op == "Save Page As" || op == "rename" || op == "move" ? End::AsItWas : End::Whole;
-        case Obstacle::ChangedNo: return saves || publishes ? End::AsItWas : End::Whole;  // a move loses nothing
-        case Obstacle::Encoding: return saves || publishes || op == "Save Page As" ? End::AsItWas : End::Whole;
-        }
-        return End::Whole;
-    };
+// How each operation ends against each obstacle of the first eight; any pair not named ends Whole.
+End expected(const std::string& op, Obstacle o)
+{
+    const bool saves = op == "Ctrl+S" || op == "Save All" || op == "close, Yes" || op.rfind("Add Custom", 0) == 0;
+    const bool publishes = op.rfind("publish", 0) == 0;
+    const bool folders = op == "folder rename" || op == "folder move";
+    const bool moves = op == "rename" || op == "move" || folders || op == "delete";
+    switch (o) {
+    case Obstacle::None: return End::Whole;
+    case Obstacle::ReadOnlyPage: return (saves || moves) && !folders ? End::AsItWas : End::Whole;
+    case Obstacle::ReadOnlyCode:
+        return op == "Save Page As" || folders || op.rfind("close without", 0) == 0 ? End::Whole : End::AsItWas;
+    case Obstacle::ReadOnlyProject:
+        return saves                                            ? (op == "Save All" ? End::AsItWas : End::Whole)
+               : publishes || op.rfind("close without", 0) == 0 ? End::Whole
+                                                                : End::AsItWas;
+    case Obstacle::ReadOnlyFolder: return op.rfind("close without", 0) == 0 ? End::Whole : End::AsItWas;
+    case Obstacle::TargetExists:
+        return op == "Save Page As" || op == "rename" || op == "move" ? End::AsItWas : End::Whole;
+    case Obstacle::ChangedNo: return saves || publishes ? End::AsItWas : End::Whole;  // a move loses nothing
+    case Obstacle::Encoding: return saves || publishes || op == "Save Page As" ? End::AsItWas : End::Whole;
+    default: return End::Whole;
+    }
+}
 
-    for (const Operation& op : operations) {
+const Operation& named(const std::vector<Operation>& ops, const std::string& name)
+{
+    for (const Operation& op : ops)
+        if (op.name == name) return op;
+    throw std::invalid_argument(name);
+}
+
+TEST_F(PageWrites, EveryOperationEndsWholeOrLeavesEveryFileAsItWas)
+{
+    for (const Operation& op : operations()) {
         for (Obstacle obstacle :
              {Obstacle::None, Obstacle::ReadOnlyPage, Obstacle::ReadOnlyCode, Obstacle::ReadOnlyProject,
               Obstacle::ReadOnlyFolder, Obstacle::TargetExists, Obstacle::ChangedNo, Obstacle::Encoding}) {
-            End end = expected(op.name, obstacle);
-            // A No to another program's change is asked only where the operation writes the code file.
-            SCOPED_TRACE(std::string(op.name) + " / " + nameOf(obstacle));
-            prepare(obstacle);
+            runCase(op, obstacle, expected(op.name, obstacle));
             if (HasFatalFailure()) return;
-            op.answers(*this);
-            if (obstacle == Obstacle::ChangedNo && end != End::Whole) ui.pushButton(IDNO);
-            const Files before = snapshot(folder());
-            const HRESULT hr = op.run(*this);
-            const Files after = snapshot(folder());
-            if (end == End::Whole) {
-                EXPECT_EQ(hr, S_OK) << lastError();
-                if (hr == S_OK) op.whole(*this, before);
-            } else {
-                EXPECT_NE(hr, S_OK);
-                if (FAILED(hr)) EXPECT_TRUE(has(lastError(), "Nothing was")) << lastError();
-                EXPECT_EQ(differing(before, after), "");
-                EXPECT_TRUE(holdsTyped());
-            }
-            EXPECT_EQ(ui.pending(), 0u);
-            for (const char* f : {"Products/List.zvp", "Products/List.php", "Demo.zvs", "Products"}) {
-                struct stat st {};
-                if (::stat(at(f).c_str(), &st) == 0) ::chmod(at(f).c_str(), st.st_mode | 0200);
-            }
         }
+    }
+}
+
+// Faults noticed along the way, each against the operation it showed in: a Save As whose code file cannot be
+// read refuses (it wrote a copy without the user's code); a save writes through a link to the code file and keeps
+// the link; a move refuses a read-only target folder, the superuser's too; a save drops what killed operations
+// left beside its files and keeps what a live one or the user's only copy may need.
+TEST_F(PageWrites, NoticedFaultsEndWholeOrLeaveEveryFileAsItWas)
+{
+    const std::vector<Operation> ops = operations();
+    const struct {
+        const char* op;
+        Obstacle obstacle;
+        End end;
+        std::function<void(PageWrites&)> also;
+    } cases[] = {
+        {"Save Page As", Obstacle::UnreadableCode, End::AsItWas, {}},
+        {"Ctrl+S", Obstacle::LinkedCode, End::Whole,
+         [](PageWrites& t) {
+             EXPECT_TRUE(fs::is_symlink(t.at("Products/List.php")));
+             EXPECT_TRUE(has(read(t.at("Shared/List.php")), kMine));
+         }},
+        {"move", Obstacle::ReadOnlyArchive, End::AsItWas, {}},
+        {"folder move", Obstacle::ReadOnlyArchive, End::AsItWas, {}},
+        {"Ctrl+S", Obstacle::Leftovers, End::Whole,
+         [](PageWrites& t) {
+             std::vector<std::string> left;
+             for (const auto& e : fs::directory_iterator(t.at("Products")))
+                 if (has(e.path().filename().string(), ".zvnew-") || has(e.path().filename().string(), ".zvold-"))
+                     left.push_back(e.path().filename().string());
+             std::sort(left.begin(), left.end());
+             const std::string live = std::to_string(::getppid());
+             ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+             EXPECT_TRUE(left[0].rfind(".Gone.php.zvold-", 0) == 0) << left[0];
+             EXPECT_EQ(left[1], ".List.php.zvnew-" + live + "-0");
+         }},
+    };
+    for (const auto& k : cases) {
+        runCase(named(ops, k.op), k.obstacle, k.end);
+        if (HasFatalFailure()) return;
+        if (k.also) k.also(*this);
     }
 }
 
@@ -375,7 +502,8 @@ TEST_F(PageWrites, AConnectionRenameGoesIntoEveryFileOrNone)
 }
 
 // A full disk at each file of Save All (two pages with typed code, the project file) and of a page's save
-// that carries a connection rename: nothing is written, the box names the file, and every byte stays.
+// that carries a connection rename: nothing is written, the box names the file, and every byte stays. A publish
+// on a full disk leaves the publish folder as the last publish left it.
 TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
 {
     zv::test::SmallFileSystem small(temp.path() / "small", "2m");
@@ -391,19 +519,22 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
         const size_t leave = pages * sv.f_bsize;
         zv::paths::writeFileAtomically(filler.string(), std::string(free > leave ? free - leave : 0, 'x'), 0644);
     };
+    // The Demo as it was copied, with room on the disk: an operation with room enough changed it.
+    auto openFresh = [&] {
+        fs::remove(filler);
+        if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
+            ui.pushButton(IDNO);
+            project->Close();
+        }
+        ui.clear();
+        fs::remove_all(demo);
+        fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
+        open(demo / "Demo.zvs");
+    };
     for (const char* way : {"Save All", "a page's save with a connection rename"}) {
         for (size_t room = 0; room < 8; ++room) {
             SCOPED_TRACE(std::string(way) + ", room for " + std::to_string(room) + " blocks");
-            fs::remove(filler);
-            if (LONG state = 0; SUCCEEDED(project->get_State(&state)) && state != zvStateClosed) {
-                ui.pushButton(IDNO);
-                project->Close();
-            }
-            ui.clear();
-            // The Demo as it was copied: a save with room enough changed it.
-            fs::remove_all(demo);
-            fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
-            open(demo / "Demo.zvs");
+            openFresh();
             ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
             ComPtr<IZVPage> list = page("Products/List.zvp"), edit = page("Products/Edit.zvp");
             for (IZVPage* p : {list.get(), edit.get()}) {
@@ -436,6 +567,30 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
             EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
             EXPECT_EQ(differing(before, after), "");
         }
+    }
+
+    // Publishing the project over an earlier publish: the publish folder holds the whole new site or the old one.
+    for (size_t room = 0; room < 32; room += 2) {
+        SCOPED_TRACE("publish the project, room for " + std::to_string(room) + " blocks");
+        openFresh();
+        Bstr address;
+        ASSERT_EQ(app->PublishProject(&address), S_OK) << lastError();
+        // The page's code changes, and it shows a new picture of ten blocks or so.
+        const std::string code = read(demo / "Products/List.php") + "// NEW_SITE <img src=\"../Extra.png\">\n";
+        ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Products/List.php").string(), code, 0644), 0);
+        ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Extra.png").string(), std::string(40000, 'p'), 0644), 0);
+        const Files before = snapshot(demo / "publish");
+        fillLeaving(room);
+        const HRESULT hr = app->PublishProject(&address);
+        fs::remove(filler);
+        if (room == 0) EXPECT_TRUE(FAILED(hr));
+        if (hr == S_OK) {
+            EXPECT_TRUE(has(read(demo / "publish/Products/List.php"), "NEW_SITE"));
+            EXPECT_EQ(read(demo / "publish/Extra.png").size(), 40000u);
+            continue;
+        }
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_EQ(differing(before, snapshot(demo / "publish")), "");
     }
 }
 
