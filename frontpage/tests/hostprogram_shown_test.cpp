@@ -1306,6 +1306,46 @@ TEST_F(WebHostProgram, ADragOfAnOpenPageIntoAFolderTakesEveryFileAlongOrNone)
     EXPECT_EQ(host->wait(0ms), -1);
 }
 
+// A page open in the host whose code is saved, renamed by its Name in the Properties window (a click on the value,
+// the new name typed, Return): with its document read-only the rename is refused before anything moves; writable,
+// its document, page file and code file go to the new name together and the project lists it there.
+TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongOrNone)
+{
+    ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// MINE_NAME"));
+    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+    ASSERT_FALSE(explorer.empty());
+    if (waitForWindow("^Properties$", 3s).empty()) zorvane({"Up", "Up", "Right", "Down", "Return"});
+    const std::string properties = waitForWindow("^Properties$", 20s);
+    ASSERT_FALSE(properties.empty()) << shot("name-no-properties");
+    auto nameAbout = [&](const QString& from, const std::string& to) {
+        activate(explorer);
+        key("Home");
+        std::optional<QPoint> page, name;
+        ASSERT_TRUE(waitUntil([&] { return (page = findText(grab(), geometry(explorer), from)).has_value(); }, 10s))
+            << shot("name-no-page");
+        click(*page);
+        const QRect grid = geometry(properties);
+        // The page's own rows: its Name row, and its value right of the label, in the value column.
+        ASSERT_TRUE(waitUntil([&] { return (name = findText(grab(), grid, "Name")).has_value(); }, 10s))
+            << shot("name-no-row");
+        click(QPoint(grid.left() + grid.width() * 3 / 4, name->y()));
+        std::this_thread::sleep_for(500ms);
+        key("ctrl+a");
+        type(to);
+        key("Return");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(refusedWithAboutsDocumentReadOnly([&] { nameAbout("About", "About4"); }));
+
+    const std::map<std::string, std::string> before = webBytes();
+    ASSERT_NO_FATAL_FAILURE(nameAbout("About", "About4"));
+    ASSERT_TRUE(waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / "About4.php"); }, 20s))
+        << shot("name-not-renamed");
+    expectAboutMovedTo("About4", before);
+    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("name-engine-asked");
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
 // Whether every "DemoDB" of a text is the new name "DemoDB2".
 bool namesOnlyDemoDb2(const std::string& text)
 {
