@@ -435,6 +435,30 @@ protected:
         EXPECT_EQ(webBytes(), before);
         fs::permissions(demo / "About.html", fs::perms(0644));
     }
+    // A step of the user's that renames or moves the About page to base (its path without the extension): with its
+    // document read-only refused, every byte kept; writable, every file of the page there.
+    void takesAboutAlongOrNone(const std::function<void()>& step, const std::string& base)
+    {
+        ASSERT_NO_FATAL_FAILURE(refusedWithAboutsDocumentReadOnly(step));
+        const std::map<std::string, std::string> before = webBytes();
+        ASSERT_NO_FATAL_FAILURE(step());
+        ASSERT_TRUE(
+            waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / (base + ".php")); }, 20s))
+            << shot("not-moved");
+        expectAboutMovedTo(base, before);
+        EXPECT_TRUE(engineQuestion(2s).empty()) << shot("engine-asked");
+    }
+    // The Project Explorer brought forward with its first node selected, and where it shows name (none in time).
+    std::optional<QPoint> explorerNode(const QString& name)
+    {
+        const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+        if (explorer.empty()) return std::nullopt;
+        activate(explorer);
+        key("Home");
+        std::optional<QPoint> at;
+        waitUntil([&] { return (at = findText(grab(), geometry(explorer), name)).has_value(); }, 10s);
+        return at;
+    }
     // The About page's files, after a rename or move to base: its document and code file there with the bytes they
     // had, its page file written there, none left at the old name, the project listing it there, and every other
     // file of the web (the project file aside) as it was.
@@ -1231,15 +1255,9 @@ TEST_F(WebHostCode, AFullDiskAtAnyFileOfAPagesSaveWritesNoneOfIt)
 TEST_F(WebHostProgram, ARenameOfAnOpenPageTakesEveryFileAlongOrNone)
 {
     ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// MINE_HOST"));
-    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
-    ASSERT_FALSE(explorer.empty());
-    const QRect area = geometry(explorer);
     auto renameAbout = [&](const QString& from, const std::string& to) {
-        activate(explorer);
-        key("Home");
-        std::optional<QPoint> at;
-        ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), area, from)).has_value(); }, 10s))
-            << shot("no-node-" + from.toStdString());
+        const std::optional<QPoint> at = explorerNode(from);
+        ASSERT_TRUE(at) << shot("no-node-" + from.toStdString());
         click(*at);
         key("F2");
         key("ctrl+a");
@@ -1247,17 +1265,7 @@ TEST_F(WebHostProgram, ARenameOfAnOpenPageTakesEveryFileAlongOrNone)
         key("Return");
     };
 
-    // The document read-only: refused, with the engine's reason, and no byte of any file changes.
-    ASSERT_NO_FATAL_FAILURE(refusedWithAboutsDocumentReadOnly([&] { renameAbout("About", "About3"); }));
-
-    // Writable: every file of the page under the new name, the old ones gone, the code as it was saved.
-    const std::map<std::string, std::string> before = webBytes();
-    ASSERT_NO_FATAL_FAILURE(renameAbout("About", "About3"));
-    ASSERT_TRUE(waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / "About3.php"); }, 20s))
-        << shot("not-renamed");
-    expectAboutMovedTo("About3", before);
-
-    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("engine-asked");
+    ASSERT_NO_FATAL_FAILURE(takesAboutAlongOrNone([&] { renameAbout("About", "About3"); }, "About3"));
     EXPECT_EQ(host->wait(0ms), -1);
 }
 
@@ -1268,17 +1276,9 @@ TEST_F(WebHostProgram, ARenameOfAnOpenPageTakesEveryFileAlongOrNone)
 TEST_F(WebHostProgram, ADragOfAnOpenPageIntoAFolderTakesEveryFileAlongOrNone)
 {
     ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// MINE_DRAG"));
-    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
-    ASSERT_FALSE(explorer.empty());
-    const QRect area = geometry(explorer);
     auto dragAboutOntoProducts = [&] {
-        activate(explorer);
-        key("Home");
-        std::optional<QPoint> page, folder;
-        ASSERT_TRUE(waitUntil([&] { return (page = findText(grab(), area, "About")).has_value(); }, 10s))
-            << shot("drag-no-about");
-        ASSERT_TRUE(waitUntil([&] { return (folder = findText(grab(), area, "Products")).has_value(); }, 10s))
-            << shot("drag-no-products");
+        const std::optional<QPoint> folder = explorerNode("Products"), page = explorerNode("About");
+        ASSERT_TRUE(page && folder) << shot("drag-no-nodes");
         // One input run, so that the steps keep their pace whatever the machine's load: the press, motions past the
         // drag distance with time between them for the drag to begin, a rest over the folder, the release.
         auto xy = [](QPoint p) { return std::vector<std::string>{std::to_string(p.x()), std::to_string(p.y())}; };
@@ -1293,16 +1293,7 @@ TEST_F(WebHostProgram, ADragOfAnOpenPageIntoAFolderTakesEveryFileAlongOrNone)
     };
 
     // The document read-only: refused, with the engine's reason, and no byte of any file changes.
-    ASSERT_NO_FATAL_FAILURE(refusedWithAboutsDocumentReadOnly(dragAboutOntoProducts));
-
-    // Writable: every file of the page in the folder, the old ones gone, the code as it was saved.
-    const std::map<std::string, std::string> before = webBytes();
-    ASSERT_NO_FATAL_FAILURE(dragAboutOntoProducts());
-    ASSERT_TRUE(
-        waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / "Products/About.php"); }, 20s))
-        << shot("drag-not-moved");
-    expectAboutMovedTo("Products/About", before);
-    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("drag-engine-asked");
+    ASSERT_NO_FATAL_FAILURE(takesAboutAlongOrNone(dragAboutOntoProducts, "Products/About"));
     EXPECT_EQ(host->wait(0ms), -1);
 }
 
@@ -1312,18 +1303,14 @@ TEST_F(WebHostProgram, ADragOfAnOpenPageIntoAFolderTakesEveryFileAlongOrNone)
 TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongOrNone)
 {
     ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// MINE_NAME"));
-    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
-    ASSERT_FALSE(explorer.empty());
     if (waitForWindow("^Properties$", 3s).empty()) zorvane({"Up", "Up", "Right", "Down", "Return"});
     const std::string properties = waitForWindow("^Properties$", 20s);
     ASSERT_FALSE(properties.empty()) << shot("name-no-properties");
     auto nameAbout = [&](const QString& from, const std::string& to) {
-        activate(explorer);
-        key("Home");
-        std::optional<QPoint> page, name;
-        ASSERT_TRUE(waitUntil([&] { return (page = findText(grab(), geometry(explorer), from)).has_value(); }, 10s))
-            << shot("name-no-page");
+        const std::optional<QPoint> page = explorerNode(from);
+        ASSERT_TRUE(page) << shot("name-no-page");
         click(*page);
+        std::optional<QPoint> name;
         const QRect grid = geometry(properties);
         // The page's own rows: its Name row, and its value right of the label, in the value column.
         ASSERT_TRUE(waitUntil([&] { return (name = findText(grab(), grid, "Name")).has_value(); }, 10s))
@@ -1335,14 +1322,7 @@ TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongO
         key("Return");
     };
 
-    ASSERT_NO_FATAL_FAILURE(refusedWithAboutsDocumentReadOnly([&] { nameAbout("About", "About4"); }));
-
-    const std::map<std::string, std::string> before = webBytes();
-    ASSERT_NO_FATAL_FAILURE(nameAbout("About", "About4"));
-    ASSERT_TRUE(waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / "About4.php"); }, 20s))
-        << shot("name-not-renamed");
-    expectAboutMovedTo("About4", before);
-    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("name-engine-asked");
+    ASSERT_NO_FATAL_FAILURE(takesAboutAlongOrNone([&] { nameAbout("About", "About4"); }, "About4"));
     EXPECT_EQ(host->wait(0ms), -1);
 }
 
