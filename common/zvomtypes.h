@@ -82,10 +82,14 @@ enum ZVPageReason : int32_t {
 enum ZVPageUpdate : int32_t {
     zvUpdateCodeHeld = 4,   // refused: a sheet gives the page the code it holds (zvContentHeldCode)
     zvUpdateWriteCode = 5,  // writes the code the page holds for a sheet: S_FALSE when the user keeps the file
-    // Before a host writes the page's document: whether a save may write every other file of the page (its
-    // page file, its held code, what an unsaved connection rename takes along). A read-only one fails with the
-    // engine's text; one another program changed is asked about, and No answers S_FALSE. Nothing is written.
+    // Before a host writes the page's document (its text taken into the page first, Update(3)): every other
+    // file of the page (its page file, its held code, what an unsaved connection rename takes along) is checked
+    // and written beside its target, so that a full disk refuses the save before the host writes. A read-only
+    // one fails with the engine's text; one another program changed is asked about, and No answers S_FALSE.
+    // No file is changed: the next Update(0), after the host wrote the document, puts them in place.
     zvUpdateCheckSave = 6,
+    // The host's write of the document failed after zvUpdateCheckSave: the files written beside go.
+    zvUpdateCancelSave = 9,
 };
 
 // IZVApplication::QueryClosePage flags.

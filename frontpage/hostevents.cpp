@@ -112,9 +112,13 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
         pw->get_Document(doc.put());
         bool wasSaveAs = doc && savingAsDocument_ && IsSameObject(savingAsDocument_.get(), doc.get());
         savingAsDocument_ = nullptr;
+        CWebWorkspace* ws = WorkspaceOfUrl(urlOf(web.get()));
         // The document was not written: the page's other files are not either.
-        if (VARIANT_BOOL* success = flagArg(args, 1); success && !*success) return;
-        if (CWebWorkspace* ws = WorkspaceOfUrl(urlOf(web.get()))) ws->PageSaved(pw.get(), wasSaveAs);
+        if (VARIANT_BOOL* success = flagArg(args, 1); success && !*success) {
+            if (ws) ws->PageNotSaved(pw.get());
+            return;
+        }
+        if (ws) ws->PageSaved(pw.get(), wasSaveAs);
         return;
     }
     case hostEvWindowActivate: {

@@ -256,11 +256,22 @@ HRESULT CWebWorkspace::PageSaving(IHostPageWindow* pageWindow, bool saveAs, VARI
     ComPtr<IZVPage> page = PageOfDocument(document.get());
     // A save under another name gives the page new files, which PageSaved writes.
     if (!page || saveAs) return S_OK;
+    // The page's other files are written beside their targets before the host writes the document, so that
+    // a full disk refuses the save with every file as it was; PageSaved puts them in place, PageNotSaved drops them.
+    page->Update(3);
     const HRESULT hr = page->Update(zvUpdateCheckSave);
     if (hr == S_OK) return S_OK;
     if (FAILED(hr)) engine_->ShowError(webWindow_, page.get());
     if (cancel) *cancel = VARIANT_TRUE;
     return S_OK;
+}
+
+HRESULT CWebWorkspace::PageNotSaved(IHostPageWindow* pageWindow)
+{
+    ComPtr<IHostPageDocument> document;
+    if (!pageWindow || FAILED(pageWindow->get_Document(document.put())) || !document) return E_FAIL;
+    ComPtr<IZVPage> page = PageOfDocument(document.get());
+    return page ? page->Update(zvUpdateCancelSave) : S_OK;
 }
 
 HRESULT CWebWorkspace::PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs)

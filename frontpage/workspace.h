@@ -68,10 +68,12 @@ public:
     HRESULT PageWindowOpened(IHostPageWindow* pageWindow);
     HRESULT PageWindowClosing(IHostPageWindow* pageWindow, VARIANT_BOOL* cancel);
     // Before the host writes a page's document: the page is saved whole or not at all, so the engine checks its
-    // other files first; a file that cannot be written (said in a box) or a No to one another program changed
-    // cancels the host's save, and nothing of the page is written.
+    // other files and writes them beside their targets first; a file that cannot be written (a full disk too;
+    // said in a box) or a No to one another program changed cancels the host's save, and nothing of the page is
+    // written. After the host's write they go in place (PageSaved), or go (PageNotSaved: the host said why).
     HRESULT PageSaving(IHostPageWindow* pageWindow, bool saveAs, VARIANT_BOOL* cancel);
     HRESULT PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs);
+    HRESULT PageNotSaved(IHostPageWindow* pageWindow);
     // The host closes a page window only after asking about its unsaved text: one still dirty
     // then was answered No.
     static bool HostAnsweredNo(IHostPageWindow* pageWindow);

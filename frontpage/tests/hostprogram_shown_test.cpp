@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
+#include <sys/statvfs.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "platform/paths/files.h"
 #include "platform/testsupport/demoengine.h"
 #include "platform/testsupport/process.h"
+#include "platform/testsupport/smallfilesystem.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/testsupport/xwindows.h"
@@ -405,6 +408,70 @@ protected:
         for (const auto& e : fs::recursive_directory_iterator(demo))
             if (e.is_regular_file()) bytes[fs::relative(e.path(), demo).string()] = fileText(e.path());
         return bytes;
+    }
+    // The host started on the Demo's project, the About page opened and a line typed into its code, saved.
+    void openAboutWithItsCodeSaved(const std::string& line)
+    {
+        ASSERT_NO_FATAL_FAILURE(startWithProject());
+        ASSERT_NO_FATAL_FAILURE(openAbout());
+        ASSERT_NO_FATAL_FAILURE(typeIntoCode(line));
+        key("ctrl+s");
+        ASSERT_TRUE(waitUntil([&] { return fileText(demo / "About.php").find(line) != std::string::npos; }, 20s))
+            << shot("code-not-saved");
+    }
+    // A step of the user's taken with the About page's document read-only: refused with the engine's reason in
+    // a box, and no byte of any file changes, before the box is answered or after.
+    void refusedWithAboutsDocumentReadOnly(const std::function<void()>& step)
+    {
+        fs::permissions(demo / "About.html", fs::perms(0444));
+        const std::map<std::string, std::string> before = webBytes();
+        ASSERT_NO_FATAL_FAILURE(step());
+        const std::string error = waitForWindow("^Error$", 20s);
+        ASSERT_FALSE(error.empty()) << shot("read-only-no-error");
+        EXPECT_EQ(webBytes(), before);
+        activate(error);
+        key("Return");
+        ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty(); }, 20s)) << shot("error-kept");
+        EXPECT_EQ(webBytes(), before);
+        fs::permissions(demo / "About.html", fs::perms(0644));
+    }
+    // A step of the user's that renames or moves the About page to base (its path without the extension): with its
+    // document read-only refused, every byte kept; writable, every file of the page there.
+    void takesAboutAlongOrNone(const std::function<void()>& step, const std::string& base)
+    {
+        ASSERT_NO_FATAL_FAILURE(refusedWithAboutsDocumentReadOnly(step));
+        const std::map<std::string, std::string> before = webBytes();
+        ASSERT_NO_FATAL_FAILURE(step());
+        ASSERT_TRUE(
+            waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / (base + ".php")); }, 20s))
+            << shot("not-moved");
+        expectAboutMovedTo(base, before);
+        EXPECT_TRUE(engineQuestion(2s).empty()) << shot("engine-asked");
+    }
+    // The Project Explorer brought forward with its first node selected, and where it shows name (none in time).
+    std::optional<QPoint> explorerNode(const QString& name)
+    {
+        const std::string explorer = waitForWindow("^Project Explorer$", 10s);
+        if (explorer.empty()) return std::nullopt;
+        activate(explorer);
+        key("Home");
+        std::optional<QPoint> at;
+        waitUntil([&] { return (at = findText(grab(), geometry(explorer), name)).has_value(); }, 10s);
+        return at;
+    }
+    // The About page's files, after a rename or move to base: its document and code file there with the bytes they
+    // had, its page file written there, none left at the old name, the project listing it there, and every other
+    // file of the web (the project file aside) as it was.
+    void expectAboutMovedTo(const std::string& base, const std::map<std::string, std::string>& before)
+    {
+        std::map<std::string, std::string> after = webBytes();
+        EXPECT_EQ(after[base + ".php"], before.at("About.php"));
+        EXPECT_EQ(after[base + ".html"], before.at("About.html"));
+        EXPECT_TRUE(after.count(base + ".zvp"));
+        EXPECT_NE(after["Demo.zvs"].find("\"" + base + ".zvp\""), std::string::npos) << after["Demo.zvs"];
+        for (const char* gone : {"About.zvp", "About.html", "About.php"}) EXPECT_FALSE(after.count(gone)) << gone;
+        for (const auto& [file, bytes] : before)
+            if (file.rfind("About", 0) != 0 && file != "Demo.zvs") EXPECT_EQ(after[file], bytes) << file;
     }
     // The engine's question ("Zorvane Studio"), when one shows within the time.
     std::string engineQuestion(std::chrono::milliseconds timeout = 20s)
@@ -1110,26 +1177,87 @@ TEST_F(WebHostCode, AReadOnlyFileOfAPageKeepsTheHostsYesFromWritingAnyOfIt)
     EXPECT_FALSE(pageTab("About.html")) << shot("tab-kept");
 }
 
+// A page typed into (its document, its model and its code held in the Code window) saved with the host's File >
+// Save on a small file system filled so that the room runs out at each of its files in turn: each refused save
+// leaves every file's bytes as they were, one box says why (the engine's for its files, the host's for the
+// document), and the page stays typed into; with room enough the one save writes all three.
+TEST_F(WebHostCode, AFullDiskAtAnyFileOfAPagesSaveWritesNoneOfIt)
+{
+    zv::test::SmallFileSystem small(temp.path() / "small", "2m");
+    if (!small.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    const fs::path onSmall = temp.path() / "small" / "Demo";
+    fs::copy(demo, onSmall, fs::copy_options::recursive);
+    demo = onSmall;
+    const fs::path filler = temp.path() / "small" / "filler";
+    auto fillLeaving = [&](size_t blocks) {
+        fs::remove(filler);
+        struct statvfs sv {};
+        ::statvfs(demo.c_str(), &sv);
+        const size_t free = size_t(sv.f_bavail) * sv.f_bsize, leave = blocks * sv.f_bsize;
+        zv::paths::writeFileAtomically(filler.string(), std::string(free > leave ? free - leave : 0, 'x'), 0644);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openAbout());
+    ASSERT_NO_FATAL_FAILURE(typeWithALabel(" FULLDISK"));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCode("// MINE_FULL"));
+    auto saved = [&] {
+        return fileText(demo / "About.html").find("FULLDISK") != std::string::npos &&
+               pageHtml(demo / "About.zvp").find("FULLDISK") != std::string::npos &&
+               fileText(demo / "About.php").find("// MINE_FULL") != std::string::npos;
+    };
+    int engineRefused = 0, hostRefused = 0;
+    for (size_t room = 0; room < 12 && !saved(); ++room) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " blocks");
+        fillLeaving(room);
+        const std::map<std::string, std::string> before = webBytes();
+        menu("&File");
+        key("s");
+        std::string engineBox, hostBox;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                engineBox = windows("^Error$").empty() ? "" : windows("^Error$").front();
+                hostBox = question(0ms);
+                return saved() || !engineBox.empty() || !hostBox.empty();
+            },
+            20s))
+            << shot("full-nothing-" + std::to_string(room));
+        if (saved()) break;
+        // Refused: not a byte of any file changed, whichever file found no room.
+        EXPECT_EQ(webBytes(), before) << shot("full-split-" + std::to_string(room));
+        engineRefused += !engineBox.empty();
+        hostRefused += !hostBox.empty();
+        const std::string box = engineBox.empty() ? hostBox : engineBox;
+        activate(box);
+        key("Return");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return windows(engineBox.empty() ? "^Web Host$" : "^Error$").size() ==
+                       (engineBox.empty() ? own.size() : 0u);
+            },
+            20s))
+            << shot("full-box-kept-" + std::to_string(room));
+        EXPECT_EQ(webBytes(), before);
+    }
+    fs::remove(filler);
+    EXPECT_TRUE(saved()) << shot("full-never-saved");
+    // The room ran out at the engine's files (the page file, the code file) and at the host's document.
+    EXPECT_GE(engineRefused, 2);
+    EXPECT_GE(hostRefused, 1);
+    for (const auto& entry : fs::directory_iterator(demo))
+        EXPECT_NE(entry.path().filename().string().rfind(".About", 0), 0u) << "left behind: " << entry.path();
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
 // A page open in the host whose code is saved, renamed in the Project Explorer (F2): its document, page file and
 // code file go to the new name together and the project lists it there. With its document read-only the rename
 // is refused before anything moves: every file keeps its bytes.
 TEST_F(WebHostProgram, ARenameOfAnOpenPageTakesEveryFileAlongOrNone)
 {
-    ASSERT_NO_FATAL_FAILURE(startWithProject());
-    ASSERT_NO_FATAL_FAILURE(openAbout());
-    ASSERT_NO_FATAL_FAILURE(typeIntoCode("// MINE_HOST"));
-    key("ctrl+s");
-    ASSERT_TRUE(waitUntil([&] { return fileText(demo / "About.php").find("// MINE_HOST") != std::string::npos; }, 20s))
-        << shot("code-not-saved");
-    const std::string explorer = waitForWindow("^Project Explorer$", 10s);
-    ASSERT_FALSE(explorer.empty());
-    const QRect area = geometry(explorer);
+    ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// MINE_HOST"));
     auto renameAbout = [&](const QString& from, const std::string& to) {
-        activate(explorer);
-        key("Home");
-        std::optional<QPoint> at;
-        ASSERT_TRUE(waitUntil([&] { return (at = findText(grab(), area, from)).has_value(); }, 10s))
-            << shot("no-node-" + from.toStdString());
+        const std::optional<QPoint> at = explorerNode(from);
+        ASSERT_TRUE(at) << shot("no-node-" + from.toStdString());
         click(*at);
         key("F2");
         key("ctrl+a");
@@ -1137,34 +1265,64 @@ TEST_F(WebHostProgram, ARenameOfAnOpenPageTakesEveryFileAlongOrNone)
         key("Return");
     };
 
+    ASSERT_NO_FATAL_FAILURE(takesAboutAlongOrNone([&] { renameAbout("About", "About3"); }, "About3"));
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
+// A page open in the host whose code is saved, dragged in the Project Explorer onto a folder (a real press, a motion
+// in steps past the drag distance, a release): with its document read-only the move is refused before anything
+// moves and every file keeps its bytes; writable, its document, page file and code file go into the folder together,
+// the code as it was saved, and the project lists the page there.
+TEST_F(WebHostProgram, ADragOfAnOpenPageIntoAFolderTakesEveryFileAlongOrNone)
+{
+    ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// MINE_DRAG"));
+    auto dragAboutOntoProducts = [&] {
+        const std::optional<QPoint> folder = explorerNode("Products"), page = explorerNode("About");
+        ASSERT_TRUE(page && folder) << shot("drag-no-nodes");
+        // One input run, so that the steps keep their pace whatever the machine's load: the press, motions past the
+        // drag distance with time between them for the drag to begin, a rest over the folder, the release.
+        auto xy = [](QPoint p) { return std::vector<std::string>{std::to_string(p.x()), std::to_string(p.y())}; };
+        std::vector<std::string> args{"mousemove", "--sync", xy(*page)[0], xy(*page)[1], "mousedown", "1"};
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint p = *page + (*folder - *page) * i / 8;
+            args.insert(args.end(), {"sleep", "0.15", "mousemove", xy(p)[0], xy(p)[1]});
+        }
+        args.insert(args.end(), {"sleep", "0.4", "mousemove", xy(*folder + QPoint(2, 0))[0], xy(*folder)[1], "sleep",
+                                 "0.4", "mouseup", "1"});
+        ASSERT_TRUE(zv::test::xdotool(args));
+    };
+
     // The document read-only: refused, with the engine's reason, and no byte of any file changes.
-    fs::permissions(demo / "About.html", fs::perms(0444));
-    std::map<std::string, std::string> before = webBytes();
-    ASSERT_NO_FATAL_FAILURE(renameAbout("About", "About3"));
-    const std::string error = waitForWindow("^Error$", 20s);
-    ASSERT_FALSE(error.empty()) << shot("read-only-no-error");
-    EXPECT_EQ(webBytes(), before);
-    activate(error);
-    key("Return");
-    ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty(); }, 20s)) << shot("error-kept");
-    EXPECT_EQ(webBytes(), before);
-    fs::permissions(demo / "About.html", fs::perms(0644));
+    ASSERT_NO_FATAL_FAILURE(takesAboutAlongOrNone(dragAboutOntoProducts, "Products/About"));
+    EXPECT_EQ(host->wait(0ms), -1);
+}
 
-    // Writable: every file of the page under the new name, the old ones gone, the code as it was saved.
-    before = webBytes();
-    ASSERT_NO_FATAL_FAILURE(renameAbout("About", "About3"));
-    ASSERT_TRUE(waitUntil([&] { return !fs::exists(demo / "About.zvp") && fs::exists(demo / "About3.php"); }, 20s))
-        << shot("not-renamed");
-    std::map<std::string, std::string> after = webBytes();
-    EXPECT_EQ(after["About3.php"], before["About.php"]);
-    EXPECT_EQ(after["About3.html"], before["About.html"]);
-    EXPECT_TRUE(after.count("About3.zvp"));
-    EXPECT_NE(after["Demo.zvs"].find("\"About3.zvp\""), std::string::npos) << after["Demo.zvs"];
-    for (const char* gone : {"About.zvp", "About.html", "About.php"}) EXPECT_FALSE(after.count(gone)) << gone;
-    for (const auto& [file, bytes] : before)
-        if (file.rfind("About", 0) != 0 && file != "Demo.zvs") EXPECT_EQ(after[file], bytes) << file;
+// A page open in the host whose code is saved, renamed by its Name in the Properties window (a click on the value,
+// the new name typed, Return): with its document read-only the rename is refused before anything moves; writable,
+// its document, page file and code file go to the new name together and the project lists it there.
+TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongOrNone)
+{
+    ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// MINE_NAME"));
+    if (waitForWindow("^Properties$", 3s).empty()) zorvane({"Up", "Up", "Right", "Down", "Return"});
+    const std::string properties = waitForWindow("^Properties$", 20s);
+    ASSERT_FALSE(properties.empty()) << shot("name-no-properties");
+    auto nameAbout = [&](const QString& from, const std::string& to) {
+        const std::optional<QPoint> page = explorerNode(from);
+        ASSERT_TRUE(page) << shot("name-no-page");
+        click(*page);
+        std::optional<QPoint> name;
+        const QRect grid = geometry(properties);
+        // The page's own rows: its Name row, and its value right of the label, in the value column.
+        ASSERT_TRUE(waitUntil([&] { return (name = findText(grab(), grid, "Name")).has_value(); }, 10s))
+            << shot("name-no-row");
+        click(QPoint(grid.left() + grid.width() * 3 / 4, name->y()));
+        std::this_thread::sleep_for(500ms);
+        key("ctrl+a");
+        type(to);
+        key("Return");
+    };
 
-    EXPECT_TRUE(engineQuestion(2s).empty()) << shot("engine-asked");
+    ASSERT_NO_FATAL_FAILURE(takesAboutAlongOrNone([&] { nameAbout("About", "About4"); }, "About4"));
     EXPECT_EQ(host->wait(0ms), -1);
 }
 

@@ -110,10 +110,17 @@ CZVPage::CZVPage(std::shared_ptr<Engine> engine, CZVProject* project, const fs::
     markupAtGeneration_ = u8(html());
 }
 
+struct CZVPage::HostSave {
+    StagedPlan files;
+    bool renames = false;
+    fs::path path;
+};
+
 CZVPage::~CZVPage() { detachPage(); }
 
 void CZVPage::detachPage()
 {
+    hostSave_.reset();
     if (owner_ == nullptr && project_ == nullptr) return;
     cache_.detachAll();
     if (document_) document_->detach();
@@ -370,6 +377,17 @@ HRESULT CZVPage::save(Call& c, SaveWhat what)
 {
     if (!alive()) return objCheck(c);
     ComPtr<CZVPage> keep(this);
+    std::unique_ptr<HostSave> hostSave = std::move(hostSave_);
+    if (hostSave && hostSave->path == path_) {
+        // The host has written the page's document: the files staged before it did go in place.
+        std::vector<std::string> written;
+        if (HRESULT hr = hostSave->files.put(c, &written, true); hr != S_OK) return hr;
+        if (!alive()) return objCheck(c);
+        if (project_) project_->noteCarried(hostSave->files.plan(), written, hostSave->renames);
+        noteSaved(SaveWhat::Whole, hostSave->files.plan(), written);
+        return S_OK;
+    }
+    hostSave.reset();
     if (what == SaveWhat::Code && (!heldCode_ || heldCode_->declined) && filesAt_ == path_) return S_OK;
     // The page is saved whole or not at all: every file is checked (and asked about) before any is written.
     FilePlan plan;
@@ -388,12 +406,16 @@ HRESULT CZVPage::save(Call& c, SaveWhat what)
 HRESULT CZVPage::checkSave(Call& c)
 {
     if (!alive()) return objCheck(c);
+    hostSave_.reset();
     FilePlan plan;
     planSave(plan, SaveWhat::Whole);
-    bool renames = false;
+    auto hostSave = std::make_unique<HostSave>();
+    hostSave->path = path_;
     if (project_)
-        if (HRESULT hr = project_->planForPage(c, this, plan, &renames); FAILED(hr)) return hr;
-    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
+        if (HRESULT hr = project_->planForPage(c, this, plan, &hostSave->renames); FAILED(hr)) return hr;
+    // Staged now, so that a full disk refuses the save before the host writes the document.
+    if (HRESULT hr = stage(c, plan, hostSave->files); hr != S_OK) return hr;
+    hostSave_ = std::move(hostSave);
     // The user chose to save over what is there now: not asked again by this save.
     noteFileState();
     if (heldCode_) heldCode_->base = zv::paths::fileVersion(codeFile().string());
@@ -847,6 +869,7 @@ HRESULT CZVPage::Update(LONG what)
     case zvUpdateDropCode: dropHeldCode(); return S_OK;
     case zvUpdateDeclineCode: declineHeldCode(); return S_OK;
     case zvUpdateCheckSave: return checkSave(c);
+    case zvUpdateCancelSave: hostSave_.reset(); return S_OK;
     default:
         return c.fail(E_INVALIDARG, c.text("OM_E_BadUpdate", "%s is not a kind of update.", {std::to_string(what)}));
     }

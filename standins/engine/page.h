@@ -126,8 +126,8 @@ public:
     void planSave(FilePlan& plan, SaveWhat what);
     // A plan with the page's save carried out: the page's records take what it wrote (written: carryOut's).
     void noteSaved(SaveWhat what, const FilePlan& plan, const std::vector<std::string>& written);
-    // Whether a save may write every file it writes, asked before any is (the host asks before it writes the
-    // page's document): refused as the save would be, S_FALSE for a No; each Yes is not asked again.
+    // Before a host writes the page's document: the save's other files checked, asked about and written beside
+    // their targets (hostSave_), refused as the save would be, S_FALSE for a No; each Yes is not asked again.
     HRESULT checkSave(Call& c);
     // The page file was written with text by the project: what it now holds, and whether the page
     // still has changes it does not hold.
@@ -207,6 +207,12 @@ private:
         bool declined = false;  // see declineHeldCode
     };
     std::optional<HeldCode> heldCode_;
+    // A host's save between its check and its write of the page's document: the page's other files written
+    // beside their targets, for the page at path. Made by checkSave (zvUpdateCheckSave); put in place by the
+    // Update(0) after the host wrote the document; dropped (the staged files removed) when the host's write
+    // failed (zvUpdateCancelSave), by the next check or any other save, a move of the page, and its end.
+    struct HostSave;
+    std::unique_ptr<HostSave> hostSave_;
     // The code file as get_Content(1) last gave it: the base of the next held code.
     zv::paths::FileVersion codeShown_;
     std::string markupAtGeneration_;  // the HTML the code file was last generated with, as far as known

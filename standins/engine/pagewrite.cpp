@@ -214,8 +214,9 @@ HRESULT refuse(Call& c, const PlannedFile& f)
 
 }  // namespace
 
-HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* written, PlanStep step)
+HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
 {
+    out.drop();
     // A file the plan writes over that is a symbolic link is written where the link leads, and the link stays.
     std::vector<PlannedFile> files = plan.files;
     for (PlannedFile& f : files)
@@ -279,7 +280,7 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
             "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return S_FALSE;
     }
-    if (step == PlanStep::CheckOnly) return S_OK;
+    if (!write) return S_OK;
 
     // 3. Every new file beside its target: a full disk stops here, with nothing changed. What a killed operation
     // left beside them goes first.
@@ -310,6 +311,34 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
         }
     }
 
+    out.plan_ = plan;
+    out.files_ = std::move(files);
+    out.bytes_ = std::move(bytes);
+    out.before_ = std::move(before);
+    out.staged_ = std::move(staged);
+    out.ready_ = true;
+    return S_OK;
+}
+
+void StagedPlan::drop()
+{
+    for (const fs::path& s : staged_)
+        if (!s.empty()) ::unlink(s.c_str());
+    staged_.clear();
+    ready_ = false;
+    plan_.files.clear();
+    files_.clear();
+    bytes_.clear();
+    before_.clear();
+}
+
+HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWrote)
+{
+    if (!ready_) return E_UNEXPECTED;
+    const auto& files = files_;
+    auto& bytes = bytes_;
+    auto& staged = staged_;
+    auto& before = before_;
     // 4. Renamed in: each file there goes aside first, so that a failure puts every one back.
     struct Step {
         size_t index;
@@ -360,18 +389,28 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
         done.push_back(step);
         if (err != 0) {
             std::vector<std::string> notBack = putBack();
-            dropStaged();
+            // What a host wrote with this operation stays: the failure names it as saved.
+            std::string hostFiles;
+            for (const PlannedFile& h : files)
+                if (h.checkOnly && hostWrote) hostFiles += (hostFiles.empty() ? "" : ", ") + h.target.string();
+            const std::string failed = f.target.string();
+            drop();
             if (!notBack.empty()) {
                 std::string list;
                 for (const std::string& n : notBack) list += (list.empty() ? "" : ", ") + n;
                 return c.fail(E_FAIL, c.text("OM_E_PutBackFailed",
                                              "The file \"%s\" cannot be put in place: %s. These files could not "
                                              "be put back as they were: %s.",
-                                             {f.target.string(), std::strerror(err), list}));
+                                             {failed, std::strerror(err), list}));
             }
+            if (!hostFiles.empty())
+                return c.fail(E_FAIL, c.text("OM_E_SavedHostOnly",
+                                             "The file \"%s\" cannot be put in place: %s. Only \"%s\" was saved; "
+                                             "the page's other files are as they were.",
+                                             {failed, std::strerror(err), hostFiles}));
             return c.fail(E_FAIL,
                           c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
-                                 {f.target.string(), std::strerror(err)}));
+                                 {failed, std::strerror(err)}));
         }
     }
     std::set<fs::path> folders;
@@ -383,12 +422,23 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
     if (written) written->assign(files.size(), std::string());
     for (size_t i = 0; i < files.size(); ++i) {
         if (!bytes[i]) continue;
-        zv::paths::noteOwnWrite(plan.files[i].target.string(),
+        zv::paths::noteOwnWrite(plan_.files[i].target.string(),
                                 before[i] ? zv::paths::FileVersion::ofBytes(*before[i]) : zv::paths::FileVersion{},
                                 zv::paths::FileVersion::ofBytes(*bytes[i]));
         if (written) (*written)[i] = *bytes[i];
     }
+    // Every staged file is in place: nothing is left to drop, and the plan stays readable for the caller's notes.
+    staged_.clear();
+    ready_ = false;
     return S_OK;
+}
+
+HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* written, PlanStep step)
+{
+    StagedPlan staged;
+    if (HRESULT hr = stage(c, plan, staged, step == PlanStep::CarryOut); hr != S_OK || step == PlanStep::CheckOnly)
+        return hr;
+    return staged.put(c, written);
 }
 
 HRESULT writeCodeText(Call& c, const fs::path& file, std::u16string_view text)

@@ -73,6 +73,37 @@ enum class PlanStep { CarryOut, CheckOnly };
 HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* written = nullptr,
                  PlanStep step = PlanStep::CarryOut);
 
+// A plan checked, asked about and written beside its targets, not yet put in place: what a save stages
+// while a host writes the document the plan only checks. put() renames the files in (no room is needed
+// then, so a full disk has refused the plan already or refuses the host's write); drop(), or the end of
+// the record, removes the staged files and leaves every target as it was.
+class StagedPlan {
+public:
+    StagedPlan() = default;
+    StagedPlan(const StagedPlan&) = delete;
+    StagedPlan& operator=(const StagedPlan&) = delete;
+    ~StagedPlan() { drop(); }
+    const FilePlan& plan() const { return plan_; }
+    bool ready() const { return ready_; }  // staged and neither put nor dropped
+    // On S_OK *written holds, per plan entry, the bytes now at its target (carryOut's), and plan() is still the
+    // plan carried out. hostWrote: a host has
+    // written the plan's checked files with the same operation, and a failure says they were saved.
+    HRESULT put(Call& c, std::vector<std::string>* written, bool hostWrote = false);
+    void drop();
+
+private:
+    friend HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write);
+    FilePlan plan_;
+    std::vector<PlannedFile> files_;  // plan_'s entries with symbolic links followed: where put() writes
+    std::vector<std::optional<std::string>> bytes_, before_;
+    std::vector<fs::path> staged_;
+    bool ready_ = false;
+};
+
+// carryOut's checks, questions and writes beside the targets (write false: the checks and questions only):
+// S_OK with out staged, S_FALSE for a No, or the failure, with nothing written.
+HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write = true);
+
 // Generated code written over file (a plan of that file alone) in the encoding the file is in.
 HRESULT writeCodeText(Call& c, const fs::path& file, std::u16string_view text);
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "common/zvheldcode.h"
+#include "platform/com/dispatch.h"
 #include "platform/paths/files.h"
 #include "platform/testsupport/smallfilesystem.h"
 #include "platform/ui/messagebox.h"
@@ -91,6 +92,8 @@ public:
             project->Close();
         }
         ui.clear();
+        host.reset();
+        app->SetHostMode(zvHostIDE);
         openDemo();
         ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
         fs::create_directories(at("Archive"));
@@ -174,8 +177,51 @@ public:
         return read(at("Demo.zvs")).find("path=\"" + rel + "\"") != std::string::npos;
     }
 
+    // The page open in a web host, as the add-in binds it: the host shows its document (List.html, written
+    // when it opened) and answers for it.
+    void openInHost(IZVPage* page, const fs::path& document)
+    {
+        ASSERT_EQ(app->SetHostMode(zvHostFrontPage), S_OK);
+        Bstr html;
+        ASSERT_EQ(page->get_Content(0, &html), S_OK);
+        hostText = str(html);
+        if (!fs::exists(document)) {
+            ASSERT_EQ(zv::paths::writeFileAtomically(document.string(), hostText, 0644), 0);
+        }
+        host = std::make_unique<EventRecorder>();
+        host->onPageEvent = [this](DISPID id, std::vector<Variant>& a) {
+            if (id == zv::om::dispid::GetPageDocument && a.size() >= 3)
+                zv::disp_detail::writeBack(a[2], Variant(VARIANT_TRUE));
+            if (id == zv::om::dispid::GetPageContent && a.size() >= 2)
+                zv::disp_detail::writeBack(a[1], Variant(Bstr(hostText)));
+            // Asked for the document's text: the host puts it into the page.
+            if (id == zv::om::dispid::UpdatePageContent && !a.empty() && a[0].vt() == VT_DISPATCH)
+                if (ComPtr<IZVPage> p = ComPtr<IDispatch>(a[0].pdispVal()).as<IZVPage>())
+                    p->put_Content(0, Bstr(hostText));
+        };
+        host->watch(page, uuidof<_IPageEvents>());
+    }
+
+    // The host's File > Save of the page as the add-in has it: the page takes the document's text and has its
+    // other files staged, the host writes the document (whole or not at all), then the page's files go in place.
+    HRESULT hostSave(IZVPage* page, const fs::path& document)
+    {
+        page->Update(3);
+        if (HRESULT hr = page->Update(zvUpdateCheckSave); hr != S_OK) return hr;
+        if (zv::paths::isReadOnlyFile(document.string()) ||
+            zv::paths::writeFileAtomically(document.string(), hostText, 0644) != 0) {
+            page->Update(zvUpdateCancelSave);
+            hostRefused = true;
+            return E_FAIL;
+        }
+        return page->Update(0);
+    }
+
     ComPtr<IZVPage> list;
     std::string typed;
+    std::unique_ptr<EventRecorder> host;
+    std::string hostText;
+    bool hostRefused = false;  // the host's own write of the document failed (it says so itself)
 };
 
 struct Operation {
@@ -333,6 +379,19 @@ std::vector<Operation> PageWrites::operations()
              EXPECT_EQ(read(t.at("Products/List.php")), t.typed);
              EXPECT_TRUE(has(read(t.at("Products/List.zvp")), "Custom Code"));
          }},
+        // The page open in the web host: the host's save writes its document, the engine every other file.
+        {"the host's save of the page open in it",
+         [](PageWrites& t) { return t.hostSave(t.list.get(), t.at("Products/List.html")); },
+         [](PageWrites& t) {
+             t.openInHost(t.list.get(), t.at("Products/List.html"));
+             t.hostText += "<!-- HOST_TYPED -->";
+         },
+         [](PageWrites& t, const Files&) {
+             EXPECT_TRUE(has(read(t.at("Products/List.zvp")), "HOST_TYPED"));
+             EXPECT_TRUE(has(read(t.at("Products/List.html")), "HOST_TYPED"));
+             EXPECT_TRUE(has(read(t.at("Products/List.php")), kMine));
+             EXPECT_FALSE(t.holdsTyped());
+         }},
         {"delete", [](PageWrites& t) { return ComPtr<IZVObject>(t.list.as<IZVObject>())->Delete(); }, none,
          [](PageWrites& t, const Files&) {
              EXPECT_FALSE(fs::exists(t.at("Products/List.zvp")));
@@ -345,7 +404,8 @@ std::vector<Operation> PageWrites::operations()
 // How each operation ends against each obstacle of the first eight; any pair not named ends Whole.
 End expected(const std::string& op, Obstacle o)
 {
-    const bool saves = op == "Ctrl+S" || op == "Save All" || op == "close, Yes" || op.rfind("Add Custom", 0) == 0;
+    const bool saves = op == "Ctrl+S" || op == "Save All" || op == "close, Yes" || op.rfind("Add Custom", 0) == 0 ||
+                       op.rfind("the host's save", 0) == 0;
     const bool publishes = op.rfind("publish", 0) == 0;
     const bool folders = op == "folder rename" || op == "folder move";
     const bool moves = op == "rename" || op == "move" || folders || op == "delete";
@@ -527,13 +587,18 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
             project->Close();
         }
         ui.clear();
+        host.reset();
+        app->SetHostMode(zvHostIDE);
         fs::remove_all(demo);
         fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
         open(demo / "Demo.zvs");
     };
-    for (const char* way : {"Save All", "a page's save with a connection rename"}) {
+    const std::string hostWay = "the host's save of the page open in it";
+    int engineRefusals = 0, hostRefusals = 0;
+    for (const std::string& way :
+         {std::string("Save All"), std::string("a page's save with a connection rename"), hostWay}) {
         for (size_t room = 0; room < 8; ++room) {
-            SCOPED_TRACE(std::string(way) + ", room for " + std::to_string(room) + " blocks");
+            SCOPED_TRACE(way + ", room for " + std::to_string(room) + " blocks");
             openFresh();
             ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
             ComPtr<IZVPage> list = page("Products/List.zvp"), edit = page("Products/Edit.zvp");
@@ -542,7 +607,10 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
                 ASSERT_EQ(p->get_Content(1, &code), S_OK);
                 ASSERT_EQ(p->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n")), S_OK);
             }
-            if (std::string(way) != "Save All") {
+            if (way == hostWay) {
+                ASSERT_NO_FATAL_FAILURE(openInHost(list.get(), demo / "Products/List.html"));
+                hostText += "<!-- HOST_TYPED -->";
+            } else if (way != "Save All") {
                 ComPtr<IZVCollection> conns;
                 project->get_Collection(Bstr("Connections"), conns.put());
                 Variant conn;
@@ -551,23 +619,35 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
             }
             const Files before = snapshot(demo);
             fillLeaving(room);
-            const HRESULT hr = std::string(way) == "Save All" ? app->SaveAll(-1) : list->Save();
+            const HRESULT hr = way == "Save All" ? app->SaveAll(-1)
+                               : way == hostWay  ? hostSave(list.get(), demo / "Products/List.html")
+                                                 : list->Save();
             fs::remove(filler);
             const Files after = snapshot(demo);
             if (room == 0) EXPECT_TRUE(FAILED(hr));
             if (hr == S_OK) {
                 // Room enough: every file is written.
                 EXPECT_TRUE(has(read(demo / "Products/List.php"), kMine));
-                if (std::string(way) == "Save All") EXPECT_TRUE(has(read(demo / "Products/Edit.php"), kMine));
+                if (way == "Save All") EXPECT_TRUE(has(read(demo / "Products/Edit.php"), kMine));
+                if (way == hostWay)
+                    for (const char* f : {"Products/List.zvp", "Products/List.html"})
+                        EXPECT_TRUE(has(read(demo / f), "HOST_TYPED")) << f;
                 for (const char* f : {"Demo.zvs", "Products/List.zvp", "Customers/List.zvp"})
-                    if (std::string(way) != "Save All") EXPECT_FALSE(has(read(demo / f), "DemoDB")) << f;
+                    if (way != "Save All" && way != hostWay) EXPECT_FALSE(has(read(demo / f), "DemoDB")) << f;
                 continue;
             }
             EXPECT_TRUE(FAILED(hr));
-            EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+            if (!hostRefused) {
+                EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+            }
+            (hostRefused ? hostRefusals : engineRefusals) += way == hostWay;
+            hostRefused = false;
             EXPECT_EQ(differing(before, after), "");
         }
     }
+    // In the host the room ran out at the engine's files (the page file, the code file) and at the document.
+    EXPECT_GE(engineRefusals, 2);
+    EXPECT_GE(hostRefusals, 1);
 
     // Publishing the project over an earlier publish: the publish folder holds the whole new site or the old one.
     for (size_t room = 0; room < 32; room += 2) {
