@@ -48,6 +48,7 @@
 #include "platform/control/controlhost.h"
 #include "platform/registry/registry.h"
 #include "platform/testsupport/registration.h"
+#include "platform/testsupport/sanitizer/slowdown.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/demoengine.h"
 #include "platform/text/boundedmatch.h"
@@ -1051,7 +1052,8 @@ TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(e->view()->findNext()) << c.pattern;
-        EXPECT_LT(clock.elapsed(), kSearchBudgetMs + zv::text::kDeadlineMargin.count()) << c.pattern;
+        EXPECT_LT(clock.elapsed(), kSearchBudgetMs + (zv::text::kDeadlineMargin * zv::test::kSanitizerSlowdown).count())
+            << c.pattern;
         ASSERT_EQ(ui.calls().size(), 1u) << c.pattern;
         const std::string prefix = "The search for '" + c.pattern + "' was stopped: ";
         std::vector<std::string> said;

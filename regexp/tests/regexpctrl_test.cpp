@@ -19,6 +19,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/errorinfo.h"
+#include "platform/testsupport/sanitizer/slowdown.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/text/boundedmatch.h"
 
@@ -281,7 +282,8 @@ TEST_F(RegExpObject, StepsThatGrowWithTheTextEndByTheLimit)
         const auto began = std::chrono::steady_clock::now();
         zv::CallDeadlineScope scope(began + limit);
         EXPECT_EQ(failure(c.pattern.c_str(), c.text), c.said) << u8(c.pattern) << " on " << c.text.size();
-        EXPECT_LT(std::chrono::steady_clock::now() - began, limit + zv::text::kDeadlineMargin)
+        EXPECT_LT(std::chrono::steady_clock::now() - began,
+                  limit + zv::text::kDeadlineMargin * zv::test::kSanitizerSlowdown)
             << u8(c.pattern) << " on " << c.text.size();
     }
 }
@@ -307,7 +309,7 @@ TEST_F(RegExpObject, SixSearchesAtOnceEachEndByTheLimit)
     for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(statuses[i], SearchStatus::TooComplex) << i;
-        EXPECT_LT(took[i], limit + zv::text::kDeadlineMargin) << i;
+        EXPECT_LT(took[i], limit + zv::text::kDeadlineMargin * zv::test::kSanitizerSlowdown) << i;
     }
 }
 
@@ -345,7 +347,9 @@ TEST_F(RegExpObject, LongRunsThroughARepeatMatchWhole)
 // A run through a repeated group longer than the matcher's memory allows: said as such.
 TEST_F(RegExpObject, ARunBeyondTheMemoryIsSaidAsSuch)
 {
-    EXPECT_EQ(failure(u"{(.|\n)+}", std::u16string(8'000'000, u'q')),
+    // Some 2.5 million characters reach the memory limit; well past it, so that the run gets there long before
+    // its five seconds on a loaded machine.
+    EXPECT_EQ(failure(u"{(.|\n)+}", std::u16string(4'000'000, u'q')),
               "The pattern needs more memory than it may have to match this text.");
 }
 

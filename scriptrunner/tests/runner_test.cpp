@@ -19,6 +19,7 @@
 #include "platform/com/calldeadline.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
+#include "platform/testsupport/sanitizer/slowdown.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/testlogger.h"
 #include "platform/text/boundedmatch.h"
@@ -71,7 +72,8 @@ protected:
         const auto began = zv::CallClock::now();
         EXPECT_EQ(run(script.c_str()), E_FAIL) << prepare;
         // The run ends as late after its limit as a search may end after its deadline, the compile counted.
-        EXPECT_LT(zv::CallClock::now() - began, limit + zv::text::kDeadlineMargin) << prepare;
+        EXPECT_LT(zv::CallClock::now() - began, limit + zv::text::kDeadlineMargin * zv::test::kSanitizerSlowdown)
+            << prepare;
         EXPECT_EQ(page->result.toUtf8(), "searching");
         EXPECT_EQ(boxes(), (std::vector<std::string>{"Error|Source: Script runtime error\nDescription: The script was "
                                                      "stopped because it ran longer than its time limit of " +
