@@ -217,22 +217,29 @@ int scratchBeside(int fd)
 
 int takeRoomProof(int fd, size_t size)
 {
-    // Room plainly there is not asked for: the proof only spares a refused write its bytes.
     struct statvfs vfs {};
-    if (size == 0 || (::fstatvfs(fd, &vfs) == 0 && vfs.f_frsize > 0 && vfs.f_bavail / 2 > size / vfs.f_frsize + 256))
-        return 0;
+    const bool counted = ::fstatvfs(fd, &vfs) == 0 && vfs.f_frsize > 0;
+    // Room plainly there is not asked for: the proof only spares a refused write its bytes.
+    if (size == 0 || (counted && vfs.f_bavail / 2 > size / vfs.f_frsize + 256)) return 0;
     const int scratch = scratchBeside(fd);
-    if (scratch < 0) return 0;
-    int err = ::fallocate(scratch, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    int err = scratch < 0 ? EOPNOTSUPP : ::fallocate(scratch, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
     if (err != 0 && err != ENOSPC && err != EDQUOT) {
-        // No room reserved here (ext2): it is written.
-        const std::string zeros(size_t(1) << 20, '\0');
-        OwnBytes run;
-        err = 0;
-        for (size_t done = 0; err == 0 && done < size; done += zeros.size())
-            err = writeRun(scratch, std::string_view(zeros).substr(0, std::min(zeros.size(), size - done)), run);
+        // No room reserved here (ext2, or no file may be made beside this one). The bytes fill at
+        // least size / f_frsize new blocks wherever they start: more than are free is no room for
+        // anyone, refused before a byte is written, as bytes taken back from a file other programs
+        // append to can take theirs with them.
+        if (counted && size / vfs.f_frsize > vfs.f_bfree) {
+            err = ENOSPC;
+        } else if (scratch >= 0) {
+            // Else the room is written, in the scratch file.
+            const std::string zeros(size_t(1) << 20, '\0');
+            OwnBytes run;
+            err = 0;
+            for (size_t done = 0; err == 0 && done < size; done += zeros.size())
+                err = writeRun(scratch, std::string_view(zeros).substr(0, std::min(zeros.size(), size - done)), run);
+        }
     }
-    ::close(scratch);  // its room goes back with it
+    if (scratch >= 0) ::close(scratch);  // its room goes back with it
     return err == ENOSPC || err == EDQUOT ? err : 0;
 }
 

@@ -75,8 +75,9 @@ bool takeBack(int fd, OwnBytes& run);
 int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays = nullptr);
 
 // Whether the file system that holds fd has room for size more bytes, asked without changing the
-// file: of a file of its own beside it, unnamed, given the room and removed. 0 where the room is
-// there or cannot be asked for (no file may be made beside it), else ENOSPC or EDQUOT.
+// file: of a file of its own beside it, unnamed, given the room and removed. Where no such file may
+// be made, the file system's count of free blocks answers: no room where the bytes need more
+// blocks than are free. 0 where the room is there or cannot be told, else ENOSPC or EDQUOT.
 int takeRoomProof(int fd, size_t size);
 
 // A file's new bytes, by range: fills into with count of them from offset; 0 or an errno value.

@@ -1807,9 +1807,11 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
 
     // Another program appending to a log while a page's append to it and a replacement of its text
     // are refused for want of room: every line it wrote stays, in its order. As the superuser the
-    // room is proven beside the log, so nothing is written; an ordinary user in a folder not
-    // theirs writes until the disk is full and takes back what it can: bytes another program's
-    // line came after stay, and the page is told so.
+    // room is proven beside the log; an ordinary user in a folder not theirs, where no file may be
+    // made, is refused by the count of free blocks: nothing is written either way, and so nothing
+    // is taken back (on ext2 another program's line waiting on the log lands between a look at
+    // its length and a cut). Where bytes were written all the same, what another program's line
+    // came after stays, and the page is told so.
     const fs::path logs = disk / "logs";
     fs::create_directories(logs);
     const fs::path log = logs / "log.txt";
@@ -1880,9 +1882,7 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
             failures +=
                 disk.filename().string() + ": of " + std::to_string(lines.size()) + " lines, missing " + missing + "\n";
     };
-    // On ext2 a line the other program wrote can still go missing on a loaded machine (about one run in
-    // three with every core busy); until that is found the rows run on tmpfs only.
-    if (disk.filename() != "ext2") {
+    {
         std::string failures;
         prepare();
         appendWhileRefused(failures);
