@@ -303,7 +303,12 @@ constexpr size_t kBytesPiece = size_t(1) << 20;
 
 }  // namespace
 
-InPlaceReplacement::~InPlaceReplacement() { takeBack(fd_, tail_); }
+InPlaceReplacement::~InPlaceReplacement() { giveBack(); }
+
+void InPlaceReplacement::giveBack()
+{
+    if (!takeBack(fd_, tail_)) partStays_ = true;
+}
 
 int InPlaceReplacement::claim()
 {
@@ -332,7 +337,7 @@ int InPlaceReplacement::claim()
         if (err == 0) err = writeRun(fd_, piece, tail_);
     }
     if (::fcntl(fd_, F_SETFL, flags) != 0 && err == 0) err = errno;
-    if (err != 0) partStays_ = !takeBack(fd_, tail_);
+    if (err != 0) giveBack();
     return err;
 }
 

@@ -91,7 +91,7 @@ NewBytes bytesOfFile(int in);              // the file open as in, which must st
 // reserved or filled with the zeros they read as, the room for its growth proven, and the new
 // bytes past its old length appended at its end, an own run. put() then writes the rest over the
 // old bytes and only then cuts the file to its new length; the file's offset ends after the new
-// bytes. A claim never put takes back its run (takeBack) when the replacement ends.
+// bytes. A claim never put takes back its run (takeBack) when given back or when the replacement ends.
 class InPlaceReplacement {
 public:
     InPlaceReplacement(int fd, size_t size, NewBytes bytes) : fd_(fd), size_(size), bytes_(std::move(bytes)) {}
@@ -100,7 +100,10 @@ public:
     InPlaceReplacement& operator=(const InPlaceReplacement&) = delete;
     int claim();  // 0, ENOSPC or EDQUOT, or another errno value
     int put();
-    // Whether a claim that failed left some of its bytes, after another writer's bytes came after them.
+    // A claim not put taken back now; whatever stays of it is told by partStays.
+    void giveBack();
+    // Whether a claim that failed or was given back left some of its bytes, after another writer's
+    // bytes came after them.
     bool partStays() const { return partStays_; }
 
 private:

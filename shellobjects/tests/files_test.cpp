@@ -1933,6 +1933,60 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
     EXPECT_EQ(names, 4u);
 }
 
+// A copy that an ordinary user writes in place over the superuser's log, with room for all but the
+// last page of its bytes, while another program appends a line to the log as soon as the copy's first
+// bytes are in: the line stays, and what the page is told is true of what stays of the copy.
+TEST(ObjectsInScripts, ACopyInPlaceThatCannotFinishSaysWhatStays)
+{
+    TempDir dir;
+    SmallFileSystem tmpfs(dir / "tmpfs", "64m");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    // A folder of the superuser's, where the ordinary user may make no file to prove the room.
+    fs::create_directories(dir / "tmpfs/logs");
+    ::chmod((dir / "tmpfs/logs").c_str(), 0755);
+    const fs::path log = dir / "tmpfs/logs/log.txt";
+    std::ofstream(log, std::ios::binary) << "first\n";
+    ::chmod(log.c_str(), 0666);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        struct statvfs vfs {};
+        ::statvfs(log.c_str(), &vfs);
+        // As many bytes past the old ones as there are free pages, and a page less one: the free
+        // pages hold them all but the last.
+        const fs::path source = dir / "source.txt";
+        std::ofstream(source, std::ios::binary) << std::string(6 + vfs.f_bfree * vfs.f_frsize + vfs.f_frsize - 1, 'c');
+        std::atomic<bool> stop = false;
+        std::atomic<bool> lineWritten = false;
+        std::thread other([&] {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            for (struct stat st{}; fd >= 0 && !stop; std::this_thread::yield()) {
+                if (::fstat(fd, &st) == 0 && st.st_size > 6) {
+                    lineWritten = ::write(fd, "other\n", 6) == 6;
+                    break;
+                }
+            }
+            if (fd >= 0) ::close(fd);
+        });
+        ComPtr<CFileSysScript> fso = CFileSysScript::create();
+        const HRESULT hr = fso->CopyFile(Bstr(source.string()), Bstr(log.string()), 1);
+        const std::string said = takeError().description;
+        stop = true;
+        other.join();
+        const std::string logged = readFile(log);
+        const size_t ours = static_cast<size_t>(std::count(logged.begin(), logged.end(), 'c'));
+        const std::string nothing = "There is not enough room on the destination's disk. Nothing was copied.";
+        const std::string part =
+            "There is not enough room on the destination's disk. Part of the copy was written to "
+            "log.txt and stays, as another program wrote to the file after it.";
+        if (hr != fso::kDiskFull || said != (ours == 0 ? nothing : part))
+            failures += "the copy said \"" + said + "\" with " + std::to_string(ours) + " of its bytes in the log\n";
+        if (!logged.starts_with("first\n")) failures += "the log's first line changed\n";
+        if (lineWritten && logged.find("other\n") == std::string::npos)
+            failures += "the other program's line is lost\n";
+        if (ours == 0 && logged != (lineWritten ? "first\nother\n" : "first\n"))
+            failures += "the log holds other bytes\n";
+    });
+}
+
 // A copy or move of several matches that fails part way says which were done and which not, and
 // a folder copy whose names the destination cannot hold replaces none of its files.
 TEST(ObjectsInScripts, APartCopyOrMoveSaysWhatWasDone)
