@@ -1931,6 +1931,35 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
     size_t names = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(site)) ++names;
     EXPECT_EQ(names, 4u);
+
+    // An ordinary user's append that the free blocks could hold, but not with the block ext2 adds to
+    // find them, in a folder of the superuser's where no file may be made to prove the room: written
+    // until the disk is full, then taken back, every byte.
+    fs::remove(dir / "ext2/filler");
+    const fs::path band = dir / "ext2/band";
+    fs::create_directories(band);
+    ::chmod(band.c_str(), 0755);
+    const fs::path file = band / "file.txt";
+    std::ofstream(file, std::ios::binary) << std::string(2000, 'o');
+    ::chmod(file.c_str(), 0666);
+    fillDisk(dir / "ext2");
+    fs::resize_file(dir / "ext2/filler", fs::file_size(dir / "ext2/filler") - 64 * 1024);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        struct statvfs vfs {};
+        ::statvfs(file.c_str(), &vfs);
+        ComPtr<CFileSysScript> pages = CFileSysScript::create();
+        ComPtr<IDispatch> d;
+        if (pages->OpenTextFile(Bstr(file.string()), ForAppending, 0, TristateFalse, d.put()) != S_OK) {
+            failures += "the file did not open: " + takeError().description + "\n";
+            return;
+        }
+        ComPtr<fso::ITextStream> stream = d.as<fso::ITextStream>();
+        const HRESULT hr = stream->Write(Bstr(std::u16string(vfs.f_bfree * vfs.f_frsize, u'x')));
+        const std::string said = hr == fso::kDiskFull ? takeError().description : "not refused";
+        stream->Close();
+        if (said != kDiskFullNothingWritten) failures += "the append said \"" + said + "\"\n";
+        if (readFile(file) != std::string(2000, 'o')) failures += "the file changed\n";
+    });
 }
 
 // A copy that an ordinary user writes in place over the superuser's log, with room for all but the
