@@ -74,10 +74,11 @@ bool takeBack(int fd, OwnBytes& run);
 // and in partStays whether some of them stay, after another writer's bytes came after them.
 int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays = nullptr);
 
-// Whether the file system that holds fd has room for size more bytes, asked without changing the
-// file: of a file of its own beside it, unnamed, given the room and removed. Where no such file may
-// be made, the file system's count of free blocks answers: no room where the bytes need more
-// blocks than are free. 0 where the room is there or cannot be told, else ENOSPC or EDQUOT.
+// Whether the file system that holds fd has room for size more bytes at the file's end (the rest
+// of its last block holds some), asked without changing the file: of a file of its own beside it,
+// unnamed, given the room and removed. Where no such file may be made, the file system's count of
+// free blocks (those this user may take) answers: no room where the bytes need more blocks than
+// are free. 0 where the room is there or cannot be told, else ENOSPC or EDQUOT.
 int takeRoomProof(int fd, size_t size);
 
 // A file's new bytes, by range: fills into with count of them from offset; 0 or an errno value.
