@@ -238,7 +238,7 @@ private:
         if (err == 0) return S_OK;
         refused_ = true;
         if (err != ENOSPC && err != EDQUOT) return errnoFailure(err, false);
-        return fail(kDiskFull, partStays ? kDiskFullPartStays : kDiskFullNothingWritten);
+        return fail(kDiskFull, diskFullText(partStays));
     }
 
     std::u16string text_;

@@ -126,6 +126,11 @@ inline constexpr std::string_view kDiskFullNothingWritten =
 inline constexpr std::string_view kDiskFullPartStays =
     "The disk is full: there is no room for the text. Part of it was written and stays, as another program "
     "wrote to the file after it.";
+// Which of the two a page is told: whether part of its text stays.
+inline std::string_view diskFullText(bool partStays)
+{
+    return partStays ? kDiskFullPartStays : kDiskFullNothingWritten;
+}
 // What a page is told when text added to a file could not be written in the file's own encoding.
 inline constexpr std::string_view kEncodingUnknown =
     "The encoding of the file's text cannot be told from its bytes, so text added to it could mix two encodings. "
