@@ -2125,10 +2125,11 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
     });
 }
 
-// A copy that an ordinary user writes in place over the superuser's log, with room for all but the
-// last page of its bytes, while another program appends a line to the log as soon as the copy's first
-// bytes are in: the line stays, and what the page is told is true of what stays of the copy.
-TEST(ObjectsInScripts, ACopyInPlaceThatCannotFinishSaysWhatStays)
+// A copy by a page, and a save by the file manager, that an ordinary user writes in place over the
+// superuser's log, with room for all but the last page of its bytes, while another program appends
+// a line to the log as soon as the first new bytes are in: the line stays, and what the user is told
+// is true of what stays of the new bytes.
+TEST(ObjectsInScripts, ACopyOrSaveInPlaceThatCannotFinishSaysWhatStays)
 {
     TempDir dir;
     SmallFileSystem tmpfs(dir / "tmpfs", "64m");
@@ -2137,46 +2138,64 @@ TEST(ObjectsInScripts, ACopyInPlaceThatCannotFinishSaysWhatStays)
     fs::create_directories(dir / "tmpfs/logs");
     ::chmod((dir / "tmpfs/logs").c_str(), 0755);
     const fs::path log = dir / "tmpfs/logs/log.txt";
-    std::ofstream(log, std::ios::binary) << "first\n";
-    ::chmod(log.c_str(), 0666);
-    runUnprivileged(dir.path(), [&](std::string& failures) {
-        struct statvfs vfs {};
-        ::statvfs(log.c_str(), &vfs);
-        // As many bytes past the old ones as there are free pages, and a page less one: the free
-        // pages hold them all but the last.
-        const fs::path source = dir / "source.txt";
-        std::ofstream(source, std::ios::binary) << std::string(6 + vfs.f_bfree * vfs.f_frsize + vfs.f_frsize - 1, 'c');
-        std::atomic<bool> stop = false;
-        std::atomic<bool> lineWritten = false;
-        std::thread other([&] {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-            for (struct stat st{}; fd >= 0 && !stop; std::this_thread::yield()) {
-                if (::fstat(fd, &st) == 0 && st.st_size > 6) {
-                    lineWritten = ::write(fd, "other\n", 6) == 6;
-                    break;
+    const struct {
+        const char* name;
+        std::function<HRESULT(const std::string& text)> write;
+        std::string nothing, part;  // what the user is told
+    } writers[] = {
+        {"copy",
+         [&](const std::string& text) {
+             const fs::path source = dir / "source.txt";
+             std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+             return CFileSysScript::create()->CopyFile(Bstr(source.string()), Bstr(log.string()), 1);
+         },
+         "There is not enough room on the destination's disk. Nothing was copied.",
+         "There is not enough room on the destination's disk. Part of the copy was written to log.txt and stays, as "
+         "another program wrote to the file after it."},
+        {"save",
+         [&](const std::string& text) { return CFileManager::create()->SaveXMLFile(Bstr(log.string()), Bstr(text)); },
+         "No space left on device.",
+         "No space left on device. Part of the text was written and stays, as another program wrote to the file "
+         "after it."},
+    };
+    for (const auto& writer : writers) {
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << "first\n";
+        ::chmod(log.c_str(), 0666);
+        runUnprivileged(dir.path(), [&](std::string& failures) {
+            struct statvfs vfs {};
+            ::statvfs(log.c_str(), &vfs);
+            // As many bytes past the old ones as there are free pages, and a page less one: the
+            // free pages and the rest of the log's page hold them all but the last few.
+            const std::string text(6 + vfs.f_bfree * vfs.f_frsize + vfs.f_frsize - 1, 'c');
+            std::atomic<bool> stop = false;
+            std::atomic<bool> lineWritten = false;
+            std::thread other([&] {
+                const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                for (struct stat st{}; fd >= 0 && !stop; std::this_thread::yield()) {
+                    if (::fstat(fd, &st) == 0 && st.st_size > 6) {
+                        lineWritten = ::write(fd, "other\n", 6) == 6;
+                        break;
+                    }
                 }
-            }
-            if (fd >= 0) ::close(fd);
+                if (fd >= 0) ::close(fd);
+            });
+            const HRESULT hr = writer.write(text);
+            const std::string said = takeError().description;
+            stop = true;
+            other.join();
+            const std::string logged = readFile(log);
+            const size_t ours = static_cast<size_t>(std::count(logged.begin(), logged.end(), 'c'));
+            if (hr == S_OK || said != (ours == 0 ? writer.nothing : writer.part))
+                failures += std::string(writer.name) + " said \"" + said + "\" with " + std::to_string(ours) +
+                            " of its bytes in the log\n";
+            if (!logged.starts_with("first\n"))
+                failures += std::string(writer.name) + ": the log's first line changed\n";
+            if (lineWritten && logged.find("other\n") == std::string::npos)
+                failures += std::string(writer.name) + ": the other program's line is lost\n";
+            if (ours == 0 && logged != (lineWritten ? "first\nother\n" : "first\n"))
+                failures += std::string(writer.name) + ": the log holds other bytes\n";
         });
-        ComPtr<CFileSysScript> fso = CFileSysScript::create();
-        const HRESULT hr = fso->CopyFile(Bstr(source.string()), Bstr(log.string()), 1);
-        const std::string said = takeError().description;
-        stop = true;
-        other.join();
-        const std::string logged = readFile(log);
-        const size_t ours = static_cast<size_t>(std::count(logged.begin(), logged.end(), 'c'));
-        const std::string nothing = "There is not enough room on the destination's disk. Nothing was copied.";
-        const std::string part =
-            "There is not enough room on the destination's disk. Part of the copy was written to "
-            "log.txt and stays, as another program wrote to the file after it.";
-        if (hr != fso::kDiskFull || said != (ours == 0 ? nothing : part))
-            failures += "the copy said \"" + said + "\" with " + std::to_string(ours) + " of its bytes in the log\n";
-        if (!logged.starts_with("first\n")) failures += "the log's first line changed\n";
-        if (lineWritten && logged.find("other\n") == std::string::npos)
-            failures += "the other program's line is lost\n";
-        if (ours == 0 && logged != (lineWritten ? "first\nother\n" : "first\n"))
-            failures += "the log holds other bytes\n";
-    });
+    }
 }
 
 // A copy or move of several matches that fails part way says which were done and which not, and
