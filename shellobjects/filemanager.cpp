@@ -248,7 +248,12 @@ HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
     } else {
         bytes = toTextMode(pVal.toUtf8());
     }
-    const int err = writeTextFile(name, bytes);
+    bool partStays = false;
+    const int err = writeTextFile(name, bytes, &partStays);
+    if ((err == ENOSPC || err == EDQUOT) && partStays)
+        return failWith(kProgId, std::string(err == ENOSPC ? "No space left on device." : "Disk quota exceeded.") +
+                                     " Part of the text was written and stays, as another program wrote to the file "
+                                     "after it.");
     if (err == ENOSPC) return failWith(kProgId, "No space left on device.");
     if (err == EBADF) return failWith(kProgId, "Bad file number.");
     // A pipe or device counts as a path that names no file, as for LoadXMLFile.

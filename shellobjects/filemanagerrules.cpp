@@ -67,7 +67,7 @@ std::string openErrorText(int err)
 
 namespace {
 
-int writeInPlace(const std::string& path, std::string_view bytes)
+int writeInPlace(const std::string& path, std::string_view bytes, bool* partStays)
 {
     // Never waits on a pipe, and writes nothing but a regular file: over its old bytes, cut only
     // once the new ones have their room, so a full disk leaves it as it was.
@@ -83,6 +83,8 @@ int writeInPlace(const std::string& path, std::string_view bytes)
         InPlaceReplacement replacement(fd, bytes.size(), bytesOf(bytes));
         err = replacement.claim();
         if (err == 0) err = replacement.put();
+        if (err != 0) replacement.giveBack();
+        if (partStays) *partStays = replacement.partStays();
     }
     if (::close(fd) != 0 && err == 0) err = errno;
     return err;
@@ -90,14 +92,16 @@ int writeInPlace(const std::string& path, std::string_view bytes)
 
 }  // namespace
 
-int writeTextFile(const std::string& path, std::string_view bytes)
+int writeTextFile(const std::string& path, std::string_view bytes, bool* partStays)
 {
+    if (partStays) *partStays = false;
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return errno;
     // A link to a file that does not exist yet: the file is made where the link points.
     struct stat link {};
-    if (!exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return writeInPlace(path, bytes);
+    if (!exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return writeInPlace(path, bytes, partStays);
     std::string target = path;
     if (exists) {
         if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -111,7 +115,7 @@ int writeTextFile(const std::string& path, std::string_view bytes)
     // A rename would give another user's file, or one with other names, a new identity.
     const bool replace = ::access(folder.c_str(), W_OK | X_OK) == 0 &&
                          (!exists || (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1));
-    return replace ? zv::paths::writeFileAtomically(path, bytes, 0644) : writeInPlace(path, bytes);
+    return replace ? zv::paths::writeFileAtomically(path, bytes, 0644) : writeInPlace(path, bytes, partStays);
 }
 
 std::string declaredEncoding(std::u16string_view text)

@@ -22,7 +22,9 @@ std::string openErrorText(int err);
 // of the caller's own in a folder the caller may write is replaced through a
 // temporary file, so that a failed write leaves it as it was; any other file
 // is written in place. A link that names no file yet makes that file (the link stays).
-int writeTextFile(const std::string& path, std::string_view bytes);
+// partStays tells whether part of a write in place that failed stays, as another program wrote
+// to the file after it.
+int writeTextFile(const std::string& path, std::string_view bytes, bool* partStays = nullptr);
 
 // The encoding an XML text's declaration names ("" without one).
 std::string declaredEncoding(std::u16string_view text);

@@ -238,7 +238,7 @@ private:
         if (err == 0) return S_OK;
         refused_ = true;
         if (err != ENOSPC && err != EDQUOT) return errnoFailure(err, false);
-        return fail(kDiskFull, partStays ? kDiskFullPartStays : kDiskFullNothingWritten);
+        return fail(kDiskFull, diskFullText(partStays));
     }
 
     std::u16string text_;
@@ -761,9 +761,14 @@ HRESULT moveFailure(int err)
     }
 }
 
-// The failure of a copy, which changed nothing in the destination.
-HRESULT copyFailure(int err, bool folder)
+// The failure of a copy, which changed nothing in the destination but the file partStaysIn names
+// (none: ""), where part of the bytes written in place stays, as another program wrote after them.
+HRESULT copyFailure(int err, bool folder, const std::string& partStaysIn)
 {
+    if ((err == ENOSPC || err == EDQUOT) && !partStaysIn.empty())
+        return fail(kDiskFull, "There is not enough room on the destination's disk. Part of the copy was written to " +
+                                   fileName(partStaysIn) +
+                                   " and stays, as another program wrote to the file after it.");
     if (err == ENOSPC || err == EDQUOT)
         return fail(kDiskFull, "There is not enough room on the destination's disk. Nothing was copied.");
     if (err == EINVAL) return fail(kBadFileName, kNotAFile);
@@ -1095,6 +1100,7 @@ public:
         }
         if (ec) {
             putBack();
+            takeBack();  // now, so that what stays of a claim is known to the answer
             return;
         }
         for (Staged& s : staged_) {
@@ -1107,6 +1113,10 @@ public:
         marks_.unmark();
         madeFolders_.clear();
     }
+
+    // The file written in place where part of the copy's bytes stays after it failed, as another
+    // program wrote after them; "" where none does.
+    const std::string& partStaysIn() const { return partStaysIn_; }
 
 private:
     // One file of the copy, ended by the commit or by takeBack: a name it holds (temp, kept) is on
@@ -1148,7 +1158,7 @@ private:
     }
 
     // The names of s taken off the disk and its files closed.
-    static void drop(Staged& s)
+    void drop(Staged& s)
     {
         inFolder(s.folder, [&](int dir) {
             for (const std::string* name : {&s.temp, &s.kept})
@@ -1173,9 +1183,14 @@ private:
         if (const int err = s.replacement->claim(); err != 0) ec.assign(err, std::generic_category());
     }
 
-    static void close(Staged& s)
+    void close(Staged& s)
     {
-        s.replacement.reset();  // a claim not written is taken back first
+        // A claim not written is taken back first.
+        if (s.replacement) {
+            s.replacement->giveBack();
+            if (s.replacement->partStays()) partStaysIn_ = s.to;
+        }
+        s.replacement.reset();
         if (s.source >= 0) ::close(s.source);
         if (s.target >= 0) ::close(s.target);
         s.source = s.target = -1;
@@ -1229,6 +1244,7 @@ private:
 
     std::vector<Staged> staged_;
     std::vector<std::string> madeFolders_;  // outermost first
+    std::string partStaysIn_;               // a file written in place where part of a claim stays
     CopyMarks marks_;                       // unmarked once staged_ has no name left
 };
 
@@ -1271,7 +1287,7 @@ HRESULT copyFile(const std::string& source, const std::string& destination, bool
     StagedCopy copy;
     copy.file(source, to, ec);
     if (!ec) copy.commit(parentFolderName(absolutePathName(to)), ec);
-    return ec ? copyFailure(ec.value(), false) : S_OK;
+    return ec ? copyFailure(ec.value(), false, copy.partStaysIn()) : S_OK;
 }
 
 HRESULT copyFolder(const std::string& source, const std::string& destination, bool overwrite)
@@ -1285,7 +1301,7 @@ HRESULT copyFolder(const std::string& source, const std::string& destination, bo
     StagedCopy copy;
     stageTree(copy, source, to, ec);
     if (!ec) copy.commit(parentFolderName(absolutePathName(to)), ec);
-    return ec ? copyFailure(ec.value(), true) : S_OK;
+    return ec ? copyFailure(ec.value(), true, copy.partStaysIn()) : S_OK;
 }
 
 HRESULT moveItem(const std::string& source, const std::string& destination)

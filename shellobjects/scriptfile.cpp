@@ -106,7 +106,7 @@ HRESULT CScriptFile::Write(const Bstr& String, LONG FileID)
     // A write the disk has no room for is taken back and said, as a refused text is.
     bool partStays = false;
     if (const int err = writeAllOrNothing(FileID, *encoded, &partStays); err == ENOSPC || err == EDQUOT)
-        return failWith(kScriptFileProgId, partStays ? kDiskFullPartStays : kDiskFullNothingWritten);
+        return failWith(kScriptFileProgId, diskFullText(partStays));
     return S_OK;
 }
 

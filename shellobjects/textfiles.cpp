@@ -217,22 +217,39 @@ int scratchBeside(int fd)
 
 int takeRoomProof(int fd, size_t size)
 {
-    // Room plainly there is not asked for: the proof only spares a refused write its bytes.
     struct statvfs vfs {};
-    if (size == 0 || (::fstatvfs(fd, &vfs) == 0 && vfs.f_frsize > 0 && vfs.f_bavail / 2 > size / vfs.f_frsize + 256))
-        return 0;
-    const int scratch = scratchBeside(fd);
-    if (scratch < 0) return 0;
-    int err = ::fallocate(scratch, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
-    if (err != 0 && err != ENOSPC && err != EDQUOT) {
-        // No room reserved here (ext2): it is written.
-        const std::string zeros(size_t(1) << 20, '\0');
-        OwnBytes run;
-        err = 0;
-        for (size_t done = 0; err == 0 && done < size; done += zeros.size())
-            err = writeRun(scratch, std::string_view(zeros).substr(0, std::min(zeros.size(), size - done)), run);
+    const bool counted = ::fstatvfs(fd, &vfs) == 0 && vfs.f_frsize > 0;
+    // The bytes that go into the rest of the file's last block need no new room: a full disk
+    // still takes a line that fits there.
+    if (struct stat st{}; counted && ::fstat(fd, &st) == 0 && st.st_size % vfs.f_frsize != 0) {
+        const auto rest = static_cast<size_t>(vfs.f_frsize - st.st_size % vfs.f_frsize);
+        // The block is there, unless the file ends in a hole.
+        if (static_cast<uintmax_t>(st.st_blocks) * 512 >= static_cast<uintmax_t>(st.st_size))
+            size -= std::min(size, rest);
     }
-    ::close(scratch);  // its room goes back with it
+    // Blocks kept for the superuser are no room for another user.
+    const fsblkcnt_t usable = ::geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+    // Room plainly there is not asked for: the proof only spares a refused write its bytes.
+    if (size == 0 || (counted && vfs.f_bavail / 2 > size / vfs.f_frsize + 256)) return 0;
+    const int scratch = scratchBeside(fd);
+    int err = scratch < 0 ? EOPNOTSUPP : ::fallocate(scratch, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    if (err != 0 && err != ENOSPC && err != EDQUOT) {
+        // No room reserved here (ext2, or no file may be made beside this one). The bytes fill at
+        // least size / f_frsize new blocks wherever they start: more than this user may take is no
+        // room, refused before a byte is written, as bytes taken back from a file other programs
+        // append to can take theirs with them.
+        if (counted && size / vfs.f_frsize > usable) {
+            err = ENOSPC;
+        } else if (scratch >= 0) {
+            // Else the room is written, in the scratch file.
+            const std::string zeros(size_t(1) << 20, '\0');
+            OwnBytes run;
+            err = 0;
+            for (size_t done = 0; err == 0 && done < size; done += zeros.size())
+                err = writeRun(scratch, std::string_view(zeros).substr(0, std::min(zeros.size(), size - done)), run);
+        }
+    }
+    if (scratch >= 0) ::close(scratch);  // its room goes back with it
     return err == ENOSPC || err == EDQUOT ? err : 0;
 }
 
@@ -296,7 +313,12 @@ constexpr size_t kBytesPiece = size_t(1) << 20;
 
 }  // namespace
 
-InPlaceReplacement::~InPlaceReplacement() { takeBack(fd_, tail_); }
+InPlaceReplacement::~InPlaceReplacement() { giveBack(); }
+
+void InPlaceReplacement::giveBack()
+{
+    if (!takeBack(fd_, tail_)) partStays_ = true;
+}
 
 int InPlaceReplacement::claim()
 {
@@ -325,7 +347,7 @@ int InPlaceReplacement::claim()
         if (err == 0) err = writeRun(fd_, piece, tail_);
     }
     if (::fcntl(fd_, F_SETFL, flags) != 0 && err == 0) err = errno;
-    if (err != 0) partStays_ = !takeBack(fd_, tail_);
+    if (err != 0) giveBack();
     return err;
 }
 

@@ -74,9 +74,11 @@ bool takeBack(int fd, OwnBytes& run);
 // and in partStays whether some of them stay, after another writer's bytes came after them.
 int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays = nullptr);
 
-// Whether the file system that holds fd has room for size more bytes, asked without changing the
-// file: of a file of its own beside it, unnamed, given the room and removed. 0 where the room is
-// there or cannot be asked for (no file may be made beside it), else ENOSPC or EDQUOT.
+// Whether the file system that holds fd has room for size more bytes at the file's end (the rest
+// of its last block holds some), asked without changing the file: of a file of its own beside it,
+// unnamed, given the room and removed. Where no such file may be made, the file system's count of
+// free blocks (those this user may take) answers: no room where the bytes need more blocks than
+// are free. 0 where the room is there or cannot be told, else ENOSPC or EDQUOT.
 int takeRoomProof(int fd, size_t size);
 
 // A file's new bytes, by range: fills into with count of them from offset; 0 or an errno value.
@@ -90,7 +92,7 @@ NewBytes bytesOfFile(int in);              // the file open as in, which must st
 // reserved or filled with the zeros they read as, the room for its growth proven, and the new
 // bytes past its old length appended at its end, an own run. put() then writes the rest over the
 // old bytes and only then cuts the file to its new length; the file's offset ends after the new
-// bytes. A claim never put takes back its run (takeBack) when the replacement ends.
+// bytes. A claim never put takes back its run (takeBack) when given back or when the replacement ends.
 class InPlaceReplacement {
 public:
     InPlaceReplacement(int fd, size_t size, NewBytes bytes) : fd_(fd), size_(size), bytes_(std::move(bytes)) {}
@@ -99,7 +101,10 @@ public:
     InPlaceReplacement& operator=(const InPlaceReplacement&) = delete;
     int claim();  // 0, ENOSPC or EDQUOT, or another errno value
     int put();
-    // Whether a claim that failed left some of its bytes, after another writer's bytes came after them.
+    // A claim not put taken back now; whatever stays of it is told by partStays.
+    void giveBack();
+    // Whether a claim that failed or was given back left some of its bytes, after another writer's
+    // bytes came after them.
     bool partStays() const { return partStays_; }
 
 private:
@@ -121,6 +126,11 @@ inline constexpr std::string_view kDiskFullNothingWritten =
 inline constexpr std::string_view kDiskFullPartStays =
     "The disk is full: there is no room for the text. Part of it was written and stays, as another program "
     "wrote to the file after it.";
+// Which of the two a page is told: whether part of its text stays.
+inline std::string_view diskFullText(bool partStays)
+{
+    return partStays ? kDiskFullPartStays : kDiskFullNothingWritten;
+}
 // What a page is told when text added to a file could not be written in the file's own encoding.
 inline constexpr std::string_view kEncodingUnknown =
     "The encoding of the file's text cannot be told from its bytes, so text added to it could mix two encodings. "

@@ -1589,7 +1589,8 @@ std::string programAt(std::initializer_list<const char*> paths)
 // however the test ends.
 class Ext2Image {
 public:
-    Ext2Image(const fs::path& image, const fs::path& at) : at_(at)
+    // reserved: the percent of the blocks kept for the superuser.
+    Ext2Image(const fs::path& image, const fs::path& at, const char* reserved = "0") : at_(at)
     {
         const std::string mkfs = programAt({"/usr/sbin/mkfs.ext2", "/sbin/mkfs.ext2"});
         const std::string mount = programAt({"/usr/bin/mount", "/bin/mount"});
@@ -1604,7 +1605,7 @@ public:
         fs::create_directories(at);
         std::ofstream(image, std::ios::binary).close();
         fs::resize_file(image, 1 << 20);
-        const zv::test::RunResult made = zv::test::runProgram({mkfs, "-q", "-F", "-m", "0", image.string()});
+        const zv::test::RunResult made = zv::test::runProgram({mkfs, "-q", "-F", "-m", reserved, image.string()});
         if (made.exitCode != 0) {
             why_ = "mkfs.ext2 failed: " + made.output;
             return;
@@ -1807,9 +1808,11 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
 
     // Another program appending to a log while a page's append to it and a replacement of its text
     // are refused for want of room: every line it wrote stays, in its order. As the superuser the
-    // room is proven beside the log, so nothing is written; an ordinary user in a folder not
-    // theirs writes until the disk is full and takes back what it can: bytes another program's
-    // line came after stay, and the page is told so.
+    // room is proven beside the log; an ordinary user in a folder not theirs, where no file may be
+    // made, is refused by the count of free blocks: nothing is written either way, and so nothing
+    // is taken back (on ext2 another program's line waiting on the log lands between a look at
+    // its length and a cut). Where bytes were written all the same, what another program's line
+    // came after stays, and the page is told so.
     const fs::path logs = disk / "logs";
     fs::create_directories(logs);
     const fs::path log = logs / "log.txt";
@@ -1880,9 +1883,7 @@ void writeAndCopyEverywhere(const TempDir& dir, const fs::path& disk)
             failures +=
                 disk.filename().string() + ": of " + std::to_string(lines.size()) + " lines, missing " + missing + "\n";
     };
-    // On ext2 a line the other program wrote can still go missing on a loaded machine (about one run in
-    // three with every core busy); until that is found the rows run on tmpfs only.
-    if (disk.filename() != "ext2") {
+    {
         std::string failures;
         prepare();
         appendWhileRefused(failures);
@@ -1900,6 +1901,177 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnTmpfs)
     SmallFileSystem tmpfs(dir / "tmpfs", "1m");
     if (!tmpfs.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
     writeAndCopyEverywhere(dir, dir / "tmpfs");
+}
+
+// What a page's append of count characters to file is told when the disk refuses it: its
+// message, "not refused", or why the file did not open.
+std::string appendRefused(const fs::path& file, size_t count)
+{
+    ComPtr<CFileSysScript> fso = CFileSysScript::create();
+    ComPtr<IDispatch> d;
+    if (fso->OpenTextFile(Bstr(file.string()), ForAppending, 0, TristateFalse, d.put()) != S_OK)
+        return "the file did not open: " + takeError().description;
+    ComPtr<fso::ITextStream> stream = d.as<fso::ITextStream>();
+    const HRESULT hr = stream->Write(Bstr(std::u16string(count, u'x')));
+    const std::string said = hr == fso::kDiskFull ? takeError().description : "not refused";
+    stream->Close();
+    return said;
+}
+
+// Sets a file's times of access and change to a day long past, and tells its time of change.
+timespec agedBack(const fs::path& file)
+{
+    const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ::utimensat(AT_FDCWD, file.c_str(), old, 0);
+    return old[1];
+}
+
+bool changedSince(const fs::path& file, timespec when)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) != 0 || st.st_mtim.tv_sec != when.tv_sec || st.st_mtim.tv_nsec != when.tv_nsec;
+}
+
+// On the disk at disk, full: every writer and a copy in place, as the superuser and as an ordinary
+// user in a folder of theirs (the room proven beside the file) and in one of the superuser's (the
+// count of free blocks decides), write text that the free blocks and the rest of the file's last
+// block hold, to the byte; one byte more is refused, the file as it was, and an append refused
+// where the room is proven does not even touch it.
+void writeToTheLastByte(const TempDir& dir, const fs::path& disk)
+{
+    const std::string old(1000, 'o');
+    enum class Op { Append, Write, ScriptFile, Copy };
+    const std::pair<Op, const char*> ops[] = {
+        {Op::Append, "append"}, {Op::Write, "write"}, {Op::ScriptFile, "scriptfile"}, {Op::Copy, "copy"}};
+    constexpr uid_t kNobody = 65534;
+    const struct {
+        const char* name;
+        bool nobody;
+        uid_t owner;  // of the folder and its files
+        bool proven;  // a file may be made beside the target
+    } users[] = {{"root", false, 0, true}, {"nobody-own", true, kNobody, true}, {"nobody", true, 0, false}};
+    for (const auto& user : users) {
+        const fs::path folder = disk / user.name;
+        fs::create_directories(folder);
+        for (const auto& [op, name] : ops) {
+            const fs::path file = folder / (std::string(name) + ".txt");
+            std::ofstream(file, std::ios::binary) << old;
+            ::chmod(file.c_str(), 0666);
+            ::chown(file.c_str(), user.owner, user.owner);
+            // A second name: the copy is written in place.
+            if (op == Op::Copy) fs::create_hard_link(file, file.string() + ".other");
+        }
+        ::chown(folder.c_str(), user.owner, user.owner);
+        ::chmod(folder.c_str(), 0755);
+    }
+    fillDisk(disk);
+    for (const auto& user : users) {
+        auto checks = [&](std::string& failures) {
+            ComPtr<CFileSysScript> fso = CFileSysScript::create();
+            ComPtr<CScriptFile> sf = CScriptFile::create();
+            for (const auto& [op, name] : ops) {
+                const fs::path file = disk / user.name / (std::string(name) + ".txt");
+                for (const bool fits : {false, true}) {
+                    struct statvfs vfs {};
+                    ::statvfs(file.c_str(), &vfs);
+                    const size_t room = vfs.f_frsize - old.size() % vfs.f_frsize +
+                                        (user.nobody ? vfs.f_bavail : vfs.f_bfree) * vfs.f_frsize;
+                    const std::string added(fits ? room : room + 1, 'n');
+                    const std::string after = old + added;
+                    const timespec before = agedBack(file);
+                    HRESULT hr = S_OK;
+                    if (op == Op::ScriptFile) {
+                        LONG id = -1;
+                        hr = sf->Open(Bstr(file.string()), 0, &id);
+                        if (SUCCEEDED(hr)) {
+                            hr = sf->Write(Bstr(std::u16string(added.begin(), added.end())), id);
+                            sf->Close(id);
+                        }
+                    } else if (op == Op::Copy) {
+                        const fs::path source = dir.path() / (std::string(user.name) + "-source.txt");
+                        std::ofstream(source, std::ios::binary | std::ios::trunc) << after;
+                        hr = fso->CopyFile(Bstr(source.string()), Bstr(file.string()), 1);
+                    } else {
+                        ComPtr<IDispatch> d;
+                        hr = fso->OpenTextFile(Bstr(file.string()), op == Op::Append ? ForAppending : ForWriting, 0,
+                                               TristateFalse, d.put());
+                        if (SUCCEEDED(hr)) {
+                            ComPtr<fso::ITextStream> stream = d.as<fso::ITextStream>();
+                            const std::string text = op == Op::Append ? added : after;
+                            hr = stream->Write(Bstr(std::u16string(text.begin(), text.end())));
+                            const HRESULT closed = stream->Close();
+                            if (SUCCEEDED(hr)) hr = closed;
+                        }
+                    }
+                    const std::string said = SUCCEEDED(hr) ? "ok" : takeError().description;
+                    const std::string what = disk.filename().string() + ", " + user.name + ", " + name + " of " +
+                                             (fits ? "the room" : "a byte more");
+                    const std::string expected =
+                        fits             ? "ok"
+                        : op == Op::Copy ? "There is not enough room on the destination's disk. Nothing was copied."
+                                         : std::string(kDiskFullNothingWritten);
+                    if (said != expected) failures += what + ": said \"" + said + "\"\n";
+                    if (readFile(file) != (fits ? after : old))
+                        failures += what + ": the file holds " + std::to_string(readFile(file).size()) + " bytes\n";
+                    // (Claiming the old bytes' blocks to write over them marks the file changed.)
+                    if (!fits && user.proven && (op == Op::Append || op == Op::ScriptFile) &&
+                        changedSince(file, before))
+                        failures += what + ": the file was written to\n";
+                    if (fits) {
+                        // Back as it was, for the next writer.
+                        std::ofstream(file, std::ios::binary | std::ios::trunc) << old;
+                    }
+                }
+            }
+        };
+        if (user.nobody) {
+            runUnprivileged(dir.path(), checks);
+        } else {
+            std::string failures;
+            checks(failures);
+            EXPECT_EQ(failures, "");
+        }
+    }
+    fs::remove(disk / "filler");
+    for (const auto& user : users) fs::remove_all(disk / user.name);
+}
+
+TEST(ObjectsInScripts, AWriteThatTheLastPageOfAFullTmpfsHoldsIsMade)
+{
+    TempDir dir;
+    SmallFileSystem tmpfs(dir / "tmpfs", "1m");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    writeToTheLastByte(dir, dir / "tmpfs");
+}
+
+TEST(ObjectsInScripts, AWriteThatTheLastBlockOfAFullExt2Holds)
+{
+    TempDir dir;
+    {
+        Ext2Image ext2(dir / "ext2.img", dir / "ext2");
+        if (!ext2.mounted()) GTEST_SKIP() << ext2.why();
+        writeToTheLastByte(dir, dir / "ext2");
+    }
+
+    // An ordinary user's append to the superuser's file, in a folder of the superuser's, on a
+    // disk whose free blocks are all kept for the superuser: refused before a byte is written.
+    Ext2Image reserved(dir / "reserved.img", dir / "reserved", "10");
+    if (!reserved.mounted()) GTEST_SKIP() << reserved.why();
+    const fs::path file = dir.write("reserved/logs/log.txt", std::string(2000, 'o'));
+    ::chmod(file.c_str(), 0666);
+    fs::create_directories(dir / "reserved/mine");
+    ::chown((dir / "reserved/mine").c_str(), 65534, 65534);
+    const timespec before = agedBack(file);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        fillDisk(dir / "reserved/mine");
+        struct statvfs vfs {};
+        ::statvfs(file.c_str(), &vfs);
+        if (vfs.f_bavail != 0 || vfs.f_bfree < 4) failures += "the superuser's blocks are not all that is free\n";
+        const std::string said = appendRefused(file, 2 * vfs.f_frsize);
+        if (said != kDiskFullNothingWritten) failures += "the append said \"" + said + "\"\n";
+        if (readFile(file) != std::string(2000, 'o')) failures += "the file changed\n";
+        if (changedSince(file, before)) failures += "the file was written to\n";
+    });
 }
 
 // ext2 reserves no room ahead for a file (no fallocate): the room is claimed by writing.
@@ -1931,6 +2103,99 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
     size_t names = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(site)) ++names;
     EXPECT_EQ(names, 4u);
+
+    // An ordinary user's append that the free blocks could hold, but not with the block ext2 adds to
+    // find them, in a folder of the superuser's where no file may be made to prove the room: written
+    // until the disk is full, then taken back, every byte.
+    fs::remove(dir / "ext2/filler");
+    const fs::path band = dir / "ext2/band";
+    fs::create_directories(band);
+    ::chmod(band.c_str(), 0755);
+    const fs::path file = band / "file.txt";
+    std::ofstream(file, std::ios::binary) << std::string(2000, 'o');
+    ::chmod(file.c_str(), 0666);
+    fillDisk(dir / "ext2");
+    fs::resize_file(dir / "ext2/filler", fs::file_size(dir / "ext2/filler") - 64 * 1024);
+    runUnprivileged(dir.path(), [&](std::string& failures) {
+        struct statvfs vfs {};
+        ::statvfs(file.c_str(), &vfs);
+        const std::string said = appendRefused(file, vfs.f_bfree * vfs.f_frsize);
+        if (said != kDiskFullNothingWritten) failures += "the append said \"" + said + "\"\n";
+        if (readFile(file) != std::string(2000, 'o')) failures += "the file changed\n";
+    });
+}
+
+// A copy by a page, and a save by the file manager, that an ordinary user writes in place over the
+// superuser's log, with room for all but the last page of its bytes, while another program appends
+// a line to the log as soon as the first new bytes are in: the line stays, and what the user is told
+// is true of what stays of the new bytes.
+TEST(ObjectsInScripts, ACopyOrSaveInPlaceThatCannotFinishSaysWhatStays)
+{
+    TempDir dir;
+    SmallFileSystem tmpfs(dir / "tmpfs", "64m");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    // A folder of the superuser's, where the ordinary user may make no file to prove the room.
+    fs::create_directories(dir / "tmpfs/logs");
+    ::chmod((dir / "tmpfs/logs").c_str(), 0755);
+    const fs::path log = dir / "tmpfs/logs/log.txt";
+    const struct {
+        const char* name;
+        std::function<HRESULT(const std::string& text)> write;
+        std::string nothing, part;  // what the user is told
+    } writers[] = {
+        {"copy",
+         [&](const std::string& text) {
+             const fs::path source = dir / "source.txt";
+             std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+             return CFileSysScript::create()->CopyFile(Bstr(source.string()), Bstr(log.string()), 1);
+         },
+         "There is not enough room on the destination's disk. Nothing was copied.",
+         "There is not enough room on the destination's disk. Part of the copy was written to log.txt and stays, as "
+         "another program wrote to the file after it."},
+        {"save",
+         [&](const std::string& text) { return CFileManager::create()->SaveXMLFile(Bstr(log.string()), Bstr(text)); },
+         "No space left on device.",
+         "No space left on device. Part of the text was written and stays, as another program wrote to the file "
+         "after it."},
+    };
+    for (const auto& writer : writers) {
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << "first\n";
+        ::chmod(log.c_str(), 0666);
+        runUnprivileged(dir.path(), [&](std::string& failures) {
+            struct statvfs vfs {};
+            ::statvfs(log.c_str(), &vfs);
+            // As many bytes past the old ones as there are free pages, and a page less one: the
+            // free pages and the rest of the log's page hold them all but the last few.
+            const std::string text(6 + vfs.f_bfree * vfs.f_frsize + vfs.f_frsize - 1, 'c');
+            std::atomic<bool> stop = false;
+            std::atomic<bool> lineWritten = false;
+            std::thread other([&] {
+                const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                for (struct stat st{}; fd >= 0 && !stop; std::this_thread::yield()) {
+                    if (::fstat(fd, &st) == 0 && st.st_size > 6) {
+                        lineWritten = ::write(fd, "other\n", 6) == 6;
+                        break;
+                    }
+                }
+                if (fd >= 0) ::close(fd);
+            });
+            const HRESULT hr = writer.write(text);
+            const std::string said = takeError().description;
+            stop = true;
+            other.join();
+            const std::string logged = readFile(log);
+            const size_t ours = static_cast<size_t>(std::count(logged.begin(), logged.end(), 'c'));
+            if (hr == S_OK || said != (ours == 0 ? writer.nothing : writer.part))
+                failures += std::string(writer.name) + " said \"" + said + "\" with " + std::to_string(ours) +
+                            " of its bytes in the log\n";
+            if (!logged.starts_with("first\n"))
+                failures += std::string(writer.name) + ": the log's first line changed\n";
+            if (lineWritten && logged.find("other\n") == std::string::npos)
+                failures += std::string(writer.name) + ": the other program's line is lost\n";
+            if (ours == 0 && logged != (lineWritten ? "first\nother\n" : "first\n"))
+                failures += std::string(writer.name) + ": the log holds other bytes\n";
+        });
+    }
 }
 
 // A copy or move of several matches that fails part way says which were done and which not, and
