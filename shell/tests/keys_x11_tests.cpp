@@ -58,6 +58,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/testsupport/xwindows.h"
+#include "propertiessettled.h"
 #include "shelltestenv.h"
 #include "toolbarmanager.h"
 #include "zvviewhelper.h"
@@ -107,11 +108,11 @@ QPoint labelOf(QTreeWidget* tree, QTreeWidgetItem* node)
     return QPoint(std::min(r.left() + 24, r.right()), r.center().y());
 }
 
-// Counts the button releases a widget gets.
-class ReleasesSeen : public QObject {
+// Counts the events of a kind that a widget gets.
+class EventsSeen : public QObject {
 public:
-    explicit ReleasesSeen(QWidget* w) : widget_(w) { w->installEventFilter(this); }
-    ~ReleasesSeen() override
+    EventsSeen(QWidget* w, QEvent::Type type) : widget_(w), type_(type) { w->installEventFilter(this); }
+    ~EventsSeen() override
     {
         if (widget_) widget_->removeEventFilter(this);
     }
@@ -120,20 +121,38 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseButtonRelease) ++count;
+        if (e->type() == type_) ++count;
         return false;
     }
 
 private:
     QPointer<QWidget> widget_;
+    QEvent::Type type_;
 };
+
+// A double click with the left button at a place of a widget, then what else `then` tells xdotool to do (keys
+// typed at once), and the wait until the widget has taken it. A loaded machine may pass xdotool's two clicks to
+// the program farther apart than the desktop's double-click time: two clicks up to 5 s apart count meanwhile.
+bool doubleClickAt(QWidget* w, QPoint local, const std::vector<std::string>& then = {})
+{
+    const int usual = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(5000);
+    EventsSeen seen(w, QEvent::MouseButtonDblClick);
+    const QPoint g = w->mapToGlobal(local);
+    std::vector<std::string> args{
+        "mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "--repeat", "2", "1"};
+    args.insert(args.end(), then.begin(), then.end());
+    const bool done = zv::test::xdotool(args) && waitFor([&] { return seen.count > 0; }, 20s);
+    QApplication::setDoubleClickInterval(usual);
+    return done;
+}
 
 // A floating explorer's window activated with a click on its top node. The window manager activates
 // the window before it passes the press on, so the wait lasts until the click itself has reached the
 // tree: a press that comes late would choose the top node over the one the test chooses next.
 void activateWithAClick(QTreeWidget* tree)
 {
-    ReleasesSeen seen(tree->viewport());
+    EventsSeen seen(tree->viewport(), QEvent::MouseButtonRelease);
     tree->scrollToItem(tree->topLevelItem(0));
     ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, tree->topLevelItem(0))));
     ASSERT_TRUE(waitFor([&] { return seen.count > 0 && QApplication::activeWindow() == tree->window(); }, 20s));
@@ -224,25 +243,27 @@ protected:
         frame->showPane(pane);
         EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }));
         QWidget* caption = node->titleBarWidget();
-        EXPECT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
+        EXPECT_TRUE(doubleClickAt(caption, QPoint(caption->width() / 3, caption->height() / 2)));
         // Until the window manager has it: it maps the window it took, which the server then exposes.
         EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible() && exposed(node); }, 20s)) << pane;
         return node;
     }
-    // The Properties window shows the last of a series of choices once the series is over: true once no
-    // choice waits there to be shown.
-    bool propertiesSettled() const
-    {
-        QWidget* view = child("propertiesView");
-        if (!view) return false;
-        for (QTimer* t : view->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-            if (t->isActive()) return false;
-        return true;
-    }
+    bool propertiesSettled() const { return zv::shell::test::propertiesSettled(frame.get()); }
     // The keys are in the pane's editor and its window has the activation.
     static bool typingIn(QWidget* w)
     {
         return w->isVisible() && w->hasFocus() && QApplication::activeWindow() == w->window();
+    }
+    // The Code sheet's editor, once it is shown and has the keys in the active main window.
+    void codeSheetWithTheKeys(QsciScintilla*& editor)
+    {
+        ASSERT_TRUE(waitFor(
+            [&] {
+                auto* sheet = frame->viewHelper()->findChild<QWidget*>(QStringLiteral("codeSheet"));
+                editor = sheet ? sheet->findChild<QsciScintilla*>() : nullptr;
+                return editor && editor->isVisible() && keysIn(editor) && frame->isActiveWindow();
+            },
+            20s));
     }
     // The shown page's design sheet, once its document is loaded.
     QWebEngineView* loadedDesignSheet()
@@ -255,10 +276,9 @@ protected:
             },
             10s));
         if (!design) return nullptr;
-        const bool loaded = waitFor(
-            [&] { return sheetScript(design, "!!window.zv && document.readyState === 'complete'").toBool(); }, 20s);
+        // Its script has reported to the view, the caret is placed and the keys typed while it loaded went in.
+        const bool loaded = waitFor([&] { return design->property("takesKeys").toBool(); }, 20s);
         EXPECT_TRUE(loaded);
-        QTest::qWait(300);  // the sheet's script reports to the view
         return loaded ? design : nullptr;
     }
     // What a script of the design sheet's world answers (invalid when it does not within a while).
@@ -369,6 +389,12 @@ protected:
     {
         openPage("About.zvp");
         ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
+    }
+    // A double click on the Default page's node, where defaultNodeAt found it, and what `then` types at once.
+    bool doubleClickOnDefault(QPoint at, const std::vector<std::string>& then = {})
+    {
+        QWidget* rows = child<QTreeWidget>("projectTree")->viewport();
+        return doubleClickAt(rows, rows->mapFromGlobal(at), then);
     }
     // Where the Project Explorer shows the Default page's node on the screen now.
     void defaultNodeAt(QPoint& at)
@@ -663,13 +689,12 @@ std::string KeysInTheIde::typeIntoCodeFromTheEventsMenu(bool client, int depth, 
         return m;
     };
     EXPECT_TRUE(waitFor([&] { return mode() == zvModeCode; }, 10s));
-    QTest::qWait(1000);  // what the engine does after the command is done too
+    QsciScintilla* editor = nullptr;
+    codeSheetWithTheKeys(editor);
+    if (!editor) return {};
     EXPECT_TRUE(typed(code));
     // Saved once the sheet holds what was typed.
-    auto* sheet = frame->viewHelper()->findChild<QWidget*>(QStringLiteral("codeSheet"));
-    auto* editor = sheet ? sheet->findChild<QsciScintilla*>() : nullptr;
-    EXPECT_TRUE(editor);
-    EXPECT_TRUE(waitFor([&] { return editor && editor->text().contains(QString::fromStdString(code)); }, 20s));
+    EXPECT_TRUE(waitFor([&] { return editor->text().contains(QString::fromStdString(code)); }, 20s));
     EXPECT_TRUE(keys("ctrl+s"));
     Bstr file;
     page->get_CodeFile(&file);
@@ -775,8 +800,9 @@ void KeysInTheIde::refuseNamesInTheExplorer(bool floating)
         tree->scrollToItem(node);
         tree->setCurrentItem(node);
         tree->setFocus();
-        // Selecting a shown page brings it forward; the keys stay in the tree.
-        QTest::qWait(1000);
+        // Selecting a shown page brings it forward; the keys stay in the tree once the Properties window
+        // shows the node too.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
         ASSERT_TRUE(keysIn(tree));
         ASSERT_TRUE(keys("F2"));
         ASSERT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 20s));
@@ -876,7 +902,8 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
         tree->scrollToItem(nodeOf(tree, "About"));
         tree->setCurrentItem(nodeOf(tree, "About"));
         tree->setFocus();
-        QTest::qWait(1000);  // selecting a shown page brings it forward
+        // Selecting a shown page brings it forward, and the Properties window shows the node.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
         ASSERT_TRUE(keysIn(tree));
         ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
         ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "9 bad"));
@@ -1197,7 +1224,7 @@ TEST_F(FloatingPaneGoing, DockedOrClosedItHandsTheActivationToTheMainWindow)
             ASSERT_TRUE(clickAt(caption, gripper->closeBoxRect().center()));
             EXPECT_TRUE(waitFor([&] { return !node->isVisible(); }, 20s));
         } else {
-            ASSERT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
+            ASSERT_TRUE(doubleClickAt(caption, QPoint(caption->width() / 3, caption->height() / 2)));
             EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }, 20s));
         }
         EXPECT_TRUE(waitFor([&] { return frame->isActiveWindow(); }, 20s))
@@ -1350,8 +1377,7 @@ TEST_F(KeysInTheIde, APageOpenedFromTheExplorerTakesTyping)
 {
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
-    ASSERT_TRUE(zv::test::xdotool(
-        {"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "--repeat", "2", "1"}));
+    ASSERT_TRUE(doubleClickOnDefault(at));
     typeIntoTheShownPage();
 }
 
@@ -1360,8 +1386,7 @@ TEST_F(KeysInTheIde, KeysTypedWhileAPageOpensReachIt)
 {
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
-    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
-                                   "--repeat", "2", "1", "type", "--delay", "40", "Zq7"}));
+    ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
     QWebEngineView* design = loadedDesignSheet();
     ASSERT_TRUE(design);
     ComPtr<IZVPage> shown;
@@ -1384,8 +1409,7 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
     ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
     int moves = 0;  // loads of the sheet: Default's
     QObject::connect(sheet, &QWebEngineView::loadStarted, sheet, [&] { ++moves; });
-    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
-                                   "--repeat", "2", "1", "type", "--delay", "40", "Zq7"}));
+    ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
     auto shownName = [&] {
         ComPtr<IZVPage> shown;
         Bstr name;
@@ -1393,12 +1417,25 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
         return name.toUtf8();
     };
     // A page opened on two loaded cores may take half a minute.
-    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 60s)) << moves;
+    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 60s))
+        << moves << " " << shownName() << " " << [&] {
+               QTreeWidgetItem* current = child<QTreeWidget>("projectTree")->currentItem();
+               return current ? current->text(0).toStdString() : std::string("no current node");
+           }();
+    // Default may have taken the letters before the close reaches the program (a loaded machine): the close
+    // then asks whether to keep them, and the user says No.
+    const size_t asked = boxes.calls().size();
+    boxes.pushButton(IDNO);
     ASSERT_TRUE(keys("ctrl+F4"));
     ASSERT_TRUE(waitFor([&] { return shownName() == "About"; }, 20s)) << shownName();
+    for (size_t i = asked; i < boxes.calls().size(); ++i)
+        EXPECT_NE(boxes.calls()[i].text.find("Default"), std::string::npos) << boxes.calls()[i].text;
     QWebEngineView* design = loadedDesignSheet();
     ASSERT_TRUE(design);
-    QTest::qWait(1000);  // keys held for a page are given to it once its caret is placed
+    // Letters typed now reach About after any given to it before: once they show, the others would too.
+    ASSERT_TRUE(waitFor([&] { return keysIn(design); }, 20s));
+    ASSERT_TRUE(typed("Mk4"));
+    ASSERT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Mk4')").toBool(); }, 20s));
     EXPECT_FALSE(sheetScript(design, "document.body.innerText.includes('Zq7')").toBool());
     EXPECT_EQ(pageNow().find("Zq7"), std::string::npos);
     EXPECT_EQ(zv::test::readFile((demo.parent_path() / "Default.zvp").string()).find("Zq7"), std::string::npos);
@@ -1503,7 +1540,7 @@ TEST_F(KeysInTheIde, AFloatingBarsButtonLeavesTheKeysInThePage)
             bold = b;
     ASSERT_TRUE(bold);
     clickOnWord("sample");
-    ReleasesSeen released(bold);
+    EventsSeen released(bold, QEvent::MouseButtonRelease);
     ASSERT_TRUE(clickAt(bold, bold->rect().center()));
     ASSERT_TRUE(waitFor([&] { return released.count > 0; }, 20s)) << "the click reached B";
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(frame->viewHelper()); }, 20s))
@@ -1545,7 +1582,7 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
     ASSERT_TRUE(list);
     list->setExpanded(false);
     ASSERT_TRUE(scrolledTo(tree, list));
-    ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, list), "1", "2"));
+    ASSERT_TRUE(doubleClickAt(tree->viewport(), labelOf(tree, list)));
     ASSERT_TRUE(waitFor([&] { return mode() != zvModeHidden; }, 20s));
     EXPECT_NE(html(page.get()).find("<h1>Clients EXT</h1>"), std::string::npos) << html(page.get());
 
@@ -1554,7 +1591,7 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
     ASSERT_TRUE(waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 20s));
     ASSERT_TRUE(keys("l"));
     ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 20s));
-    QTest::qWait(500);
+    // The menu runs its command as it closes, within the same key: Save All is done once it is gone.
     EXPECT_NE(zv::test::readFile(file).find("<h1>Clients EXT</h1>"), std::string::npos);
     EXPECT_EQ(zv::test::readFile(file).find("<h1>Customers</h1>"), std::string::npos);
 }
@@ -1779,8 +1816,10 @@ void KeysInTheIde::typeIntoTheCodeSheetInGerman()
     ASSERT_NO_FATAL_FAILURE(restartInGerman());
     openPage("About.zvp");
     ASSERT_EQ(page->put_Mode(zvModeCode), S_OK);
-    QTest::qWait(1000);  // what the engine does after the switch
+    QsciScintilla* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(codeSheetWithTheKeys(editor));
     ASSERT_TRUE(typed("zq7();"));
+    ASSERT_TRUE(waitFor([&] { return editor->text().contains(QLatin1String("zq7();")); }, 20s));
 }
 
 void KeysInTheIde::restartInGerman()
