@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -384,10 +385,12 @@ protected:
     void restartInGerman();
     void typeIntoTheCodeSheetInGerman();
     void closeAndReadTheBox(QString& text, QStringList& buttons, const char* key = "alt+F4");
-    // About open, and where the Project Explorer shows the Default page's node on the screen.
+    // About open and its sheet loaded, and where the Project Explorer shows the Default page's node on the screen
+    // then (the explorer may move its rows while the sheet loads).
     void defaultInTheExplorer(QPoint& at)
     {
         openPage("About.zvp");
+        ASSERT_TRUE(loadedDesignSheet());
         ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
     }
     // A double click on the Default page's node, where defaultNodeAt found it, and what `then` types at once.
@@ -1397,6 +1400,52 @@ TEST_F(KeysInTheIde, KeysTypedWhileAPageOpensReachIt)
     EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
 }
 
+// Letters typed while a page opens, and more typed once it is ready but before its caret is placed (its renderer
+// held still meanwhile): all reach the page, in the order typed.
+TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedFollowThoseHeldForThePage)
+{
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
+    QWebEngineView* sheet = loadedDesignSheet();
+    ASSERT_TRUE(sheet);
+    // The renderer is stopped as the sheet says Default is ready, before the caret is placed, and goes on once the
+    // letters typed meanwhile have reached the program.
+    pid_t stopped = 0;
+    const std::unique_ptr<pid_t, void (*)(pid_t*)> goOn(&stopped, [](pid_t* pid) {
+        if (*pid > 0) ::kill(*pid, SIGCONT);
+    });
+    QAction relay;  // the sheet's ready(), which the test cannot name, passed on at once
+    QObject::connect(&relay, &QAction::triggered, [&] {
+        if (stopped == 0 && (stopped = sheet->page()->renderProcessPid()) > 0) ::kill(stopped, SIGSTOP);
+    });
+    ASSERT_TRUE(QObject::connect(sheet, SIGNAL(ready()), &relay, SLOT(trigger())));
+    ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
+    ASSERT_TRUE(waitFor([&] { return stopped > 0; }, 60s));
+    // Seen by the program before the sheet holds or passes it on: the last letter's release.
+    struct LastLetter : QObject {
+        bool released = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyRelease && o->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_5)
+                released = true;
+            return false;
+        }
+    } last;
+    qApp->installEventFilter(&last);
+    ASSERT_TRUE(keysIn(sheet));
+    ASSERT_TRUE(typed("Xw5"));
+    ASSERT_TRUE(waitFor([&] { return last.released; }, 20s));
+    ::kill(std::exchange(stopped, -1), SIGCONT);
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
+    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Xw5')").toBool(); }, 20s));
+    ComPtr<IZVPage> shown;
+    ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
+    EXPECT_NE(html(shown.get()).find("Zq7Xw5"), std::string::npos) << html(shown.get());
+}
+
 // Letters typed while a page opens, and the page closed at once (Ctrl+F4): the page shown instead does
 // not get them, nor does the closed page's file.
 TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
@@ -1405,10 +1454,14 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
     QWebEngineView* sheet = loadedDesignSheet();
     ASSERT_TRUE(sheet);
-    // The explorer may have moved its rows while About's sheet loaded.
-    ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
-    int moves = 0;  // loads of the sheet: Default's
-    QObject::connect(sheet, &QWebEngineView::loadStarted, sheet, [&] { ++moves; });
+    // Loads the sheet begins: Default's. A load that replaces one the browser still counts as going (About's
+    // images on a loaded machine) starts no loadStarted of its own; the sheet is not ready from its start.
+    int moves = 0;
+    QAction relay;  // the sheet's stateChanged(), which the test cannot name, passed on at once
+    QObject::connect(&relay, &QAction::triggered, [&] {
+        if (!sheet->property("ready").toBool()) ++moves;
+    });
+    ASSERT_TRUE(QObject::connect(sheet, SIGNAL(stateChanged()), &relay, SLOT(trigger())));
     ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
     auto shownName = [&] {
         ComPtr<IZVPage> shown;

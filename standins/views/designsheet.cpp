@@ -151,9 +151,13 @@ void DesignSheet::onReady(int generation)
 void DesignSheet::becameReady()
 {
     state_.ready = true;
+    // Keys typed from now on wait for the caret too, also those a reaction to ready lets through.
+    const bool place = std::exchange(caretWanted_, false) || !heldKeys_.empty();
+    placing_ = place;
+    const int generation = generation_;
     emit stateChanged();
     emit ready();
-    if (std::exchange(caretWanted_, false) || !heldKeys_.empty()) placeCaretThenKeys();
+    if (place && generation == generation_) placeCaretThenKeys();
 }
 
 void DesignSheet::placeCaretThenKeys()
