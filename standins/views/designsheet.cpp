@@ -232,7 +232,7 @@ void DesignSheet::onState(const QVariantMap& m)
 void DesignSheet::placeCaret()
 {
     if (state_.ready)
-        placeCaretThenKeys();
+        call(QStringLiteral("placeCaret"));
     else
         caretWanted_ = true;
 }

@@ -65,8 +65,8 @@ public:
     };
     std::optional<Caret> caret();
     // Puts the caret at the start of the page's text unless the selection is in it already (keys
-    // typed into a page without one go nowhere); a sheet still loading does it once it is ready. Keys typed
-    // until the caret is there are held and follow it.
+    // typed into a page without one go nowhere); a sheet still loading does it once it is ready, holding the keys
+    // typed until the caret is there.
     void placeCaret();
     // Forgets the keys held for the page that is loading: they were typed for a page no longer shown.
     void dropHeldKeys() { heldKeys_.clear(); }
