@@ -277,8 +277,15 @@ protected:
             },
             10s));
         if (!design) return nullptr;
-        // Its script has reported to the view, the caret is placed and the keys typed while it loaded went in.
-        const bool loaded = waitFor([&] { return design->property("takesKeys").toBool(); }, 20s);
+        // Its script has reported to the view, the caret is placed and the keys typed while it loaded went in; and
+        // the document has its style sheet and images, which the sheet's readiness does not wait for: a word's
+        // place measured before they apply is not where the page shows it.
+        const bool loaded = waitFor(
+            [&] {
+                return design->property("takesKeys").toBool() &&
+                       sheetScript(design, "document.readyState === 'complete'").toBool();
+            },
+            20s);
         EXPECT_TRUE(loaded);
         return loaded ? design : nullptr;
     }
@@ -296,6 +303,7 @@ protected:
     {
         QWebEngineView* design = loadedDesignSheet();
         ASSERT_TRUE(design);
+        const QString quoted = QLatin1String("'") + QLatin1String(word) + QLatin1String("'");
         const QString code =
             QStringLiteral(
                 "(function (w) { const t = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
@@ -303,11 +311,20 @@ protected:
                 " if (at < 0) continue; const r = document.createRange(); r.setStart(n, at);"
                 " r.setEnd(n, at + w.length); const b = r.getBoundingClientRect();"
                 " return [b.left + b.width / 2, b.top + b.height / 2]; } return []; })(%1)")
-                .arg(QLatin1String("'") + QLatin1String(word) + QLatin1String("'"));
+                .arg(quoted);
         const QVariantList at = sheetScript(design, code.toUtf8().constData()).toList();
         ASSERT_EQ(at.size(), 2) << word;
         ASSERT_TRUE(clickAt(design, QPoint(int(at[0].toDouble()), int(at[1].toDouble()))));
         ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(design); }, 20s));
+        // The click put the caret into the word.
+        const QString caretIn =
+            QStringLiteral(
+                "(function (w) { const s = getSelection(); if (!s.rangeCount) return false;"
+                " const r = s.getRangeAt(0); const n = r.startContainer; if (n.nodeType !== 3) return false;"
+                " for (let at = n.data.indexOf(w); at >= 0; at = n.data.indexOf(w, at + 1))"
+                " if (r.startOffset >= at && r.startOffset <= at + w.length) return true; return false; })(%1)")
+                .arg(quoted);
+        EXPECT_TRUE(waitFor([&] { return sheetScript(design, caretIn.toUtf8().constData()).toBool(); }, 20s)) << word;
         QTest::qWait(1500);  // the Properties window follows the caret once the choices are over
     }
     // Keys typed once the shown page's design sheet is loaded reach the page: its text holds them.
