@@ -398,6 +398,14 @@ std::vector<Operation> PageWrites::operations()
              EXPECT_FALSE(fs::exists(t.at("Products/List.php")));
              EXPECT_FALSE(t.listed("Products/List.zvp"));
          }},
+        {"folder delete", [](PageWrites& t) { return t.app->DeleteFolder(Bstr(t.at("Products").string())); }, none,
+         [](PageWrites& t, const Files&) {
+             EXPECT_FALSE(fs::exists(t.at("Products")));
+             EXPECT_FALSE(t.listed("Products/List.zvp"));
+             EXPECT_FALSE(t.listed("Products/Edit.zvp"));
+             EXPECT_TRUE(t.listed("Customers/List.zvp"));
+             EXPECT_TRUE(fs::exists(t.at("Customers/List.zvp")));
+         }},
     };
 }
 
@@ -408,7 +416,7 @@ End expected(const std::string& op, Obstacle o)
                        op.rfind("the host's save", 0) == 0;
     const bool publishes = op.rfind("publish", 0) == 0;
     const bool folders = op == "folder rename" || op == "folder move";
-    const bool moves = op == "rename" || op == "move" || folders || op == "delete";
+    const bool moves = op == "rename" || op == "move" || folders || op == "delete" || op == "folder delete";
     switch (o) {
     case Obstacle::None: return End::Whole;
     case Obstacle::ReadOnlyPage: return (saves || moves) && !folders ? End::AsItWas : End::Whole;
