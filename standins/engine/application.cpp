@@ -785,7 +785,9 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
         if (!relativeInside(dir, p->path())) listed.push_back(p->path());
     FilePlan plan;
     plan.remove(dir, std::nullopt);
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) plan.check(it->path());
+    // A link in it goes, not what it leads to: its folder is checked, not its target.
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_symlink()) plan.check(it->path());
     if (ec)
         return c.fail(E_FAIL,
                       c.text("OM_E_DeleteFailed", "\"%s\" cannot be deleted: %s.", {dir.string(), ec.message()}));

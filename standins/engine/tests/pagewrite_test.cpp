@@ -530,6 +530,28 @@ TEST_F(PageWrites, NoAndCancelKeepEveryFileAndTheTypedCodeUntilTheCloseIsDecided
     EXPECT_EQ(differing(again, snapshot(folder())), "");
 }
 
+// The host's Save As of the page open in it, onto a name whose code file or page file is the user's own, with
+// code typed: the engine writes none of the page's files over them (the host has written its new document).
+TEST_F(PageWrites, TheHostsSaveAsOntoTheUsersFilesWritesNoneOfThePagesFiles)
+{
+    for (const char* users : {"Products/List2.php", "Products/List2.zvp"}) {
+        SCOPED_TRACE(users);
+        prepare(Obstacle::None);
+        ASSERT_NO_FATAL_FAILURE(openInHost(list.get(), at("Products/List.html")));
+        ASSERT_EQ(zv::paths::writeFileAtomically(at(users).string(), "the user's own\n", 0644), 0);
+        const Files before = snapshot(folder());
+        ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/List2.html").string(), hostText, 0644), 0);
+        ASSERT_EQ(list->put_Path(Bstr(at("Products/List2.zvp").string())), S_OK);
+        list->Update(3);
+        EXPECT_TRUE(FAILED(list->Update(0)));
+        Files after = snapshot(folder());
+        after.erase("Products/List2.html");
+        EXPECT_EQ(differing(before, after), "");
+        EXPECT_TRUE(holdsTyped());
+        fs::remove(at("Products/List2.html"));
+    }
+}
+
 // A connection rename is one change of the project, whatever the user does meanwhile: a code file it cannot
 // rewrite refuses it before anything changes; a copy saved under another name and the common file the user
 // wrote meanwhile name the saved project's connection again when the change is dropped at Close Project.
