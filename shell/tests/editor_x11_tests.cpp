@@ -73,6 +73,13 @@ const bool kEditorShown = zv::test::shownWindows();
 // Real key presses through the X server to the focused window ("ctrl+f", "Escape").
 void pressKeys(const std::string& keys) { zv::test::xdotool({"key", "--clearmodifiers", keys}); }
 void typeText(const std::string& text) { zv::test::xdotool({"type", "--delay", "20", text}); }
+// Types text at the end of the editor's text, once the editor shows it.
+bool typedAtEnd(QsciScintilla* e, const std::string& text)
+{
+    pressKeys("ctrl+End");
+    typeText(text);
+    return waitFor([&] { return e->text().endsWith(QString::fromStdString(text)); }, 5s);
+}
 
 void screenshot(const char* name)
 {
@@ -702,9 +709,7 @@ TEST_F(PageTextInTheIde, F9AndSavePageAsTakeTheCodeSheetsUnsavedCode)
     ASSERT_TRUE(page);
     QsciScintilla* code = focusedSheet("codeSheet");
     ASSERT_TRUE(code);
-    pressKeys("ctrl+End");
-    typeText("// MINE_F9");
-    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_F9"); }, 5s));
+    ASSERT_TRUE(typedAtEnd(code, "// MINE_F9"));
     const fs::path list = folder() / "Products" / "List.php",
                    published = folder() / "publish" / "Products" / "List.php";
     pressKeys("F9");
@@ -715,9 +720,7 @@ TEST_F(PageTextInTheIde, F9AndSavePageAsTakeTheCodeSheetsUnsavedCode)
 
     code->setFocus();
     ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
-    pressKeys("ctrl+End");
-    typeText(" MINE_SAVEAS");
-    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("MINE_SAVEAS"); }, 5s));
+    ASSERT_TRUE(typedAtEnd(code, " MINE_SAVEAS"));
     const auto before = filesOf(folder());
     ui.pushPath((folder() / "Products" / "List2.zvp").string());
     pressKeys("alt+f");
@@ -747,9 +750,7 @@ TEST_F(PageTextInTheIde, ExitNoThenCancelKeepsTheTypedCode)
     ASSERT_EQ(grid->put_Attribute(Bstr("recordsPerPage"), Bstr("25")), S_OK);
     code->setFocus();
     ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
-    pressKeys("ctrl+End");
-    typeText("// MINE_EXIT");
-    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_EXIT"); }, 5s));
+    ASSERT_TRUE(typedAtEnd(code, "// MINE_EXIT"));
     const auto before = filesOf(folder());
     ASSERT_TRUE(exitNoThenCancel());
     EXPECT_EQ(ui.calls()[0].text, "Do you want to save the changes to the page \"List\"?");
@@ -781,9 +782,7 @@ TEST_F(PageTextInTheIde, ExitNoThenCancelGivesTheTabItsMarkBack)
     QsciScintilla* code = focusedSheet("codeSheet");
     ASSERT_TRUE(code);
     const QString name = pageCaption();
-    pressKeys("ctrl+End");
-    typeText("// MINE_MARK");
-    ASSERT_TRUE(waitFor([&] { return code->text().endsWith("// MINE_MARK"); }, 5s));
+    ASSERT_TRUE(typedAtEnd(code, "// MINE_MARK"));
     ASSERT_TRUE(waitFor([&] { return pageCaption() == name + " *"; }, 5s)) << pageCaption().toStdString();
     const auto before = filesOf(folder());
     ASSERT_TRUE(exitNoThenCancel());
@@ -797,6 +796,37 @@ TEST_F(PageTextInTheIde, ExitNoThenCancelGivesTheTabItsMarkBack)
     pressKeys("ctrl+z");
     EXPECT_TRUE(waitFor([&] { return !code->text().endsWith("// MINE_MARK"); }, 5s)) << code->text().toStdString();
     EXPECT_EQ(filesOf(folder()), before);
+}
+
+// The explorer's Delete on a folder holding a read-only page file (the page open, code typed into its Code
+// sheet): a box says why, the folder's node stays, every file keeps its bytes and the sheet its typed code.
+TEST_F(PageTextInTheIde, DeleteOfAFolderWithAReadOnlyPageFileDeletesNothing)
+{
+    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeCode);
+    ASSERT_TRUE(page);
+    QsciScintilla* code = focusedSheet("codeSheet");
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(typedAtEnd(code, "// MINE_DELETE"));
+    ASSERT_EQ(::chmod((folder() / "Products" / "List.zvp").c_str(), 0444), 0);
+    const auto before = filesOf(folder());
+    auto* tree = frame->findChild<QTreeWidget*>(QStringLiteral("projectTree"));
+    ASSERT_TRUE(tree);
+    auto products = [&] {
+        const auto found = tree->findItems(QStringLiteral("Products"), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(waitFor([&] { return products() != nullptr; }, 10s));
+    tree->scrollToItem(products());
+    tree->setCurrentItem(products());
+    tree->setFocus();
+    ASSERT_TRUE(waitFor([&] { return tree->hasFocus() && tree->currentItem() == products(); }, 5s));
+    pressKeys("Delete");
+    ASSERT_TRUE(waitFor([&] { return ui.calls().size() == 1 && !QApplication::activeModalWidget(); }, 20s));
+    EXPECT_NE(ui.calls()[0].text.find("read-only"), std::string::npos) << ui.calls()[0].text;
+    EXPECT_TRUE(products() != nullptr);
+    EXPECT_EQ(filesOf(folder()), before);
+    EXPECT_TRUE(code->text().endsWith("// MINE_DELETE"));
+    ::chmod((folder() / "Products" / "List.zvp").c_str(), 0644);
 }
 
 // Code-sheet text the file's code page cannot hold is refused by Ctrl+S; showing another

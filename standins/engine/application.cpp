@@ -777,19 +777,31 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
     if (!isInside(project->folder(), dir) || dir == project->folder() || !fs::is_directory(dir, ec))
         return c.fail(E_INVALIDARG, c.text("OM_E_FolderOutside", "The folder \"%s\" is not inside the project folder.",
                                            {dir.string()}));
-    // The project file's list is checked (and asked about) before anything closes or goes.
+    // The folder goes and the project file's list changes through one plan, checked (every file and folder in it
+    // too: a read-only one refuses, as a page's delete does), asked about and staged before anything closes or
+    // goes; the folder is set aside and removed only once the list is in place.
     std::vector<fs::path> listed;
     for (auto& p : project->pages())
         if (!relativeInside(dir, p->path())) listed.push_back(p->path());
     FilePlan plan;
+    plan.remove(dir, std::nullopt);
+    // A link in it goes, not what it leads to: its folder is checked, not its target.
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_symlink()) plan.check(it->path());
+    if (ec)
+        return c.fail(E_FAIL,
+                      c.text("OM_E_DeleteFailed", "\"%s\" cannot be deleted: %s.", {dir.string(), ec.message()}));
     project->planPageList(plan, listed);
-    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
-    project->noteChecked(plan);
+    StagedPlan staged;
+    if (HRESULT hr = stage(c, plan, staged); hr != S_OK) return hr;
     // The folder's open pages close first: a page whose host window its user kept keeps the folder and every file.
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) {
         if (!relativeInside(dir, p->path()) || p->mode() == zvModeHidden) continue;
         if (HRESULT hr = project->pagesObject()->closePage(c, p.get()); hr != S_OK) return hr;
     }
+    std::vector<std::string> written;
+    if (HRESULT hr = staged.put(c, &written); hr != S_OK) return hr;
+    project->noteCarried(plan, written, false);
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) {
         if (!relativeInside(dir, p->path())) continue;
         if (p->alive()) {
@@ -797,12 +809,6 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
             project->forgetPage(p.get());
         }
     }
-    fs::remove_all(dir, ec);
-    std::vector<std::string> written;
-    if (carryOut(c, plan, &written) == S_OK) project->noteCarried(plan, written, false);
-    if (ec)
-        return c.fail(E_FAIL,
-                      c.text("OM_E_DeleteFailed", "\"%s\" cannot be deleted: %s.", {dir.string(), ec.message()}));
     VARIANT_BOOL handled = VARIANT_FALSE;
     fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,
          {Variant(int32_t(zvFileDeleted)), Variant(static_cast<IDispatch*>(nullptr)), Variant(dir.string()),

@@ -349,6 +349,11 @@ void CZVPage::planSave(FilePlan& plan, SaveWhat what)
                        oldCode);
     else if (moved)
         plan.copy(oldCode, codeFile());
+    // At a new path a file already there is not the page's (the host's Save As asked about its document only):
+    // the save is refused rather than write over it.
+    if (moved)
+        for (PlannedFile& f : plan.files)
+            if (f.target == path_ || f.target == codeFile()) f.mustBeNew = true;
     // The document a host shows is written by the host with the same save, before or after the page file.
     if (shownByHost()) plan.check(documentFile());
 }

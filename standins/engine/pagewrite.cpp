@@ -415,7 +415,9 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     }
     std::set<fs::path> folders;
     for (const Step& s : done) {
-        if (!s.aside.empty()) ::unlink(s.aside.c_str());
+        // A folder the plan removes was set aside whole, and goes with everything in it.
+        std::error_code ec;
+        if (!s.aside.empty() && ::unlink(s.aside.c_str()) != 0 && errno == EISDIR) fs::remove_all(s.aside, ec);
         folders.insert(files[s.index].target.parent_path());
     }
     for (const fs::path& folder : folders) syncFolder(folder);

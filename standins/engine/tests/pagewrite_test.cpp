@@ -398,6 +398,14 @@ std::vector<Operation> PageWrites::operations()
              EXPECT_FALSE(fs::exists(t.at("Products/List.php")));
              EXPECT_FALSE(t.listed("Products/List.zvp"));
          }},
+        {"folder delete", [](PageWrites& t) { return t.app->DeleteFolder(Bstr(t.at("Products").string())); }, none,
+         [](PageWrites& t, const Files&) {
+             EXPECT_FALSE(fs::exists(t.at("Products")));
+             EXPECT_FALSE(t.listed("Products/List.zvp"));
+             EXPECT_FALSE(t.listed("Products/Edit.zvp"));
+             EXPECT_TRUE(t.listed("Customers/List.zvp"));
+             EXPECT_TRUE(fs::exists(t.at("Customers/List.zvp")));
+         }},
     };
 }
 
@@ -408,7 +416,7 @@ End expected(const std::string& op, Obstacle o)
                        op.rfind("the host's save", 0) == 0;
     const bool publishes = op.rfind("publish", 0) == 0;
     const bool folders = op == "folder rename" || op == "folder move";
-    const bool moves = op == "rename" || op == "move" || folders || op == "delete";
+    const bool moves = op == "rename" || op == "move" || folders || op == "delete" || op == "folder delete";
     switch (o) {
     case Obstacle::None: return End::Whole;
     case Obstacle::ReadOnlyPage: return (saves || moves) && !folders ? End::AsItWas : End::Whole;
@@ -520,6 +528,28 @@ TEST_F(PageWrites, NoAndCancelKeepEveryFileAndTheTypedCodeUntilTheCloseIsDecided
     EXPECT_EQ(app->QueryClosePage(list.get(), zvQueryCloseAsk), S_OK);
     EXPECT_FALSE(holdsTyped());
     EXPECT_EQ(differing(again, snapshot(folder())), "");
+}
+
+// The host's Save As of the page open in it, onto a name whose code file or page file is the user's own, with
+// code typed: the engine writes none of the page's files over them (the host has written its new document).
+TEST_F(PageWrites, TheHostsSaveAsOntoTheUsersFilesWritesNoneOfThePagesFiles)
+{
+    for (const char* users : {"Products/List2.php", "Products/List2.zvp"}) {
+        SCOPED_TRACE(users);
+        prepare(Obstacle::None);
+        ASSERT_NO_FATAL_FAILURE(openInHost(list.get(), at("Products/List.html")));
+        ASSERT_EQ(zv::paths::writeFileAtomically(at(users).string(), "the user's own\n", 0644), 0);
+        const Files before = snapshot(folder());
+        ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/List2.html").string(), hostText, 0644), 0);
+        ASSERT_EQ(list->put_Path(Bstr(at("Products/List2.zvp").string())), S_OK);
+        list->Update(3);
+        EXPECT_TRUE(FAILED(list->Update(0)));
+        Files after = snapshot(folder());
+        after.erase("Products/List2.html");
+        EXPECT_EQ(differing(before, after), "");
+        EXPECT_TRUE(holdsTyped());
+        fs::remove(at("Products/List2.html"));
+    }
 }
 
 // A connection rename is one change of the project, whatever the user does meanwhile: a code file it cannot
