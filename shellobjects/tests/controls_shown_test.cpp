@@ -49,8 +49,6 @@ TEST_F(ShellObjectsWeb, TheComboBoxListIsPartOfTheBox)
                 d->done(2);
                 return;
             }
-            const QPoint edit = combo->mapToGlobal(QPoint(20, combo->height() / 2));
-            const QPoint arrow = combo->mapToGlobal(QPoint(combo->width() - 6, combo->height() / 2));
             const QStringList r = zv::test::runInDialogPage(d,
                                                             QStringLiteral("(function () { var r = document."
                                                                            "getElementById('other').getBoundingClien"
@@ -60,21 +58,25 @@ TEST_F(ShellObjectsWeb, TheComboBoxListIsPartOfTheBox)
                                       .toString()
                                       .split(',');
             const QPoint other = page->mapToGlobal(QPoint(int(r.value(0).toDouble()), int(r.value(1).toDouble())));
+            // Where the box is now: the page may still lay it out while the script above runs.
+            auto edit = [&] { return combo->mapToGlobal(QPoint(20, combo->height() / 2)); };
+            auto arrow = [&] { return combo->mapToGlobal(QPoint(combo->width() - 6, combo->height() / 2)); };
             auto step = [&](const char* what, bool done) {
                 if (!done) ADD_FAILURE() << what;
                 return done;
             };
             // Into the box, its list opened, the second item picked, then out into the text box.
             QAbstractItemView* list = combo->view();
-            if (step("focus in the box", clickAt(edit) && zv::test::waitFor([&] { return combo->hasFocus(); })) &&
-                step("the list open", clickAt(arrow) && zv::test::waitFor([&] { return list->isVisible(); })) &&
+            if (step("focus in the box", clickAt(edit()) && zv::test::waitFor([&] { return combo->hasFocus(); })) &&
+                step("the list open", clickAt(arrow()) && zv::test::waitFor([&] { return list->isVisible(); })) &&
                 step("the second item picked",
                      clickAt(list->viewport()->mapToGlobal(list->visualRect(list->model()->index(1, 0)).center())) &&
                          zv::test::waitFor([&] { return !list->isVisible() && combo->currentText() == "blue"; })) &&
                 step("focus in the text box",
                      clickAt(other) && zv::test::waitFor([&] { return !combo->hasFocus(); })) &&
                 // Back into the box, a letter typed, and out again.
-                step("focus back in the box", clickAt(edit) && zv::test::waitFor([&] { return combo->hasFocus(); })) &&
+                step("focus back in the box",
+                     clickAt(edit()) && zv::test::waitFor([&] { return combo->hasFocus(); })) &&
                 step("a letter typed", zv::test::xdotool({"key", "End", "type", "s"}) &&
                                            zv::test::waitFor([&] { return combo->currentText() == "blues"; })) &&
                 step("focus out again", clickAt(other) && zv::test::waitFor([&] { return !combo->hasFocus(); })))

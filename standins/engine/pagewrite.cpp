@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -92,10 +93,13 @@ bool isThere(const fs::path& p)
 }
 
 // A name beside target for a step of this operation, in target's folder (so that a rename puts it in place).
-fs::path besideName(const fs::path& target, const char* kind, size_t index)
+// A name beside target no other operation of this process uses: two operations may stage the same file at once
+// (a folder delete holding the project file while a page closing under it is saved).
+fs::path besideName(const fs::path& target, const char* kind)
 {
+    static std::atomic<unsigned long> next{0};
     return target.parent_path() / ("." + target.filename().string() + "." + kind + "-" + std::to_string(::getpid()) +
-                                   "-" + std::to_string(index));
+                                   "-" + std::to_string(next++));
 }
 
 // Where path leads through its symbolic links (path itself when it is none, or a loop of them).
@@ -301,7 +305,7 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         if (::stat((f.modeOf.empty() ? f.target : f.modeOf).c_str(), &st) == 0) mode = st.st_mode & 07777;
         // A copy of a read-only file can be replaced by the next copy.
         if (!f.copiedFrom.empty()) mode |= S_IWUSR;
-        staged[i] = besideName(f.target, "zvnew", i);
+        staged[i] = besideName(f.target, "zvnew");
         if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode); err != 0) {
             staged[i].clear();
             dropStaged();
@@ -372,7 +376,7 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
             else
                 err = errno;
         } else if (isThere(f.target)) {
-            step.aside = besideName(f.target, "zvold", i);
+            step.aside = besideName(f.target, "zvold");
             if (::rename(f.target.c_str(), step.aside.c_str()) != 0) {
                 err = errno;
                 step.aside.clear();
