@@ -1381,7 +1381,8 @@ TEST_F(FormatTabInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHold
         for (int attempt = 0; attempt < 5; ++attempt) {
             const std::optional<QPoint> at = elementAt(design, find);
             if (!at || !clickAt(*at)) return false;
-            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible(); }, 5s)) return true;
+            // The Properties window follows a click after the sheet's selection settles: seconds on a loaded machine.
+            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible(); }, 15s)) return true;
         }
         return false;
     };
