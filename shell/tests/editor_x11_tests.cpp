@@ -55,6 +55,7 @@
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/qtuiservices.h"
 #include "platform/ui/scriptedui.h"
+#include "propertiessettled.h"
 #include "shelltestenv.h"
 #include "zvviewhelper.h"
 
@@ -1252,7 +1253,11 @@ TEST_F(DesignSheetInTheIde, AClosedPageTakesItsElementOffTheFormatTab)
 
     // Open again: the Format tab shows nothing of the old sheet, and no box comes up.
     page = showPage("Customers/List.zvp", zvModeDesign);
-    QTest::qWait(1500);
+    // Once the new sheet has loaded and the Properties window has shown what it chose.
+    design = designSheet();
+    ASSERT_TRUE(design);
+    ASSERT_TRUE(waitFor([&] { return design->property("takesKeys").toBool(); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return propertiesSettled(frame.get()); }, 20s));
     EXPECT_EQ(formatCaption("<TH>"), nullptr);
     expectNoInternalBox();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -58,6 +59,7 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/testsupport/xwindows.h"
+#include "propertiessettled.h"
 #include "shelltestenv.h"
 #include "toolbarmanager.h"
 #include "zvviewhelper.h"
@@ -107,11 +109,11 @@ QPoint labelOf(QTreeWidget* tree, QTreeWidgetItem* node)
     return QPoint(std::min(r.left() + 24, r.right()), r.center().y());
 }
 
-// Counts the button releases a widget gets.
-class ReleasesSeen : public QObject {
+// Counts the events of a kind that a widget gets.
+class EventsSeen : public QObject {
 public:
-    explicit ReleasesSeen(QWidget* w) : widget_(w) { w->installEventFilter(this); }
-    ~ReleasesSeen() override
+    EventsSeen(QWidget* w, QEvent::Type type) : widget_(w), type_(type) { w->installEventFilter(this); }
+    ~EventsSeen() override
     {
         if (widget_) widget_->removeEventFilter(this);
     }
@@ -120,20 +122,38 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseButtonRelease) ++count;
+        if (e->type() == type_) ++count;
         return false;
     }
 
 private:
     QPointer<QWidget> widget_;
+    QEvent::Type type_;
 };
+
+// A double click with the left button at a place of a widget, then what else `then` tells xdotool to do (keys
+// typed at once), and the wait until the widget has taken it. A loaded machine may pass xdotool's two clicks to
+// the program farther apart than the desktop's double-click time: two clicks up to 5 s apart count meanwhile.
+bool doubleClickAt(QWidget* w, QPoint local, const std::vector<std::string>& then = {})
+{
+    const int usual = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(5000);
+    EventsSeen seen(w, QEvent::MouseButtonDblClick);
+    const QPoint g = w->mapToGlobal(local);
+    std::vector<std::string> args{
+        "mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y()), "click", "--repeat", "2", "1"};
+    args.insert(args.end(), then.begin(), then.end());
+    const bool done = zv::test::xdotool(args) && waitFor([&] { return seen.count > 0; }, 20s);
+    QApplication::setDoubleClickInterval(usual);
+    return done;
+}
 
 // A floating explorer's window activated with a click on its top node. The window manager activates
 // the window before it passes the press on, so the wait lasts until the click itself has reached the
 // tree: a press that comes late would choose the top node over the one the test chooses next.
 void activateWithAClick(QTreeWidget* tree)
 {
-    ReleasesSeen seen(tree->viewport());
+    EventsSeen seen(tree->viewport(), QEvent::MouseButtonRelease);
     tree->scrollToItem(tree->topLevelItem(0));
     ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, tree->topLevelItem(0))));
     ASSERT_TRUE(waitFor([&] { return seen.count > 0 && QApplication::activeWindow() == tree->window(); }, 20s));
@@ -224,25 +244,27 @@ protected:
         frame->showPane(pane);
         EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }));
         QWidget* caption = node->titleBarWidget();
-        EXPECT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
+        EXPECT_TRUE(doubleClickAt(caption, QPoint(caption->width() / 3, caption->height() / 2)));
         // Until the window manager has it: it maps the window it took, which the server then exposes.
         EXPECT_TRUE(waitFor([&] { return node->isFloating() && node->isVisible() && exposed(node); }, 20s)) << pane;
         return node;
     }
-    // The Properties window shows the last of a series of choices once the series is over: true once no
-    // choice waits there to be shown.
-    bool propertiesSettled() const
-    {
-        QWidget* view = child("propertiesView");
-        if (!view) return false;
-        for (QTimer* t : view->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-            if (t->isActive()) return false;
-        return true;
-    }
+    bool propertiesSettled() const { return zv::shell::test::propertiesSettled(frame.get()); }
     // The keys are in the pane's editor and its window has the activation.
     static bool typingIn(QWidget* w)
     {
         return w->isVisible() && w->hasFocus() && QApplication::activeWindow() == w->window();
+    }
+    // The Code sheet's editor, once it is shown and has the keys in the active main window.
+    void codeSheetWithTheKeys(QsciScintilla*& editor)
+    {
+        ASSERT_TRUE(waitFor(
+            [&] {
+                auto* sheet = frame->viewHelper()->findChild<QWidget*>(QStringLiteral("codeSheet"));
+                editor = sheet ? sheet->findChild<QsciScintilla*>() : nullptr;
+                return editor && editor->isVisible() && keysIn(editor) && frame->isActiveWindow();
+            },
+            20s));
     }
     // The shown page's design sheet, once its document is loaded.
     QWebEngineView* loadedDesignSheet()
@@ -255,10 +277,16 @@ protected:
             },
             10s));
         if (!design) return nullptr;
+        // Its script has reported to the view, the caret is placed and the keys typed while it loaded went in; and
+        // the document has its style sheet and images, which the sheet's readiness does not wait for: a word's
+        // place measured before they apply is not where the page shows it.
         const bool loaded = waitFor(
-            [&] { return sheetScript(design, "!!window.zv && document.readyState === 'complete'").toBool(); }, 20s);
+            [&] {
+                return design->property("takesKeys").toBool() &&
+                       sheetScript(design, "document.readyState === 'complete'").toBool();
+            },
+            20s);
         EXPECT_TRUE(loaded);
-        QTest::qWait(300);  // the sheet's script reports to the view
         return loaded ? design : nullptr;
     }
     // What a script of the design sheet's world answers (invalid when it does not within a while).
@@ -275,6 +303,7 @@ protected:
     {
         QWebEngineView* design = loadedDesignSheet();
         ASSERT_TRUE(design);
+        const QString quoted = QLatin1String("'") + QLatin1String(word) + QLatin1String("'");
         const QString code =
             QStringLiteral(
                 "(function (w) { const t = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
@@ -282,11 +311,20 @@ protected:
                 " if (at < 0) continue; const r = document.createRange(); r.setStart(n, at);"
                 " r.setEnd(n, at + w.length); const b = r.getBoundingClientRect();"
                 " return [b.left + b.width / 2, b.top + b.height / 2]; } return []; })(%1)")
-                .arg(QLatin1String("'") + QLatin1String(word) + QLatin1String("'"));
+                .arg(quoted);
         const QVariantList at = sheetScript(design, code.toUtf8().constData()).toList();
         ASSERT_EQ(at.size(), 2) << word;
         ASSERT_TRUE(clickAt(design, QPoint(int(at[0].toDouble()), int(at[1].toDouble()))));
         ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(design); }, 20s));
+        // The click put the caret into the word.
+        const QString caretIn =
+            QStringLiteral(
+                "(function (w) { const s = getSelection(); if (!s.rangeCount) return false;"
+                " const r = s.getRangeAt(0); const n = r.startContainer; if (n.nodeType !== 3) return false;"
+                " for (let at = n.data.indexOf(w); at >= 0; at = n.data.indexOf(w, at + 1))"
+                " if (r.startOffset >= at && r.startOffset <= at + w.length) return true; return false; })(%1)")
+                .arg(quoted);
+        EXPECT_TRUE(waitFor([&] { return sheetScript(design, caretIn.toUtf8().constData()).toBool(); }, 20s)) << word;
         QTest::qWait(1500);  // the Properties window follows the caret once the choices are over
     }
     // Keys typed once the shown page's design sheet is loaded reach the page: its text holds them.
@@ -364,11 +402,19 @@ protected:
     void restartInGerman();
     void typeIntoTheCodeSheetInGerman();
     void closeAndReadTheBox(QString& text, QStringList& buttons, const char* key = "alt+F4");
-    // About open, and where the Project Explorer shows the Default page's node on the screen.
+    // About open and its sheet loaded, and where the Project Explorer shows the Default page's node on the screen
+    // then (the explorer may move its rows while the sheet loads).
     void defaultInTheExplorer(QPoint& at)
     {
         openPage("About.zvp");
+        ASSERT_TRUE(loadedDesignSheet());
         ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
+    }
+    // A double click on the Default page's node, where defaultNodeAt found it, and what `then` types at once.
+    bool doubleClickOnDefault(QPoint at, const std::vector<std::string>& then = {})
+    {
+        QWidget* rows = child<QTreeWidget>("projectTree")->viewport();
+        return doubleClickAt(rows, rows->mapFromGlobal(at), then);
     }
     // Where the Project Explorer shows the Default page's node on the screen now.
     void defaultNodeAt(QPoint& at)
@@ -663,13 +709,12 @@ std::string KeysInTheIde::typeIntoCodeFromTheEventsMenu(bool client, int depth, 
         return m;
     };
     EXPECT_TRUE(waitFor([&] { return mode() == zvModeCode; }, 10s));
-    QTest::qWait(1000);  // what the engine does after the command is done too
+    QsciScintilla* editor = nullptr;
+    codeSheetWithTheKeys(editor);
+    if (!editor) return {};
     EXPECT_TRUE(typed(code));
     // Saved once the sheet holds what was typed.
-    auto* sheet = frame->viewHelper()->findChild<QWidget*>(QStringLiteral("codeSheet"));
-    auto* editor = sheet ? sheet->findChild<QsciScintilla*>() : nullptr;
-    EXPECT_TRUE(editor);
-    EXPECT_TRUE(waitFor([&] { return editor && editor->text().contains(QString::fromStdString(code)); }, 20s));
+    EXPECT_TRUE(waitFor([&] { return editor->text().contains(QString::fromStdString(code)); }, 20s));
     EXPECT_TRUE(keys("ctrl+s"));
     Bstr file;
     page->get_CodeFile(&file);
@@ -775,8 +820,9 @@ void KeysInTheIde::refuseNamesInTheExplorer(bool floating)
         tree->scrollToItem(node);
         tree->setCurrentItem(node);
         tree->setFocus();
-        // Selecting a shown page brings it forward; the keys stay in the tree.
-        QTest::qWait(1000);
+        // Selecting a shown page brings it forward; the keys stay in the tree once the Properties window
+        // shows the node too.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
         ASSERT_TRUE(keysIn(tree));
         ASSERT_TRUE(keys("F2"));
         ASSERT_TRUE(waitFor([&] { return nameEditor() != nullptr; }, 20s));
@@ -876,7 +922,8 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
         tree->scrollToItem(nodeOf(tree, "About"));
         tree->setCurrentItem(nodeOf(tree, "About"));
         tree->setFocus();
-        QTest::qWait(1000);  // selecting a shown page brings it forward
+        // Selecting a shown page brings it forward, and the Properties window shows the node.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
         ASSERT_TRUE(keysIn(tree));
         ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
         ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "9 bad"));
@@ -1197,7 +1244,7 @@ TEST_F(FloatingPaneGoing, DockedOrClosedItHandsTheActivationToTheMainWindow)
             ASSERT_TRUE(clickAt(caption, gripper->closeBoxRect().center()));
             EXPECT_TRUE(waitFor([&] { return !node->isVisible(); }, 20s));
         } else {
-            ASSERT_TRUE(clickAt(caption, QPoint(caption->width() / 3, caption->height() / 2), "1", "2"));
+            ASSERT_TRUE(doubleClickAt(caption, QPoint(caption->width() / 3, caption->height() / 2)));
             EXPECT_TRUE(waitFor([&] { return node->isVisible() && !node->isFloating(); }, 20s));
         }
         EXPECT_TRUE(waitFor([&] { return frame->isActiveWindow(); }, 20s))
@@ -1350,8 +1397,7 @@ TEST_F(KeysInTheIde, APageOpenedFromTheExplorerTakesTyping)
 {
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
-    ASSERT_TRUE(zv::test::xdotool(
-        {"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "--repeat", "2", "1"}));
+    ASSERT_TRUE(doubleClickOnDefault(at));
     typeIntoTheShownPage();
 }
 
@@ -1360,8 +1406,7 @@ TEST_F(KeysInTheIde, KeysTypedWhileAPageOpensReachIt)
 {
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
-    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
-                                   "--repeat", "2", "1", "type", "--delay", "40", "Zq7"}));
+    ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
     QWebEngineView* design = loadedDesignSheet();
     ASSERT_TRUE(design);
     ComPtr<IZVPage> shown;
@@ -1372,6 +1417,52 @@ TEST_F(KeysInTheIde, KeysTypedWhileAPageOpensReachIt)
     EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
 }
 
+// Letters typed while a page opens, and more typed once it is ready but before its caret is placed (its renderer
+// held still meanwhile): all reach the page, in the order typed.
+TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedFollowThoseHeldForThePage)
+{
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
+    QWebEngineView* sheet = loadedDesignSheet();
+    ASSERT_TRUE(sheet);
+    // The renderer is stopped as the sheet says Default is ready, before the caret is placed, and goes on once the
+    // letters typed meanwhile have reached the program.
+    pid_t stopped = 0;
+    const std::unique_ptr<pid_t, void (*)(pid_t*)> goOn(&stopped, [](pid_t* pid) {
+        if (*pid > 0) ::kill(*pid, SIGCONT);
+    });
+    QAction relay;  // the sheet's ready(), which the test cannot name, passed on at once
+    QObject::connect(&relay, &QAction::triggered, [&] {
+        if (stopped == 0 && (stopped = sheet->page()->renderProcessPid()) > 0) ::kill(stopped, SIGSTOP);
+    });
+    ASSERT_TRUE(QObject::connect(sheet, SIGNAL(ready()), &relay, SLOT(trigger())));
+    ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
+    ASSERT_TRUE(waitFor([&] { return stopped > 0; }, 60s));
+    // Seen by the program before the sheet holds or passes it on: the last letter's release.
+    struct LastLetter : QObject {
+        bool released = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyRelease && o->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_5)
+                released = true;
+            return false;
+        }
+    } last;
+    qApp->installEventFilter(&last);
+    ASSERT_TRUE(keysIn(sheet));
+    ASSERT_TRUE(typed("Xw5"));
+    ASSERT_TRUE(waitFor([&] { return last.released; }, 20s));
+    ::kill(std::exchange(stopped, -1), SIGCONT);
+    QWebEngineView* design = loadedDesignSheet();
+    ASSERT_TRUE(design);
+    EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Xw5')").toBool(); }, 20s));
+    ComPtr<IZVPage> shown;
+    ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
+    EXPECT_NE(html(shown.get()).find("Zq7Xw5"), std::string::npos) << html(shown.get());
+}
+
 // Letters typed while a page opens, and the page closed at once (Ctrl+F4): the page shown instead does
 // not get them, nor does the closed page's file.
 TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
@@ -1380,12 +1471,15 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
     QWebEngineView* sheet = loadedDesignSheet();
     ASSERT_TRUE(sheet);
-    // The explorer may have moved its rows while About's sheet loaded.
-    ASSERT_NO_FATAL_FAILURE(defaultNodeAt(at));
-    int moves = 0;  // loads of the sheet: Default's
-    QObject::connect(sheet, &QWebEngineView::loadStarted, sheet, [&] { ++moves; });
-    ASSERT_TRUE(zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
-                                   "--repeat", "2", "1", "type", "--delay", "40", "Zq7"}));
+    // Loads the sheet begins: Default's. A load that replaces one the browser still counts as going (About's
+    // images on a loaded machine) starts no loadStarted of its own; the sheet is not ready from its start.
+    int moves = 0;
+    QAction relay;  // the sheet's stateChanged(), which the test cannot name, passed on at once
+    QObject::connect(&relay, &QAction::triggered, [&] {
+        if (!sheet->property("ready").toBool()) ++moves;
+    });
+    ASSERT_TRUE(QObject::connect(sheet, SIGNAL(stateChanged()), &relay, SLOT(trigger())));
+    ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
     auto shownName = [&] {
         ComPtr<IZVPage> shown;
         Bstr name;
@@ -1393,12 +1487,25 @@ TEST_F(KeysInTheIde, KeysTypedForAPageClosedAtOnceStayOutOfTheNextPage)
         return name.toUtf8();
     };
     // A page opened on two loaded cores may take half a minute.
-    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 60s)) << moves;
+    ASSERT_TRUE(waitFor([&] { return moves >= 1 && shownName() == "Default"; }, 60s))
+        << moves << " " << shownName() << " " << [&] {
+               QTreeWidgetItem* current = child<QTreeWidget>("projectTree")->currentItem();
+               return current ? current->text(0).toStdString() : std::string("no current node");
+           }();
+    // Default may have taken the letters before the close reaches the program (a loaded machine): the close
+    // then asks whether to keep them, and the user says No.
+    const size_t asked = boxes.calls().size();
+    boxes.pushButton(IDNO);
     ASSERT_TRUE(keys("ctrl+F4"));
     ASSERT_TRUE(waitFor([&] { return shownName() == "About"; }, 20s)) << shownName();
+    for (size_t i = asked; i < boxes.calls().size(); ++i)
+        EXPECT_NE(boxes.calls()[i].text.find("Default"), std::string::npos) << boxes.calls()[i].text;
     QWebEngineView* design = loadedDesignSheet();
     ASSERT_TRUE(design);
-    QTest::qWait(1000);  // keys held for a page are given to it once its caret is placed
+    // Letters typed now reach About after any given to it before: once they show, the others would too.
+    ASSERT_TRUE(waitFor([&] { return keysIn(design); }, 20s));
+    ASSERT_TRUE(typed("Mk4"));
+    ASSERT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Mk4')").toBool(); }, 20s));
     EXPECT_FALSE(sheetScript(design, "document.body.innerText.includes('Zq7')").toBool());
     EXPECT_EQ(pageNow().find("Zq7"), std::string::npos);
     EXPECT_EQ(zv::test::readFile((demo.parent_path() / "Default.zvp").string()).find("Zq7"), std::string::npos);
@@ -1503,7 +1610,7 @@ TEST_F(KeysInTheIde, AFloatingBarsButtonLeavesTheKeysInThePage)
             bold = b;
     ASSERT_TRUE(bold);
     clickOnWord("sample");
-    ReleasesSeen released(bold);
+    EventsSeen released(bold, QEvent::MouseButtonRelease);
     ASSERT_TRUE(clickAt(bold, bold->rect().center()));
     ASSERT_TRUE(waitFor([&] { return released.count > 0; }, 20s)) << "the click reached B";
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(frame->viewHelper()); }, 20s))
@@ -1545,7 +1652,7 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
     ASSERT_TRUE(list);
     list->setExpanded(false);
     ASSERT_TRUE(scrolledTo(tree, list));
-    ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, list), "1", "2"));
+    ASSERT_TRUE(doubleClickAt(tree->viewport(), labelOf(tree, list)));
     ASSERT_TRUE(waitFor([&] { return mode() != zvModeHidden; }, 20s));
     EXPECT_NE(html(page.get()).find("<h1>Clients EXT</h1>"), std::string::npos) << html(page.get());
 
@@ -1554,7 +1661,7 @@ TEST_F(KeysInTheIde, APageOpenedAgainShowsWhatItsFileNowHolds)
     ASSERT_TRUE(waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 20s));
     ASSERT_TRUE(keys("l"));
     ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 20s));
-    QTest::qWait(500);
+    // The menu runs its command as it closes, within the same key: Save All is done once it is gone.
     EXPECT_NE(zv::test::readFile(file).find("<h1>Clients EXT</h1>"), std::string::npos);
     EXPECT_EQ(zv::test::readFile(file).find("<h1>Customers</h1>"), std::string::npos);
 }
@@ -1779,8 +1886,10 @@ void KeysInTheIde::typeIntoTheCodeSheetInGerman()
     ASSERT_NO_FATAL_FAILURE(restartInGerman());
     openPage("About.zvp");
     ASSERT_EQ(page->put_Mode(zvModeCode), S_OK);
-    QTest::qWait(1000);  // what the engine does after the switch
+    QsciScintilla* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(codeSheetWithTheKeys(editor));
     ASSERT_TRUE(typed("zq7();"));
+    ASSERT_TRUE(waitFor([&] { return editor->text().contains(QLatin1String("zq7();")); }, 20s));
 }
 
 void KeysInTheIde::restartInGerman()

@@ -79,6 +79,7 @@ DesignSheet::DesignSheet(QWidget* parent) : QWebEngineView(parent), channel_(new
     qApp->installEventFilter(this);
     connect(p, &QWebEnginePage::renderProcessTerminated, this, [this] {
         heldKeys_.clear();
+        placing_ = false;
         lost_ = true;
         state_ = DesignState{};
         emit stateChanged();
@@ -109,6 +110,7 @@ void DesignSheet::load(const QString& html, const QUrl& base)
 {
     ++generation_;
     lost_ = false;
+    placing_ = false;
     state_ = DesignState{};
     emit stateChanged();
 
@@ -149,29 +151,37 @@ void DesignSheet::onReady(int generation)
 void DesignSheet::becameReady()
 {
     state_.ready = true;
+    // Keys typed from now on wait for the caret too, also those a reaction to ready lets through.
+    const bool place = std::exchange(caretWanted_, false) || !heldKeys_.empty();
+    placing_ = place;
+    const int generation = generation_;
     emit stateChanged();
     emit ready();
-    if (heldKeys_.empty()) {
-        if (std::exchange(caretWanted_, false)) placeCaret();
-        return;
-    }
-    // The held keys go to the page once its caret is placed, in the order they were typed.
-    caretWanted_ = false;
+    if (place && generation == generation_) placeCaretThenKeys();
+}
+
+void DesignSheet::placeCaretThenKeys()
+{
+    // The keys held for the page, and those typed until the caret is there (held too), go to it once the caret
+    // is placed, in the order they were typed.
+    placing_ = true;
     const int generation = generation_;
     page()->runJavaScript(callText(QStringLiteral("placeCaret"), {}), QWebEngineScript::ApplicationWorld,
                           [this, generation](const QVariant&) {
-                              std::vector<std::unique_ptr<QKeyEvent>> keys = std::exchange(heldKeys_, {});
                               if (generation != generation_ || lost_) return;
+                              placing_ = false;
+                              std::vector<std::unique_ptr<QKeyEvent>> keys = std::exchange(heldKeys_, {});
                               QWidget* target = focusProxy() ? focusProxy() : this;
                               for (const std::unique_ptr<QKeyEvent>& key : keys)
                                   QCoreApplication::sendEvent(target, key.get());
+                              emit stateChanged();
                           });
 }
 
 bool DesignSheet::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !state_.ready && generation_ > 0 && !lost_ &&
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !takesKeys() && generation_ > 0 && !lost_ &&
         watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         // Keys with Ctrl, Alt or Meta are commands, which do not wait for the page.

@@ -27,6 +27,9 @@ class DesignSheet : public QWebEngineView {
     // Whether the page's script has reported, so that what is typed goes into the page at once: a test
     // of shown windows waits for it rather than for a while.
     Q_PROPERTY(bool ready READ isReady NOTIFY stateChanged)
+    // Whether what is typed goes into the page at once: it is ready, the caret asked for is placed and the keys
+    // typed while it loaded were given to it.
+    Q_PROPERTY(bool takesKeys READ takesKeys NOTIFY stateChanged)
 
 public:
     explicit DesignSheet(QWidget* parent = nullptr);
@@ -36,6 +39,7 @@ public:
     // not ready until the page reports.
     void load(const QString& html, const QUrl& base);
     bool isReady() const { return state_.ready; }
+    bool takesKeys() const { return state_.ready && !placing_; }
     // The page's renderer ended: what was not read back is gone.
     bool isLost() const { return lost_; }
     // Increases with every load: objects handed out for one document refuse
@@ -61,13 +65,15 @@ public:
     };
     std::optional<Caret> caret();
     // Puts the caret at the start of the page's text unless the selection is in it already (keys
-    // typed into a page without one go nowhere); a sheet still loading does it once it is ready.
+    // typed into a page without one go nowhere); a sheet still loading does it once it is ready, holding the keys
+    // typed until the caret is there.
     void placeCaret();
     // Forgets the keys held for the page that is loading: they were typed for a page no longer shown.
     void dropHeldKeys() { heldKeys_.clear(); }
 
 protected:
-    // Keys typed for the sheet while its page loads are held, and given to the page once it is ready.
+    // Keys typed for the sheet while its page loads are held, and given to the page once it is ready and its
+    // caret placed.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
@@ -80,13 +86,15 @@ private:
     void onReady(int generation);
     void onState(const QVariantMap& state);
     void becameReady();
+    void placeCaretThenKeys();
 
     DesignChannel* channel_;
     DesignState state_;
     int generation_ = 0;
     bool lost_ = false;
     bool caretWanted_ = false;
-    QString pendingHtml_;  // a page too large to load as data, put in once the placeholder is ready
+    bool placing_ = false;  // the caret is being placed once ready; keys typed meanwhile are held
+    QString pendingHtml_;   // a page too large to load as data, put in once the placeholder is ready
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };
 
