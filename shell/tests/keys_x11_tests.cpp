@@ -540,6 +540,42 @@ protected:
     std::unique_ptr<CMainFrame> frame;
     ComPtr<IZVPage> page;
     std::string before;
+
+    // Opens Default with letters typed while it opens, and more typed once it is ready but before its caret is
+    // placed (its renderer held still meanwhile); `goOn` lets the renderer go on (SIGCONT to the pid it is given).
+    void typeWhileTheCaretIsPlaced(QWebEngineView* sheet, QPoint at, const std::function<void(pid_t)>& goOn)
+    {
+        // The renderer is stopped as the sheet says Default is ready, before the caret is placed, and goes on once the
+        // letters typed meanwhile have reached the program.
+        pid_t stopped = 0;
+        const std::unique_ptr<pid_t, void (*)(pid_t*)> leftStopped(&stopped, [](pid_t* pid) {
+            if (*pid > 0) ::kill(*pid, SIGCONT);
+        });
+        QAction relay;  // the sheet's ready(), which the test cannot name, passed on at once
+        QObject::connect(&relay, &QAction::triggered, [&] {
+            if (stopped == 0 && (stopped = sheet->page()->renderProcessPid()) > 0) ::kill(stopped, SIGSTOP);
+        });
+        ASSERT_TRUE(QObject::connect(sheet, SIGNAL(ready()), &relay, SLOT(trigger())));
+        ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
+        ASSERT_TRUE(waitFor([&] { return stopped > 0; }, 60s));
+        QObject::disconnect(sheet, SIGNAL(ready()), &relay, SLOT(trigger()));
+        // Seen by the program before the sheet holds or passes it on: the last letter's release.
+        struct LastLetter : QObject {
+            bool released = false;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::KeyRelease && o->isWidgetType() &&
+                    static_cast<QKeyEvent*>(e)->key() == Qt::Key_5)
+                    released = true;
+                return false;
+            }
+        } last;
+        qApp->installEventFilter(&last);
+        ASSERT_TRUE(keysIn(sheet));
+        ASSERT_TRUE(typed("Xw5"));
+        ASSERT_TRUE(waitFor([&] { return last.released; }, 20s));
+        goOn(std::exchange(stopped, -1));
+    }
 };
 
 }  // namespace
@@ -1417,42 +1453,13 @@ TEST_F(KeysInTheIde, KeysTypedWhileAPageOpensReachIt)
     EXPECT_NE(html(shown.get()).find("Zq7"), std::string::npos) << html(shown.get());
 }
 
-// Letters typed while a page opens, and more typed once it is ready but before its caret is placed (its renderer
-// held still meanwhile): all reach the page, in the order typed.
 TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedFollowThoseHeldForThePage)
 {
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
     QWebEngineView* sheet = loadedDesignSheet();
     ASSERT_TRUE(sheet);
-    // The renderer is stopped as the sheet says Default is ready, before the caret is placed, and goes on once the
-    // letters typed meanwhile have reached the program.
-    pid_t stopped = 0;
-    const std::unique_ptr<pid_t, void (*)(pid_t*)> goOn(&stopped, [](pid_t* pid) {
-        if (*pid > 0) ::kill(*pid, SIGCONT);
-    });
-    QAction relay;  // the sheet's ready(), which the test cannot name, passed on at once
-    QObject::connect(&relay, &QAction::triggered, [&] {
-        if (stopped == 0 && (stopped = sheet->page()->renderProcessPid()) > 0) ::kill(stopped, SIGSTOP);
-    });
-    ASSERT_TRUE(QObject::connect(sheet, SIGNAL(ready()), &relay, SLOT(trigger())));
-    ASSERT_TRUE(doubleClickOnDefault(at, {"type", "--delay", "40", "Zq7"}));
-    ASSERT_TRUE(waitFor([&] { return stopped > 0; }, 60s));
-    // Seen by the program before the sheet holds or passes it on: the last letter's release.
-    struct LastLetter : QObject {
-        bool released = false;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::KeyRelease && o->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_5)
-                released = true;
-            return false;
-        }
-    } last;
-    qApp->installEventFilter(&last);
-    ASSERT_TRUE(keysIn(sheet));
-    ASSERT_TRUE(typed("Xw5"));
-    ASSERT_TRUE(waitFor([&] { return last.released; }, 20s));
-    ::kill(std::exchange(stopped, -1), SIGCONT);
+    ASSERT_NO_FATAL_FAILURE(typeWhileTheCaretIsPlaced(sheet, at, [](pid_t renderer) { ::kill(renderer, SIGCONT); }));
     QWebEngineView* design = loadedDesignSheet();
     ASSERT_TRUE(design);
     EXPECT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Xw5')").toBool(); }, 20s));
@@ -1461,6 +1468,47 @@ TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedFollowThoseHeldForThePage)
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
     EXPECT_NE(html(shown.get()).find("Zq7Xw5"), std::string::npos) << html(shown.get());
+}
+
+// The same letters, and the HTML sheet chosen with a click while the caret is still being placed (the renderer
+// going on as the click comes): the HTML sheet shows them, and they stay when the page is saved from it.
+TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedReachTheHtmlSheetChosenThen)
+{
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
+    QWebEngineView* sheet = loadedDesignSheet();
+    ASSERT_TRUE(sheet);
+    auto* tabs = child<QTabBar>("sheetTabs");
+    ASSERT_TRUE(tabs);
+    struct GoOnAtThePress : QObject {
+        pid_t renderer = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress && renderer > 0) ::kill(std::exchange(renderer, -1), SIGCONT);
+            return false;
+        }
+    } goOn;
+    tabs->installEventFilter(&goOn);
+    ASSERT_NO_FATAL_FAILURE(typeWhileTheCaretIsPlaced(sheet, at, [&](pid_t renderer) {
+        goOn.renderer = renderer;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabData(i).toInt() == zvSheetHTML) clickAt(tabs, tabs->tabRect(i).center());
+    }));
+    if (goOn.renderer > 0) ::kill(goOn.renderer, SIGCONT);
+    ComPtr<IZVPage> shown;
+    ASSERT_EQ(app->pages()->get_ActivePage(shown.put()), S_OK);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto* editor = frame->viewHelper()->findChild<QWidget*>(QStringLiteral("htmlSheet"));
+            return editor && editor->isVisible();
+        },
+        20s))
+        << tabs->currentIndex();
+    EXPECT_NE(html(shown.get()).find("Zq7Xw5"), std::string::npos) << html(shown.get()).substr(0, 600);
+    ASSERT_TRUE(keys("ctrl+s"));
+    const std::string file = (demo.parent_path() / "Default.zvp").string();
+    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("Zq7Xw5") != std::string::npos; }, 20s));
 }
 
 // Letters typed while a page opens, and the page closed at once (Ctrl+F4): the page shown instead does

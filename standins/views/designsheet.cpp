@@ -1,8 +1,11 @@
 #include "designsheet.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -111,6 +114,7 @@ void DesignSheet::load(const QString& html, const QUrl& base)
     ++generation_;
     lost_ = false;
     placing_ = false;
+    givenKeys_ = 0;
     state_ = DesignState{};
     emit stateChanged();
 
@@ -172,8 +176,10 @@ void DesignSheet::placeCaretThenKeys()
                               placing_ = false;
                               std::vector<std::unique_ptr<QKeyEvent>> keys = std::exchange(heldKeys_, {});
                               QWidget* target = focusProxy() ? focusProxy() : this;
-                              for (const std::unique_ptr<QKeyEvent>& key : keys)
+                              for (const std::unique_ptr<QKeyEvent>& key : keys) {
+                                  givenKeys_ += key->type() == QEvent::KeyPress ? 1 : 0;
                                   QCoreApplication::sendEvent(target, key.get());
+                              }
                               emit stateChanged();
                           });
 }
@@ -254,6 +260,24 @@ std::optional<QVariant> DesignSheet::callAndWait(const QString& function, const 
 {
     if (!state_.ready) return std::nullopt;
     int generation = generation_;
+    if (placing_) {
+        // What is read (the page's text for a save or another sheet) has the keys typed before it: the keys
+        // held until the caret is there go into the page first.
+        QEventLoop loop;
+        connect(this, &DesignSheet::stateChanged, &loop, [this, &loop] {
+            if (!placing_) loop.quit();
+        });
+        QTimer::singleShot(kScriptWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (generation != generation_ || !state_.ready) return std::nullopt;
+    }
+    // Keys given to the page travel apart from the read: the read waits until the page has had them.
+    for (QDeadlineTimer deadline(kScriptWaitMs); givenKeys_ > 0 && !deadline.hasExpired();) {
+        auto seen = runScriptAndWait(page(), callText(QStringLiteral("keysSeen"), {}), int(deadline.remainingTime()));
+        if (generation != generation_) return std::nullopt;
+        if (!seen || seen->toInt() >= givenKeys_) break;
+    }
+    givenKeys_ = 0;
     auto result = runScriptAndWait(page(), callText(function, args));
     // A load that started meanwhile makes the answer belong to another document.
     if (generation != generation_) return std::nullopt;

@@ -94,6 +94,7 @@ private:
     bool lost_ = false;
     bool caretWanted_ = false;
     bool placing_ = false;  // the caret is being placed once ready; keys typed meanwhile are held
+    int givenKeys_ = 0;     // key presses given to the page from the hold, not yet known to be in it
     QString pendingHtml_;   // a page too large to load as data, put in once the placeholder is ready
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };

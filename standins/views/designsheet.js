@@ -581,6 +581,10 @@
     // Links and forms of the page lead nowhere while it is designed.
     doc.addEventListener('click', function (e) { if (e.target.closest && e.target.closest('a')) e.preventDefault(); }, true);
     doc.addEventListener('submit', function (e) { e.preventDefault(); }, true);
+    // Keys the page has had: the sheet reads the page once the keys it gave it from its hold are in.
+    let keysSeen = 0;
+    doc.addEventListener('keydown', function () { ++keysSeen; }, true);
+    zv.keysSeen = function () { return keysSeen; };
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.design;
