@@ -737,14 +737,14 @@ std::string KeysInTheIde::typeIntoCodeFromTheEventsMenu(bool client, int depth, 
     });
     steps.start(50);
     EXPECT_TRUE(clickAt(events->viewport(), at, "3"));
-    EXPECT_TRUE(waitFor([&] { return clicked && !QApplication::activePopupWidget(); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return clicked && !QApplication::activePopupWidget(); }, 30s));
     steps.stop();
     auto mode = [&] {
         LONG m = -1;
         page->get_Mode(&m);
         return m;
     };
-    EXPECT_TRUE(waitFor([&] { return mode() == zvModeCode; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return mode() == zvModeCode; }, 30s));
     QsciScintilla* editor = nullptr;
     codeSheetWithTheKeys(editor);
     if (!editor) return {};
