@@ -3,6 +3,7 @@
 // native controls, what they cannot do, and how the dialog treats the user's
 // keys and broken pages.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,6 +22,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/control/controlhost.h"
 #include "platform/scriptbridge/webtransport.h"
+#include "platform/testsupport/dialogpage.h"
 #include "platform/ui/scriptedui.h"
 #include "platform/ui/uiservices.h"
 #include "printvariant.h"
@@ -317,6 +319,37 @@ TEST_F(Dialogs, APageThatNeverSizesItselfIsShownAfterAWhile)
     EXPECT_EQ(runScript("", &out), S_FALSE);
     EXPECT_TRUE(hiddenAtFirst);
     EXPECT_FALSE(QGuiApplication::primaryScreen()->virtualGeometry().intersects(firstFrame));
+}
+
+// A test whose wait for a dialog gave up fails, and the dialog that opens after that is closed at once: the test
+// goes on instead of staying in the dialog's loop until it is killed.
+TEST_F(Dialogs, AWaitThatGaveUpClosesTheDialogThatOpensLate)
+{
+    ::testing::TestPartResultArray failures;
+    bool acted = false, gaveUp = false, leftOpen = false;
+    // Ends the dialog the helper left open once its page has shown it, so that a fault fails instead of hanging.
+    QTimer net;
+    QObject::connect(&net, &QTimer::timeout, [&] {
+        QDialog* d = openDialog();
+        if (!d || !revealed(d)) return;
+        leftOpen = true;
+        d->done(2);
+    });
+    net.start(10);
+    Variant out;
+    {
+        ::testing::ScopedFakeTestPartResultReporter intercept(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        zv::test::whenDialogPageOpen([&](QDialog*) { acted = true; }, true, nullptr, 0);
+        gaveUp = waitFor([&] { return failures.size() > 0; });
+        if (gaveUp) runScript("external.Resize(300, 200);", &out);
+    }
+    ASSERT_TRUE(gaveUp);
+    EXPECT_FALSE(acted);
+    EXPECT_FALSE(leftOpen);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("no dialog was shown in time"),
+              std::string::npos);
 }
 
 TEST_F(Dialogs, EnterNeverClosesEscapeAsksThePage)

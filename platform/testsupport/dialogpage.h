@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/testsupport/sanitizer/slowdown.h"
+
 namespace zv::test {
 
 // The innermost dialog page shown now; null when none.
@@ -41,23 +43,36 @@ inline bool dialogPageRevealed(QDialog* dialog) { return dialog && dialog->prope
 
 // Calls action once a dialog page other than outer is open (and, with shownByPage,
 // revealed by its page), from inside the modal loop of the call the test makes next.
+// One that is not there in time fails the test, and is closed whenever it opens while
+// the test still runs: a test whose wait gave up ends, it never stays in a modal loop
+// that nobody closes.
 inline void whenDialogPageOpen(std::function<void(QDialog*)> action, bool shownByPage, QDialog* outer, int deadlineMs)
 {
     auto* timer = new QTimer(qApp);
-    auto deadline = std::make_shared<QDeadlineTimer>(deadlineMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, deadline, action = std::move(action), shownByPage, outer] {
-        QDialog* d = openDialogPage();
-        if (d && d != outer && (!shownByPage || dialogPageRevealed(d))) {
-            timer->stop();
-            timer->deleteLater();
-            action(d);
-        } else if (deadline->hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no dialog was shown in time";
-            if (d) d->done(2);
-        }
-    });
+    auto deadline = std::make_shared<QDeadlineTimer>(deadlineMs * kSanitizerSlowdown);
+    auto late = std::make_shared<bool>(false);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, deadline, late, test, action = std::move(action), shownByPage, outer] {
+                         auto end = [timer] {
+                             timer->stop();
+                             timer->deleteLater();
+                         };
+                         // A dialog of a later test is that test's own.
+                         if (::testing::UnitTest::GetInstance()->current_test_info() != test) return end();
+                         QDialog* d = openDialogPage();
+                         if (d == outer) d = nullptr;
+                         if (d && !*late && (!shownByPage || dialogPageRevealed(d))) {
+                             end();
+                             action(d);
+                         } else if (deadline->hasExpired()) {
+                             if (!*late) ADD_FAILURE() << "no dialog was shown in time";
+                             *late = true;
+                             if (!d) return;
+                             end();
+                             d->done(2);
+                         }
+                     });
     timer->start(10);
 }
 

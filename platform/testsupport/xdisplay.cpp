@@ -59,6 +59,10 @@ XDisplay::XDisplay()
     }
     name_ = ":" + number;
     ::setenv("DISPLAY", name_.c_str(), 1);
+    // The display has no session bus. Without an address, the first look for one (the accessibility bridge's, when a
+    // window first changes size) has libdbus fork the program to start dbus-launch; a child forked from a program of
+    // many threads under a sanitizer can wait forever for a lock another thread held, and the program with it.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 0);
     if (startWindowManager()) setKeyboard();
 }
 
