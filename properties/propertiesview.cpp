@@ -302,6 +302,9 @@ void CPropertiesView::showObject(int kind, IDispatch* object)
         format_.commitEdit();
         tagHelper_ = nullptr;
         ComPtr<IHTMLHelperBase> helper = qi<IHTMLHelperBase>(object);
+        // The helper's parse waits for the page: an element asked for meanwhile is shown after this one, not
+        // overwritten by it.
+        FlagGuard busy(ready_, false);
         emptyFormatTab();
         if (helper) {
             tagHelper_ = helper;
@@ -653,7 +656,6 @@ void CPropertiesView::openRowDialog(PropertyList& list, int row)
 
 void CPropertiesView::fillFormatTab(IHTMLTag* tag)
 {
-    FlagGuard busy(ready_, false);
     if (!tagHelper_ || !tag) return;
     Bstr tagName;
     tag->get_name(&tagName);

@@ -1205,6 +1205,32 @@ protected:
         if (!found) return std::nullopt;
         return design->mapToGlobal(cell->center());
     }
+    // What a click at a point of the screen met, for a failure to show: the window there, the sheet's element there
+    // and the element that holds the sheet's selection, and what the Format tab lists.
+    std::string whatAClickMet(QWebEngineView* design, QPoint at) const
+    {
+        const QWidget* there = QApplication::widgetAt(at);
+        const QPoint in = design->mapFromGlobal(at);
+        auto answer = std::make_shared<QString>();
+        design->page()->runJavaScript(
+            QStringLiteral(
+                "(function () { const d = e => e ? '<' + e.tagName + '>' + e.textContent.slice(0, 12) : 'none';"
+                " const s = getSelection(), n = s.rangeCount ? s.getRangeAt(0).startContainer : null;"
+                " return 'the sheet has ' + d(document.elementFromPoint(%1, %2)) + ' there, its selection"
+                " is in ' + d(n && n.nodeType !== 1 ? n.parentElement : n); })()")
+                .arg(in.x() / design->zoomFactor())
+                .arg(in.y() / design->zoomFactor()),
+            QWebEngineScript::ApplicationWorld, [answer](const QVariant& r) { *answer = r.toString(); });
+        waitFor([&] { return !answer->isEmpty(); }, 5s);
+        std::string tab = "nothing";
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::TamsinInfoBar") &&
+                w->isVisible())
+                tab = w->accessibleName().toStdString();
+        return "the click at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " met " +
+               (there ? there->metaObject()->className() : "no window of the IDE") + "; " + answer->toStdString() +
+               "; the Format tab lists " + tab;
+    }
     // The Format tab's caption bar while it lists an element of that tag ("<TH>").
     const QWidget* formatCaption(const char* tag) const
     {
@@ -1377,14 +1403,16 @@ TEST_F(FormatTabInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHold
 
     // An element clicked in the sheet until the Format tab lists it: the sheet follows the selection only
     // once its page has settled, and a click before that is not taken.
-    auto select = [&](const QString& find, const char* caption) {
+    auto select = [&](const QString& find, const char* caption) -> testing::AssertionResult {
+        std::optional<QPoint> at;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const std::optional<QPoint> at = elementAt(design, find);
-            if (!at || !clickAt(*at)) return false;
+            at = elementAt(design, find);
+            if (!at || !clickAt(*at)) return testing::AssertionFailure() << "no place to click";
             // The Properties window follows a click after the sheet's selection settles: seconds on a loaded machine.
-            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible(); }, 15s)) return true;
+            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible(); }, 15s))
+                return testing::AssertionSuccess();
         }
-        return false;
+        return testing::AssertionFailure() << whatAClickMet(design, *at);
     };
     // The link of a case picked in the sheet (after a cell of the table, so that the Format tab is
     // seen to change), and the editor open on its value's cell; the events are a collapsed group below the

@@ -70,6 +70,10 @@ public:
     // Puts the Code sheet's caret on a generated block (by its name and identifier); it goes there again
     // after every reload of the sheet until the user moves it or another page is shown.
     bool goToCodeBlock(const QString& name, const QString& id);
+    // Whether a caller waits for the design sheet's page to answer.
+    bool waitsForPage() const;
+    // The selection is said to have settled again after a moment: who follows it could not do it now.
+    void settleAgain() { settle_.start(); }
 
 signals:
     void sheetRequested(int sheet);

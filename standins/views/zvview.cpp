@@ -676,9 +676,14 @@ bool CZVView::translateKey(const QKeyEvent& event)
 
 void CZVView::trackSelection()
 {
-    if (!view_ || !active_ || !app_ || writing_) return;
-    // Never from inside an engine event that waits for the page.
-    if (engineDepth_ > 0 || tracking_) return;
+    if (!view_ || !active_ || !app_) return;
+    // Never inside other work that waits: an engine event, the view's own writing or following, or any wait for the
+    // design sheet's page (the Properties window's fill of the Format tab reads the element it shows meanwhile). The
+    // selection is followed once that work is over, never dropped: a selection that stays put is not reported again.
+    if (writing_ || engineDepth_ > 0 || tracking_ || view_->waitsForPage()) {
+        view_->settleAgain();
+        return;
+    }
     tracking_ = true;
     ComPtr<IZVPage> page = active_;
     ComPtr<IZVPropertiesWindow> properties;
