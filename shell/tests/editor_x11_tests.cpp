@@ -1231,6 +1231,12 @@ protected:
                (there ? there->metaObject()->className() : "no window of the IDE") + "; " + answer->toStdString() +
                "; the Format tab lists " + tab;
     }
+    // Whether the page view and the Properties window have followed the last move of the selection.
+    bool followed() const
+    {
+        const QWidget* view = frame->findChild<QWidget*>(QStringLiteral("pageView"));
+        return view && !view->property("following").toBool() && propertiesSettled(frame.get());
+    }
     // The Format tab's caption bar while it lists an element of that tag ("<TH>").
     const QWidget* formatCaption(const char* tag) const
     {
@@ -1409,7 +1415,8 @@ TEST_F(FormatTabInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHold
             at = elementAt(design, find);
             if (!at || !clickAt(*at)) return testing::AssertionFailure() << "no place to click";
             // The Properties window follows a click after the sheet's selection settles: seconds on a loaded machine.
-            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible(); }, 15s))
+            // Once nothing more of it is on its way, the Format tab is not filled again under the clicks that follow.
+            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible() && followed(); }, 15s))
                 return testing::AssertionSuccess();
         }
         return testing::AssertionFailure() << whatAClickMet(design, *at);

@@ -26,6 +26,9 @@ class EditorSheet;
 
 class PageView : public QWidget {
     Q_OBJECT
+    // Whether a move of the selection waits to be followed (by the Properties window): a test of shown windows waits
+    // for it rather than for a while.
+    Q_PROPERTY(bool following READ isFollowing)
 
 public:
     explicit PageView(QWidget* parent = nullptr);
@@ -74,6 +77,7 @@ public:
     bool waitsForPage() const;
     // The selection is said to have settled again after a moment: who follows it could not do it now.
     void settleAgain() { settle_.start(); }
+    bool isFollowing() const { return settle_.isActive(); }
 
 signals:
     void sheetRequested(int sheet);
