@@ -212,11 +212,13 @@ void CPropertiesView::onShowProperties(LONG kind, const Variant& object, bool sw
         lastData_ = now;
     } else if (kind == 2) {
         frame_.killTimer(timerFormat);
-        if (uint32_t(now - lastFormat_) > 400 && ready_) {
+        ComPtr<IDispatch> d = dispatchOf(object);
+        // Nothing to list is taken at once: the element listed until now (of a page closed or no longer shown)
+        // must not stay open to edits meanwhile.
+        if (!d || (uint32_t(now - lastFormat_) > 400 && ready_)) {
             pendingFormat_.reset();
             applyFormat(object, switchTab);
         } else {
-            ComPtr<IDispatch> d = dispatchOf(object);
             pendingFormat_ = Pending{d ? Variant(d.get()) : Variant(), switchTab};
             frame_.startTimer(timerFormat, 500);
         }

@@ -582,6 +582,13 @@ TEST_F(PropertiesTest, FormatTabOverMarkupKit)
               view->formatRowNames().end());
     show(nullptr, 2);
     EXPECT_TRUE(format.rows().empty());
+
+    // Nothing to list, asked for right after an element (its page was closed): the element leaves the tab at once, so
+    // that no edit goes to it meanwhile.
+    show(plain.get(), 2);
+    ASSERT_EQ(window->ShowProperties(2, Variant(), 0), S_OK);
+    EXPECT_TRUE(format.rows().empty());
+    EXPECT_EQ(frame.formatInfo, "");
 }
 
 // A helper over the text of a page whose reading of its element lets other work run, as the design sheet's helper

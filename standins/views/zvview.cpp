@@ -701,12 +701,16 @@ void CZVView::trackSelection()
     }
     // The format tab edits the element under the design sheet's selection.
     if (properties && view_ && sheet_ == zvSheetDesign && view_->designSheet()->isReady()) {
-        if (!editHelper_ && !noEditHelper_ && FAILED(zv::createInstance("MarkupKit.HTMLEditHelper", &editHelper_)))
-            noEditHelper_ = true;
-        if (editHelper_) {
+        // A helper of its own for each element: the one handed before may still write a value typed for its element
+        // (the Properties window commits it when it takes the next), and must not be turned to this one under it.
+        ComPtr<IHTMLEditHelper> helper;
+        if (!noEditHelper_ && FAILED(zv::createInstance("MarkupKit.HTMLEditHelper", &helper))) noEditHelper_ = true;
+        if (helper) {
             ComPtr<IZVHtmlDocument> document = makeHtmlDocument(view_->designSheet());
-            if (SUCCEEDED(editHelper_->Initialize(document.get(), -1, -1)))
-                properties->ShowProperties(zvPropertiesFormat, Variant(static_cast<IDispatch*>(editHelper_.get())), 0);
+            if (SUCCEEDED(helper->Initialize(document.get(), -1, -1))) {
+                editHelper_ = helper;
+                properties->ShowProperties(zvPropertiesFormat, Variant(static_cast<IDispatch*>(helper.get())), 0);
+            }
         }
     }
     tracking_ = false;

@@ -59,6 +59,20 @@ ComPtr<IHTMLEditHelper> formatHelper(const Recorder& shown)
     return helper;
 }
 
+// A title given to a tag read by an edit helper, as the Format tab's cell writes it.
+bool addTitle(IHTMLTag* tag, const char* value)
+{
+    ComPtr<IHTMLTagAttributes> attributes;
+    ComPtr<IHTMLTagAttr> title;
+    if (!tag || FAILED(tag->get_Attributes(attributes.put())) || !attributes ||
+        FAILED(zv::createInstance("MarkupKit.HTMLTagAttr", &title)))
+        return false;
+    title->put_name(Bstr("title"));
+    title->put_value(Bstr(value));
+    title->put_isDirty(VARIANT_TRUE);
+    return attributes->Add(title.get()) == S_OK;
+}
+
 }  // namespace
 
 TEST_F(PageViewTest, EventsFollowThePagesAndSheetsShown)
@@ -351,14 +365,7 @@ TEST_F(PageViewTest, PropertiesFollowTheDesignSelection)
     Bstr tagName;
     tag->get_name(&tagName);
     EXPECT_EQ(str(tagName), "span");
-    ComPtr<IHTMLTagAttributes> attributes;
-    tag->get_Attributes(attributes.put());
-    ComPtr<IHTMLTagAttr> title;
-    ASSERT_EQ(zv::createInstance("MarkupKit.HTMLTagAttr", &title), S_OK);
-    title->put_name(Bstr("title"));
-    title->put_value(Bstr("greeting"));
-    title->put_isDirty(VARIANT_TRUE);
-    ASSERT_EQ(attributes->Add(title.get()), S_OK);
+    ASSERT_TRUE(addTitle(tag.get(), "greeting"));
     ASSERT_EQ(helper->setTag(), S_OK);
     EXPECT_EQ(runInDesign("document.querySelector(\"span[zvid='3']\").title").toString(), "greeting");
     EXPECT_NE(engineHtml(page.get()).find("title=\"greeting\""), std::string::npos);
@@ -402,6 +409,40 @@ TEST_F(PageViewTest, ASelectionSettledWhileThePropertiesWindowIsBusyReachesItAft
     EXPECT_TRUE(waitFor([&] {
         return shown.of(zv::om::dispid::ShowProperties).size() > requestsWhenDone && shownText() == "Second";
     })) << shownText();
+}
+
+// The Format tab may still hold the element picked before when the next one is followed (a value typed in one of its
+// cells and not yet committed): what it writes through what it was handed goes to that element, never to the one
+// picked since, whose own text stays as it was.
+TEST_F(PageViewTest, AnEditOfTheElementPickedBeforeGoesToItAfterTheNextIsFollowed)
+{
+    ComPtr<IZVPropertiesWindow> properties;
+    app->get_PropertiesWindow(properties.put());
+    ASSERT_TRUE(properties);
+    openDesign("Two.zvp", "<p id=\"a\">First</p><p id=\"b\">Second</p>");
+    Recorder shown;
+    shown.watch(properties.get(), uuidof<_IPropertiesWindowEvents>());
+    auto followed = [&](const char* text) {
+        return waitFor([&] {
+            ComPtr<IHTMLEditHelper> helper = formatHelper(shown);
+            ComPtr<IHTMLTag> tag;
+            Bstr inner;
+            if (helper && helper->parse() == S_OK && SUCCEEDED(helper->getTag(tag.put()))) tag->get_innerHTML(&inner);
+            return str(inner) == text;
+        });
+    };
+    select(QStringLiteral("#a"));
+    ASSERT_TRUE(followed("First"));
+    ComPtr<IHTMLEditHelper> first = formatHelper(shown);
+    ComPtr<IHTMLTag> tag;
+    ASSERT_EQ(first->getTag(tag.put()), S_OK);
+    select(QStringLiteral("#b"));
+    ASSERT_TRUE(followed("Second"));
+
+    ASSERT_TRUE(addTitle(tag.get(), "typed"));
+    first->setTag();
+    EXPECT_EQ(runInDesign("document.querySelector('#a').title").toString().toStdString(), "typed");
+    EXPECT_EQ(runInDesign("document.querySelector('#b').outerHTML").toString().toStdString(), "<p id=\"b\">Second</p>");
 }
 
 TEST_F(PageViewTest, CanCloseBringsTheEditsAndClosePageAsksTheEngine)
