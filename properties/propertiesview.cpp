@@ -699,8 +699,11 @@ void CPropertiesView::fillFormatTab(IHTMLTag* tag)
 void CPropertiesView::writeTagAttribute(int row)
 {
     if (!tagHelper_ || row == -1) return;
+    // Writing waits for the page, and the tab may be given another element or none meanwhile: the write keeps the
+    // helper of the element the value was typed for.
+    const ComPtr<IHTMLHelperBase> helper = tagHelper_;
     ComPtr<IHTMLTag> tag;
-    tagHelper_->getTag(tag.put());
+    helper->getTag(tag.put());
     ComPtr<IHTMLTagAttributes> attributes;
     if (tag) tag->get_Attributes(attributes.put());
     if (attributes) {
@@ -737,8 +740,8 @@ void CPropertiesView::writeTagAttribute(int row)
             }
         }
     }
-    tagHelper_->setTag();
-    tagHelper_->parse();
+    helper->setTag();
+    helper->parse();
 }
 
 // --- engine notifications -----------------------------------------------------------

@@ -597,7 +597,11 @@ class HelperThatWaits : public ComObject<HelperThatWaits, IHTMLHelperBase> {
 public:
     explicit HelperThatWaits(IHTMLHelperBase* inner) : inner_(inner) {}
     HRESULT getTag(IHTMLTag** ppTag) override { return inner_->getTag(ppTag); }
-    HRESULT setTag() override { return inner_->setTag(); }
+    HRESULT setTag() override
+    {
+        if (meanwhile) std::exchange(meanwhile, nullptr)();
+        return inner_->setTag();
+    }
     HRESULT parse() override
     {
         if (meanwhile) std::exchange(meanwhile, nullptr)();
@@ -641,6 +645,22 @@ TEST_F(PropertiesTest, AnElementPickedWhileTheFormatTabReadsTheOneBeforeIsShownA
         view->onTimer(timerFormat);
     }
     EXPECT_EQ(frame.formatInfo, "<A>");
+
+    // The page is closed while a value typed in the tab is written into it (the write waits for the page too): the
+    // value is written, and the tab lists nothing afterwards.
+    ComPtr<HelperThatWaits> writing = HelperThatWaits::create(link.get());
+    show(writing.get(), 2);
+    int href = -1;
+    for (int r : format.rows())
+        if (format.itemText(r) == "href") href = r;
+    ASSERT_NE(href, -1);
+    writing->meanwhile = [&] { ASSERT_EQ(window->ShowProperties(2, Variant(), 0), S_OK); };
+    format.setItemValue(href, "y.php");
+    view->valueChanged(format, href);
+    Bstr text;
+    link->getText(&text);
+    EXPECT_NE(text.toUtf8().find("href=\"y.php\""), std::string::npos) << text.toUtf8();
+    EXPECT_EQ(frame.formatInfo, "");
 }
 
 TEST_F(PropertiesTest, FormatTabFlagsAreThereOrNot)
