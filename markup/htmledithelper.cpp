@@ -77,8 +77,10 @@ HRESULT CHTMLEditHelper::Initialize2(IDispatch* pPage, IDispatch*, IDispatch*)
 HRESULT CHTMLEditHelper::parse()
 {
     if (!element_) return S_FALSE;
+    // Reading the element waits for its page, and an Initialize meanwhile lets go of element_: the read keeps it.
+    const ComPtr<IZVHtmlElement> element = element_;
     Bstr outer;
-    if (FAILED(element_->get_outerHTML(&outer))) {
+    if (FAILED(element->get_outerHTML(&outer))) {
         reportCutFailure(0);
         return E_FAIL;
     }
@@ -90,7 +92,7 @@ HRESULT CHTMLEditHelper::parse()
     tag_->put_name(Bstr(cut->name));
     tag_->put_htmlString(cut->startTag.size() >= kMinStartTag ? Bstr(cut->startTag) : Bstr::empty());
     Bstr inner;
-    element_->get_innerHTML(&inner);
+    element->get_innerHTML(&inner);
     tag_->put_innerHTML(inner.isNull() ? Bstr::empty() : inner);
     return S_OK;
 }

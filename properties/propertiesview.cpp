@@ -212,11 +212,13 @@ void CPropertiesView::onShowProperties(LONG kind, const Variant& object, bool sw
         lastData_ = now;
     } else if (kind == 2) {
         frame_.killTimer(timerFormat);
-        if (uint32_t(now - lastFormat_) > 400 && ready_) {
+        ComPtr<IDispatch> d = dispatchOf(object);
+        // Nothing to list is taken at once: the element listed until now (of a page closed or no longer shown)
+        // must not stay open to edits meanwhile.
+        if (!d || (uint32_t(now - lastFormat_) > 400 && ready_)) {
             pendingFormat_.reset();
             applyFormat(object, switchTab);
         } else {
-            ComPtr<IDispatch> d = dispatchOf(object);
             pendingFormat_ = Pending{d ? Variant(d.get()) : Variant(), switchTab};
             frame_.startTimer(timerFormat, 500);
         }
@@ -302,6 +304,9 @@ void CPropertiesView::showObject(int kind, IDispatch* object)
         format_.commitEdit();
         tagHelper_ = nullptr;
         ComPtr<IHTMLHelperBase> helper = qi<IHTMLHelperBase>(object);
+        // The helper's parse waits for the page: an element asked for meanwhile is shown after this one, not
+        // overwritten by it.
+        FlagGuard busy(ready_, false);
         emptyFormatTab();
         if (helper) {
             tagHelper_ = helper;
@@ -653,7 +658,6 @@ void CPropertiesView::openRowDialog(PropertyList& list, int row)
 
 void CPropertiesView::fillFormatTab(IHTMLTag* tag)
 {
-    FlagGuard busy(ready_, false);
     if (!tagHelper_ || !tag) return;
     Bstr tagName;
     tag->get_name(&tagName);
@@ -695,8 +699,11 @@ void CPropertiesView::fillFormatTab(IHTMLTag* tag)
 void CPropertiesView::writeTagAttribute(int row)
 {
     if (!tagHelper_ || row == -1) return;
+    // Writing waits for the page, and the tab may be given another element or none meanwhile: the write keeps the
+    // helper of the element the value was typed for.
+    const ComPtr<IHTMLHelperBase> helper = tagHelper_;
     ComPtr<IHTMLTag> tag;
-    tagHelper_->getTag(tag.put());
+    helper->getTag(tag.put());
     ComPtr<IHTMLTagAttributes> attributes;
     if (tag) tag->get_Attributes(attributes.put());
     if (attributes) {
@@ -733,8 +740,8 @@ void CPropertiesView::writeTagAttribute(int row)
             }
         }
     }
-    tagHelper_->setTag();
-    tagHelper_->parse();
+    helper->setTag();
+    helper->parse();
 }
 
 // --- engine notifications -----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "common/markupkit.h"
 #include "common/zvlang.h"
 #include "platform/com/classregistry.h"
+#include "platform/com/comobject.h"
 #include "platform/text/text.h"
 #include "platform/testsupport/testenv.h"
 #include "tagreference.h"
@@ -581,6 +582,85 @@ TEST_F(PropertiesTest, FormatTabOverMarkupKit)
               view->formatRowNames().end());
     show(nullptr, 2);
     EXPECT_TRUE(format.rows().empty());
+
+    // Nothing to list, asked for right after an element (its page was closed): the element leaves the tab at once, so
+    // that no edit goes to it meanwhile.
+    show(plain.get(), 2);
+    ASSERT_EQ(window->ShowProperties(2, Variant(), 0), S_OK);
+    EXPECT_TRUE(format.rows().empty());
+    EXPECT_EQ(frame.formatInfo, "");
+}
+
+// A helper over the text of a page whose reading of its element lets other work run, as the design sheet's helper
+// does while it waits for the page.
+class HelperThatWaits : public ComObject<HelperThatWaits, IHTMLHelperBase> {
+public:
+    explicit HelperThatWaits(IHTMLHelperBase* inner) : inner_(inner) {}
+    HRESULT getTag(IHTMLTag** ppTag) override { return inner_->getTag(ppTag); }
+    HRESULT setTag() override
+    {
+        if (meanwhile) std::exchange(meanwhile, nullptr)();
+        return inner_->setTag();
+    }
+    HRESULT parse() override
+    {
+        if (meanwhile) std::exchange(meanwhile, nullptr)();
+        return inner_->parse();
+    }
+    HRESULT get_mode(LONG* pVal) override { return inner_->get_mode(pVal); }
+    HRESULT getComponent(IDispatch** ppComponent) override { return inner_->getComponent(ppComponent); }
+    HRESULT deleteTag() override { return inner_->deleteTag(); }
+    HRESULT get_selectedText(Bstr* pVal) override { return inner_->get_selectedText(pVal); }
+    HRESULT put_selectedText(const Bstr& newVal) override { return inner_->put_selectedText(newVal); }
+    HRESULT get_tagText(Bstr* pVal) override { return inner_->get_tagText(pVal); }
+    HRESULT put_tagText(const Bstr& newVal) override { return inner_->put_tagText(newVal); }
+
+    std::function<void()> meanwhile;
+
+private:
+    ComPtr<IHTMLHelperBase> inner_;
+};
+
+// The user picks another element while the Format tab reads the one before: the tab ends listing the one picked
+// last, not the one whose reading finished last.
+TEST_F(PropertiesTest, AnElementPickedWhileTheFormatTabReadsTheOneBeforeIsShownAfterIt)
+{
+    auto helperOn = [](const std::string& html, const char* at) {
+        ComPtr<IHTMLSourceHelper> helper;
+        EXPECT_EQ(zv::createInstance("MarkupKit.HTMLSourceHelper", &helper), S_OK);
+        if (helper) helper->Initialize(Bstr(html), LONG(html.find(at) + 2));
+        return helper;
+    };
+    ComPtr<IHTMLSourceHelper> cell = helperOn("<table><tr><th>x</th></tr></table>", "<th>");
+    ComPtr<IHTMLSourceHelper> link = helperOn("<p><a href=\"x.php\">y</a></p>", "<a ");
+    ASSERT_TRUE(cell && link);
+    ComPtr<HelperThatWaits> reading = HelperThatWaits::create(cell.get());
+    reading->meanwhile = [&] {
+        frame.now += 1000;
+        ASSERT_EQ(window->ShowProperties(2, Variant(static_cast<IDispatch*>(link.get())), 0), S_OK);
+    };
+    show(reading.get(), 2);
+    if (frame.timers.count(timerFormat)) {
+        frame.now += 1000;
+        view->onTimer(timerFormat);
+    }
+    EXPECT_EQ(frame.formatInfo, "<A>");
+
+    // The page is closed while a value typed in the tab is written into it (the write waits for the page too): the
+    // value is written, and the tab lists nothing afterwards.
+    ComPtr<HelperThatWaits> writing = HelperThatWaits::create(link.get());
+    show(writing.get(), 2);
+    int href = -1;
+    for (int r : format.rows())
+        if (format.itemText(r) == "href") href = r;
+    ASSERT_NE(href, -1);
+    writing->meanwhile = [&] { ASSERT_EQ(window->ShowProperties(2, Variant(), 0), S_OK); };
+    format.setItemValue(href, "y.php");
+    view->valueChanged(format, href);
+    Bstr text;
+    link->getText(&text);
+    EXPECT_NE(text.toUtf8().find("href=\"y.php\""), std::string::npos) << text.toUtf8();
+    EXPECT_EQ(frame.formatInfo, "");
 }
 
 TEST_F(PropertiesTest, FormatTabFlagsAreThereOrNot)

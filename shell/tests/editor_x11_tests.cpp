@@ -1205,6 +1205,38 @@ protected:
         if (!found) return std::nullopt;
         return design->mapToGlobal(cell->center());
     }
+    // What a click at a point of the screen met, for a failure to show: the window there, the sheet's element there
+    // and the element that holds the sheet's selection, and what the Format tab lists.
+    std::string whatAClickMet(QWebEngineView* design, QPoint at) const
+    {
+        const QWidget* there = QApplication::widgetAt(at);
+        const QPoint in = design->mapFromGlobal(at);
+        auto answer = std::make_shared<QString>();
+        design->page()->runJavaScript(
+            QStringLiteral(
+                "(function () { const d = e => e ? '<' + e.tagName + '>' + e.textContent.slice(0, 12) : 'none';"
+                " const s = getSelection(), n = s.rangeCount ? s.getRangeAt(0).startContainer : null;"
+                " return 'the sheet has ' + d(document.elementFromPoint(%1, %2)) + ' there, its selection"
+                " is in ' + d(n && n.nodeType !== 1 ? n.parentElement : n); })()")
+                .arg(in.x() / design->zoomFactor())
+                .arg(in.y() / design->zoomFactor()),
+            QWebEngineScript::ApplicationWorld, [answer](const QVariant& r) { *answer = r.toString(); });
+        waitFor([&] { return !answer->isEmpty(); }, 5s);
+        std::string tab = "nothing";
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (QLatin1String(w->metaObject()->className()) == QLatin1String("zv::properties::tamsin::TamsinInfoBar") &&
+                w->isVisible())
+                tab = w->accessibleName().toStdString();
+        return "the click at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " met " +
+               (there ? there->metaObject()->className() : "no window of the IDE") + "; " + answer->toStdString() +
+               "; the Format tab lists " + tab;
+    }
+    // Whether the page view and the Properties window have followed the last move of the selection.
+    bool followed() const
+    {
+        const QWidget* view = frame->findChild<QWidget*>(QStringLiteral("pageView"));
+        return view && !view->property("following").toBool() && propertiesSettled(frame.get());
+    }
     // The Format tab's caption bar while it lists an element of that tag ("<TH>").
     const QWidget* formatCaption(const char* tag) const
     {
@@ -1224,6 +1256,27 @@ protected:
                    LONG mode = -1;
                    return SUCCEEDED(page->get_Mode(&mode)) && mode == modes[sheet];
                });
+    }
+    // Products/List.zvp with these lines put before the end of its body, shown in the design sheet beside the
+    // Properties window's Format tab: the tab's cell editor (nullptr on a failure), and the page's text as written.
+    QLineEdit* showOnTheFormatTab(const std::string& lines, ComPtr<IZVPage>& page, QWebEngineView*& design,
+                                  std::string* written = nullptr)
+    {
+        const fs::path file = folder() / "Products" / "List.zvp";
+        std::string text = zv::test::readFile(file);
+        const size_t at = text.find("</body>");
+        if (at == std::string::npos) return nullptr;
+        text.insert(at, lines);
+        if (zv::paths::writeFileAtomically(file.string(), text, 0644) != 0) return nullptr;
+        if (written) *written = text;
+        page = showPage("Products/List.zvp", zvModeDesign);
+        design = designSheet();
+        ComPtr<IZVPropertiesWindow> window;
+        if (!page || !design || FAILED(app->application()->get_PropertiesWindow(window.put())) || !window)
+            return nullptr;
+        window->SetActiveTab(1);
+        QWidget* format = frame->findChild<QWidget*>(QStringLiteral("formatList"));
+        return format ? format->findChild<QLineEdit*>(QStringLiteral("editor")) : nullptr;
     }
     void expectNoInternalBox() const
     {
@@ -1313,6 +1366,58 @@ TEST_F(DesignSheetInTheIde, TheFormatTabListsOnlyAnElementOfTheShownDesignSheet)
 
 // A suite of its own: each of its seventeen picks waits for the sheet to settle on the element and for the
 // Properties window to show it, about a second and a half each, several times that on a loaded machine.
+// A value typed in the Format tab for the link listed there goes to that link when the tab takes the next element
+// picked (its click followed late, as on a loaded machine): never to the next, whose text and title stay as they were.
+TEST_F(DesignSheetInTheIde, AValueTypedForTheListedElementGoesToItWhenTheNextIsTaken)
+{
+    ComPtr<IZVPage> page;
+    QWebEngineView* design = nullptr;
+    QLineEdit* editor = showOnTheFormatTab(
+        "<p><a id=\"l1\" title=\"one\">First</a></p>\n<p><a id=\"l2\" title=\"two\">Second</a></p>\n", page, design);
+    ASSERT_TRUE(editor);
+    QWidget* list = editor->parentWidget();
+    auto run = [&](const QString& script) {
+        auto answer = std::make_shared<std::optional<QString>>();
+        design->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                      [answer](const QVariant& r) { *answer = r.toString(); });
+        waitFor([&] { return answer->has_value(); }, 5s);
+        return answer->value_or(QString()).toStdString();
+    };
+
+    // The first link picked, and its title's cell open with a letter typed after the value.
+    bool open = false;
+    for (int attempt = 0; attempt < 5 && !open; ++attempt) {
+        const std::optional<QPoint> link = elementAt(design, QStringLiteral("document.getElementById('l1')"));
+        ASSERT_TRUE(link);
+        ASSERT_TRUE(clickAt(*link));
+        if (!waitFor([&] { return formatCaption("<A>") != nullptr && list->isVisible() && followed(); }, 15s)) continue;
+        ASSERT_TRUE(clickAt(list->mapToGlobal(QPoint(list->width() - 30, 16 + 8))));
+        if (!waitFor([&] { return editor->isVisible(); }, 5s)) continue;
+        // Down to the title's row: each Down moves the editor to the next row.
+        for (int k = 0; k < 24 && editor->isVisible() && editor->text() != "one"; ++k) {
+            const QRect was = editor->geometry();
+            pressKeys("Down");
+            waitFor([&] { return editor->isVisible() && editor->geometry() != was; }, 5s);
+        }
+        open = waitFor([&] { return editor->isVisible() && editor->hasFocus() && editor->text() == "one"; }, 5s);
+    }
+    ASSERT_TRUE(open) << "the title's cell was not reached";
+    pressKeys("End");
+    typeText("X");
+    ASSERT_TRUE(waitFor([&] { return editor->text() == "oneX"; }, 5s));
+
+    // The second link's click, followed while the cell is still open: the sheet's selection moves to it.
+    ASSERT_EQ(
+        run(QStringLiteral("(function () { const r = document.createRange();"
+                           " r.selectNodeContents(document.getElementById('l2'));"
+                           " getSelection().removeAllRanges(); getSelection().addRange(r); return 'moved'; })()")),
+        "moved");
+    ASSERT_TRUE(waitFor([&] { return !editor->isVisible() && followed(); }, 20s))
+        << "the tab did not take the next link";
+    EXPECT_EQ(run(QStringLiteral("[...document.querySelectorAll('a[id]')].map(e => e.outerHTML).join('\\n')")),
+              "<a id=\"l1\" title=\"oneX\">First</a>\n<a id=\"l2\" title=\"two\">Second</a>");
+}
+
 class FormatTabInTheIde : public DesignSheetInTheIde {};
 
 // Attribute values on the Format tab read as the page holds them and go back as the page writes them:
@@ -1349,42 +1454,32 @@ TEST_F(FormatTabInTheIde, TheFormatTabShowsAndWritesAttributeValuesAsThePageHold
     auto brief = [](const std::string& v) { return std::to_string(v.size()) + " bytes: " + v.substr(0, 60); };
     const size_t count = std::size(cases);
     const fs::path file = folder() / "Products" / "List.zvp";
-    std::string original = zv::test::readFile(file);
-    {
-        std::string links;
-        for (size_t i = 0; i < count; ++i)
-            links += "<p><a " + std::string(cases[i].attribute) + "=\"" + cases[i].written + "\">L" +
-                     std::to_string(i) + "</a></p>\n";
-        // And one whose list row is chosen again: the reference beside it must stay as written.
-        links += "<p><a target=\"_self\" title=\"&#39;\">L" + std::to_string(count) + "</a></p>\n";
-        const size_t at = original.find("</body>");
-        ASSERT_NE(at, std::string::npos);
-        original.insert(at, links);
-        ASSERT_EQ(zv::paths::writeFileAtomically(file.string(), original, 0644), 0);
-    }
-    ComPtr<IZVPage> page = showPage("Products/List.zvp", zvModeDesign);
-    ASSERT_TRUE(page);
-    QWebEngineView* design = designSheet();
-    ASSERT_TRUE(design);
-    ComPtr<IZVPropertiesWindow> window;
-    ASSERT_EQ(app->application()->get_PropertiesWindow(window.put()), S_OK);
-    window->SetActiveTab(1);
-    QWidget* format = frame->findChild<QWidget*>(QStringLiteral("formatList"));
-    ASSERT_TRUE(format);
-    auto* editor = format->findChild<QLineEdit*>(QStringLiteral("editor"));
+    std::string links;
+    for (size_t i = 0; i < count; ++i)
+        links += "<p><a " + std::string(cases[i].attribute) + "=\"" + cases[i].written + "\">L" + std::to_string(i) +
+                 "</a></p>\n";
+    // And one whose list row is chosen again: the reference beside it must stay as written.
+    links += "<p><a target=\"_self\" title=\"&#39;\">L" + std::to_string(count) + "</a></p>\n";
+    std::string original;
+    ComPtr<IZVPage> page;
+    QWebEngineView* design = nullptr;
+    QLineEdit* editor = showOnTheFormatTab(links, page, design, &original);
     ASSERT_TRUE(editor);
     QWidget* list = editor->parentWidget();
 
     // An element clicked in the sheet until the Format tab lists it: the sheet follows the selection only
     // once its page has settled, and a click before that is not taken.
-    auto select = [&](const QString& find, const char* caption) {
+    auto select = [&](const QString& find, const char* caption) -> testing::AssertionResult {
+        std::optional<QPoint> at;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const std::optional<QPoint> at = elementAt(design, find);
-            if (!at || !clickAt(*at)) return false;
+            at = elementAt(design, find);
+            if (!at || !clickAt(*at)) return testing::AssertionFailure() << "no place to click";
             // The Properties window follows a click after the sheet's selection settles: seconds on a loaded machine.
-            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible(); }, 15s)) return true;
+            // Once nothing more of it is on its way, the Format tab is not filled again under the clicks that follow.
+            if (waitFor([&] { return formatCaption(caption) != nullptr && list->isVisible() && followed(); }, 15s))
+                return testing::AssertionSuccess();
         }
-        return false;
+        return testing::AssertionFailure() << whatAClickMet(design, *at);
     };
     // The link of a case picked in the sheet (after a cell of the table, so that the Format tab is
     // seen to change), and the editor open on its value's cell; the events are a collapsed group below the

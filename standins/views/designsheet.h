@@ -46,6 +46,8 @@ public:
     // to work on the next.
     int generation() const { return generation_; }
     const DesignState& state() const { return state_; }
+    // Whether a caller waits in callAndWait for the page's answer: what runs meanwhile runs inside that caller's work.
+    bool isWaiting() const { return waits_ > 0; }
 
     // Runs a function of the page script (zv.<call>) with literal arguments, without waiting.
     void call(const QString& function, const QVariantList& args = {});
@@ -95,6 +97,7 @@ private:
     bool caretWanted_ = false;
     bool placing_ = false;  // the caret is being placed once ready; keys typed meanwhile are held
     int givenKeys_ = 0;     // key presses given to the page from the hold, not yet known to be in it
+    int waits_ = 0;         // callers waiting in callAndWait, one inside the other
     QString pendingHtml_;   // a page too large to load as data, put in once the placeholder is ready
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };

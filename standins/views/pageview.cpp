@@ -145,6 +145,8 @@ DesignSheet* PageView::designSheet()
     return design_;
 }
 
+bool PageView::waitsForPage() const { return design_ && design_->isWaiting(); }
+
 void PageView::setApplication(IZVApplication* application)
 {
     app_ = application;

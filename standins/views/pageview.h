@@ -26,6 +26,9 @@ class EditorSheet;
 
 class PageView : public QWidget {
     Q_OBJECT
+    // Whether a move of the selection waits to be followed (by the Properties window): a test of shown windows waits
+    // for it rather than for a while.
+    Q_PROPERTY(bool following READ isFollowing)
 
 public:
     explicit PageView(QWidget* parent = nullptr);
@@ -70,6 +73,11 @@ public:
     // Puts the Code sheet's caret on a generated block (by its name and identifier); it goes there again
     // after every reload of the sheet until the user moves it or another page is shown.
     bool goToCodeBlock(const QString& name, const QString& id);
+    // Whether a caller waits for the design sheet's page to answer.
+    bool waitsForPage() const;
+    // The selection is said to have settled again after a moment: who follows it could not do it now.
+    void settleAgain() { settle_.start(); }
+    bool isFollowing() const { return settle_.isActive(); }
 
 signals:
     void sheetRequested(int sheet);

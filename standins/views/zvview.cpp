@@ -676,9 +676,14 @@ bool CZVView::translateKey(const QKeyEvent& event)
 
 void CZVView::trackSelection()
 {
-    if (!view_ || !active_ || !app_ || writing_) return;
-    // Never from inside an engine event that waits for the page.
-    if (engineDepth_ > 0 || tracking_) return;
+    if (!view_ || !active_ || !app_) return;
+    // Never inside other work that waits: an engine event, the view's own writing or following, or any wait for the
+    // design sheet's page (the Properties window's fill of the Format tab reads the element it shows meanwhile). The
+    // selection is followed once that work is over, never dropped: a selection that stays put is not reported again.
+    if (writing_ || engineDepth_ > 0 || tracking_ || view_->waitsForPage()) {
+        view_->settleAgain();
+        return;
+    }
     tracking_ = true;
     ComPtr<IZVPage> page = active_;
     ComPtr<IZVPropertiesWindow> properties;
@@ -696,12 +701,16 @@ void CZVView::trackSelection()
     }
     // The format tab edits the element under the design sheet's selection.
     if (properties && view_ && sheet_ == zvSheetDesign && view_->designSheet()->isReady()) {
-        if (!editHelper_ && !noEditHelper_ && FAILED(zv::createInstance("MarkupKit.HTMLEditHelper", &editHelper_)))
-            noEditHelper_ = true;
-        if (editHelper_) {
+        // A helper of its own for each element: the one handed before may still write a value typed for its element
+        // (the Properties window commits it when it takes the next), and must not be turned to this one under it.
+        ComPtr<IHTMLEditHelper> helper;
+        if (!noEditHelper_ && FAILED(zv::createInstance("MarkupKit.HTMLEditHelper", &helper))) noEditHelper_ = true;
+        if (helper) {
             ComPtr<IZVHtmlDocument> document = makeHtmlDocument(view_->designSheet());
-            if (SUCCEEDED(editHelper_->Initialize(document.get(), -1, -1)))
-                properties->ShowProperties(zvPropertiesFormat, Variant(static_cast<IDispatch*>(editHelper_.get())), 0);
+            if (SUCCEEDED(helper->Initialize(document.get(), -1, -1))) {
+                editHelper_ = helper;
+                properties->ShowProperties(zvPropertiesFormat, Variant(static_cast<IDispatch*>(helper.get())), 0);
+            }
         }
     }
     tracking_ = false;

@@ -103,7 +103,7 @@ private:
     int engineDepth_ = 0;     // engine events being handled
     bool tracking_ = false;
     std::optional<Bstr> publishedAddress_;  // F10 published already: the browse sheet shows this
-    ComPtr<IHTMLEditHelper> editHelper_;
+    ComPtr<IHTMLEditHelper> editHelper_;    // the last handed to the Format tab, one per element followed
     ComPtr<IZVComponent> shownComponent_;
     bool noEditHelper_ = false;
     bool followPending_ = false, modelChanged_ = false;

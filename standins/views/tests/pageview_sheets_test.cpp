@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QWebEngineHistory>
@@ -42,6 +43,34 @@ void clickTab(QTabBar* bar, const QString& text)
             return;
         }
     FAIL() << "no tab " << text.toStdString();
+}
+
+// The edit helper the Properties window's last Format request hands over.
+ComPtr<IHTMLEditHelper> formatHelper(const Recorder& shown)
+{
+    ComPtr<IHTMLEditHelper> helper;
+    for (const auto& e : shown.of(zv::om::dispid::ShowProperties)) {
+        if (e.args[0].toInt() != zvPropertiesFormat) continue;
+        Variant object = e.args[1].isByRef() ? e.args[1].dereferenced() : e.args[1];
+        helper = nullptr;
+        if (object.vt() == VT_DISPATCH && object.pdispVal())
+            object.pdispVal()->QueryInterface(uuidof<IHTMLEditHelper>(), helper.putVoid());
+    }
+    return helper;
+}
+
+// A title given to a tag read by an edit helper, as the Format tab's cell writes it.
+bool addTitle(IHTMLTag* tag, const char* value)
+{
+    ComPtr<IHTMLTagAttributes> attributes;
+    ComPtr<IHTMLTagAttr> title;
+    if (!tag || FAILED(tag->get_Attributes(attributes.put())) || !attributes ||
+        FAILED(zv::createInstance("MarkupKit.HTMLTagAttr", &title)))
+        return false;
+    title->put_name(Bstr("title"));
+    title->put_value(Bstr(value));
+    title->put_isDirty(VARIANT_TRUE);
+    return attributes->Add(title.get()) == S_OK;
 }
 
 }  // namespace
@@ -328,13 +357,7 @@ TEST_F(PageViewTest, PropertiesFollowTheDesignSelection)
             if (e.args[0].toInt() == zvPropertiesFormat) return true;
         return false;
     }));
-    ComPtr<IHTMLEditHelper> helper;
-    for (const auto& e : shown.of(zv::om::dispid::ShowProperties)) {
-        if (e.args[0].toInt() != zvPropertiesFormat) continue;
-        Variant object = e.args[1].isByRef() ? e.args[1].dereferenced() : e.args[1];
-        if (object.vt() == VT_DISPATCH && object.pdispVal())
-            object.pdispVal()->QueryInterface(uuidof<IHTMLEditHelper>(), helper.putVoid());
-    }
+    ComPtr<IHTMLEditHelper> helper = formatHelper(shown);
     ASSERT_TRUE(helper);
     ASSERT_EQ(helper->parse(), S_OK);
     ComPtr<IHTMLTag> tag;
@@ -342,17 +365,84 @@ TEST_F(PageViewTest, PropertiesFollowTheDesignSelection)
     Bstr tagName;
     tag->get_name(&tagName);
     EXPECT_EQ(str(tagName), "span");
-    ComPtr<IHTMLTagAttributes> attributes;
-    tag->get_Attributes(attributes.put());
-    ComPtr<IHTMLTagAttr> title;
-    ASSERT_EQ(zv::createInstance("MarkupKit.HTMLTagAttr", &title), S_OK);
-    title->put_name(Bstr("title"));
-    title->put_value(Bstr("greeting"));
-    title->put_isDirty(VARIANT_TRUE);
-    ASSERT_EQ(attributes->Add(title.get()), S_OK);
+    ASSERT_TRUE(addTitle(tag.get(), "greeting"));
     ASSERT_EQ(helper->setTag(), S_OK);
     EXPECT_EQ(runInDesign("document.querySelector(\"span[zvid='3']\").title").toString(), "greeting");
     EXPECT_NE(engineHtml(page.get()).find("title=\"greeting\""), std::string::npos);
+}
+
+// A selection that settles while the Properties window is still busy with the one before (its Format tab reads the
+// page, and events are handled meanwhile) reaches it once that is done: the selection is not reported again while it
+// stays put, so one dropped then would never be shown.
+TEST_F(PageViewTest, ASelectionSettledWhileThePropertiesWindowIsBusyReachesItAfterwards)
+{
+    ComPtr<IZVPropertiesWindow> properties;
+    app->get_PropertiesWindow(properties.put());
+    ASSERT_TRUE(properties);
+    openDesign("Busy.zvp", "<p id=\"a\">First</p><p id=\"b\">Second</p>");
+    QWidget* pageView = host->findChild<QWidget*>(QStringLiteral("pageView"));
+    ASSERT_TRUE(pageView);
+    QSignalSpy settled(pageView, SIGNAL(selectionSettled()));
+    Recorder shown;
+    bool busy = false;
+    size_t requestsWhenDone = 0;
+    shown.onEvent = [&](DISPID id, std::vector<Variant>& args) {
+        const Variant kind = args.empty() ? Variant() : args[0].isByRef() ? args[0].dereferenced() : args[0];
+        if (id != zv::om::dispid::ShowProperties || kind.toInt() != zvPropertiesFormat || busy) return;
+        busy = true;
+        // While the window takes the first paragraph, the user selects the second and the selection settles.
+        const qsizetype before = settled.count();
+        select(QStringLiteral("#b"));
+        EXPECT_TRUE(waitFor([&] { return settled.count() > before; }));
+        requestsWhenDone = shown.of(zv::om::dispid::ShowProperties).size() + 1;
+    };
+    shown.watch(properties.get(), uuidof<_IPropertiesWindowEvents>());
+    select(QStringLiteral("#a"));
+    ASSERT_TRUE(waitFor([&] { return busy && requestsWhenDone > 0; }));
+    auto shownText = [&] {
+        ComPtr<IHTMLEditHelper> helper = formatHelper(shown);
+        ComPtr<IHTMLTag> tag;
+        Bstr inner;
+        if (helper && helper->parse() == S_OK && SUCCEEDED(helper->getTag(tag.put()))) tag->get_innerHTML(&inner);
+        return str(inner);
+    };
+    EXPECT_TRUE(waitFor([&] {
+        return shown.of(zv::om::dispid::ShowProperties).size() > requestsWhenDone && shownText() == "Second";
+    })) << shownText();
+}
+
+// The Format tab may still hold the element picked before when the next one is followed (a value typed in one of its
+// cells and not yet committed): what it writes through what it was handed goes to that element, never to the one
+// picked since, whose own text stays as it was.
+TEST_F(PageViewTest, AnEditOfTheElementPickedBeforeGoesToItAfterTheNextIsFollowed)
+{
+    ComPtr<IZVPropertiesWindow> properties;
+    app->get_PropertiesWindow(properties.put());
+    ASSERT_TRUE(properties);
+    openDesign("Two.zvp", "<p id=\"a\">First</p><p id=\"b\">Second</p>");
+    Recorder shown;
+    shown.watch(properties.get(), uuidof<_IPropertiesWindowEvents>());
+    auto followed = [&](const char* text) {
+        return waitFor([&] {
+            ComPtr<IHTMLEditHelper> helper = formatHelper(shown);
+            ComPtr<IHTMLTag> tag;
+            Bstr inner;
+            if (helper && helper->parse() == S_OK && SUCCEEDED(helper->getTag(tag.put()))) tag->get_innerHTML(&inner);
+            return str(inner) == text;
+        });
+    };
+    select(QStringLiteral("#a"));
+    ASSERT_TRUE(followed("First"));
+    ComPtr<IHTMLEditHelper> first = formatHelper(shown);
+    ComPtr<IHTMLTag> tag;
+    ASSERT_EQ(first->getTag(tag.put()), S_OK);
+    select(QStringLiteral("#b"));
+    ASSERT_TRUE(followed("Second"));
+
+    ASSERT_TRUE(addTitle(tag.get(), "typed"));
+    first->setTag();
+    EXPECT_EQ(runInDesign("document.querySelector('#a').title").toString().toStdString(), "typed");
+    EXPECT_EQ(runInDesign("document.querySelector('#b').outerHTML").toString().toStdString(), "<p id=\"b\">Second</p>");
 }
 
 TEST_F(PageViewTest, CanCloseBringsTheEditsAndClosePageAsksTheEngine)
