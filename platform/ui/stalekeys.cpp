@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <xcb/xcb.h>
 
+#include "activation.h"
+
 #include <algorithm>
 
 namespace zv::ui {
@@ -54,9 +56,13 @@ void StaleKeysForwarder::handOverTheKeys(bool visible)
     auto* window = qobject_cast<QWindow*>(sender());
     if (visible || !window || window != QGuiApplication::focusWindow()) return;
     QWindow* back = window->transientParent();
+    // Only while the display still gives the window the keys: the program may not have read yet that another
+    // program was activated meanwhile (its focus is read late, on a loaded machine), whose activation a
+    // hand-over stamped with a later event of the program's would take away.
+    if (!back || !back->isVisible() || !hasTheDisplaysKeys(window)) return;
     // The window it stands over is its ancestor: the display gives that the keys at once, before the window
     // goes, instead of asking the window manager.
-    if (back && back->isVisible()) back->requestActivate();
+    back->requestActivate();
 }
 
 bool StaleKeysForwarder::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

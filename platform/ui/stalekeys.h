@@ -19,8 +19,9 @@ class QKeyEvent;
 
 namespace zv::ui {
 
-// While it lives, a top-level window that has the keyboard focus hands it, as it hides or is destroyed, to
-// the shown window it stands over (its transient parent) straight through the display, before it goes: a
+// While it lives, a top-level window that has the keyboard focus (the display's still, not another program's
+// already) hands it, as it hides or is destroyed, to the shown window it stands over (its transient parent)
+// straight through the display, before it goes: a
 // window manager would move the focus only later, and keys typed meanwhile would go to the window of its
 // choice (under load, one of its own first) and be lost. Key events delivered to a hidden top-level window
 // are passed on, in the order they were typed, once the event loop that ran the closed window has been left
