@@ -20,8 +20,8 @@ class QKeyEvent;
 namespace zv::ui {
 
 // While it lives, a top-level window that has the keyboard focus (the display's still, not another program's
-// already) hands it, as it hides or is destroyed, to the shown window it stands over (its transient parent)
-// straight through the display, before it goes: a
+// already) hands it, as it hides or is destroyed, to the shown modal dialog it stands over (its transient
+// parent) straight through the display, before it goes (back to a main window, the frame chooses the view): a
 // window manager would move the focus only later, and keys typed meanwhile would go to the window of its
 // choice (under load, one of its own first) and be lost. Key events delivered to a hidden top-level window
 // are passed on, in the order they were typed, once the event loop that ran the closed window has been left

@@ -96,6 +96,8 @@ TEST(StaleKeysForwarder, KeysForAClosedWindowFollowItsRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeysSeen shown;
+        // A closing window hands its keys through the display only to a dialog it stands over.
+        if (c.destroyed == Case::BeforeTheKeys) shown.setModality(Qt::ApplicationModal);
         shown.resize(100, 100);
         shown.show();
         shown.requestActivate();
