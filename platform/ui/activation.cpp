@@ -69,6 +69,17 @@ QWidget* shownWindowNamedActive()
     return window && window->isWindow() && window->isVisible() ? window : nullptr;
 }
 
+bool hasTheDisplaysKeys(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return false;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool has = reply && WId(reply->focus) == window->winId();
+    std::free(reply);
+    return has;
+}
+
 void activateAsTheUser(QWidget* window)
 {
     xcb_connection_t* connection = x11Connection();

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 namespace zv::ui {
 
@@ -22,6 +23,10 @@ bool anotherProgramActive();
 // the program has read the activation the manager sent); nullptr for another program's window, a window the
 // program closed, none, or where the display does not say.
 QWidget* shownWindowNamedActive();
+
+// Whether the display's keyboard focus is on window now, as the display says it (not the focus the program
+// has read so far, which lags behind another program's activation); false where the display does not say.
+bool hasTheDisplaysKeys(const QWindow* window);
 
 // Asks the window manager to activate window (a top-level widget of this program) as the user's own act,
 // which a window manager does not weigh against the click that came just before; on another platform, or

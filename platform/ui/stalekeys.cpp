@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <xcb/xcb.h>
 
+#include "activation.h"
+
 #include <algorithm>
 
 namespace zv::ui {
@@ -16,14 +18,15 @@ namespace {
 
 const QEvent::Type kPassOn = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// Keys are passed on at the latest this long after they were typed, wherever the program is.
+// Keys are passed on at the latest this long after the first of them was read, wherever the program is.
 constexpr qint64 kLongestWait = 2000;
 
 bool isKey(QEvent::Type type) { return type == QEvent::KeyPress || type == QEvent::KeyRelease; }
 
 }  // namespace
 
-// A window destroyed this many windows ago no longer gets keys the display handed it before.
+// A window destroyed this many windows ago no longer gets keys the display handed it before, should the
+// display's notice of its end not come.
 constexpr size_t kDestroyedKept = 16;
 
 StaleKeysForwarder::StaleKeysForwarder()
@@ -44,12 +47,25 @@ void StaleKeysForwarder::noteDestroyed(QWindow* window)
 {
     if (!window->isTopLevel() || window == standIn_.get() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    while (!destroyed_.empty() &&
-           (destroyed_.size() >= kDestroyedKept || destroyed_.front().since.elapsed() >= kLongestWait))
-        destroyed_.pop_front();
-    Destroyed gone{window->winId(), window->transientParent(), {}};
-    gone.since.start();
-    destroyed_.push_back(std::move(gone));
+    if (destroyed_.size() >= kDestroyedKept) destroyed_.pop_front();
+    destroyed_.push_back({window->winId(), window->transientParent()});
+}
+
+void StaleKeysForwarder::handOverTheKeys(bool visible)
+{
+    auto* window = qobject_cast<QWindow*>(sender());
+    if (visible || !window || window != QGuiApplication::focusWindow()) return;
+    QWindow* back = window->transientParent();
+    // Only while the display still gives the window the keys: the program may not have read yet that another
+    // program was activated meanwhile (its focus is read late, on a loaded machine), whose activation a
+    // hand-over stamped with a later event of the program's would take away.
+    if (!back || !back->isVisible() || !hasTheDisplaysKeys(window)) return;
+    // Only back to a dialog whose loop still runs: where the keys go back to one of the program's main windows,
+    // the frame decides which of its views takes them (a page made from a floating pane's dialog, not the pane).
+    if (back->modality() == Qt::NonModal) return;
+    // The window it stands over is its ancestor: the display gives that the keys at once, before the window
+    // goes, instead of asking the window manager.
+    back->requestActivate();
 }
 
 bool StaleKeysForwarder::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -57,12 +73,17 @@ bool StaleKeysForwarder::nativeEventFilter(const QByteArray& eventType, void* me
     if (destroyed_.empty() || eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const uint8_t kind = event->response_type & ~0x80;
+    if (kind == XCB_DESTROY_NOTIFY) {
+        // The display reports the window's end after every event it handed the window: all are read now.
+        const WId id = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+        std::erase_if(destroyed_, [id](const Destroyed& d) { return d.id == id; });
+        return false;
+    }
     if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
     // Press and release events have one layout.
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    auto gone = std::find_if(destroyed_.begin(), destroyed_.end(), [key](const Destroyed& d) {
-        return d.id == WId(key->event) && d.since.elapsed() < kLongestWait;
-    });
+    auto gone = std::find_if(destroyed_.begin(), destroyed_.end(),
+                             [key](const Destroyed& d) { return d.id == WId(key->event); });
     if (gone == destroyed_.end()) return false;
     if (!standIn_) {
         standIn_ = std::make_unique<QWindow>();
@@ -77,6 +98,11 @@ bool StaleKeysForwarder::nativeEventFilter(const QByteArray& eventType, void* me
 bool StaleKeysForwarder::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched->isWindowType()) {
+        auto* window = static_cast<QWindow*>(watched);
+        if (window->isTopLevel() && window->type() != Qt::Popup && window->type() != Qt::ToolTip)
+            connect(window, &QWindow::visibleChanged, this, &StaleKeysForwarder::handOverTheKeys, Qt::UniqueConnection);
+    }
     if (type == QEvent::PlatformSurface && watched->isWindowType() &&
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)

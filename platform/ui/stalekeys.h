@@ -19,13 +19,19 @@ class QKeyEvent;
 
 namespace zv::ui {
 
-// While it lives, key events delivered to a hidden top-level window are passed on, in the order they
-// were typed, once the event loop that ran the closed window has been left (at the latest two seconds
-// after the first of them), to the window that has the keyboard focus then, or, while none has, to the
-// hidden window's parent. Keys typed while some are waiting to be passed on wait behind them. The
-// release of a key that was pressed while the window was still shown is dropped. Keys the display
-// handed to a top-level window that was destroyed since (a box deleted as soon as its loop returned),
-// up to two seconds after it was, are kept the same way, as a hidden window's whose loop was left.
+// While it lives, a top-level window that has the keyboard focus (the display's still, not another program's
+// already) hands it, as it hides or is destroyed, to the shown modal dialog it stands over (its transient
+// parent) straight through the display, before it goes (back to a main window, the frame chooses the view): a
+// window manager would move the focus only later, and keys typed meanwhile would go to the window of its
+// choice (under load, one of its own first) and be lost. Key events delivered to a hidden top-level window
+// are passed on, in the order they were typed, once the event loop that ran the closed window has been left
+// (at the latest two seconds after the first of them was read), to the window that has the keyboard focus
+// then, or, while none has, to the hidden window's parent. Keys typed while some are waiting to be passed on
+// wait behind them. The release of a key that was pressed while the window was still shown, delivered to
+// the hidden window, is dropped. Keys the display handed to a top-level window that was destroyed since (a
+// box deleted as soon as its loop returned) are kept the same way, as a hidden window's whose loop was left,
+// however late the program reads them: the display names no destroyed window in a key, so they were typed
+// before its end; a destroyed window is remembered until the program reads the display's notice of its end.
 class StaleKeysForwarder : public QObject, public QAbstractNativeEventFilter {
 public:
     StaleKeysForwarder();
@@ -44,6 +50,7 @@ protected:
 
 private:
     void noteDestroyed(QWindow* window);
+    void handOverTheKeys(bool visible);
 
     struct Waiting {
         QPointer<QWindow> fallback;
@@ -54,12 +61,11 @@ private:
     bool passing_ = false;
     int captureLevel_ = 0;        // the event loop's level when the first waiting key came
     QElapsedTimer waitingSince_;  // since then
-    // The top-level windows destroyed in the last two seconds, by their display's id, and where their keys
-    // go back to.
+    // The top-level windows destroyed whose end the display has not reported yet (the last 16 at most), by
+    // their display's id, and where their keys go back to.
     struct Destroyed {
         WId id = 0;
         QPointer<QWindow> fallback;
-        QElapsedTimer since;
     };
     std::deque<Destroyed> destroyed_;
     // The hidden window that takes a destroyed window's keys: the display's events for the destroyed one

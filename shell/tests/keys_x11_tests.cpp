@@ -1120,6 +1120,41 @@ TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheK
     }
 }
 
+// A name refused in the Project Explorer (floating or docked), its box answered with Return and another program
+// activated at once, both before the program reads either (a loaded machine): the other program keeps the
+// activation and the keys; the box going does not take them back for the explorer.
+TEST_F(KeysBackFromAnotherProgram, AnotherProgramActivatedRightAfterTheAnswerKeepsTheKeys)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    for (bool floating : {true, false}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        AnotherProgram outsider;
+        ASSERT_TRUE(outsider.ok());
+        ComPtr<IZVComponent> component;
+        ASSERT_NO_FATAL_FAILURE(badNameInAPane(kPaneProjectExplorer, floating, component));
+        boxes.whileUp = [&](QMessageBox&) {
+            // The program reads nothing meanwhile.
+            EXPECT_TRUE(zv::test::xdotool({"key", "Return"}));
+            EXPECT_TRUE(zv::test::xdotool({"windowactivate", "--sync", outsider.window()}));
+        };
+        const size_t shown = boxes.calls().size();
+        ASSERT_TRUE(keys("Return"));
+        ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }));
+        // Until the program has read its loss of the activation (Qt says so once no FocusIn follows within a while).
+        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == nullptr; }, 20s));
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr);
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(std::to_string(focus->focus), outsider.window());
+        std::free(focus);
+        EXPECT_TRUE(zv::ui::anotherProgramActive());
+        expectNoPageOrNameTakenAway(component);
+        if (floating) frame->docking()->PaneByNumber(kPaneProjectExplorer)->setFloating(false);
+        if (page) page->put_Mode(zvModeHidden);
+    }
+}
+
 // The same with a Name refused in the floating Properties window: the letters typed after the click go
 // into the page and leave the component's name alone.
 TEST_F(KeysBackFromAnotherProgram, AClickIntoThePageAfterAnotherProgramTakesTheKeysWhilePropertiesBoxIsUp)
