@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -259,11 +260,7 @@ void DesignSheet::call(const QString& function, const QVariantList& args)
 std::optional<QVariant> DesignSheet::callAndWait(const QString& function, const QVariantList& args)
 {
     if (!state_.ready) return std::nullopt;
-    struct Waiting {
-        int& waits;
-        explicit Waiting(int& w) : waits(++w) {}
-        ~Waiting() { --waits; }
-    } waiting(waits_);
+    const QScopedValueRollback waiting(waits_, waits_ + 1);
     int generation = generation_;
     if (placing_) {
         // What is read (the page's text for a save or another sheet) has the keys typed before it: the keys
