@@ -134,6 +134,8 @@ HRESULT CZVProject::prepare(Call& c, const fs::path& requested, Prepared* out)
     fs::path file = normalPath(requested.string());
     std::error_code ec;
     std::string shown = file.string();
+    // A save a kill interrupted between two renames is rolled back first, so the project opens as it was before it.
+    if (!file.empty()) rollBackInterrupted(c, file);
     if (file.empty() || !fs::is_regular_file(file, ec))
         return c.fail(E_FAIL, c.text("OM_E_ProjectMissing", "The project file \"%s\" does not exist.", {shown}));
     std::string why;
@@ -431,7 +433,8 @@ void CZVProject::noteCarried(const FilePlan& plan, const std::vector<std::string
 {
     for (size_t i = 0; i < plan.files.size() && i < written.size(); ++i) {
         const PlannedFile& f = plan.files[i];
-        if (!f.bytes && !f.text) continue;
+        // Bytes moved from another file are not a version anyone saw here: the records keep the ones they had.
+        if ((!f.bytes && !f.text) || f.carried) continue;
         if (f.target == file_) {
             savedText_ = written[i];
             fileVersion_ = zv::paths::FileVersion::ofBytes(written[i]);
@@ -448,13 +451,14 @@ void CZVProject::noteCarried(const FilePlan& plan, const std::vector<std::string
     if (!anythingModified()) state_ = zvStateOpen;
 }
 
-void CZVProject::noteChecked(const FilePlan& plan)
+void CZVProject::noteChecked(const FilePlan& plan, const std::vector<std::optional<zv::paths::FileVersion>>& answered)
 {
-    for (const PlannedFile& f : plan.files) {
-        if (!f.known) continue;
-        if (f.target == file_) fileVersion_ = zv::paths::fileVersion(file_.string());
+    for (size_t i = 0; i < plan.files.size() && i < answered.size(); ++i) {
+        const PlannedFile& f = plan.files[i];
+        if (!answered[i]) continue;
+        if (f.target == file_) fileVersion_ = *answered[i];
         for (auto& p : pages_)
-            if (p->filesAt() == f.target) p->noteFileState();
+            if (p->filesAt() == f.target) p->noteAnswered(*answered[i]);
     }
 }
 
