@@ -392,7 +392,10 @@ void sayRolledBack(Call& c, const std::vector<fs::path>& back, const std::vector
 
 }  // namespace
 
-CommitFault commitFault;
+namespace {
+int (*commitFault)(size_t, const char*, void*) = nullptr;
+void* commitFaultContext = nullptr;
+}  // namespace
 
 std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vector<fs::path>* notBack)
 {
@@ -698,7 +701,9 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     };
     size_t stepNumber = 0;
     // A test's fault at this step of the commit, or 0.
-    auto fault = [&](const fs::path& target) { return commitFault ? commitFault(stepNumber++, target) : 0; };
+    auto fault = [&](const fs::path& target) {
+        return commitFault ? commitFault(stepNumber++, target.c_str(), commitFaultContext) : 0;
+    };
     for (Step& step : steps) {
         const size_t i = step.index;
         const PlannedFile& f = files[i];
@@ -771,3 +776,9 @@ HRESULT writeCodeText(Call& c, const fs::path& file, std::u16string_view text)
 }
 
 }  // namespace zv::engine
+
+void zvSetCommitFault(int (*fault)(size_t step, const char* to, void* context), void* context)
+{
+    zv::engine::commitFault = fault;
+    zv::engine::commitFaultContext = context;
+}

@@ -12,7 +12,6 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,10 +103,16 @@ std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vect
 // The same, and the user is told (the engine's messages) what was put back and what could not be.
 void rollBackInterrupted(Call& c, const fs::path& projectFile);
 
-// For tests: called before each rename of a commit with its step number (from 0) and the path it renames to; an
-// errno value fails that rename (0: it goes on). Empty: no fault.
-using CommitFault = std::function<int(size_t step, const fs::path& to)>;
-extern CommitFault commitFault;
+}  // namespace zv::engine
+
+// For tests, which reach it in the loaded engine module by name: fault is called before each rename of a commit
+// with its step number (from 0), the path it renames to and context; an errno value fails that rename (0: it goes
+// on). Null: no fault.
+extern "C" __attribute__((visibility("default"))) void zvSetCommitFault(int (*fault)(size_t step, const char* to,
+                                                                                     void* context),
+                                                                        void* context);
+
+namespace zv::engine {
 
 class StagedPlan {
 public:

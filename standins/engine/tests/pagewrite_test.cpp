@@ -5,13 +5,18 @@
 
 #include "enginefixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <random>
+#include <set>
 #include <stdexcept>
 
 #include "common/zvheldcode.h"
@@ -76,6 +81,7 @@ class PageWrites : public EngineTest {
 public:
     // The table's operations reach the engine through the fixture.
     using EngineTest::app;
+    using EngineTest::lastError;
     using EngineTest::page;
     using EngineTest::pages;
     using EngineTest::ui;
@@ -702,6 +708,269 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
         EXPECT_TRUE(FAILED(hr));
         EXPECT_EQ(differing(before, snapshot(demo / "publish")), "");
     }
+}
+
+// The engine module's fault at a step of a commit (zvSetCommitFault): set for one test, cleared at its end.
+class CommitFault {
+public:
+    using Fault = std::function<int(size_t step, const fs::path& to)>;
+    explicit CommitFault(Fault fault) : fault_(std::move(fault))
+    {
+        if (auto set = setter()) set(&CommitFault::call, this);
+    }
+    ~CommitFault()
+    {
+        if (auto set = setter()) set(nullptr, nullptr);
+    }
+    CommitFault(const CommitFault&) = delete;
+    CommitFault& operator=(const CommitFault&) = delete;
+    static bool available() { return setter() != nullptr; }
+
+private:
+    using Setter = void (*)(int (*)(size_t, const char*, void*), void*);
+    static int call(size_t step, const char* to, void* self)
+    {
+        return static_cast<CommitFault*>(self)->fault_(step, fs::path(to));
+    }
+    // The engine as the registry loaded it (its own copy of the routine).
+    static Setter setter()
+    {
+        std::string path;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                const std::string name = info->dlpi_name ? info->dlpi_name : "";
+                if (fs::path(name).filename() == "libzvproject.so") *static_cast<std::string*>(out) = name;
+                return 0;
+            },
+            &path);
+        if (path.empty()) return nullptr;
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!module) return nullptr;
+        auto set = reinterpret_cast<Setter>(::dlsym(module, "zvSetCommitFault"));
+        ::dlclose(module);
+        return set;
+    }
+    Fault fault_;
+};
+
+// What the page routine decides, it decides from the files on disk and the user's answers, not from its caller's
+// records: a name whose code file is the user's is refused whether or not the page has a code file; a move carries
+// the versions the page had; a host's staged save goes in only with the host's own write; a page's blocks are found
+// under the name the generator gives them.
+TEST_F(PageWrites, TheRoutineDecidesFromTheDiskNotFromItsCallersRecords)
+{
+    const std::string users = "<?php function mine() { return 1; }\n";
+    auto writeAs = [](const fs::path& p, const std::string& bytes) {
+        ASSERT_EQ(zv::paths::writeFileAtomically(p.string(), bytes, 0644), 0);
+    };
+    // The page with no code file (its sheet's code dropped, the file gone).
+    auto withoutCode = [this] {
+        ASSERT_EQ(list->Update(zvUpdateDropCode), S_OK);
+        fs::remove(at("Products/List.php"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(PageWrites&)> run;
+    } rows[] = {
+        {"rename onto the user's Helper.php, the page having no code file",
+         [&](PageWrites& t) {
+             withoutCode();
+             writeAs(t.at("Products/Helper.php"), users);
+             const Files before = snapshot(t.folder());
+             EXPECT_TRUE(FAILED(t.list->Rename(Bstr(t.at("Products/Helper.zvp").string()))));
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+         }},
+        {"move into a folder holding the user's List.php, the page having no code file",
+         [&](PageWrites& t) {
+             withoutCode();
+             writeAs(t.at("Archive/List.php"), users);
+             const Files before = snapshot(t.folder());
+             EXPECT_TRUE(FAILED(t.list->Move(Bstr(t.at("Archive").string()))));
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+         }},
+        {"Save Page As onto the user's List2.php, the page having no code file",
+         [&](PageWrites& t) {
+             withoutCode();
+             writeAs(t.at("Products/List2.php"), users);
+             const Files before = snapshot(t.folder());
+             t.ui.pushPath(t.at("Products/List2.zvp").string());
+             EXPECT_TRUE(FAILED(t.app->SavePageAs()));
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+         }},
+        {"New Page's own name passes over the user's NewPage1.php",
+         [&](PageWrites& t) {
+             writeAs(t.at("NewPage1.php"), users);
+             ComPtr<IZVPage> created;
+             ASSERT_EQ(t.app->NewPage(Bstr(""), created.put()), S_OK) << t.lastError();
+             Bstr path;
+             created->get_Path(&path);
+             EXPECT_NE(fs::path(str(path)).filename(), "NewPage1.zvp");
+             ASSERT_EQ(created->Save(), S_OK) << t.lastError();
+             EXPECT_EQ(read(t.at("NewPage1.php")), users);
+         }},
+        {"rename of a page whose file another program removed",
+         [&](PageWrites& t) {
+             fs::remove(t.at("Products/List.zvp"));
+             const Files before = snapshot(t.folder());
+             EXPECT_TRUE(FAILED(t.list->Rename(Bstr(t.at("Products/List9.zvp").string()))));
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+             EXPECT_TRUE(t.listed("Products/List.zvp"));
+         }},
+        {"a rename after another program's change to the code: the next save asks",
+         [&](PageWrites& t) {
+             writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
+             ASSERT_EQ(t.list->Rename(Bstr(t.at("Products/List9.zvp").string())), S_OK) << t.lastError();
+             t.ui.pushButton(IDNO);
+             EXPECT_EQ(t.list->Save(), S_FALSE);
+             EXPECT_EQ(t.ui.pending(), 0u);
+             EXPECT_TRUE(has(read(t.at("Products/List9.php")), "// THEIRS"));
+             EXPECT_TRUE(t.holdsTyped());
+         }},
+        {"the host's rename of a page another program changed: asked once, No keeps it",
+         [&](PageWrites& t) {
+             ASSERT_NO_FATAL_FAILURE(t.openInHost(t.list.get(), t.at("Products/List.html")));
+             writeAs(t.at("Products/List.zvp"), read(t.at("Products/List.zvp")) + "<!-- THEIRS -->\n");
+             const Files before = snapshot(t.folder());
+             fs::rename(t.at("Products/List.html"), t.at("Products/List2.html"));
+             ASSERT_EQ(t.list->put_Path(Bstr(t.at("Products/List2.zvp").string())), S_OK);
+             t.ui.pushButton(IDNO);
+             EXPECT_EQ(t.list->Update(1), S_FALSE);
+             EXPECT_EQ(t.ui.pending(), 0u);
+             // The add-in moves the document and the path back.
+             fs::rename(t.at("Products/List2.html"), t.at("Products/List.html"));
+             t.list->put_Path(Bstr(t.at("Products/List.zvp").string()));
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+         }},
+        {"a host's staged save is not put in place by a later save",
+         [&](PageWrites& t) {
+             ASSERT_NO_FATAL_FAILURE(t.openInHost(t.list.get(), t.at("Products/List.html")));
+             t.list->Update(3);
+             ASSERT_EQ(t.list->Update(zvUpdateCheckSave), S_OK) << t.lastError();
+             // Another add-in cancelled the host's write; the user types on and saves.
+             ASSERT_EQ(t.list->put_Content(zvContentHeldCode, Bstr(t.typed + "// LATER\n")), S_OK);
+             ASSERT_EQ(t.list->Save(), S_OK) << t.lastError();
+             EXPECT_TRUE(has(read(t.at("Products/List.php")), "// LATER"));
+         }},
+        {"the page's own event's block is found under the page's name",
+         [&](PageWrites& t) {
+             ComPtr<IZVEvents> events;
+             t.list->get_ServerEvents(events.put());
+             ComPtr<IZVEvent> event;
+             if (events->get_Item(Variant("BeforeShow"), event.put()) != S_OK || !event)
+                 events->Add(Bstr("BeforeShow"), Bstr("Server"), event.put());
+             ASSERT_TRUE(event);
+             ComPtr<IZVActions> actions;
+             event->get_Actions(actions.put());
+             ComPtr<IZVAction> action;
+             ASSERT_EQ(actions->Add(Bstr("Custom Code"), Bstr("General"), action.put()), S_OK) << t.lastError();
+             Bstr id;
+             ASSERT_EQ(ComPtr<IZVObject>(action.as<IZVObject>())->get_Attribute(Bstr("id"), &id), S_OK);
+             ComPtr<IZVDocument> document;
+             ASSERT_EQ(t.list->get_Document(document.put()), S_OK);
+             EventRecorder recorder;
+             recorder.watch(document.get(), uuidof<_IDocumentEvents>());
+             ASSERT_EQ(t.list->ShowClientAction(id), S_OK) << t.lastError();
+             const auto fired = recorder.of(uuidof<_IDocumentEvents>());
+             ASSERT_EQ(fired.size(), 1u);
+             ASSERT_GE(fired[0].args.size(), 2u);
+             EXPECT_EQ(fired[0].args[1].toUtf8(), "List_BeforeShow");
+             ASSERT_EQ(t.list->generate(), S_OK);
+             Bstr held;
+             t.list->get_Content(zvContentHeldCode, &held);
+             EXPECT_TRUE(has(str(held), "List_BeforeShow")) << str(held);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        prepare(Obstacle::None);
+        if (HasFatalFailure()) return;
+        row.run(*this);
+        if (HasFatalFailure()) return;
+        ui.clear();
+    }
+}
+
+// A commit that fails, or is killed, at any of its renames: a failure puts every file back at once; a kill leaves a
+// journal by which the next open puts every file back; a file another program writes after the question and before
+// its rename stays as that program wrote it.
+TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    // Save All: two pages with typed code and the project file.
+    auto change = [&] {
+        ComPtr<IZVPage> edit = page("Products/Edit.zvp");
+        Bstr code;
+        edit->get_Content(1, &code);
+        edit->put_Content(zvContentHeldCode, Bstr(str(code) + "// EDIT_TYPED\n"));
+    };
+    size_t steps = 0;
+    for (size_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE("a failed rename at step " + std::to_string(failAt));
+        prepare(Obstacle::None);
+        change();
+        const Files before = snapshot(folder());
+        HRESULT hr;
+        size_t seen = 0;
+        {
+            CommitFault fault([&](size_t step, const fs::path&) {
+                seen = step + 1;
+                return step == failAt ? EIO : 0;
+            });
+            hr = app->SaveAll(-1);
+        }
+        if (hr == S_OK) {
+            steps = seen;
+            EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
+            break;
+        }
+        EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+        EXPECT_EQ(differing(before, snapshot(folder())), "");
+        ASSERT_LT(failAt, 64u);
+    }
+    EXPECT_GE(steps, 6u);  // set aside and put in: the project file and four files of two pages
+
+    for (size_t killAt = 0; killAt < steps; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        prepare(Obstacle::None);
+        change();
+        const Files before = snapshot(folder());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CommitFault fault([killAt](size_t step, const fs::path&) {
+                if (step == killAt) ::_exit(0);
+                return 0;
+            });
+            app->SaveAll(-1);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The next open puts back every file the killed save changed, and says so.
+        ui.pushButton(IDNO);
+        project->Close();
+        ui.clear();
+        open(at("Demo.zvs"));
+        Files after = snapshot(folder());
+        EXPECT_EQ(differing(before, after), "");
+        for (const auto& [name, bytes] : after) EXPECT_FALSE(has(name, ".zvjournal-")) << name;
+    }
+
+    // Another program writes the code file after the question, before its rename: the save stops, and its bytes stay.
+    prepare(Obstacle::None);
+    const Files before = snapshot(folder());
+    const std::string theirs = read(at("Products/List.php")) + "// THEIRS_LATE\n";
+    {
+        CommitFault fault([&](size_t step, const fs::path&) {
+            if (step == 0) zv::paths::writeFileAtomically(at("Products/List.php").string(), theirs, 0644);
+            return 0;
+        });
+        EXPECT_TRUE(FAILED(list->Save()));
+    }
+    Files expected = before;
+    expected["Products/List.php"] = theirs;
+    EXPECT_EQ(differing(expected, snapshot(folder())), "");
+    EXPECT_TRUE(holdsTyped());
 }
 
 }  // namespace
