@@ -672,7 +672,8 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
         }
         return notBack;
     };
-    auto fail = [&](const fs::path& failed, const std::string& why) -> HRESULT {
+    auto fail = [&](const fs::path& failedPath, const std::string& why) -> HRESULT {
+        const fs::path failed = failedPath;  // its entry goes with drop()
         std::vector<std::string> notBack = putBack();
         removeJournal(journal);
         journal_.clear();

@@ -381,6 +381,13 @@ std::string CZVProject::listedText(const std::vector<fs::path>& paths, bool with
     auto saved = parseModelText(savedText_, &why);
     if (!saved) return projectText();  // never read from a file: the project as it is
     if (withRenames) applyRenames(saved->documentElement(), unsavedRenames_, true);
+    // A list as saved leaves the file as it is: written again, another program's text in it would move.
+    if (!withRenames) {
+        std::vector<fs::path> listed;
+        for (const Node& e : childElements(childElement(saved->documentElement(), "Pages"), "Page"))
+            listed.push_back((folder() / e.attribute("path").value_or("")).lexically_normal());
+        if (listed == paths) return savedText_;
+    }
     syncPageList(saved->documentElement(), folder(), paths);
     return writeDocument(saved->documentElement());
 }
@@ -467,12 +474,16 @@ HRESULT CZVProject::rewriteForUnsavedChange(CZVPage* page, const std::function<H
     const fs::path file = page ? page->codeFile() : commonFile();
     std::string before;
     const bool known = unsavedRewrites_.count(page) != 0;
-    if (!known && zv::paths::readWholeFile(file.string(), before) != 0) return write();  // nothing to take back
+    const int readErr = zv::paths::readWholeFile(file.string(), before);
+    if (!known && readErr != 0) return write();  // nothing to take back
     HRESULT hr = write();
     std::string written;
     if (FAILED(hr) || zv::paths::readWholeFile(file.string(), written) != 0) return hr;
     Rewrite& r = unsavedRewrites_[page];
     if (!known) r.before = std::move(before);
+    // Another writer since the last rewrite is not hidden by this one: the file keeps what they chose.
+    else if (readErr != 0 || before != r.written)
+        r.writtenSince = true;
     r.written = std::move(written);
     return hr;
 }
@@ -486,7 +497,7 @@ void CZVProject::takeBackUnsavedRewrites()
         std::string now;
         if (zv::paths::readWholeFile(file.string(), now) != 0) continue;
         Call c(engine_.get(), kSource);
-        if (now != r.written) {
+        if (now != r.written || r.writtenSince) {
             // A file written since (the Code sheet, a publish) holds what someone chose: it stays. The common
             // file's generated blocks (the connections) go back to the saved project's, under the user's code.
             if (page) continue;

@@ -206,6 +206,8 @@ private:
     struct Rewrite {
         std::string before;   // the file's bytes when the first unsaved change rewrote it
         std::string written;  // what the last one wrote
+        // Someone wrote the file between two of the change's rewrites: it holds what they chose, and stays.
+        bool writtenSince = false;
     };
     // By the page whose code file an unsaved change rewrote (null: the common file), not by the file's path,
     // so that a page moved or renamed meanwhile gets its code back in its new place. One record per page from

@@ -973,5 +973,263 @@ TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
     EXPECT_TRUE(holdsTyped());
 }
 
+// Random sequences of page operations over the Demo, whose folders hold files the project does not own, with
+// another program appending to the project's files between steps and a fault at a random rename of a commit (a
+// failed rename, a full disk, a kill). After each step: the files the project does not own are as they were; a
+// refused operation left every file as it was; every page the project file lists is there; no staged file or
+// journal is left; what the other program wrote is still in some file (the user never answered Yes to losing it);
+// after a kill the next open puts every file back and the project opens. ZV_PAGEWRITE_SEEDS=n runs n more seeds,
+// ZV_PAGEWRITE_SEED=s the one seed s, and ZV_PAGEWRITE_TRACE=1 names each step.
+TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    std::vector<unsigned> seeds{1, 2, 3, 4, 5, 6};
+    if (const char* more = std::getenv("ZV_PAGEWRITE_SEEDS"))
+        for (unsigned n = std::strtoul(more, nullptr, 10), i = 0; i < n && i < 100000; ++i)
+            seeds.push_back(std::random_device{}());
+    // One seed again, as a failure names it.
+    if (const char* one = std::getenv("ZV_PAGEWRITE_SEED")) seeds = {unsigned(std::strtoul(one, nullptr, 10))};
+    const char* notOurs[] = {"Products/Helper.php", "Products/List9.php", "Archive/List.php", "NewPage1.php",
+                             "Products/notes.txt"};
+    auto outsidePublish = [this] {
+        Files all = snapshot(folder());
+        for (auto it = all.begin(); it != all.end();)
+            it = it->first.rfind("publish/", 0) == 0 ? all.erase(it) : std::next(it);
+        return all;
+    };
+    auto relOf = [this](IZVPage* p) -> std::string {
+        Bstr path;
+        if (!p || FAILED(p->get_Path(&path))) return {};
+        return fs::path(str(path)).lexically_relative(folder()).generic_string();
+    };
+    for (unsigned seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+        prepare(Obstacle::None);
+        if (HasFatalFailure()) return;
+        std::set<std::string> theirs;  // contents of the files the project does not own
+        for (size_t i = 0; i < std::size(notOurs); ++i) {
+            const std::string bytes = "NOT_OURS_" + std::to_string(i) + "\n";
+            ASSERT_EQ(zv::paths::writeFileAtomically(at(notOurs[i]).string(), bytes, 0644), 0);
+            theirs.insert(bytes);
+        }
+        std::vector<std::string> markers;  // what the other program wrote
+        bool renamed = false;              // the connection's name
+        // Whether closing unsaved writes files itself (a connection rename's code files go back, a new page goes),
+        // so that after a kill only what the killed commit did is compared.
+        bool closeWrites = false;
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            ui.clear();
+            // Another program appends to one of the page's files or the project file.
+            const std::string listRel = relOf(list.get());
+            if (pick(3) == 0 && !listRel.empty()) {
+                const fs::path base = at(listRel).replace_extension();
+                const fs::path files[] = {base.string() + ".php", base.string() + ".zvp", at("Demo.zvs")};
+                const fs::path& file = files[pick(3)];
+                const std::string marker = "OTHER_" + std::to_string(step);
+                const bool xml = file.extension() != ".php";
+                if (fs::exists(file)) {
+                    // Inside the XML files' root element, where a model read from them keeps it.
+                    std::string bytes = read(file);
+                    if (xml && bytes.rfind("</") != std::string::npos)
+                        bytes.insert(bytes.rfind("</"), "<!-- " + marker + " -->\n");
+                    else
+                        bytes += "// " + marker + "\n";
+                    ASSERT_EQ(zv::paths::writeFileAtomically(file.string(), bytes, 0644), 0);
+                    markers.push_back(marker);
+                    if (std::getenv("ZV_PAGEWRITE_TRACE")) std::cerr << "  " << marker << " into " << file << "\n";
+                }
+            }
+            const Files before = outsidePublish();
+            // The operation, and whether a refusal must leave every file as it was (one plan), or may keep what an
+            // earlier plan of it wrote (a publish writes the held code, then copies).
+            std::string name;
+            bool onePlan = true;
+            std::function<HRESULT()> op;
+            const fs::path listFolder = listRel.empty() ? at("Products") : at(listRel).parent_path();
+            const std::string products = fs::exists(at("Products")) ? "Products" : "Goods";
+            switch (pick(12)) {
+            case 0:
+                name = "Ctrl+S";
+                op = [&] { return list ? list->Save() : S_FALSE; };
+                break;
+            case 1:
+                name = "Save All";
+                op = [&] { return app->SaveAll(-1); };
+                break;
+            case 2:
+                name = "close, Yes";
+                op = [&] {
+                    ui.pushButton(IDYES);
+                    return list ? app->QueryClosePage(list.get(), zvQueryCloseAsk) : S_FALSE;
+                };
+                break;
+            case 3:
+                name = "close, No";
+                op = [&] {
+                    ui.pushButton(IDNO);
+                    return list ? app->QueryClosePage(list.get(), zvQueryCloseAsk) : S_FALSE;
+                };
+                break;
+            case 4: {
+                const char* names[] = {"List2", "Helper", "List9"};
+                const fs::path target = listFolder / (std::string(names[pick(3)]) + ".zvp");
+                name = "Save Page As " + target.filename().string();
+                op = [this, target] {
+                    ui.pushPath(target.string());
+                    const HRESULT hr = app->SavePageAs();
+                    if (hr == S_OK) list = page(target.lexically_relative(folder()).generic_string());
+                    return hr;
+                };
+                break;
+            }
+            case 5:
+                name = "publish the page";
+                onePlan = false;
+                op = [&] {
+                    Bstr address;
+                    return list ? app->PublishPage(list.get(), 0, &address) : S_FALSE;
+                };
+                break;
+            case 6: {
+                const char* names[] = {"List3", "Helper", "List9", "List"};
+                const fs::path target = listFolder / (std::string(names[pick(4)]) + ".zvp");
+                name = "rename to " + target.filename().string();
+                op = [this, target] { return list ? list->Rename(Bstr(target.string())) : S_FALSE; };
+                break;
+            }
+            case 7: {
+                const fs::path to = listFolder == at("Archive") ? at(products) : at("Archive");
+                name = "move to " + to.filename().string();
+                op = [this, to] { return list ? list->Move(Bstr(to.string())) : S_FALSE; };
+                break;
+            }
+            case 8: {
+                const std::string to = products == "Products" ? "Goods" : "Products";
+                name = "folder rename to " + to;
+                op = [this, products, to] {
+                    return app->RenameFolder(Bstr(at(products).string()), Bstr(at(to).string()));
+                };
+                break;
+            }
+            case 9:
+                name = "New Page";
+                closeWrites = true;
+                op = [&] {
+                    ComPtr<IZVPage> created;
+                    return app->NewPage(Bstr(""), created.put());
+                };
+                break;
+            case 10:
+                name = "connection rename";
+                onePlan = false;
+                closeWrites = true;
+                op = [&] {
+                    ComPtr<IZVCollection> conns;
+                    project->get_Collection(Bstr("Connections"), conns.put());
+                    Variant conn;
+                    if (FAILED(conns->get_Item(Variant(renamed ? "ShopData" : "DemoDB"), &conn))) return E_FAIL;
+                    const HRESULT hr = ComPtr<IDispatch>(conn.pdispVal())
+                                           .as<IZVObject>()
+                                           ->put_Name(Bstr(renamed ? "DemoDB" : "ShopData"));
+                    if (hr == S_OK) renamed = !renamed;
+                    return hr;
+                };
+                break;
+            default:
+                name = "type into the Code sheet and the page";
+                op = [&] {
+                    if (!list) return S_FALSE;
+                    Bstr code, html;
+                    list->get_Content(zvContentHeldCode, &code);
+                    if (code.isEmpty()) list->get_Content(1, &code);
+                    list->put_Content(zvContentHeldCode, Bstr(str(code) + "// TYPED\n"));
+                    list->get_Content(0, &html);
+                    std::string h = str(html);
+                    if (h.find("</body>") != std::string::npos) h.insert(h.find("</body>"), "<p>T</p>");
+                    return list->put_Content(0, Bstr(h));
+                };
+                break;
+            }
+            SCOPED_TRACE(name);
+            if (std::getenv("ZV_PAGEWRITE_TRACE"))
+                std::cerr << "seed " << seed << " step " << step << ": " << name << "\n";
+            // A fault at a random rename of the operation's commits: none, a failed rename, a full disk, a kill.
+            const int fault = int(pick(4));
+            const size_t faultAt = pick(8);
+            HRESULT hr = S_OK;
+            if (fault == 3) {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    CommitFault kill([faultAt](size_t at, const fs::path&) {
+                        if (at == faultAt) ::_exit(0);
+                        return 0;
+                    });
+                    op();
+                    ::_exit(1);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                const bool killed = WEXITSTATUS(status) == 0;
+                // The next open: an interrupted commit is put back, and the project opens.
+                const std::string listWas = relOf(list.get());
+                ui.pushButton(IDNO);
+                project->Close();
+                ui.clear();
+                open(at("Demo.zvs"));
+                if (HasFatalFailure()) return;
+                if (killed && !closeWrites) EXPECT_EQ(differing(before, outsidePublish()), "");
+                renamed = false;
+                {
+                    // The saved project's connection name, whatever the child did.
+                    const std::string zvs = read(at("Demo.zvs"));
+                    renamed = zvs.find("\"ShopData\"") != std::string::npos;
+                }
+                list = nullptr;
+                if (!listWas.empty() && fs::exists(at(listWas))) {
+                    list = page(listWas);
+                    ComPtr<IZVPage> shown;
+                    if (list) pages->Open(Bstr(at(listWas).string()), shown.put());
+                }
+                // What the other program wrote and the child's save kept is on disk; what it wrote over is the child's
+                // question's, which an empty queue answered No.
+            } else {
+                CommitFault failing([&](size_t at, const fs::path&) {
+                    return fault != 0 && at == faultAt ? (fault == 1 ? EIO : ENOSPC) : 0;
+                });
+                hr = op();
+                if (std::getenv("ZV_PAGEWRITE_TRACE"))
+                    std::cerr << "  fault " << fault << " at " << faultAt << ": " << std::hex << hr << std::dec << " "
+                              << lastError() << "\n";
+                if (hr != S_OK && onePlan) EXPECT_EQ(differing(before, outsidePublish()), "") << lastError();
+            }
+            // The invariants every step keeps.
+            const Files after = outsidePublish();
+            std::set<std::string> contents;
+            for (const auto& [file, bytes] : after) {
+                contents.insert(bytes);
+                EXPECT_FALSE(has(file, ".zvnew-") || has(file, ".zvjournal-") || has(file, ".zvold-")) << file;
+            }
+            for (const std::string& bytes : theirs) EXPECT_TRUE(contents.count(bytes)) << bytes;
+            const std::string zvs = read(at("Demo.zvs"));
+            for (size_t p = zvs.find("path=\""); p != std::string::npos; p = zvs.find("path=\"", p + 1)) {
+                const std::string rel = zvs.substr(p + 6, zvs.find('"', p + 6) - p - 6);
+                if (fs::path(rel).extension() == ".zvp") EXPECT_TRUE(fs::exists(at(rel))) << rel;
+            }
+            for (const std::string& marker : markers) {
+                bool kept = false;
+                for (const auto& [file, bytes] : after) kept = kept || has(bytes, marker);
+                EXPECT_TRUE(kept) << marker;
+            }
+            if (HasFailure()) return;
+        }
+        ui.pushButton(IDNO);
+        project->Close();
+    }
+}
+
 }  // namespace
 }  // namespace zv::engine::test
