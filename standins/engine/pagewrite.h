@@ -8,6 +8,12 @@
 // keeps: after any operation the page's files agree with each other and with the project file, or
 // every file is as it was. The caller keeps the other half: the user's typed code is in a file, in
 // a sheet that counts it as a change (the page's held code), or dropped by the user's own answer.
+// What it decides, it decides from the disk: an entry over an existing file carries the version the user last
+// saw or answered for, or the file is another program's (asked about, or refused where it must be new: every
+// name an operation gives a page's file, whether or not the page has that file); a record takes a version only
+// from bytes this program wrote (not bytes a move carried) or from the user's answer (StagedPlan::answered); a
+// staged plan belongs to the one save that made it; and a commit keeps each target present, journals its renames
+// and looks at each target once more just before its rename.
 
 #include <sys/types.h>
 
