@@ -768,34 +768,34 @@ TEST_F(PageWrites, TheRoutineDecidesFromTheDiskNotFromItsCallersRecords)
         ASSERT_EQ(list->Update(zvUpdateDropCode), S_OK);
         fs::remove(at("Products/List.php"));
     };
+    // The page without a code file, the user's own file where the operation would put the page's: refused, and
+    // every file as it was.
+    auto refusedOverUsers = [&](PageWrites& t, const char* file, const std::function<HRESULT()>& op) {
+        withoutCode();
+        writeAs(t.at(file), users);
+        const Files before = snapshot(t.folder());
+        EXPECT_TRUE(FAILED(op()));
+        EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+    };
     const struct {
         const char* name;
         std::function<void(PageWrites&)> run;
     } rows[] = {
         {"rename onto the user's Helper.php, the page having no code file",
          [&](PageWrites& t) {
-             withoutCode();
-             writeAs(t.at("Products/Helper.php"), users);
-             const Files before = snapshot(t.folder());
-             EXPECT_TRUE(FAILED(t.list->Rename(Bstr(t.at("Products/Helper.zvp").string()))));
-             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+             refusedOverUsers(t, "Products/Helper.php",
+                              [&] { return t.list->Rename(Bstr(t.at("Products/Helper.zvp").string())); });
          }},
         {"move into a folder holding the user's List.php, the page having no code file",
          [&](PageWrites& t) {
-             withoutCode();
-             writeAs(t.at("Archive/List.php"), users);
-             const Files before = snapshot(t.folder());
-             EXPECT_TRUE(FAILED(t.list->Move(Bstr(t.at("Archive").string()))));
-             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+             refusedOverUsers(t, "Archive/List.php", [&] { return t.list->Move(Bstr(t.at("Archive").string())); });
          }},
         {"Save Page As onto the user's List2.php, the page having no code file",
          [&](PageWrites& t) {
-             withoutCode();
-             writeAs(t.at("Products/List2.php"), users);
-             const Files before = snapshot(t.folder());
-             t.ui.pushPath(t.at("Products/List2.zvp").string());
-             EXPECT_TRUE(FAILED(t.app->SavePageAs()));
-             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+             refusedOverUsers(t, "Products/List2.php", [&] {
+                 t.ui.pushPath(t.at("Products/List2.zvp").string());
+                 return t.app->SavePageAs();
+             });
          }},
         {"New Page's own name passes over the user's NewPage1.php",
          [&](PageWrites& t) {
@@ -1050,7 +1050,8 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
             std::function<HRESULT()> op;
             const fs::path listFolder = listRel.empty() ? at("Products") : at(listRel).parent_path();
             const std::string products = fs::exists(at("Products")) ? "Products" : "Goods";
-            switch (pick(12)) {
+            const size_t choice = pick(12);
+            switch (choice) {
             case 0:
                 name = "Ctrl+S";
                 op = [&] { return list ? list->Save() : S_FALSE; };
@@ -1060,19 +1061,15 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
                 op = [&] { return app->SaveAll(-1); };
                 break;
             case 2:
-                name = "close, Yes";
-                op = [&] {
-                    ui.pushButton(IDYES);
+            case 3: {
+                const int answer = choice == 2 ? IDYES : IDNO;
+                name = answer == IDYES ? "close, Yes" : "close, No";
+                op = [this, answer] {
+                    ui.pushButton(answer);
                     return list ? app->QueryClosePage(list.get(), zvQueryCloseAsk) : S_FALSE;
                 };
                 break;
-            case 3:
-                name = "close, No";
-                op = [&] {
-                    ui.pushButton(IDNO);
-                    return list ? app->QueryClosePage(list.get(), zvQueryCloseAsk) : S_FALSE;
-                };
-                break;
+            }
             case 4: {
                 const char* names[] = {"List2", "Helper", "List9"};
                 const fs::path target = listFolder / (std::string(names[pick(3)]) + ".zvp");
