@@ -851,6 +851,27 @@ TEST_F(PageWrites, TheRoutineDecidesFromTheDiskNotFromItsCallersRecords)
              ASSERT_EQ(t.list->Save(), S_OK) << t.lastError();
              EXPECT_TRUE(has(read(t.at("Products/List.php")), "// LATER"));
          }},
+        {"a folder delete whose page its host saves on the way keeps the project file it wrote",
+         [&](PageWrites& t) {
+             ComPtr<IZVCollection> conns;
+             project->get_Collection(Bstr("Connections"), conns.put());
+             Variant conn;
+             ASSERT_EQ(conns->get_Item(Variant("DemoDB"), &conn), S_OK);
+             ASSERT_EQ(ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData")), S_OK);
+             // The host's window of the closing page asks, and the user says Yes: the page is saved with the rename.
+             EventRecorder host;
+             host.onPagesEvent = [&](DISPID id, std::vector<Variant>& a) {
+                 if (id != zv::om::dispid::OnPageClose || a.empty() || a[0].vt() != VT_DISPATCH) return;
+                 ComPtr<IZVPage> closing = ComPtr<IDispatch>(a[0].pdispVal()).as<IZVPage>();
+                 t.ui.pushButton(IDYES);
+                 if (closing) t.app->QueryClosePage(closing.get(), zvQueryCloseHostSettled);
+             };
+             host.watch(t.pages.get(), uuidof<_IPagesEvents>());
+             ASSERT_EQ(t.app->DeleteFolder(Bstr(t.at("Products").string())), S_OK) << lastError();
+             const std::string zvs = read(t.at("Demo.zvs"));
+             EXPECT_TRUE(has(zvs, "\"ShopData\"")) << zvs;
+             EXPECT_FALSE(t.listed("Products/List.zvp"));
+         }},
         {"the page's own event's block is found under the page's name",
          [&](PageWrites& t) {
              ComPtr<IZVEvents> events;
