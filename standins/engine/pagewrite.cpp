@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "pathutil.h"
 #include "project.h"
 
+#include "platform/paths/paths.h"
 #include "platform/text/utf.h"
 #include "platform/ui/messagebox.h"
 
@@ -167,6 +169,9 @@ std::string journalText(const std::vector<JournalEntry>& steps)
 // path inside the project's folder, an old file set aside and a staged file beside their target under our names.
 std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const fs::path& projectFolder)
 {
+    // Only a journal of this user's own, not a link: one another user could write must not move this user's files.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
     std::string text;
     if (zv::paths::readWholeFile(path.string(), text, nullptr, size_t(4) << 20) != 0) return std::nullopt;
     const std::string head = "zvjournal 1\n";
@@ -183,10 +188,18 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
         at = colon + 1 + n;
         return true;
     };
+    // Inside by its name and where its folder's links lead: a rename through a link in the project is no way out.
+    std::error_code ec;
+    const fs::path realProject = fs::weakly_canonical(projectFolder, ec);
+    auto within = [](const fs::path& p, const fs::path& folder) {
+        const fs::path rel = p.lexically_relative(folder);
+        return !rel.empty() && *rel.begin() != "..";
+    };
     auto inside = [&](const fs::path& p) {
-        if (p.empty() || !p.is_absolute()) return false;
-        const fs::path rel = p.lexically_normal().lexically_relative(projectFolder);
-        return !rel.empty() && *rel.begin() != ".." && p.lexically_normal() == p;
+        if (p.empty() || !p.is_absolute() || p.lexically_normal() != p || !within(p, projectFolder)) return false;
+        std::error_code e;
+        const fs::path realFolder = fs::weakly_canonical(p.parent_path(), e);
+        return !e && (realFolder == realProject || within(realFolder, realProject));
     };
     auto besideAs = [](const fs::path& p, const fs::path& target, const char* kind) {
         return p.empty() || (p.parent_path() == target.parent_path() &&
@@ -208,18 +221,32 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
     return out;
 }
 
-// The journals beside projectFile, with the pid each names.
+// Where a commit's journal goes when the project's folder is read-only (a page in a writable subfolder is still
+// saved): the program's state folder, under a name made from the project file's whole path, so that every open of
+// that project file, and no other, finds it.
+fs::path journalStead(const fs::path& projectFile)
+{
+    uint64_t h = 14695981039346656037ull;  // FNV-1a: the same name in every run of the program
+    for (unsigned char ch : projectFile.lexically_normal().string()) h = (h ^ ch) * 1099511628211ull;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
+    return zv::paths::stateDir() / "journals" / (std::string(key) + "-" + projectFile.filename().string());
+}
+
+// The journals of projectFile, beside it and in its stead in the state folder, with the pid each names.
 std::vector<std::pair<fs::path, std::string>> journalsBeside(const fs::path& projectFile)
 {
     std::vector<std::pair<fs::path, std::string>> out;
-    const std::string prefix = "." + projectFile.filename().string() + ".zvjournal-";
-    std::error_code ec;
-    fs::directory_iterator it(projectFile.parent_path(), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        out.emplace_back(it->path(), rest.substr(0, rest.find('-')));
+    for (const fs::path& like : {projectFile, journalStead(projectFile)}) {
+        const std::string prefix = "." + like.filename().string() + ".zvjournal-";
+        std::error_code ec;
+        fs::directory_iterator it(like.parent_path(), ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const std::string rest = name.substr(prefix.size());
+            out.emplace_back(it->path(), rest.substr(0, rest.find('-')));
+        }
     }
     return out;
 }
@@ -356,10 +383,21 @@ int writeJournal(Call& c, const std::vector<JournalEntry>& steps, fs::path* jour
     journal->clear();
     const fs::path project = projectFileOf(c);
     if (project.empty() || steps.empty()) return 0;
-    const fs::path path = besideName(project, "zvjournal");
     const std::string text = journalText(steps);
-    if (int err = writeNew(path, &text, {}, 0600); err != 0) {
-        *journal = project;
+    // Beside the project file; where its folder is read-only (or the journal cannot be written there), in the
+    // state folder instead, which the next open looks in too.
+    fs::path path;
+    int err = EROFS;
+    if (!zv::paths::isReadOnlyFile(project.parent_path().string()))
+        err = writeNew(path = besideName(project, "zvjournal"), &text, {}, 0600);
+    if (err != 0) {
+        const fs::path stead = journalStead(project);
+        std::error_code ec;
+        fs::create_directories(stead.parent_path(), ec);
+        err = writeNew(path = besideName(stead, "zvjournal"), &text, {}, 0600);
+    }
+    if (err != 0) {
+        *journal = path;
         return err;
     }
     syncFolder(path.parent_path());

@@ -994,6 +994,134 @@ TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
     EXPECT_TRUE(holdsTyped());
 }
 
+// The warnings in the engine's messages, all in one text.
+std::string warnings(IZVApplication* app)
+{
+    ComPtr<IZVMessagesWindow> window;
+    app->get_MessagesWindow(window.put());
+    std::string out;
+    LONG count = 0;
+    if (window) window->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        LONG kind = 0;
+        Bstr text;
+        window->get_MessageKind(i, &kind);
+        window->get_Message(i, &text);
+        if (kind == zvMessageWarning) out += str(text) + "\n";
+    }
+    return out;
+}
+
+// A project whose own folder is read-only still saves a page in a writable folder of it; a kill in the middle of
+// that save is put back by the next open all the same, and the user is told.
+TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    prepare(Obstacle::None);
+    readOnly(folder());
+    EXPECT_EQ(list->Save(), S_OK) << lastError();
+    EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
+
+    list->put_Content(zvContentHeldCode, Bstr(typed + "// KILLED_TYPED\n"));
+    const Files before = snapshot(folder());
+    for (size_t killAt : {size_t(2), size_t(3)}) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CommitFault fault([killAt](size_t step, const fs::path&) {
+                if (step == killAt) ::_exit(0);
+                return 0;
+            });
+            list->Save();
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The kill left the page split, and its journal is not in the read-only folder (a user's write there fails).
+        for (const auto& [name, bytes] : snapshot(folder()))
+            EXPECT_FALSE(name.find('/') == std::string::npos && has(name, ".zvjournal-")) << name;
+        EXPECT_NE(differing(before, snapshot(folder())), "");
+        ui.pushButton(IDNO);
+        project->Close();
+        ui.clear();
+        open(at("Demo.zvs"));
+        EXPECT_EQ(differing(before, snapshot(folder())), "");
+        EXPECT_TRUE(has(warnings(app.get()), "put back")) << warnings(app.get());
+        list = page("Products/List.zvp");
+        ASSERT_TRUE(list);
+        list->put_Content(zvContentHeldCode, Bstr(typed + "// KILLED_TYPED\n"));
+    }
+    ::chmod(folder().c_str(), 0755);
+}
+
+// A journal the next open finds but this program did not write as it writes one (paths outside the project, through
+// a link out of it, a journal that is a link or another user's, a huge one) moves and removes nothing.
+TEST_F(PageWrites, AJournalNotOfThisProgramsMakingMovesNothing)
+{
+    prepare(Obstacle::None);
+    ui.pushButton(IDNO);
+    project->Close();
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const fs::path outside = folder().parent_path() / ("outside-" + dead);
+    fs::create_directories(outside);
+    ASSERT_EQ(zv::paths::writeFileAtomically((outside / "keep.txt").string(), "keep\n", 0644), 0);
+    ASSERT_EQ(zv::paths::writeFileAtomically((outside / (".keep.txt.zvold-" + dead + "-0")).string(), "old\n", 0644),
+              0);
+    fs::create_directory_symlink(outside, at("Out"));
+    auto field = [](const fs::path& p) { return std::to_string(p.string().size()) + ":" + p.string(); };
+    // A file written where none was (it goes on a roll-back), and one set aside (it comes back).
+    auto wrote = [&](const fs::path& target) {
+        return "W" + field(target) +
+               "0:" + field(target.parent_path() / ("." + target.filename().string() + ".zvnew-" + dead + "-9")) + "\n";
+    };
+    auto setAside = [&](const fs::path& target) {
+        return "D" + field(target) +
+               field(target.parent_path() / ("." + target.filename().string() + ".zvold-" + dead + "-0")) + "0:\n";
+    };
+    const std::string head = "zvjournal 1\n";
+    const fs::path journal = at(".Demo.zvs.zvjournal-" + dead + "-0");
+    struct Row {
+        const char* name;
+        std::string text;
+        std::function<void()> make;  // the journal's own shape, when it is not a plain file of this user's
+    };
+    const std::vector<Row> rows = {
+        {"a path outside the project", head + wrote(outside / "keep.txt"), {}},
+        {"a path with ..", head + wrote(folder() / ".." / outside.filename() / "keep.txt"), {}},
+        {"a rename through a link out of the project", head + setAside(at("Out/keep.txt")), {}},
+        {"a removal through a link out of the project", head + wrote(at("Out/keep.txt")), {}},
+        {"another user's journal", head + wrote(at("Products/List.php")),
+         [&] { ASSERT_EQ(::chown(journal.c_str(), 12345, 12345), 0); }},
+        {"a journal that is a link", head + wrote(at("Products/List.php")),
+         [&] {
+             const fs::path real = outside / "journal";
+             fs::rename(journal, real);
+             fs::create_symlink(real, journal);
+         }},
+        {"a huge journal", head + wrote(at("Products/List.php")) + std::string(size_t(5) << 20, 'W'), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(zv::paths::writeFileAtomically(journal.string(), row.text, 0600), 0);
+        if (row.make) row.make();
+        if (HasFatalFailure()) return;
+        const Files expected = snapshot(folder()), out = snapshot(outside);
+        open(at("Demo.zvs"));
+        EXPECT_EQ(differing(expected, snapshot(folder())), "");
+        EXPECT_EQ(differing(out, snapshot(outside)), "");
+        EXPECT_TRUE(fs::is_symlink(at("Out")));
+        ui.pushButton(IDNO);
+        project->Close();
+        fs::remove(journal);
+    }
+    fs::remove(at("Out"));
+    fs::remove_all(outside);
+}
+
 // Random sequences of page operations over the Demo, whose folders hold files the project does not own, with
 // another program appending to the project's files between steps and a fault at a random rename of a commit (a
 // failed rename, a full disk, a kill). After each step: the files the project does not own are as they were; a
