@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "panes.h"
 #include "pathutil.h"
 #include "project.h"
 
@@ -426,6 +427,8 @@ void sayRolledBack(Call& c, const std::vector<fs::path>& back, const std::vector
                                                  "An earlier save was interrupted, and these files could not be put "
                                                  "back as they were before it: %s.",
                                                  {list(notBack)}));
+    // The messages are hidden until asked for: what happened to the user's files shows itself.
+    if ((!back.empty() || !notBack.empty()) && engine->messages) engine->messages->Show(1);
 }
 
 }  // namespace

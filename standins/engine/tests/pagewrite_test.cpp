@@ -1045,9 +1045,17 @@ TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
         ui.pushButton(IDNO);
         project->Close();
         ui.clear();
+        EventRecorder shown;
+        ComPtr<IZVMessagesWindow> window;
+        app->get_MessagesWindow(window.put());
+        shown.watch(window.get(), uuidof<_IMessagesWindowEvents>());
         open(at("Demo.zvs"));
         EXPECT_EQ(differing(before, snapshot(folder())), "");
         EXPECT_TRUE(has(warnings(app.get()), "put back")) << warnings(app.get());
+        bool showed = false;  // the hidden messages show themselves
+        for (const FiredEvent& e : shown.of(uuidof<_IMessagesWindowEvents>()))
+            showed = showed || e.id == zv::om::dispid::MessagesShow;
+        EXPECT_TRUE(showed);
         list = page("Products/List.zvp");
         ASSERT_TRUE(list);
         list->put_Content(zvContentHeldCode, Bstr(typed + "// KILLED_TYPED\n"));
