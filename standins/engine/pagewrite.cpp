@@ -142,13 +142,48 @@ fs::path throughLinks(const fs::path& path)
 void syncFolder(const fs::path& folder);
 int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode);
 
-std::optional<long> deadPid(const std::string& digits)
+// When the process pid started (seconds since the epoch), from the system's own record of it.
+std::optional<time_t> processStart(long pid)
+{
+    std::string stat, system;
+    if (zv::paths::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat, nullptr, 4096) != 0 ||
+        zv::paths::readWholeFile("/proc/stat", system, nullptr, size_t(1) << 20) != 0)
+        return std::nullopt;
+    // Its start is the 22nd field, the 20th after the name in parentheses (which may hold anything).
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    size_t at = close + 1;
+    std::string field;
+    for (int n = 0; n < 20; ++n) {
+        at = stat.find_first_not_of(' ', at);
+        if (at == std::string::npos) return std::nullopt;
+        const size_t end = stat.find(' ', at);
+        field = stat.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+    }
+    const size_t boot = system.find("\nbtime ");
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (boot == std::string::npos || ticks <= 0 || field.empty() ||
+        field.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return time_t(std::strtoll(system.c_str() + boot + 7, nullptr, 10) +
+                  std::strtoll(field.c_str(), nullptr, 10) / ticks);
+}
+
+// Whether the process named by digits, which wrote the file madeBy, is gone: no process has that pid, or the one
+// that has it started after the file was written (the pid used again, as after a restart of the machine, when an
+// interrupted save most needs putting back). Another user's process, or one whose start cannot be read, lives.
+bool goneSince(const std::string& digits, const fs::path& madeBy)
 {
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
+        return false;
     const long pid = std::strtol(digits.c_str(), nullptr, 10);
-    if (pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) return std::nullopt;
-    return pid;
+    if (pid <= 0 || pid == ::getpid()) return false;
+    if (::kill(pid_t(pid), 0) != 0) return errno == ESRCH;
+    struct stat st {};
+    if (::lstat(madeBy.c_str(), &st) != 0) return false;
+    const std::optional<time_t> started = processStart(pid);
+    return started && *started > st.st_mtime + 2;  // a margin for the rounding of both clocks
 }
 
 // The journal's text: a header, then a line per step, each path as "<length>:<bytes>" (a name may hold anything).
@@ -300,8 +335,7 @@ void dropLeftovers(const fs::path& folder, const std::set<fs::path>& keep)
                 rest.find_first_not_of("0123456789-") != std::string::npos ||
                 rest.find('-', dash + 1) != std::string::npos)
                 continue;
-            const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-            if (pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            if (!goneSince(rest.substr(0, dash), it->path())) continue;
             const fs::path target = it->path().parent_path() / name.substr(1, at - 1);
             if ((kind[3] == 'o' && !isThere(target)) || keep.count(it->path())) continue;
             struct stat st {};
@@ -442,7 +476,7 @@ std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vect
 {
     std::vector<fs::path> back;
     for (const auto& [journal, pid] : journalsBeside(projectFile)) {
-        if (!deadPid(pid)) continue;
+        if (!goneSince(pid, journal)) continue;
         std::optional<std::vector<JournalEntry>> steps = readJournal(journal, projectFile.parent_path());
         if (!steps) continue;  // not a journal of ours: left alone, and it names nothing
         bool whole = true;

@@ -6,6 +6,7 @@
 #include "enginefixture.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -1128,6 +1129,57 @@ TEST_F(PageWrites, AJournalNotOfThisProgramsMakingMovesNothing)
     }
     fs::remove(at("Out"));
     fs::remove_all(outside);
+}
+
+// Two programs on one project: a journal of another that lives (its save is still going on) is left alone, with what
+// it names; a journal written before the process that has its pid now started (the pid used again, as after a restart
+// of the machine) is put back.
+TEST_F(PageWrites, AJournalIsPutBackOnlyWhenItsProcessIsGone)
+{
+    prepare(Obstacle::None);
+    ui.pushButton(IDNO);
+    project->Close();
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t live = ::fork();
+    if (live == 0) {
+        char c;
+        ::close(hold[1]);
+        while (::read(hold[0], &c, 1) < 0) {}
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    const std::string pid = std::to_string(live);
+    // The other program set the user's Products/Notes.txt aside to remove it, and is still at it.
+    const fs::path target = at("Products/Notes.txt"), aside = at("Products/.Notes.txt.zvold-" + pid + "-0");
+    ASSERT_EQ(zv::paths::writeFileAtomically(aside.string(), "notes\n", 0644), 0);
+    auto field = [](const fs::path& p) { return std::to_string(p.string().size()) + ":" + p.string(); };
+    const fs::path journal = at(".Demo.zvs.zvjournal-" + pid + "-1");
+    ASSERT_EQ(zv::paths::writeFileAtomically(journal.string(), "zvjournal 1\nD" + field(target) + field(aside) + "0:\n",
+                                             0600),
+              0);
+    open(at("Demo.zvs"));
+    list = page("Products/List.zvp");
+    ASSERT_TRUE(list);
+    list->put_Content(zvContentHeldCode, Bstr(typed));
+    ASSERT_EQ(list->Save(), S_OK) << lastError();  // an operation of this program looks at journals too
+    ASSERT_TRUE(has(read(at("Products/List.php")), kMine));
+    Files after = snapshot(folder());
+    EXPECT_TRUE(after.count(journal.lexically_relative(folder()).string()));
+    EXPECT_TRUE(after.count(aside.lexically_relative(folder()).string()));
+    EXPECT_FALSE(fs::exists(target));
+    ui.pushButton(IDNO);
+    project->Close();
+
+    // The same journal, written long before that process started.
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    ASSERT_EQ(::utimensat(AT_FDCWD, journal.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    open(at("Demo.zvs"));
+    EXPECT_EQ(read(target), "notes\n");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(aside));
+    ::close(hold[1]);
+    ::waitpid(live, nullptr, 0);
 }
 
 // Random sequences of page operations over the Demo, whose folders hold files the project does not own, with
