@@ -189,13 +189,14 @@ bool goneSince(const std::string& digits, const fs::path& madeBy)
 // The journal's text: a header, then a line per step, each path as "<length>:<bytes>" (a name may hold anything).
 std::string journalText(const std::vector<JournalEntry>& steps)
 {
-    std::string out = "zvjournal 1\n";
-    auto field = [&out](const fs::path& p) { out += std::to_string(p.string().size()) + ":" + p.string(); };
+    std::string out = "zvjournal 2\n";
+    auto field = [&out](const std::string& p) { out += std::to_string(p.size()) + ":" + p; };
     for (const JournalEntry& e : steps) {
         out += e.kind;
-        field(e.target);
-        field(e.aside);
-        field(e.other);
+        field(e.target.string());
+        field(e.aside.string());
+        field(e.other.string());
+        field(std::to_string(e.device) + "." + std::to_string(e.inode));
         out += '\n';
     }
     return out;
@@ -210,7 +211,7 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
     std::string text;
     if (zv::paths::readWholeFile(path.string(), text, nullptr, size_t(4) << 20) != 0) return std::nullopt;
-    const std::string head = "zvjournal 1\n";
+    const std::string head = "zvjournal 2\n";
     if (text.compare(0, head.size(), head) != 0) return std::nullopt;
     size_t at = head.size();
     auto field = [&](fs::path& p) {
@@ -245,9 +246,17 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
     while (at < text.size()) {
         JournalEntry e;
         e.kind = text[at++];
+        fs::path identity;
         if ((e.kind != 'W' && e.kind != 'R' && e.kind != 'D') || !field(e.target) || !field(e.aside) ||
-            !field(e.other) || at >= text.size() || text[at++] != '\n')
+            !field(e.other) || !field(identity) || at >= text.size() || text[at++] != '\n')
             return std::nullopt;
+        const std::string id = identity.string();
+        const size_t dot = id.find('.');
+        if (dot == 0 || dot == std::string::npos || dot + 1 == id.size() || dot > 20 || id.size() - dot > 21 ||
+            id.find_first_not_of("0123456789.") != std::string::npos || id.find('.', dot + 1) != std::string::npos)
+            return std::nullopt;
+        e.device = std::strtoull(id.substr(0, dot).c_str(), nullptr, 10);
+        e.inode = std::strtoull(id.substr(dot + 1).c_str(), nullptr, 10);
         if (!inside(e.target) || (!e.aside.empty() && !inside(e.aside)) || !besideAs(e.aside, e.target, "zvold"))
             return std::nullopt;
         if (e.kind == 'R' ? !inside(e.other) : (e.kind == 'W' && !besideAs(e.other, e.target, "zvnew")))
@@ -484,11 +493,17 @@ std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vect
             whole = false;
             if (notBack) notBack->push_back(p);
         };
+        // Only what the commit put at a name is taken away or written over: a file someone put there since (a new
+        // project where the old one was) stays, and the journal with it.
+        auto ours = [](const fs::path& p, const JournalEntry& e) {
+            struct stat st {};
+            return ::lstat(p.c_str(), &st) == 0 && uint64_t(st.st_dev) == e.device && uint64_t(st.st_ino) == e.inode;
+        };
         for (auto it = steps->rbegin(); it != steps->rend(); ++it) {
             const JournalEntry& e = *it;
             if (e.kind == 'R') {
                 // Renamed: back to where it was, unless it never went.
-                if (isThere(e.target) && !isThere(e.other)) {
+                if (isThere(e.target) && !isThere(e.other) && ours(e.target, e)) {
                     if (::rename(e.target.c_str(), e.other.c_str()) == 0)
                         back.push_back(e.other);
                     else
@@ -502,12 +517,13 @@ std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vect
                 if (::lstat(e.aside.c_str(), &a) == 0 && ::lstat(e.target.c_str(), &t) == 0 && a.st_dev == t.st_dev &&
                     a.st_ino == t.st_ino) {
                     ::unlink(e.aside.c_str());  // linked aside, the old file still at its name
-                } else if (::rename(e.aside.c_str(), e.target.c_str()) == 0) {
-                    back.push_back(e.target);
-                } else {
+                } else if ((isThere(e.target) && !(e.kind == 'W' && ours(e.target, e))) ||
+                           ::rename(e.aside.c_str(), e.target.c_str()) != 0) {
                     failed(e.target);
+                } else {
+                    back.push_back(e.target);
                 }
-            } else if (e.kind == 'W' && e.aside.empty() && !isThere(e.other) && isThere(e.target)) {
+            } else if (e.kind == 'W' && e.aside.empty() && !isThere(e.other) && ours(e.target, e)) {
                 // A new file the commit put in place, where there was none.
                 if (::unlink(e.target.c_str()) == 0)
                     back.push_back(e.target);
@@ -653,18 +669,23 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         JournalEntry e;
         e.index = i;
         e.target = f.target;
+        struct stat id {};
         if (!f.renamedFrom.empty()) {
             e.kind = 'R';
             e.other = f.renamedFrom;
+            ::lstat(f.renamedFrom.c_str(), &id);
         } else {
             e.kind = f.remove ? 'D' : 'W';
             e.other = staged[i];
+            if (!staged[i].empty()) ::lstat(staged[i].c_str(), &id);
             if (isThere(f.target)) e.aside = besideName(f.target, "zvold");
             struct stat st {};
             const bool file = ::lstat(f.target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
             if (file && f.copiedFrom.empty())
                 seen[i] = out.answered_[i] ? *out.answered_[i] : zv::paths::fileVersion(f.target.string());
         }
+        e.device = uint64_t(id.st_dev);
+        e.inode = uint64_t(id.st_ino);
         steps.push_back(std::move(e));
     }
     fs::path journal;

@@ -97,6 +97,9 @@ struct JournalEntry {
     char kind = 'W';
     size_t index = 0;  // the plan entry
     fs::path target, aside, other;
+    // What the commit puts at target (the staged file, or the file or folder renamed): a roll-back takes away, or
+    // writes over, only that, never a file someone put there since.
+    uint64_t device = 0, inode = 0;
 };
 
 // Before its first rename a commit writes its list of renames to a journal beside the project file

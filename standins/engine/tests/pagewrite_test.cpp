@@ -1065,7 +1065,8 @@ TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
 }
 
 // A journal the next open finds but this program did not write as it writes one (paths outside the project, through
-// a link out of it, a journal that is a link or another user's, a huge one) moves and removes nothing.
+// a link out of it, a journal that is a link or another user's, a huge one), or one whose names hold files put there
+// since, moves and removes nothing.
 TEST_F(PageWrites, AJournalNotOfThisProgramsMakingMovesNothing)
 {
     prepare(Obstacle::None);
@@ -1078,20 +1079,27 @@ TEST_F(PageWrites, AJournalNotOfThisProgramsMakingMovesNothing)
     const fs::path outside = folder().parent_path() / ("outside-" + dead);
     fs::create_directories(outside);
     ASSERT_EQ(zv::paths::writeFileAtomically((outside / "keep.txt").string(), "keep\n", 0644), 0);
-    ASSERT_EQ(zv::paths::writeFileAtomically((outside / (".keep.txt.zvold-" + dead + "-0")).string(), "old\n", 0644),
+    ASSERT_EQ(zv::paths::writeFileAtomically((outside / (".gone.txt.zvold-" + dead + "-0")).string(), "old\n", 0644),
               0);
     fs::create_directory_symlink(outside, at("Out"));
     auto field = [](const fs::path& p) { return std::to_string(p.string().size()) + ":" + p.string(); };
-    // A file written where none was (it goes on a roll-back), and one set aside (it comes back).
+    auto identity = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return fs::path(std::to_string(st.st_dev) + "." + std::to_string(st.st_ino));
+    };
+    // A file the commit put where none was (it goes on a roll-back), and one set aside (it comes back).
     auto wrote = [&](const fs::path& target) {
         return "W" + field(target) +
-               "0:" + field(target.parent_path() / ("." + target.filename().string() + ".zvnew-" + dead + "-9")) + "\n";
+               "0:" + field(target.parent_path() / ("." + target.filename().string() + ".zvnew-" + dead + "-9")) +
+               field(identity(target)) + "\n";
     };
     auto setAside = [&](const fs::path& target) {
         return "D" + field(target) +
-               field(target.parent_path() / ("." + target.filename().string() + ".zvold-" + dead + "-0")) + "0:\n";
+               field(target.parent_path() / ("." + target.filename().string() + ".zvold-" + dead + "-0")) +
+               "0:" + field("0.0") + "\n";
     };
-    const std::string head = "zvjournal 1\n";
+    const std::string head = "zvjournal 2\n";
     const fs::path journal = at(".Demo.zvs.zvjournal-" + dead + "-0");
     struct Row {
         const char* name;
@@ -1101,7 +1109,7 @@ TEST_F(PageWrites, AJournalNotOfThisProgramsMakingMovesNothing)
     const std::vector<Row> rows = {
         {"a path outside the project", head + wrote(outside / "keep.txt"), {}},
         {"a path with ..", head + wrote(folder() / ".." / outside.filename() / "keep.txt"), {}},
-        {"a rename through a link out of the project", head + setAside(at("Out/keep.txt")), {}},
+        {"a rename through a link out of the project", head + setAside(at("Out/gone.txt")), {}},
         {"a removal through a link out of the project", head + wrote(at("Out/keep.txt")), {}},
         {"another user's journal", head + wrote(at("Products/List.php")),
          [&] { ASSERT_EQ(::chown(journal.c_str(), 12345, 12345), 0); }},
@@ -1112,15 +1120,29 @@ TEST_F(PageWrites, AJournalNotOfThisProgramsMakingMovesNothing)
              fs::create_symlink(real, journal);
          }},
         {"a huge journal", head + wrote(at("Products/List.php")) + std::string(size_t(5) << 20, 'W'), {}},
+        // A journal of this program, but the files at its names were put there since (a new project where the
+        // interrupted one was): they are not what the commit put there.
+        {"a file put at a written name since",
+         head + "W" + field(at("Products/List.php")) + "0:" + field(at("Products/.List.php.zvnew-" + dead + "-9")) +
+             field("0.0") + "\n",
+         {}},
+        {"a folder put at a renamed name since",
+         head + "R" + field(at("Products")) + "0:" + field(at("Goods")) + field("0.0") + "\n",
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(zv::paths::writeFileAtomically(journal.string(), row.text, 0600), 0);
         if (row.make) row.make();
         if (HasFatalFailure()) return;
-        const Files expected = snapshot(folder()), out = snapshot(outside);
+        // The journal itself may go (one of this program's that has nothing left to put back); nothing else does.
+        const std::string journalName = journal.filename().string();
+        Files expected = snapshot(folder()), out = snapshot(outside);
+        expected.erase(journalName);
         open(at("Demo.zvs"));
-        EXPECT_EQ(differing(expected, snapshot(folder())), "");
+        Files after = snapshot(folder());
+        after.erase(journalName);
+        EXPECT_EQ(differing(expected, after), "");
         EXPECT_EQ(differing(out, snapshot(outside)), "");
         EXPECT_TRUE(fs::is_symlink(at("Out")));
         ui.pushButton(IDNO);
@@ -1155,8 +1177,8 @@ TEST_F(PageWrites, AJournalIsPutBackOnlyWhenItsProcessIsGone)
     ASSERT_EQ(zv::paths::writeFileAtomically(aside.string(), "notes\n", 0644), 0);
     auto field = [](const fs::path& p) { return std::to_string(p.string().size()) + ":" + p.string(); };
     const fs::path journal = at(".Demo.zvs.zvjournal-" + pid + "-1");
-    ASSERT_EQ(zv::paths::writeFileAtomically(journal.string(), "zvjournal 1\nD" + field(target) + field(aside) + "0:\n",
-                                             0600),
+    ASSERT_EQ(zv::paths::writeFileAtomically(journal.string(),
+                                             "zvjournal 2\nD" + field(target) + field(aside) + "0:3:0.0\n", 0600),
               0);
     open(at("Demo.zvs"));
     list = page("Products/List.zvp");
