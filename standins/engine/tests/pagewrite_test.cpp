@@ -827,6 +827,26 @@ TEST_F(PageWrites, TheRoutineDecidesFromTheDiskNotFromItsCallersRecords)
              EXPECT_TRUE(has(read(t.at("Products/List9.php")), "// THEIRS"));
              EXPECT_TRUE(t.holdsTyped());
          }},
+        {"a folder rename after another program's change to the code: the next save asks",
+         [&](PageWrites& t) {
+             writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
+             ASSERT_EQ(t.app->RenameFolder(Bstr(t.at("Products").string()), Bstr(t.at("Goods").string())), S_OK)
+                 << t.lastError();
+             t.ui.pushButton(IDNO);
+             EXPECT_EQ(t.list->Save(), S_FALSE);
+             EXPECT_EQ(t.ui.pending(), 0u);
+             EXPECT_TRUE(has(read(t.at("Goods/List.php")), "// THEIRS"));
+             EXPECT_TRUE(t.holdsTyped());
+         }},
+        {"a publish after another program's change to the code asks",
+         [&](PageWrites& t) {
+             writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
+             t.ui.pushButton(IDNO);
+             Bstr address;
+             t.app->PublishPage(t.list.get(), 0, &address);
+             EXPECT_EQ(t.ui.pending(), 0u);
+             EXPECT_TRUE(has(read(t.at("Products/List.php")), "// THEIRS"));
+         }},
         {"the host's rename of a page another program changed: asked once, No keeps it",
          [&](PageWrites& t) {
              ASSERT_NO_FATAL_FAILURE(t.openInHost(t.list.get(), t.at("Products/List.html")));
