@@ -1015,6 +1015,32 @@ TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
     EXPECT_TRUE(holdsTyped());
 }
 
+// A full disk at the common file, after the page's code file took the connection's new name: the rename is refused
+// with the file named, and no file names the new connection (the page's code file is written back).
+TEST_F(PageWrites, AConnectionRenameStoppedByAFullDiskIsTakenBack)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    prepare(Obstacle::None);
+    ComPtr<IZVCollection> conns;
+    project->get_Collection(Bstr("Connections"), conns.put());
+    Variant conn;
+    ASSERT_EQ(conns->get_Item(Variant("DemoDB"), &conn), S_OK);
+    const std::string common = read(at("Common.php"));
+    {
+        CommitFault full([](size_t, const fs::path& to) { return to.filename() == "Common.php" ? ENOSPC : 0; });
+        EXPECT_TRUE(FAILED(ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData"))));
+    }
+    EXPECT_TRUE(has(lastError(), "Common.php")) << lastError();
+    EXPECT_EQ(read(at("Common.php")), common);
+    EXPECT_TRUE(has(read(at("Products/List.php")), "'DemoDB'"));
+    Variant again;
+    EXPECT_EQ(conns->get_Item(Variant("DemoDB"), &again), S_OK);
+    ui.pushButton(IDNO);
+    project->Close();
+    for (const char* f : {"Products/List.php", "Common.php", "Demo.zvs"})
+        EXPECT_FALSE(has(read(at(f)), "ShopData")) << f;
+}
+
 // The warnings in the engine's messages, all in one text.
 std::string warnings(IZVApplication* app)
 {
