@@ -771,7 +771,9 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     auto fail = [&](const fs::path& failedPath, const std::string& why) -> HRESULT {
         const fs::path failed = failedPath;  // its entry goes with drop()
         std::vector<std::string> notBack = putBack();
-        removeJournal(journal);
+        // What could not be put back stays named by the journal: its old files are kept from removal as leftovers,
+        // and the next open, once this process has gone, tries again.
+        if (notBack.empty()) removeJournal(journal);
         journal_.clear();
         // What a host wrote with this operation stays: the failure names it as saved.
         std::string hostFiles;

@@ -1250,6 +1250,52 @@ TEST_F(PageWrites, AJournalIsPutBackOnlyWhenItsProcessIsGone)
     ::waitpid(live, nullptr, 0);
 }
 
+// A commit whose put-back fails too (the page file's name was taken by a folder meanwhile): the old page file, set
+// aside, is its only copy; once that program has gone, another operation keeps it, and the next open puts it back.
+TEST_F(PageWrites, AnOldFileAFailedPutBackLeftIsKeptUntilItIsBack)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    prepare(Obstacle::None);
+    const std::string old = read(at("Products/List.zvp"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CommitFault fault([this](size_t, const fs::path& to) {
+            if (to.filename() != "List.php") return 0;
+            std::error_code ec;
+            fs::remove(at("Products/List.zvp"), ec);
+            fs::create_directories(at("Products/List.zvp/in"), ec);
+            return EIO;
+        });
+        list->Save();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::is_directory(at("Products/List.zvp")));
+    auto asides = [&] {
+        std::vector<std::string> out;
+        for (const auto& [name, bytes] : snapshot(folder()))
+            if (has(name, "Products/.List.zvp.zvold-") && bytes == old) out.push_back(name);
+        return out;
+    };
+    ASSERT_EQ(asides().size(), 1u);
+    // Another page of the same folder saved: the set-aside file is not a leftover.
+    ComPtr<IZVPage> edit = page("Products/Edit.zvp");
+    Bstr code;
+    edit->get_Content(1, &code);
+    edit->put_Content(zvContentHeldCode, Bstr(str(code) + "// EDIT_TYPED\n"));
+    EXPECT_EQ(edit->Save(), S_OK) << lastError();
+    EXPECT_EQ(asides().size(), 1u);
+    EXPECT_TRUE(has(warnings(app.get()), "could not be put back")) << warnings(app.get());
+    // The folder gone, the next open puts the page file back.
+    fs::remove_all(at("Products/List.zvp"));
+    ui.pushButton(IDNO);
+    project->Close();
+    open(at("Demo.zvs"));
+    EXPECT_EQ(read(at("Products/List.zvp")), old);
+    EXPECT_TRUE(asides().empty());
+}
+
 // Random sequences of page operations over the Demo, whose folders hold files the project does not own, with
 // another program appending to the project's files between steps and a fault at a random rename of a commit (a
 // failed rename, a full disk, a kill). After each step: the files the project does not own are as they were; a
