@@ -170,16 +170,19 @@ std::optional<time_t> processStart(long pid)
                   std::strtoll(field.c_str(), nullptr, 10) / ticks);
 }
 
-// Whether the process named by digits, which wrote the file madeBy, is gone: no process has that pid, or the one
-// that has it started after the file was written (the pid used again, as after a restart of the machine, when an
-// interrupted save most needs putting back). Another user's process, or one whose start cannot be read, lives.
-bool goneSince(const std::string& digits, const fs::path& madeBy)
+// Whether the process named by digits, which wrote the file madeBy, is gone: no process has that pid, or (written
+// is the file's own content time: a journal or a staged file, written once) the one that has it started after the
+// file was written, the pid used again, as after a restart of the machine, when an interrupted save most needs
+// putting back. An old file set aside is a link, whose content time is the old file's: only a pid no process has
+// counts for it. Another user's process, or one whose start cannot be read, lives.
+bool goneSince(const std::string& digits, const fs::path& madeBy, bool written = true)
 {
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const long pid = std::strtol(digits.c_str(), nullptr, 10);
     if (pid <= 0 || pid == ::getpid()) return false;
     if (::kill(pid_t(pid), 0) != 0) return errno == ESRCH;
+    if (!written) return false;
     struct stat st {};
     if (::lstat(madeBy.c_str(), &st) != 0) return false;
     const std::optional<time_t> started = processStart(pid);
@@ -344,7 +347,7 @@ void dropLeftovers(const fs::path& folder, const std::set<fs::path>& keep)
                 rest.find_first_not_of("0123456789-") != std::string::npos ||
                 rest.find('-', dash + 1) != std::string::npos)
                 continue;
-            if (!goneSince(rest.substr(0, dash), it->path())) continue;
+            if (!goneSince(rest.substr(0, dash), it->path(), kind[3] == 'n')) continue;
             const fs::path target = it->path().parent_path() / name.substr(1, at - 1);
             if ((kind[3] == 'o' && !isThere(target)) || keep.count(it->path())) continue;
             struct stat st {};

@@ -156,6 +156,11 @@ public:
             for (const std::string& f : {".List.php.zvnew-" + dead + "-0", ".List.zvp.zvold-" + dead + "-1",
                                          ".Gone.php.zvold-" + dead + "-2", ".List.php.zvnew-" + live + "-0"})
                 ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/" + f).string(), "left\n", 0644), 0);
+            // The live one's old file set aside: a link to a file written long before that process started.
+            const fs::path aside = at("Products/.List.zvp.zvold-" + live + "-1");
+            ASSERT_EQ(zv::paths::writeFileAtomically(aside.string(), "old\n", 0644), 0);
+            const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+            ASSERT_EQ(::utimensat(AT_FDCWD, aside.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
             break;
         }
         }
@@ -490,9 +495,10 @@ TEST_F(PageWrites, NoticedFaultsEndWholeOrLeaveEveryFileAsItWas)
                      left.push_back(e.path().filename().string());
              std::sort(left.begin(), left.end());
              const std::string live = std::to_string(::getppid());
-             ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+             ASSERT_EQ(left.size(), 3u) << ::testing::PrintToString(left);
              EXPECT_TRUE(left[0].rfind(".Gone.php.zvold-", 0) == 0) << left[0];
              EXPECT_EQ(left[1], ".List.php.zvnew-" + live + "-0");
+             EXPECT_EQ(left[2], ".List.zvp.zvold-" + live + "-1");
          }},
     };
     for (const auto& k : cases) {
