@@ -228,7 +228,7 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
         at = colon + 1 + n;
         return true;
     };
-    // Inside by its name and where its folder's links lead: a rename through a link in the project is no way out.
+    // Inside where its folder's links lead: a rename through a link in the project is no way out.
     std::error_code ec;
     const fs::path realProject = fs::weakly_canonical(projectFolder, ec);
     auto within = [](const fs::path& p, const fs::path& folder) {
@@ -236,7 +236,9 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
         return !rel.empty() && *rel.begin() != "..";
     };
     auto inside = [&](const fs::path& p) {
-        if (p.empty() || !p.is_absolute() || p.lexically_normal() != p || !within(p, projectFolder)) return false;
+        // By where it leads, not its spelling: the project opened through a link to its folder writes journals
+        // whose paths the next open, through its real folder, must still take for its own.
+        if (p.empty() || !p.is_absolute() || p.lexically_normal() != p) return false;
         std::error_code e;
         const fs::path realFolder = fs::weakly_canonical(p.parent_path(), e);
         return !e && (realFolder == realProject || within(realFolder, realProject));

@@ -1116,6 +1116,49 @@ TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
     ::chmod(folder().c_str(), 0755);
 }
 
+// The project opened through a link to its folder, a save killed in the middle, and the project opened again by its
+// real folder: the journal is still the project's, and every file is put back.
+TEST_F(PageWrites, AKilledSaveIsPutBackWhicheverPathOpensTheProject)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    prepare(Obstacle::None);
+    const fs::path real = folder();
+    ui.pushButton(IDNO);
+    project->Close();
+    const fs::path link = real.parent_path() / (real.filename().string() + "-link");
+    fs::create_directory_symlink(real, link);
+    open(link / "Demo.zvs");
+    list = page("Products/List.zvp");
+    ASSERT_TRUE(list);
+    Bstr html;
+    ASSERT_EQ(list->get_Content(0, &html), S_OK);
+    std::string h = str(html);
+    h.insert(h.find("</body>"), kEdit);
+    ASSERT_EQ(list->put_Content(0, Bstr(h)), S_OK);
+    Bstr code;
+    ASSERT_EQ(list->get_Content(1, &code), S_OK);
+    list->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n"));
+    const Files before = snapshot(real);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CommitFault fault([](size_t step, const fs::path&) {
+            if (step == 3) ::_exit(0);
+            return 0;
+        });
+        list->Save();
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(differing(before, snapshot(real)), "");
+    ui.pushButton(IDNO);
+    project->Close();
+    open(real / "Demo.zvs");
+    EXPECT_EQ(differing(before, snapshot(real)), "");
+    fs::remove(link);
+}
+
 // A journal the next open finds but this program did not write as it writes one (paths outside the project, through
 // a link out of it, a journal that is a link or another user's, a huge one), or one whose names hold files put there
 // since, moves and removes nothing.
