@@ -272,12 +272,16 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
 }
 
 // Where a commit's journal goes when the project's folder is read-only (a page in a writable subfolder is still
-// saved): the program's state folder, under a name made from the project file's whole path, so that every open of
-// that project file, and no other, finds it.
+// saved): the program's state folder, under a name made from the project file's whole real path, so that every open
+// of that project file, and no other, finds it.
 fs::path journalStead(const fs::path& projectFile)
 {
+    // By where the path leads: the project opened through a link to its folder finds its journal by its real one.
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(projectFile, ec);
+    if (ec) real = projectFile.lexically_normal();
     uint64_t h = 14695981039346656037ull;  // FNV-1a: the same name in every run of the program
-    for (unsigned char ch : projectFile.lexically_normal().string()) h = (h ^ ch) * 1099511628211ull;
+    for (unsigned char ch : real.string()) h = (h ^ ch) * 1099511628211ull;
     char key[17];
     std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
     return zv::paths::stateDir() / "journals" / (std::string(key) + "-" + projectFile.filename().string());

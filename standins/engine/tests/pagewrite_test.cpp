@@ -1121,42 +1121,48 @@ TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
 TEST_F(PageWrites, AKilledSaveIsPutBackWhicheverPathOpensTheProject)
 {
     if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
-    prepare(Obstacle::None);
-    const fs::path real = folder();
-    ui.pushButton(IDNO);
-    project->Close();
-    const fs::path link = real.parent_path() / (real.filename().string() + "-link");
-    fs::create_directory_symlink(real, link);
-    open(link / "Demo.zvs");
-    list = page("Products/List.zvp");
-    ASSERT_TRUE(list);
-    Bstr html;
-    ASSERT_EQ(list->get_Content(0, &html), S_OK);
-    std::string h = str(html);
-    h.insert(h.find("</body>"), kEdit);
-    ASSERT_EQ(list->put_Content(0, Bstr(h)), S_OK);
-    Bstr code;
-    ASSERT_EQ(list->get_Content(1, &code), S_OK);
-    list->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n"));
-    const Files before = snapshot(real);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        CommitFault fault([](size_t step, const fs::path&) {
-            if (step == 3) ::_exit(0);
-            return 0;
-        });
-        list->Save();
-        ::_exit(1);
+    // The journal beside the project file, and (its folder read-only) in the state folder.
+    for (bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "a read-only project folder" : "a writable project folder");
+        prepare(Obstacle::None);
+        const fs::path real = folder();
+        ui.pushButton(IDNO);
+        project->Close();
+        const fs::path link = real.parent_path() / (real.filename().string() + "-link");
+        fs::create_directory_symlink(real, link);
+        if (readOnlyFolder) readOnly(real);
+        open(link / "Demo.zvs");
+        list = page("Products/List.zvp");
+        ASSERT_TRUE(list);
+        Bstr html;
+        ASSERT_EQ(list->get_Content(0, &html), S_OK);
+        std::string h = str(html);
+        h.insert(h.find("</body>"), kEdit);
+        ASSERT_EQ(list->put_Content(0, Bstr(h)), S_OK);
+        Bstr code;
+        ASSERT_EQ(list->get_Content(1, &code), S_OK);
+        list->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n"));
+        const Files before = snapshot(real);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CommitFault fault([](size_t step, const fs::path&) {
+                if (step == 3) ::_exit(0);
+                return 0;
+            });
+            list->Save();
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(differing(before, snapshot(real)), "");
+        ui.pushButton(IDNO);
+        project->Close();
+        open(real / "Demo.zvs");
+        EXPECT_EQ(differing(before, snapshot(real)), "");
+        ::chmod(real.c_str(), 0755);
+        fs::remove(link);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_NE(differing(before, snapshot(real)), "");
-    ui.pushButton(IDNO);
-    project->Close();
-    open(real / "Demo.zvs");
-    EXPECT_EQ(differing(before, snapshot(real)), "");
-    fs::remove(link);
 }
 
 // A journal the next open finds but this program did not write as it writes one (paths outside the project, through
