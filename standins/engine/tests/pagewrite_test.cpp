@@ -784,6 +784,17 @@ TEST_F(PageWrites, TheRoutineDecidesFromTheDiskNotFromItsCallersRecords)
         EXPECT_TRUE(FAILED(op()));
         EXPECT_EQ(differing(before, snapshot(t.folder())), "");
     };
+    // Another program changed the code file, then the page moved (to moved): its next save asks, and a No keeps
+    // their change and the typed code.
+    auto movedAsks = [&](PageWrites& t, const char* moved, const std::function<HRESULT()>& move) {
+        writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
+        ASSERT_EQ(move(), S_OK) << t.lastError();
+        t.ui.pushButton(IDNO);
+        EXPECT_EQ(t.list->Save(), S_FALSE);
+        EXPECT_EQ(t.ui.pending(), 0u);
+        EXPECT_TRUE(has(read(t.at(moved)), "// THEIRS"));
+        EXPECT_TRUE(t.holdsTyped());
+    };
     const struct {
         const char* name;
         std::function<void(PageWrites&)> run;
@@ -825,24 +836,14 @@ TEST_F(PageWrites, TheRoutineDecidesFromTheDiskNotFromItsCallersRecords)
          }},
         {"a rename after another program's change to the code: the next save asks",
          [&](PageWrites& t) {
-             writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
-             ASSERT_EQ(t.list->Rename(Bstr(t.at("Products/List9.zvp").string())), S_OK) << t.lastError();
-             t.ui.pushButton(IDNO);
-             EXPECT_EQ(t.list->Save(), S_FALSE);
-             EXPECT_EQ(t.ui.pending(), 0u);
-             EXPECT_TRUE(has(read(t.at("Products/List9.php")), "// THEIRS"));
-             EXPECT_TRUE(t.holdsTyped());
+             movedAsks(t, "Products/List9.php",
+                       [&] { return t.list->Rename(Bstr(t.at("Products/List9.zvp").string())); });
          }},
         {"a folder rename after another program's change to the code: the next save asks",
          [&](PageWrites& t) {
-             writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
-             ASSERT_EQ(t.app->RenameFolder(Bstr(t.at("Products").string()), Bstr(t.at("Goods").string())), S_OK)
-                 << t.lastError();
-             t.ui.pushButton(IDNO);
-             EXPECT_EQ(t.list->Save(), S_FALSE);
-             EXPECT_EQ(t.ui.pending(), 0u);
-             EXPECT_TRUE(has(read(t.at("Goods/List.php")), "// THEIRS"));
-             EXPECT_TRUE(t.holdsTyped());
+             movedAsks(t, "Goods/List.php", [&] {
+                 return t.app->RenameFolder(Bstr(t.at("Products").string()), Bstr(t.at("Goods").string()));
+             });
          }},
         {"a publish after another program's change to the code asks",
          [&](PageWrites& t) {
