@@ -296,7 +296,12 @@ HRESULT CWebWorkspace::PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs)
             page->put_Mode(mode);
         }
     }
-    page->put_Path(Bstr(*base + u".zvp"));
+    // A name the engine refuses (another page's, one outside the project) leaves the page as it was: saving it
+    // now would write the old page's files with the new document's text.
+    if (FAILED(page->put_Path(Bstr(*base + u".zvp")))) {
+        engine_->ShowError(webWindow_, page.get());
+        return S_OK;
+    }
     std::u16string extension = path->size() > base->size() ? path->substr(base->size() + 1) : std::u16string();
     // An extension the page already answers is not written into its file again.
     Bstr current;

@@ -455,10 +455,17 @@ HRESULT CZVApplication::NewPage(const Bstr& folder, IZVPage** pVal)
                                            {dir.string()}));
     if (!fs::is_directory(dir, ec))
         return c.fail(E_FAIL, c.text("OM_E_NoFolder", "The folder \"%s\" does not exist.", {dir.string()}));
+    // A name is free when none of the page's files is there: a code file or document of the user's at it would
+    // be taken over as the new page's.
+    auto taken = [&](const fs::path& page) {
+        const std::string base = page.stem().string();
+        return project->findPage(page) || fs::exists(page, ec) ||
+               fs::exists(dir / (base + "." + project->pageExtension()), ec) || fs::exists(dir / (base + ".html"), ec);
+    };
     fs::path file;
     for (int n = 1;; ++n) {
         file = dir / ("NewPage" + std::to_string(n) + ".zvp");
-        if (!fs::exists(file, ec) && !project->findPage(file)) break;
+        if (!taken(file)) break;
     }
     // The project dialogs' Add New Page dialog chooses the name and the template when it can be shown;
     // without it (not installed, or no window here) the first free name and the default page template.
@@ -499,6 +506,8 @@ HRESULT CZVApplication::NewPage(const Bstr& folder, IZVPage** pVal)
     if (!doc) doc = newPageDocument("<html>\n<head>\n<title></title>\n</head>\n<body>\n</body>\n</html>\n");
     FilePlan plan;
     plan.write(file, writeDocument(doc->documentElement()), std::nullopt);
+    plan.files.back().mustBeNew = true;
+    plan.mustBeAbsent(dir / (file.stem().string() + "." + project->pageExtension()));
     std::vector<fs::path> listed = project->pagePaths();
     listed.push_back(file);
     project->planPageList(plan, listed);
@@ -605,6 +614,8 @@ HRESULT CZVApplication::SavePageAs()
     if (std::optional<std::u16string> code = page->codeFor(target, copy.get(), &unreadable)) {
         plan.writeText(copyCode, *code, std::nullopt, page->codeFile());
         plan.files.back().mustBeNew = true;
+    } else {
+        plan.mustBeAbsent(copyCode);
     }
     // A code file that is there but cannot be read would leave the copy without the user's code.
     if (unreadable != 0)
@@ -780,27 +791,36 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
     // The folder goes and the project file's list changes through one plan, checked (every file and folder in it
     // too: a read-only one refuses, as a page's delete does), asked about and staged before anything closes or
     // goes; the folder is set aside and removed only once the list is in place.
-    std::vector<fs::path> listed;
-    for (auto& p : project->pages())
-        if (!relativeInside(dir, p->path())) listed.push_back(p->path());
-    FilePlan plan;
-    plan.remove(dir, std::nullopt);
-    // A link in it goes, not what it leads to: its folder is checked, not its target.
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (!it->is_symlink()) plan.check(it->path());
-    if (ec)
-        return c.fail(E_FAIL,
-                      c.text("OM_E_DeleteFailed", "\"%s\" cannot be deleted: %s.", {dir.string(), ec.message()}));
-    project->planPageList(plan, listed);
-    StagedPlan staged;
-    if (HRESULT hr = stage(c, plan, staged); hr != S_OK) return hr;
+    auto planDelete = [&](FilePlan& plan) -> HRESULT {
+        std::vector<fs::path> listed;
+        for (auto& p : project->pages())
+            if (!relativeInside(dir, p->path())) listed.push_back(p->path());
+        plan.remove(dir, std::nullopt);
+        ec.clear();
+        // A link in it goes, not what it leads to: its folder is checked, not its target.
+        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (!it->is_symlink()) plan.check(it->path());
+        if (ec)
+            return c.fail(E_FAIL,
+                          c.text("OM_E_DeleteFailed", "\"%s\" cannot be deleted: %s.", {dir.string(), ec.message()}));
+        project->planPageList(plan, listed);
+        return S_OK;
+    };
+    FilePlan checkPlan;
+    if (HRESULT hr = planDelete(checkPlan); FAILED(hr)) return hr;
+    StagedPlan checked;
+    if (HRESULT hr = stage(c, checkPlan, checked, false); hr != S_OK) return hr;
+    project->noteChecked(checkPlan, checked.answered());
     // The folder's open pages close first: a page whose host window its user kept keeps the folder and every file.
+    // A page saved on the way (Yes) writes the project file, so the list is planned from it only afterwards.
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) {
         if (!relativeInside(dir, p->path()) || p->mode() == zvModeHidden) continue;
         if (HRESULT hr = project->pagesObject()->closePage(c, p.get()); hr != S_OK) return hr;
     }
+    FilePlan plan;
+    if (HRESULT hr = planDelete(plan); FAILED(hr)) return hr;
     std::vector<std::string> written;
-    if (HRESULT hr = staged.put(c, &written); hr != S_OK) return hr;
+    if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
     project->noteCarried(plan, written, false);
     for (auto& p : std::vector<ComPtr<CZVPage>>(project->pages())) {
         if (!relativeInside(dir, p->path())) continue;

@@ -196,7 +196,7 @@ std::string actionBlocks(const CodeLanguage& lang, Style style, const Node& elem
         for (const Node& action : childElements(ev, "Action")) {
             std::string body =
                 server ? serverActionBody(style, target, event, action) : clientActionBody(target, event, action);
-            out += generatedBlock(server ? lang.comment : "//", target + "_" + event,
+            out += generatedBlock(server ? lang.comment : "//", blockName(target, event),
                                   action.attribute("id").value_or(""), body);
         }
     }
@@ -246,12 +246,15 @@ CodeLayout codeLayout(const CodeLanguage& language)
     return l;
 }
 
-std::string actionBlockName(const Node& action)
+std::string blockName(const std::string& target, const std::string& event) { return target + "_" + event; }
+
+std::string actionBlockName(const Node& action, const Node& root, const std::string& rootName)
 {
     Node event = action.parent();
     Node owner = event.parent().parent();
-    std::string target = owner.attribute("name").value_or(owner.name());
-    return target + "_" + event.attribute("name").value_or("");
+    // The page's (or the project's) own events are named as the generator names them: by the file, not the element.
+    std::string target = owner == root ? rootName : owner.attribute("name").value_or(owner.name());
+    return blockName(target, event.attribute("name").value_or(""));
 }
 
 std::string generatePageCode(const Node& pageRoot, const std::string& pageName, const std::string& html,
@@ -260,7 +263,7 @@ std::string generatePageCode(const Node& pageRoot, const std::string& pageName, 
     Style style = styleOf(language);
     std::string server;
     for (const Node& comp : components::allComponents(pageRoot))
-        server += generatedBlock(language.comment, comp.attribute("name").value_or("") + "_Initialize",
+        server += generatedBlock(language.comment, blockName(comp.attribute("name").value_or(""), "Initialize"),
                                  comp.attribute("zvid").value_or(""),
                                  componentBody(style, comp, selectOf ? selectOf(comp) : std::string()));
     server += actionBlocks(language, style, pageRoot, pageName, true);

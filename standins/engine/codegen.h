@@ -49,7 +49,10 @@ std::string generateCommonCode(const zv::xml::Node& projectRoot, const std::stri
 // Where the generator of language puts blocks in a page's code file.
 CodeLayout codeLayout(const CodeLanguage& language);
 
-// The name of the generated block of an action (for navigation).
-std::string actionBlockName(const zv::xml::Node& action);
+// The name of the generated block of target's event: the one place a block's name is made.
+std::string blockName(const std::string& target, const std::string& event);
+// The name of the generated block of an action (for navigation); rootName: the name the generator gives root,
+// the page's element (its file's stem) or the project's.
+std::string actionBlockName(const zv::xml::Node& action, const zv::xml::Node& root, const std::string& rootName);
 
 }  // namespace zv::engine

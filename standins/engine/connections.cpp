@@ -35,7 +35,8 @@ Node sameName(CZVConnections* conns, const std::string& name, const Node& except
 // project's "defaultConnection". Code files generated with the old name are
 // generated again (and put back when the project's change is dropped); those not
 // generated yet will be with the new one.
-void renameReferences(CZVProject* project, const std::string& oldName, const std::string& newName)
+// A code file that cannot be written again (a full disk) stops it with that failure: the caller takes it back.
+HRESULT renameReferences(CZVProject* project, const std::string& oldName, const std::string& newName)
 {
     const Bstr value(newName);
     auto names = [&](const Node& n, const char* attribute) {
@@ -54,12 +55,15 @@ void renameReferences(CZVProject* project, const std::string& oldName, const std
         }
         std::error_code ec;
         if (changed && fs::exists(page->codeFile(), ec))
-            project->rewriteForUnsavedChange(page.get(), [&page] { return page->generate(); });
+            if (HRESULT hr = project->rewriteForUnsavedChange(page.get(), [&page] { return page->generate(); });
+                FAILED(hr))
+                return hr;
     }
     if (names(project->node(), "defaultConnection")) project->put_Attribute(Bstr("defaultConnection"), value);
     std::error_code ec;
     if (fs::exists(project->commonFile(), ec))
-        project->rewriteForUnsavedChange(nullptr, [project] { return project->generate(); });
+        return project->rewriteForUnsavedChange(nullptr, [project] { return project->generate(); });
+    return S_OK;
 }
 
 }  // namespace
@@ -97,7 +101,16 @@ HRESULT CZVConnection::objSetName(Call& c, const std::string& name)
     fireChanged(zvChangeRenamed);
     if (project) {
         project->noteUnsavedRename(oldName, name);
-        renameReferences(project, oldName, name);
+        if (HRESULT hr = renameReferences(project, oldName, name); FAILED(hr)) {
+            // A code file left naming the old connection while the rest names the new one would break the site:
+            // the rename is taken back, the files already written with it too, and the failure is the rename's.
+            const std::string why = c.engine() ? c.engine()->lastError : std::string();
+            node_.setAttribute("name", oldName);
+            fireChanged(zvChangeRenamed);
+            project->noteUnsavedRename(name, oldName);
+            renameReferences(project, name, oldName);
+            return c.fail(hr, why);
+        }
     }
     return S_OK;
 }

@@ -94,17 +94,21 @@ HRESULT CZVDocument::gotoBlock(Call& c, const std::string& file, const std::stri
         return c.fail(E_FAIL,
                       c.text("OM_E_Gone", "The object no longer exists: it was deleted or its project was closed."));
     Node root;
-    if (page_)
+    std::string rootName;
+    if (page_) {
         root = page_->node();
-    else if (engine_ && engine_->project && engine_->project->isOpen())
+        rootName = page_->objName();
+    } else if (engine_ && engine_->project && engine_->project->isOpen()) {
         root = engine_->project->node();
+        rootName = engine_->project->name();
+    }
     if (root.isNull()) return c.fail(E_FAIL, c.text("OM_E_NoProject", "No project is open."));
     std::string block;
     for (const Node& a : root.elementsByTagName("Action"))
-        if (a.attribute("id").value_or("") == id) block = actionBlockName(a);
+        if (a.attribute("id").value_or("") == id) block = actionBlockName(a, root, rootName);
     if (block.empty()) {
         Node comp = components::findById(root, id);
-        if (!comp.isNull()) block = comp.attribute("name").value_or("") + "_Initialize";
+        if (!comp.isNull()) block = blockName(comp.attribute("name").value_or(""), "Initialize");
     }
     if (block.empty())
         return c.fail(E_INVALIDARG, c.text("OM_E_NoAction", "Nothing of this page has the identifier %s.", {id}));

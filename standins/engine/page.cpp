@@ -136,6 +136,8 @@ CZVDocument* CZVPage::codeDocument()
 
 void CZVPage::markModified()
 {
+    // What a host's save staged is the model as it was: a change since makes the save plan anew.
+    hostSave_.reset();
     modified_ = true;
     codeStale_ = true;
     if (project_) project_->pageModified();
@@ -343,12 +345,17 @@ void CZVPage::planSave(FilePlan& plan, SaveWhat what)
     // old files away itself once these exist.
     if (what == SaveWhat::Whole || moved)
         plan.write(path_, writeDocument(node_), moved ? std::nullopt : std::optional(fileVersion_));
+    // The old files go once the new ones exist: another program's change to them since this page read them is
+    // asked about with the versions the page had (a move carries them), and a No keeps the page where it was.
+    if (moved) plan.check(filesAt_, fileVersion_);
     const bool held = heldCode_ && !heldCode_->declined;
-    if (held)
+    if (held) {
         plan.writeText(codeFile(), editedCode(heldCode_->text), moved ? std::nullopt : std::optional(heldCode_->base),
                        oldCode);
-    else if (moved)
+        if (moved) plan.check(oldCode, heldCode_->base);
+    } else if (moved) {
         plan.copy(oldCode, codeFile());
+    }
     // At a new path a file already there is not the page's (the host's Save As asked about its document only):
     // the save is refused rather than write over it.
     if (moved)
@@ -378,12 +385,13 @@ void CZVPage::noteSaved(SaveWhat what, const FilePlan& plan, const std::vector<s
     }
 }
 
-HRESULT CZVPage::save(Call& c, SaveWhat what)
+HRESULT CZVPage::save(Call& c, SaveWhat what, bool hostWrote)
 {
     if (!alive()) return objCheck(c);
     ComPtr<CZVPage> keep(this);
+    // The files a host's save staged belong to that save alone: any other save drops them and plans anew.
     std::unique_ptr<HostSave> hostSave = std::move(hostSave_);
-    if (hostSave && hostSave->path == path_) {
+    if (hostWrote && hostSave && hostSave->path == path_) {
         // The host has written the page's document: the files staged before it did go in place.
         std::vector<std::string> written;
         if (HRESULT hr = hostSave->files.put(c, &written, true); hr != S_OK) return hr;
@@ -420,11 +428,15 @@ HRESULT CZVPage::checkSave(Call& c)
         if (HRESULT hr = project_->planForPage(c, this, plan, &hostSave->renames); FAILED(hr)) return hr;
     // Staged now, so that a full disk refuses the save before the host writes the document.
     if (HRESULT hr = stage(c, plan, hostSave->files); hr != S_OK) return hr;
+    // The user chose to save over what a question showed: not asked again about it, by this save or the next.
+    const auto& answered = hostSave->files.answered();
+    for (size_t i = 0; i < plan.files.size() && i < answered.size(); ++i) {
+        if (!answered[i]) continue;
+        if (plan.files[i].target == filesAt_) fileVersion_ = *answered[i];
+        if (heldCode_ && plan.files[i].target == codeFile()) heldCode_->base = *answered[i];
+    }
+    if (project_) project_->noteChecked(plan, answered);
     hostSave_ = std::move(hostSave);
-    // The user chose to save over what is there now: not asked again by this save.
-    noteFileState();
-    if (heldCode_) heldCode_->base = zv::paths::fileVersion(codeFile().string());
-    if (project_) project_->noteChecked(plan);
     return S_OK;
 }
 
@@ -528,18 +540,21 @@ HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
     // asked about) before the host or this page moves anything.
     ComPtr<CZVPage> keep(this);
     FilePlan plan;
-    // A move keeps every byte another program wrote: nothing to ask.
-    plan.move(path_, target, std::nullopt);
+    // A move keeps every byte another program wrote: nothing to ask, and the versions the page had of its files
+    // go with them, so that its next save asks about a change it has not seen. Each new name must be free,
+    // whether or not the page has that file: a file of the user's there is never taken over.
+    if (!plan.move(path_, target, std::nullopt))
+        return c.fail(E_FAIL,
+                      c.text("OM_E_NoFile", "The file \"%s\" does not exist. Nothing was moved.", {path_.string()}));
     plan.move(codeFile(), codeFileAt(target), std::nullopt);
     const fs::path newDocument = target.parent_path() / (target.stem().string() + "." + extension());
     if (documentFile() != codeFile()) plan.move(documentFile(), newDocument, std::nullopt);
     std::vector<fs::path> listed = project_->pagePaths();
     std::replace(listed.begin(), listed.end(), path_, target);
     project_->planPageList(plan, listed);
-    if (HRESULT hr = carryOut(c, plan, nullptr, PlanStep::CheckOnly); hr != S_OK) return hr;
-    noteFileState();
-    if (heldCode_) heldCode_->base = zv::paths::fileVersion(codeFile().string());
-    project_->noteChecked(plan);
+    StagedPlan checked;
+    if (HRESULT hr = stage(c, plan, checked, false); hr != S_OK) return hr;
+    project_->noteChecked(plan, checked.answered());
 
     VARIANT_BOOL handled = VARIANT_FALSE;
     if (engine_->app)
@@ -864,10 +879,10 @@ HRESULT CZVPage::Update(LONG what)
     switch (what) {
     case 0:
         // Code a sheet holds is written even when the model is as saved; the page file is not.
-        return save(c, modified_ || isNew_ ? SaveWhat::Whole : SaveWhat::Code);
+        return save(c, modified_ || isNew_ ? SaveWhat::Whole : SaveWhat::Code, true);
     case 1:
         // The whole page at its path (a host that moved its document has the page follow it here).
-        return save(c);
+        return save(c, SaveWhat::Whole, true);
     case 2: markModified(); return S_OK;
     case 3: takeHostText(); return S_OK;
     case zvUpdateWriteCode: return save(c, SaveWhat::Code);

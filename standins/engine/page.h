@@ -121,7 +121,9 @@ public:
     // generated blocks brought up to date, its files moved from where they were when a host moved its document,
     // the project file when its page list or an unsaved connection rename changes it, and every other page file
     // such a rename changes. S_FALSE: the user kept a file another program changed (nothing was written).
-    HRESULT save(Call& c, SaveWhat what = SaveWhat::Whole);
+    // hostWrote: the host's Update(0)/Update(1) right after its own write of the document, the one save that may
+    // put in place what its check (checkSave) staged; every other save drops that and plans anew.
+    HRESULT save(Call& c, SaveWhat what = SaveWhat::Whole, bool hostWrote = false);
     // The page's own files of a save (Save All plans every page's with one project file).
     void planSave(FilePlan& plan, SaveWhat what);
     // A plan with the page's save carried out: the page's records take what it wrote (written: carryOut's).
@@ -139,6 +141,8 @@ public:
     bool fileChangedOutside() const;
     // Takes the file's present state as the one read or written here.
     void noteFileState();
+    // The user answered Yes to saving over the page file as it was in version.
+    void noteAnswered(const zv::paths::FileVersion& version) { fileVersion_ = version; }
     // Writes the generated code file; the caller reports.
     HRESULT generateCode(Call& c);
     // The code file as regeneration leaves it (the generator's text for a new

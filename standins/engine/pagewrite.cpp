@@ -6,13 +6,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 
+#include "panes.h"
 #include "pathutil.h"
+#include "project.h"
 
+#include "platform/paths/paths.h"
 #include "platform/text/utf.h"
 #include "platform/ui/messagebox.h"
 
@@ -43,17 +48,31 @@ void FilePlan::writeText(const fs::path& target, std::u16string text, std::optio
 bool FilePlan::copy(const fs::path& from, const fs::path& to)
 {
     std::string bytes;
-    if (from == to || zv::paths::readWholeFile(from.string(), bytes) != 0) return false;
+    if (from == to) return false;
+    if (zv::paths::readWholeFile(from.string(), bytes) != 0) {
+        mustBeAbsent(to);
+        return false;
+    }
     PlannedFile& f = add(to, std::nullopt);
     f.bytes = std::move(bytes);
     f.mustBeNew = true;
     f.modeOf = from;
+    f.carried = true;
     return true;
 }
 
-void FilePlan::move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known)
+bool FilePlan::move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known)
 {
-    if (copy(from, to)) remove(from, known);
+    if (!copy(from, to)) return false;
+    remove(from, known);
+    return true;
+}
+
+void FilePlan::mustBeAbsent(const fs::path& target)
+{
+    PlannedFile& f = add(target, std::nullopt);
+    f.checkOnly = true;
+    f.mustBeNew = true;
 }
 
 void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersion> known)
@@ -75,7 +94,10 @@ void FilePlan::rename(const fs::path& from, const fs::path& to)
     f.mustBeNew = true;
 }
 
-void FilePlan::check(const fs::path& target) { add(target, std::nullopt).checkOnly = true; }
+void FilePlan::check(const fs::path& target, std::optional<zv::paths::FileVersion> known)
+{
+    add(target, known).checkOnly = true;
+}
 
 PlannedFile* FilePlan::find(const fs::path& target)
 {
@@ -117,11 +139,205 @@ fs::path throughLinks(const fs::path& path)
     return path;
 }
 
+void syncFolder(const fs::path& folder);
+int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode);
+
+// When the process pid started (seconds since the epoch), from the system's own record of it.
+std::optional<time_t> processStart(long pid)
+{
+    std::string stat, system;
+    if (zv::paths::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat, nullptr, 4096) != 0 ||
+        zv::paths::readWholeFile("/proc/stat", system, nullptr, size_t(1) << 20) != 0)
+        return std::nullopt;
+    // Its start is the 22nd field, the 20th after the name in parentheses (which may hold anything).
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    size_t at = close + 1;
+    std::string field;
+    for (int n = 0; n < 20; ++n) {
+        at = stat.find_first_not_of(' ', at);
+        if (at == std::string::npos) return std::nullopt;
+        const size_t end = stat.find(' ', at);
+        field = stat.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+    }
+    const size_t boot = system.find("\nbtime ");
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (boot == std::string::npos || ticks <= 0 || field.empty() ||
+        field.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return time_t(std::strtoll(system.c_str() + boot + 7, nullptr, 10) +
+                  std::strtoll(field.c_str(), nullptr, 10) / ticks);
+}
+
+// Whether the process named by digits, which wrote the file madeBy, is gone: no process has that pid, or (written
+// is the file's own content time: a journal or a staged file, written once) the one that has it started after the
+// file was written, the pid used again, as after a restart of the machine, when an interrupted save most needs
+// putting back. An old file set aside is a link, whose content time is the old file's: only a pid no process has
+// counts for it. Another user's process, or one whose start cannot be read, lives.
+bool goneSince(const std::string& digits, const fs::path& madeBy, bool written = true)
+{
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) return false;
+    if (::kill(pid_t(pid), 0) != 0) return errno == ESRCH;
+    if (!written) return false;
+    struct stat st {};
+    if (::lstat(madeBy.c_str(), &st) != 0) return false;
+    const std::optional<time_t> started = processStart(pid);
+    return started && *started > st.st_mtime + 2;  // a margin for the rounding of both clocks
+}
+
+// The journal's text: a header, then a line per step, each path as "<length>:<bytes>" (a name may hold anything).
+std::string journalText(const std::vector<JournalEntry>& steps)
+{
+    std::string out = "zvjournal 2\n";
+    auto field = [&out](const std::string& p) { out += std::to_string(p.size()) + ":" + p; };
+    for (const JournalEntry& e : steps) {
+        out += e.kind;
+        field(e.target.string());
+        field(e.aside.string());
+        field(e.other.string());
+        field(std::to_string(e.device) + "." + std::to_string(e.inode));
+        out += '\n';
+    }
+    return out;
+}
+
+// A journal read back, or none when it is not one. Only names a commit of this project could have made count: every
+// path inside the project's folder, an old file set aside and a staged file beside their target under our names.
+std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const fs::path& projectFolder)
+{
+    // Only a journal of this user's own, not a link: one another user could write must not move this user's files.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+    std::string text;
+    if (zv::paths::readWholeFile(path.string(), text, nullptr, size_t(4) << 20) != 0) return std::nullopt;
+    const std::string head = "zvjournal 2\n";
+    if (text.compare(0, head.size(), head) != 0) return std::nullopt;
+    size_t at = head.size();
+    auto field = [&](fs::path& p) {
+        const size_t colon = text.find(':', at);
+        if (colon == std::string::npos || colon == at || colon - at > 6 ||
+            text.find_first_not_of("0123456789", at) != colon)
+            return false;
+        const size_t n = std::strtoul(text.substr(at, colon - at).c_str(), nullptr, 10);
+        if (n > text.size() - colon - 1) return false;
+        p = text.substr(colon + 1, n);
+        at = colon + 1 + n;
+        return true;
+    };
+    // Inside where its folder's links lead: a rename through a link in the project is no way out.
+    std::error_code ec;
+    const fs::path realProject = fs::weakly_canonical(projectFolder, ec);
+    auto within = [](const fs::path& p, const fs::path& folder) {
+        const fs::path rel = p.lexically_relative(folder);
+        return !rel.empty() && *rel.begin() != "..";
+    };
+    auto inside = [&](const fs::path& p) {
+        // By where it leads, not its spelling: the project opened through a link to its folder writes journals
+        // whose paths the next open, through its real folder, must still take for its own.
+        if (p.empty() || !p.is_absolute() || p.lexically_normal() != p) return false;
+        std::error_code e;
+        const fs::path realFolder = fs::weakly_canonical(p.parent_path(), e);
+        return !e && (realFolder == realProject || within(realFolder, realProject));
+    };
+    auto besideAs = [](const fs::path& p, const fs::path& target, const char* kind) {
+        return p.empty() || (p.parent_path() == target.parent_path() &&
+                             p.filename().string().rfind("." + target.filename().string() + "." + kind + "-", 0) == 0);
+    };
+    std::vector<JournalEntry> out;
+    while (at < text.size()) {
+        JournalEntry e;
+        e.kind = text[at++];
+        fs::path identity;
+        if ((e.kind != 'W' && e.kind != 'R' && e.kind != 'D') || !field(e.target) || !field(e.aside) ||
+            !field(e.other) || !field(identity) || at >= text.size() || text[at++] != '\n')
+            return std::nullopt;
+        const std::string id = identity.string();
+        const size_t dot = id.find('.');
+        if (dot == 0 || dot == std::string::npos || dot + 1 == id.size() || dot > 20 || id.size() - dot > 21 ||
+            id.find_first_not_of("0123456789.") != std::string::npos || id.find('.', dot + 1) != std::string::npos)
+            return std::nullopt;
+        e.device = std::strtoull(id.substr(0, dot).c_str(), nullptr, 10);
+        e.inode = std::strtoull(id.substr(dot + 1).c_str(), nullptr, 10);
+        if (!inside(e.target) || (!e.aside.empty() && !inside(e.aside)) || !besideAs(e.aside, e.target, "zvold"))
+            return std::nullopt;
+        if (e.kind == 'R' ? !inside(e.other) : (e.kind == 'W' && !besideAs(e.other, e.target, "zvnew")))
+            return std::nullopt;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// Where a commit's journal goes when the project's folder is read-only (a page in a writable subfolder is still
+// saved): the program's state folder, under a name made from the project file's whole real path, so that every open
+// of that project file, and no other, finds it.
+fs::path journalStead(const fs::path& projectFile)
+{
+    // By where the path leads: the project opened through a link to its folder finds its journal by its real one.
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(projectFile, ec);
+    if (ec) real = projectFile.lexically_normal();
+    uint64_t h = 14695981039346656037ull;  // FNV-1a: the same name in every run of the program
+    for (unsigned char ch : real.string()) h = (h ^ ch) * 1099511628211ull;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
+    return zv::paths::stateDir() / "journals" / (std::string(key) + "-" + projectFile.filename().string());
+}
+
+// The journals of projectFile, beside it and in its stead in the state folder, with the pid each names.
+std::vector<std::pair<fs::path, std::string>> journalsBeside(const fs::path& projectFile)
+{
+    std::vector<std::pair<fs::path, std::string>> out;
+    for (const fs::path& like : {projectFile, journalStead(projectFile)}) {
+        const std::string prefix = "." + like.filename().string() + ".zvjournal-";
+        std::error_code ec;
+        fs::directory_iterator it(like.parent_path(), ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const std::string rest = name.substr(prefix.size());
+            out.emplace_back(it->path(), rest.substr(0, rest.find('-')));
+        }
+    }
+    return out;
+}
+
+// Every file a journal beside projectFile names: none of them is a leftover to remove.
+std::set<fs::path> journalNamed(const fs::path& projectFile)
+{
+    std::set<fs::path> out;
+    for (const auto& [path, pid] : journalsBeside(projectFile))
+        if (auto steps = readJournal(path, projectFile.parent_path()))
+            for (const JournalEntry& e : *steps)
+                for (const fs::path& p : {e.aside, e.other})
+                    if (!p.empty()) out.insert(p);
+    return out;
+}
+
+fs::path projectFileOf(Call& c)
+{
+    Engine* engine = c.engine();
+    return engine && engine->project && engine->project->isOpen() ? engine->project->file() : fs::path();
+}
+
+// Writes the commit's journal beside the project file (none without a project or steps): 0 or an errno value.
+int writeJournal(Call& c, const std::vector<JournalEntry>& steps, fs::path* journal);
+
+void removeJournal(const fs::path& journal)
+{
+    if (journal.empty()) return;
+    ::unlink(journal.c_str());
+    syncFolder(journal.parent_path());
+}
+
 // What a killed operation left in folder: files staged beside their targets (".<name>.zvnew-<pid>-<n>") and
 // old files set aside whose new file was put in place (".<name>.zvold-<pid>-<n>" beside "<name>"). Only a
 // process that is gone left them, so no live operation owns them. An old file set aside with no file at its
 // name stays: it may be the only copy of the user's file.
-void dropLeftovers(const fs::path& folder)
+void dropLeftovers(const fs::path& folder, const std::set<fs::path>& keep)
 {
     std::error_code ec;
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
@@ -137,10 +353,9 @@ void dropLeftovers(const fs::path& folder)
                 rest.find_first_not_of("0123456789-") != std::string::npos ||
                 rest.find('-', dash + 1) != std::string::npos)
                 continue;
-            const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-            if (pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            if (!goneSince(rest.substr(0, dash), it->path(), kind[3] == 'n')) continue;
             const fs::path target = it->path().parent_path() / name.substr(1, at - 1);
-            if (kind[3] == 'o' && !isThere(target)) continue;
+            if ((kind[3] == 'o' && !isThere(target)) || keep.count(it->path())) continue;
             struct stat st {};
             if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
         }
@@ -216,11 +431,135 @@ HRESULT refuse(Call& c, const PlannedFile& f)
     return S_OK;
 }
 
+int writeJournal(Call& c, const std::vector<JournalEntry>& steps, fs::path* journal)
+{
+    journal->clear();
+    const fs::path project = projectFileOf(c);
+    if (project.empty() || steps.empty()) return 0;
+    const std::string text = journalText(steps);
+    // Beside the project file; where its folder is read-only (or the journal cannot be written there), in the
+    // state folder instead, which the next open looks in too.
+    fs::path path;
+    int err = EROFS;
+    if (!zv::paths::isReadOnlyFile(project.parent_path().string()))
+        err = writeNew(path = besideName(project, "zvjournal"), &text, {}, 0600);
+    if (err != 0) {
+        const fs::path stead = journalStead(project);
+        std::error_code ec;
+        fs::create_directories(stead.parent_path(), ec);
+        err = writeNew(path = besideName(stead, "zvjournal"), &text, {}, 0600);
+    }
+    if (err != 0) {
+        *journal = path;
+        return err;
+    }
+    syncFolder(path.parent_path());
+    *journal = path;
+    return 0;
+}
+
+// Tells the user what an interrupted commit's roll-back put back, and what it could not.
+void sayRolledBack(Call& c, const std::vector<fs::path>& back, const std::vector<fs::path>& notBack)
+{
+    auto list = [](const std::vector<fs::path>& files) {
+        std::string out;
+        for (const fs::path& f : files) out += (out.empty() ? "" : ", ") + f.string();
+        return out;
+    };
+    Engine* engine = c.engine();
+    if (!engine) return;
+    if (!back.empty())
+        engine->message(zvMessageWarning,
+                        c.text("OM_M_RolledBack",
+                               "An earlier save was interrupted before it ended; these files were put back as they "
+                               "were before it: %s.",
+                               {list(back)}));
+    if (!notBack.empty())
+        engine->message(zvMessageWarning, c.text("OM_M_NotRolledBack",
+                                                 "An earlier save was interrupted, and these files could not be put "
+                                                 "back as they were before it: %s.",
+                                                 {list(notBack)}));
+    // The messages are hidden until asked for: what happened to the user's files shows itself.
+    if ((!back.empty() || !notBack.empty()) && engine->messages) engine->messages->Show(1);
+}
+
 }  // namespace
+
+namespace {
+int (*commitFault)(size_t, const char*, void*) = nullptr;
+void* commitFaultContext = nullptr;
+}  // namespace
+
+std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vector<fs::path>* notBack)
+{
+    std::vector<fs::path> back;
+    for (const auto& [journal, pid] : journalsBeside(projectFile)) {
+        if (!goneSince(pid, journal)) continue;
+        std::optional<std::vector<JournalEntry>> steps = readJournal(journal, projectFile.parent_path());
+        if (!steps) continue;  // not a journal of ours: left alone, and it names nothing
+        bool whole = true;
+        auto failed = [&](const fs::path& p) {
+            whole = false;
+            if (notBack) notBack->push_back(p);
+        };
+        // Only what the commit put at a name is taken away or written over: a file someone put there since (a new
+        // project where the old one was) stays, and the journal with it.
+        auto ours = [](const fs::path& p, const JournalEntry& e) {
+            struct stat st {};
+            return ::lstat(p.c_str(), &st) == 0 && uint64_t(st.st_dev) == e.device && uint64_t(st.st_ino) == e.inode;
+        };
+        for (auto it = steps->rbegin(); it != steps->rend(); ++it) {
+            const JournalEntry& e = *it;
+            if (e.kind == 'R') {
+                // Renamed: back to where it was, unless it never went.
+                if (isThere(e.target) && !isThere(e.other) && ours(e.target, e)) {
+                    if (::rename(e.target.c_str(), e.other.c_str()) == 0)
+                        back.push_back(e.other);
+                    else
+                        failed(e.other);
+                }
+                continue;
+            }
+            if (!e.aside.empty() && isThere(e.aside)) {
+                struct stat a {
+                }, t{};
+                if (::lstat(e.aside.c_str(), &a) == 0 && ::lstat(e.target.c_str(), &t) == 0 && a.st_dev == t.st_dev &&
+                    a.st_ino == t.st_ino) {
+                    ::unlink(e.aside.c_str());  // linked aside, the old file still at its name
+                } else if ((isThere(e.target) && !(e.kind == 'W' && ours(e.target, e))) ||
+                           ::rename(e.aside.c_str(), e.target.c_str()) != 0) {
+                    failed(e.target);
+                } else {
+                    back.push_back(e.target);
+                }
+            } else if (e.kind == 'W' && e.aside.empty() && !isThere(e.other) && ours(e.target, e)) {
+                // A new file the commit put in place, where there was none.
+                if (::unlink(e.target.c_str()) == 0)
+                    back.push_back(e.target);
+                else
+                    failed(e.target);
+            }
+            if (e.kind == 'W' && isThere(e.other)) ::unlink(e.other.c_str());
+        }
+        if (!whole) continue;  // the journal stays, and so does every file it names
+        for (const JournalEntry& e : *steps) syncFolder(e.target.parent_path());
+        ::unlink(journal.c_str());
+        syncFolder(journal.parent_path());
+    }
+    return back;
+}
+
+void rollBackInterrupted(Call& c, const fs::path& projectFile)
+{
+    std::vector<fs::path> notBack;
+    const std::vector<fs::path> back = rollBackInterrupted(projectFile, &notBack);
+    sayRolledBack(c, back, notBack);
+}
 
 HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
 {
     out.drop();
+    out.answered_.clear();
     // A file the plan writes over that is a symbolic link is written where the link leads, and the link stays.
     std::vector<PlannedFile> files = plan.files;
     for (PlannedFile& f : files)
@@ -236,10 +575,11 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         const PlannedFile& f = files[i];
         if (f.remove && !isThere(f.target)) continue;
         if (HRESULT hr = refuse(c, f); FAILED(hr)) return hr;
-        if (f.checkOnly || f.remove) continue;
+        if (f.remove) continue;
         if (f.mustBeNew && isThere(f.target) && !goes.count(f.target))
             return c.fail(E_FAIL, c.text("OM_E_FileExists", "A file \"%s\" already exists. Nothing was moved or saved.",
                                          {f.target.string()}));
+        if (f.checkOnly) continue;
         if (!f.renamedFrom.empty()) {
             // What is renamed leaves its folder, which is checked as a target's.
             PlannedFile source;
@@ -271,9 +611,12 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
     }
 
     // 2. One question per file another program changed; a No keeps every file as it is.
+    // The version each question was about is the one the user answered for: the only version taken from disk.
     std::set<fs::path> asked;
+    std::map<fs::path, zv::paths::FileVersion> answered;
     for (const PlannedFile& f : files) {
         if (!f.known || !asked.insert(f.target).second) continue;
+        const zv::paths::FileVersion shown = zv::paths::fileVersion(f.target.string());
         if (!zv::paths::changedSince(f.target.string(), *f.known)) continue;
         const int answer = MessageBox(
             nullptr,
@@ -283,7 +626,11 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
                    {f.target.string()}),
             "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return S_FALSE;
+        answered[f.target] = shown;
     }
+    out.answered_.assign(plan.files.size(), std::nullopt);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (auto a = answered.find(files[i].target); a != answered.end()) out.answered_[i] = a->second;
     if (!write) return S_OK;
 
     // 3. Every new file beside its target: a full disk stops here, with nothing changed. What a killed operation
@@ -291,7 +638,13 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
     std::set<fs::path> planFolders;
     for (const PlannedFile& f : files)
         if (!f.checkOnly) planFolders.insert(f.target.parent_path());
-    for (const fs::path& folder : planFolders) dropLeftovers(folder);
+    if (const fs::path project = projectFileOf(c); !project.empty()) {
+        rollBackInterrupted(c, project);
+        const std::set<fs::path> keep = journalNamed(project);
+        for (const fs::path& folder : planFolders) dropLeftovers(folder, keep);
+    } else {
+        for (const fs::path& folder : planFolders) dropLeftovers(folder, {});
+    }
     std::vector<fs::path> staged(files.size());
     auto dropStaged = [&] {
         for (const fs::path& s : staged)
@@ -315,7 +668,47 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         }
     }
 
+    // What each target is now, for the second look just before its rename, and the commit's renames in a journal
+    // beside the project file (it needs room, so a full disk stops here too).
+    std::vector<std::optional<zv::paths::FileVersion>> seen(files.size());
+    std::vector<JournalEntry> steps;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const PlannedFile& f = files[i];
+        if (f.checkOnly || (staged[i].empty() && !f.remove && f.renamedFrom.empty())) continue;
+        JournalEntry e;
+        e.index = i;
+        e.target = f.target;
+        struct stat id {};
+        if (!f.renamedFrom.empty()) {
+            e.kind = 'R';
+            e.other = f.renamedFrom;
+            ::lstat(f.renamedFrom.c_str(), &id);
+        } else {
+            e.kind = f.remove ? 'D' : 'W';
+            e.other = staged[i];
+            if (!staged[i].empty()) ::lstat(staged[i].c_str(), &id);
+            if (isThere(f.target)) e.aside = besideName(f.target, "zvold");
+            struct stat st {};
+            const bool file = ::lstat(f.target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+            if (file && f.copiedFrom.empty())
+                seen[i] = out.answered_[i] ? *out.answered_[i] : zv::paths::fileVersion(f.target.string());
+        }
+        e.device = uint64_t(id.st_dev);
+        e.inode = uint64_t(id.st_ino);
+        steps.push_back(std::move(e));
+    }
+    fs::path journal;
+    if (int err = writeJournal(c, steps, &journal); err != 0) {
+        dropStaged();
+        return c.fail(E_FAIL,
+                      c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                             {journal.string(), std::strerror(err)}));
+    }
+
     out.plan_ = plan;
+    out.seen_ = std::move(seen);
+    out.steps_ = std::move(steps);
+    out.journal_ = std::move(journal);
     out.files_ = std::move(files);
     out.bytes_ = std::move(bytes);
     out.before_ = std::move(before);
@@ -328,6 +721,11 @@ void StagedPlan::drop()
 {
     for (const fs::path& s : staged_)
         if (!s.empty()) ::unlink(s.c_str());
+    // Nothing of a plan dropped before its commit was renamed: its journal names nothing to put back.
+    removeJournal(journal_);
+    journal_.clear();
+    steps_.clear();
+    seen_.clear();
     staged_.clear();
     ready_ = false;
     plan_.files.clear();
@@ -343,95 +741,126 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     auto& bytes = bytes_;
     auto& staged = staged_;
     auto& before = before_;
-    // 4. Renamed in: each file there goes aside first, so that a failure puts every one back.
+    // 4. Renamed in. A file written over stays at its name throughout: the old one is linked aside, and the new
+    // one renamed over it; a file that goes is renamed aside. Every step is in the journal before the first, so
+    // that a kill between two renames is rolled back by the next open; a failure here puts every one back.
     struct Step {
         size_t index;
-        fs::path aside;  // the old file, set aside (empty: there was none)
-        bool placed;     // the new file is at the target
+        fs::path aside;       // where the old file is set aside (empty: there was none)
+        bool set = false;     // the old file is at aside
+        bool placed = false;  // the new file is at the target (or the renamed one)
     };
-    std::vector<Step> done;
+    std::vector<Step> steps;
+    for (const JournalEntry& e : steps_) steps.push_back(Step{e.index, e.aside});
+    const fs::path journal = journal_;
+    std::vector<Step*> done;
     auto putBack = [&]() -> std::vector<std::string> {
         std::vector<std::string> notBack;
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            const fs::path& target = files[it->index].target;
-            const fs::path& from = files[it->index].renamedFrom;
-            if (it->placed && !from.empty()) {
-                if (::rename(target.c_str(), from.c_str()) != 0) notBack.push_back(from.string());
+            const Step& s = **it;
+            const fs::path& target = files[s.index].target;
+            const fs::path& from = files[s.index].renamedFrom;
+            if (!from.empty()) {
+                if (s.placed && ::rename(target.c_str(), from.c_str()) != 0) notBack.push_back(from.string());
                 continue;
             }
-            if (it->placed && ::unlink(target.c_str()) != 0) notBack.push_back(target.string());
-            if (!it->aside.empty() && ::rename(it->aside.c_str(), target.c_str()) != 0)
+            if (s.set) {
+                // Linked aside with the old file still at its name: only the link goes.
+                if (!s.placed && isThere(target)) {
+                    ::unlink(s.aside.c_str());
+                } else if (::rename(s.aside.c_str(), target.c_str()) != 0) {
+                    notBack.push_back(target.string());
+                }
+            } else if (s.placed && ::unlink(target.c_str()) != 0) {
                 notBack.push_back(target.string());
+            }
         }
         return notBack;
     };
-    for (size_t i = 0; i < files.size(); ++i) {
+    auto fail = [&](const fs::path& failedPath, const std::string& why) -> HRESULT {
+        const fs::path failed = failedPath;  // its entry goes with drop()
+        std::vector<std::string> notBack = putBack();
+        // What could not be put back stays named by the journal: its old files are kept from removal as leftovers,
+        // and the next open, once this process has gone, tries again.
+        if (notBack.empty()) removeJournal(journal);
+        journal_.clear();
+        // What a host wrote with this operation stays: the failure names it as saved.
+        std::string hostFiles;
+        for (const PlannedFile& h : files)
+            if (h.checkOnly && !h.known && !h.mustBeNew && hostWrote)
+                hostFiles += (hostFiles.empty() ? "" : ", ") + h.target.string();
+        drop();
+        if (!notBack.empty()) {
+            std::string list;
+            for (const std::string& n : notBack) list += (list.empty() ? "" : ", ") + n;
+            return c.fail(E_FAIL, c.text("OM_E_PutBackFailed",
+                                         "The file \"%s\" cannot be put in place: %s. These files could not "
+                                         "be put back as they were: %s.",
+                                         {failed.string(), why, list}));
+        }
+        if (!hostFiles.empty())
+            return c.fail(E_FAIL, c.text("OM_E_SavedHostOnly",
+                                         "The file \"%s\" cannot be put in place: %s. Only \"%s\" was saved; "
+                                         "the page's other files are as they were.",
+                                         {failed.string(), why, hostFiles}));
+        return c.fail(E_FAIL,
+                      c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                             {failed.string(), why}));
+    };
+    size_t stepNumber = 0;
+    // A test's fault at this step of the commit, or 0.
+    auto fault = [&](const fs::path& target) {
+        return commitFault ? commitFault(stepNumber++, target.c_str(), commitFaultContext) : 0;
+    };
+    for (Step& step : steps) {
+        const size_t i = step.index;
         const PlannedFile& f = files[i];
-        if (f.checkOnly || (staged[i].empty() && !f.remove && f.renamedFrom.empty())) continue;
-        Step step{i, {}, false};
+        done.push_back(&step);
+        // A second look just before the rename: a file another program wrote since the question is not lost.
+        if (seen_[i] && zv::paths::fileVersion(f.target.string()) != *seen_[i])
+            return fail(f.target, c.text("OM_E_ChangedMeanwhile", "another program changed it while it was saved"));
         int err = 0;
         if (!f.renamedFrom.empty()) {
-            if (::rename(f.renamedFrom.c_str(), f.target.c_str()) == 0)
-                step.placed = true;
-            else
-                err = errno;
-        } else if (isThere(f.target)) {
-            step.aside = besideName(f.target, "zvold");
-            if (::rename(f.target.c_str(), step.aside.c_str()) != 0) {
-                err = errno;
-                step.aside.clear();
+            if ((err = fault(f.target)) == 0 && ::rename(f.renamedFrom.c_str(), f.target.c_str()) != 0) err = errno;
+            step.placed = err == 0;
+        } else if (!step.aside.empty()) {
+            if ((err = fault(step.aside)) == 0) {
+                // A file that goes leaves its name; one written over keeps it until the new one takes it.
+                if (f.remove || ::link(f.target.c_str(), step.aside.c_str()) != 0)
+                    err = ::rename(f.target.c_str(), step.aside.c_str()) == 0 ? 0 : errno;
             }
+            step.set = err == 0;
         }
         if (err == 0 && !staged[i].empty()) {
-            if (::rename(staged[i].c_str(), f.target.c_str()) == 0) {
+            if ((err = fault(f.target)) == 0 && ::rename(staged[i].c_str(), f.target.c_str()) != 0) err = errno;
+            if (err == 0) {
                 step.placed = true;
                 staged[i].clear();
-            } else {
-                err = errno;
             }
         }
-        done.push_back(step);
-        if (err != 0) {
-            std::vector<std::string> notBack = putBack();
-            // What a host wrote with this operation stays: the failure names it as saved.
-            std::string hostFiles;
-            for (const PlannedFile& h : files)
-                if (h.checkOnly && hostWrote) hostFiles += (hostFiles.empty() ? "" : ", ") + h.target.string();
-            const std::string failed = f.target.string();
-            drop();
-            if (!notBack.empty()) {
-                std::string list;
-                for (const std::string& n : notBack) list += (list.empty() ? "" : ", ") + n;
-                return c.fail(E_FAIL, c.text("OM_E_PutBackFailed",
-                                             "The file \"%s\" cannot be put in place: %s. These files could not "
-                                             "be put back as they were: %s.",
-                                             {failed, std::strerror(err), list}));
-            }
-            if (!hostFiles.empty())
-                return c.fail(E_FAIL, c.text("OM_E_SavedHostOnly",
-                                             "The file \"%s\" cannot be put in place: %s. Only \"%s\" was saved; "
-                                             "the page's other files are as they were.",
-                                             {failed, std::strerror(err), hostFiles}));
-            return c.fail(E_FAIL,
-                          c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
-                                 {failed, std::strerror(err)}));
-        }
+        if (err != 0) return fail(f.target, std::strerror(err));
     }
     std::set<fs::path> folders;
-    for (const Step& s : done) {
+    for (const Step& s : steps) folders.insert(files[s.index].target.parent_path());
+    for (const fs::path& folder : folders) syncFolder(folder);
+    // Every file is in place: the journal goes before what it names, so no set-aside file it names is lost.
+    removeJournal(journal);
+    journal_.clear();
+    for (const Step& s : steps) {
+        if (!s.set) continue;
         // A folder the plan removes was set aside whole, and goes with everything in it.
         std::error_code ec;
-        if (!s.aside.empty() && ::unlink(s.aside.c_str()) != 0 && errno == EISDIR) fs::remove_all(s.aside, ec);
-        folders.insert(files[s.index].target.parent_path());
+        if (::unlink(s.aside.c_str()) != 0 && errno == EISDIR) fs::remove_all(s.aside, ec);
     }
-    for (const fs::path& folder : folders) syncFolder(folder);
     if (written) written->assign(files.size(), std::string());
     for (size_t i = 0; i < files.size(); ++i) {
         if (!bytes[i]) continue;
+        if (written) (*written)[i] = *bytes[i];
+        // Moved bytes are another program's as much as they were at the old name: no chain of ours leads to them.
+        if (plan_.files[i].carried) continue;
         zv::paths::noteOwnWrite(plan_.files[i].target.string(),
                                 before[i] ? zv::paths::FileVersion::ofBytes(*before[i]) : zv::paths::FileVersion{},
                                 zv::paths::FileVersion::ofBytes(*bytes[i]));
-        if (written) (*written)[i] = *bytes[i];
     }
     // Every staged file is in place: nothing is left to drop, and the plan stays readable for the caller's notes.
     staged_.clear();
@@ -455,3 +884,9 @@ HRESULT writeCodeText(Call& c, const fs::path& file, std::u16string_view text)
 }
 
 }  // namespace zv::engine
+
+void zvSetCommitFault(int (*fault)(size_t step, const char* to, void* context), void* context)
+{
+    zv::engine::commitFault = fault;
+    zv::engine::commitFaultContext = context;
+}

@@ -8,6 +8,12 @@
 // keeps: after any operation the page's files agree with each other and with the project file, or
 // every file is as it was. The caller keeps the other half: the user's typed code is in a file, in
 // a sheet that counts it as a change (the page's held code), or dropped by the user's own answer.
+// What it decides, it decides from the disk: an entry over an existing file carries the version the user last
+// saw or answered for, or the file is another program's (asked about, or refused where it must be new: every
+// name an operation gives a page's file, whether or not the page has that file); a record takes a version only
+// from bytes this program wrote (not bytes a move carried) or from the user's answer (StagedPlan::answered); a
+// staged plan belongs to the one save that made it; and a commit keeps each target present, journals its renames
+// and looks at each target once more just before its rename.
 
 #include <sys/types.h>
 
@@ -35,6 +41,9 @@ struct PlannedFile {
     fs::path modeOf;         // whose mode a new file takes (target's when it exists, else 0644)
     fs::path renamedFrom;    // the file or folder there is renamed to target, bytes and all (none at target)
     fs::path copiedFrom;     // the new bytes are those of this file, read as they are staged
+    // The bytes are another file's, moved here (copy, move): they are not this program's, so no record takes
+    // them as the version it saw; the version it had of the file they came from stays its version.
+    bool carried = false;
 };
 
 class FilePlan {
@@ -44,16 +53,21 @@ public:
     void write(const fs::path& target, std::string bytes, std::optional<zv::paths::FileVersion> known);
     void writeText(const fs::path& target, std::u16string text, std::optional<zv::paths::FileVersion> known,
                    const fs::path& encodedLike = {});
-    // The bytes of the file at from written as a new file at to (false: none at from, nothing planned).
+    // The bytes of the file at from written as a new file at to (false: none at from, and to is still checked
+    // as must-be-new: a file of the user's there is never taken over as the page's).
     bool copy(const fs::path& from, const fs::path& to);
-    // The file at from goes to to, with its bytes; none at from: nothing moves.
-    void move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known);
+    // The file at from goes to to, with its bytes; none at from: nothing moves, and to must be new all the same.
+    bool move(const fs::path& from, const fs::path& to, std::optional<zv::paths::FileVersion> known);
+    // A file at target refuses the plan (one the plan removes does not): a name the operation gives the page.
+    void mustBeAbsent(const fs::path& target);
     void remove(const fs::path& target, std::optional<zv::paths::FileVersion> known);
     // The bytes of the file at from written over to, read when they are staged (a copy of any size).
     void copyOver(const fs::path& from, const fs::path& to);
     // The file or folder at from renamed to to, with everything in it (a folder's files are not written).
     void rename(const fs::path& from, const fs::path& to);
-    void check(const fs::path& target);
+    // A file the operation does not write but depends on: checked as a target is, and with known, asked about
+    // as a file the plan writes over (another program's change since known is what the operation would lose).
+    void check(const fs::path& target, std::optional<zv::paths::FileVersion> known = std::nullopt);
     // The entry for target, if the plan has one.
     PlannedFile* find(const fs::path& target);
     bool empty() const { return files.empty(); }
@@ -77,6 +91,38 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
 // while a host writes the document the plan only checks. put() renames the files in (no room is needed
 // then, so a full disk has refused the plan already or refuses the host's write); drop(), or the end of
 // the record, removes the staged files and leaves every target as it was.
+// One rename of a commit as its journal lists it: W a file written (its old one set aside at aside, or none), R a
+// file or folder renamed from other, D a file or folder removed (set aside at aside). other of W: the staged file.
+struct JournalEntry {
+    char kind = 'W';
+    size_t index = 0;  // the plan entry
+    fs::path target, aside, other;
+    // What the commit puts at target (the staged file, or the file or folder renamed): a roll-back takes away, or
+    // writes over, only that, never a file someone put there since.
+    uint64_t device = 0, inode = 0;
+};
+
+// Before its first rename a commit writes its list of renames to a journal beside the project file
+// (".<project file>.zvjournal-<pid>-<n>") and removes it after its last, before the set-aside old files go. A journal
+// whose process is gone names a commit a kill or a crash interrupted: the next open of the project, or its next
+// operation, rolls it back (every old file back at its name, every new one gone) and says so. A set-aside file a
+// journal names is never removed as a leftover. Answers the files put back, and in *notBack those that could not be
+// (their journal stays, naming them).
+std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vector<fs::path>* notBack = nullptr);
+// The same, and the user is told (the engine's messages) what was put back and what could not be.
+void rollBackInterrupted(Call& c, const fs::path& projectFile);
+
+}  // namespace zv::engine
+
+// For tests, which reach it in the loaded engine module by name: fault is called before each rename of a commit
+// with its step number (from 0), the path it renames to and context; an errno value fails that rename (0: it goes
+// on). Null: no fault.
+extern "C" __attribute__((visibility("default"))) void zvSetCommitFault(int (*fault)(size_t step, const char* to,
+                                                                                     void* context),
+                                                                        void* context);
+
+namespace zv::engine {
+
 class StagedPlan {
 public:
     StagedPlan() = default;
@@ -84,6 +130,9 @@ public:
     StagedPlan& operator=(const StagedPlan&) = delete;
     ~StagedPlan() { drop(); }
     const FilePlan& plan() const { return plan_; }
+    // Per plan entry (after stage, whether or not it wrote): the version of its file the user answered Yes for,
+    // the one version a record may take from disk. None: not asked.
+    const std::vector<std::optional<zv::paths::FileVersion>>& answered() const { return answered_; }
     bool ready() const { return ready_; }  // staged and neither put nor dropped
     // On S_OK *written holds, per plan entry, the bytes now at its target (carryOut's), and plan() is still the
     // plan carried out. hostWrote: a host has
@@ -94,7 +143,12 @@ public:
 private:
     friend HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write);
     FilePlan plan_;
-    std::vector<PlannedFile> files_;  // plan_'s entries with symbolic links followed: where put() writes
+    std::vector<std::optional<zv::paths::FileVersion>> answered_;
+    std::vector<std::optional<zv::paths::FileVersion>>
+        seen_;                         // each target as staged, looked at again before its rename
+    std::vector<JournalEntry> steps_;  // the commit's renames, in order, as its journal lists them
+    fs::path journal_;                 // that journal, beside the project file (empty: none)
+    std::vector<PlannedFile> files_;   // plan_'s entries with symbolic links followed: where put() writes
     std::vector<std::optional<std::string>> bytes_, before_;
     std::vector<fs::path> staged_;
     bool ready_ = false;

@@ -134,6 +134,8 @@ HRESULT CZVProject::prepare(Call& c, const fs::path& requested, Prepared* out)
     fs::path file = normalPath(requested.string());
     std::error_code ec;
     std::string shown = file.string();
+    // A save a kill interrupted between two renames is rolled back first, so the project opens as it was before it.
+    if (!file.empty()) rollBackInterrupted(c, file);
     if (file.empty() || !fs::is_regular_file(file, ec))
         return c.fail(E_FAIL, c.text("OM_E_ProjectMissing", "The project file \"%s\" does not exist.", {shown}));
     std::string why;
@@ -379,6 +381,13 @@ std::string CZVProject::listedText(const std::vector<fs::path>& paths, bool with
     auto saved = parseModelText(savedText_, &why);
     if (!saved) return projectText();  // never read from a file: the project as it is
     if (withRenames) applyRenames(saved->documentElement(), unsavedRenames_, true);
+    // A list as saved leaves the file as it is: written again, another program's text in it would move.
+    if (!withRenames) {
+        std::vector<fs::path> listed;
+        for (const Node& e : childElements(childElement(saved->documentElement(), "Pages"), "Page"))
+            listed.push_back((folder() / e.attribute("path").value_or("")).lexically_normal());
+        if (listed == paths) return savedText_;
+    }
     syncPageList(saved->documentElement(), folder(), paths);
     return writeDocument(saved->documentElement());
 }
@@ -431,7 +440,8 @@ void CZVProject::noteCarried(const FilePlan& plan, const std::vector<std::string
 {
     for (size_t i = 0; i < plan.files.size() && i < written.size(); ++i) {
         const PlannedFile& f = plan.files[i];
-        if (!f.bytes && !f.text) continue;
+        // Bytes moved from another file are not a version anyone saw here: the records keep the ones they had.
+        if ((!f.bytes && !f.text) || f.carried) continue;
         if (f.target == file_) {
             savedText_ = written[i];
             fileVersion_ = zv::paths::FileVersion::ofBytes(written[i]);
@@ -448,13 +458,14 @@ void CZVProject::noteCarried(const FilePlan& plan, const std::vector<std::string
     if (!anythingModified()) state_ = zvStateOpen;
 }
 
-void CZVProject::noteChecked(const FilePlan& plan)
+void CZVProject::noteChecked(const FilePlan& plan, const std::vector<std::optional<zv::paths::FileVersion>>& answered)
 {
-    for (const PlannedFile& f : plan.files) {
-        if (!f.known) continue;
-        if (f.target == file_) fileVersion_ = zv::paths::fileVersion(file_.string());
+    for (size_t i = 0; i < plan.files.size() && i < answered.size(); ++i) {
+        const PlannedFile& f = plan.files[i];
+        if (!answered[i]) continue;
+        if (f.target == file_) fileVersion_ = *answered[i];
         for (auto& p : pages_)
-            if (p->filesAt() == f.target) p->noteFileState();
+            if (p->filesAt() == f.target) p->noteAnswered(*answered[i]);
     }
 }
 
@@ -463,12 +474,16 @@ HRESULT CZVProject::rewriteForUnsavedChange(CZVPage* page, const std::function<H
     const fs::path file = page ? page->codeFile() : commonFile();
     std::string before;
     const bool known = unsavedRewrites_.count(page) != 0;
-    if (!known && zv::paths::readWholeFile(file.string(), before) != 0) return write();  // nothing to take back
+    const int readErr = zv::paths::readWholeFile(file.string(), before);
+    if (!known && readErr != 0) return write();  // nothing to take back
     HRESULT hr = write();
     std::string written;
     if (FAILED(hr) || zv::paths::readWholeFile(file.string(), written) != 0) return hr;
     Rewrite& r = unsavedRewrites_[page];
     if (!known) r.before = std::move(before);
+    // Another writer since the last rewrite is not hidden by this one: the file keeps what they chose.
+    else if (readErr != 0 || before != r.written)
+        r.writtenSince = true;
     r.written = std::move(written);
     return hr;
 }
@@ -482,7 +497,7 @@ void CZVProject::takeBackUnsavedRewrites()
         std::string now;
         if (zv::paths::readWholeFile(file.string(), now) != 0) continue;
         Call c(engine_.get(), kSource);
-        if (now != r.written) {
+        if (now != r.written || r.writtenSince) {
             // A file written since (the Code sheet, a publish) holds what someone chose: it stays. The common
             // file's generated blocks (the connections) go back to the saved project's, under the user's code.
             if (page) continue;

@@ -14,6 +14,7 @@
 #include "objectbase.h"
 
 #include "platform/com/connectionpoint.h"
+#include "platform/paths/files.h"
 
 namespace zv::engine {
 
@@ -140,8 +141,9 @@ public:
     // A plan carried out: the project file's and other pages' records take what it wrote; renames, whether it
     // wrote an unsaved connection rename into every file (which is then saved).
     void noteCarried(const FilePlan& plan, const std::vector<std::string>& written, bool renames);
-    // A plan checked and its questions answered Yes: those files are not asked about again.
-    void noteChecked(const FilePlan& plan);
+    // A plan checked and its questions answered Yes (answered: StagedPlan::answered): those files take the version
+    // the user answered for, and are not asked about again.
+    void noteChecked(const FilePlan& plan, const std::vector<std::optional<zv::paths::FileVersion>>& answered);
     void pageModified();
     // Runs write, which rewrites the code file of page (null: the common file) for a change the project
     // has not saved yet (a renamed connection). Until the project is saved the file's bytes before are
@@ -204,6 +206,8 @@ private:
     struct Rewrite {
         std::string before;   // the file's bytes when the first unsaved change rewrote it
         std::string written;  // what the last one wrote
+        // Someone wrote the file between two of the change's rewrites: it holds what they chose, and stays.
+        bool writtenSince = false;
     };
     // By the page whose code file an unsaved change rewrote (null: the common file), not by the file's path,
     // so that a page moved or renamed meanwhile gets its code back in its new place. One record per page from

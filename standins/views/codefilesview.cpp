@@ -144,6 +144,20 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
     if (!page_ && !project_) return fail(E_FAIL, QStringLiteral("No page or project was given."));
     std::vector<CodeFile> files;
     if (HRESULT hr = readFiles(&files); FAILED(hr)) return hr;
+    // A sheet of the page's code file under a name the page no longer has (the page was renamed or moved): what it
+    // holds is the page's code, carried into the code the page holds and shown under the new name.
+    if (widget_ && page_) {
+        for (const CodeFile& old : files_) {
+            if (!old.pageCode) continue;
+            bool stillThere = false;
+            for (const CodeFile& f : files) stillThere = stillThere || f.path == old.path;
+            const int index = stillThere ? -1 : widget_->indexOf(old.path);
+            if (index < 0) continue;
+            if (widget_->editor(index)->isModified())
+                page_->put_Content(zvContentHeldCode, Bstr(widget_->editor(index)->text().toStdU16String()));
+            widget_->removeFile(index);
+        }
+    }
     loading_ = true;
     struct Loading {
         bool& flag;

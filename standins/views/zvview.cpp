@@ -565,6 +565,26 @@ HRESULT CZVView::CanClose()
             view_->codeEditor()->setModified(false);
             return S_OK;
         }
+        // Yes is to the page, as its own close asks: the whole page is saved (its design edits with the code),
+        // never its code alone with markup from edits its page file would not get.
+        HRESULT saved = flushShown();
+        if (SUCCEEDED(saved)) {
+            saved = active_->Save();
+            if (FAILED(saved)) {
+                Bstr why;
+                if (app_) app_->get_LastError(&why);
+                flushError_ = qstr(why);
+            } else {
+                view_->codeEditor()->setModified(false);
+            }
+        }
+        if (saved == S_FALSE) return S_FALSE;
+        if (SUCCEEDED(saved)) return S_OK;
+        int dropIt = MessageBox(nullptr, tr("%1 Close without the changes?").arg(flushError_).toStdString(),
+                                "Zorvane Studio", MB_YESNO | MB_ICONWARNING);
+        if (dropIt != IDYES) return S_FALSE;
+        active_->Update(zvUpdateDropCode);
+        return S_OK;
     }
     // No to writing over another program's code file keeps the program, and the edits, open. Code other
     // pages hold is the project's question's.

@@ -26,6 +26,7 @@ void EventRecorder::watch(IUnknown* source, const IID& iid)
         if (iid == uuidof<_IPageEvents>() && onPageEvent) onPageEvent(id, args);
         if (iid == uuidof<_IPropertiesWindowEvents>() && onPropertiesEvent) onPropertiesEvent(id, args);
         if (iid == uuidof<_IApplicationEvents>() && onApplicationEvent) onApplicationEvent(id, args);
+        if (iid == uuidof<_IPagesEvents>() && onPagesEvent) onPagesEvent(id, args);
         FiredEvent e{iid, id, {}};
         for (const Variant& a : args) e.args.push_back(plain(a));
         events_.push_back(std::move(e));

@@ -38,6 +38,7 @@ public:
     std::function<void(DISPID, std::vector<Variant>&)> onPageEvent;
     std::function<void(DISPID, std::vector<Variant>&)> onPropertiesEvent;
     std::function<void(DISPID, std::vector<Variant>&)> onApplicationEvent;
+    std::function<void(DISPID, std::vector<Variant>&)> onPagesEvent;
 
     void watch(IUnknown* source, const IID& iid);
     const std::vector<FiredEvent>& events() const { return events_; }

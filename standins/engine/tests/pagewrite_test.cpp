@@ -5,13 +5,19 @@
 
 #include "enginefixture.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <random>
+#include <set>
 #include <stdexcept>
 
 #include "common/zvheldcode.h"
@@ -76,6 +82,7 @@ class PageWrites : public EngineTest {
 public:
     // The table's operations reach the engine through the fixture.
     using EngineTest::app;
+    using EngineTest::lastError;
     using EngineTest::page;
     using EngineTest::pages;
     using EngineTest::ui;
@@ -149,6 +156,11 @@ public:
             for (const std::string& f : {".List.php.zvnew-" + dead + "-0", ".List.zvp.zvold-" + dead + "-1",
                                          ".Gone.php.zvold-" + dead + "-2", ".List.php.zvnew-" + live + "-0"})
                 ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/" + f).string(), "left\n", 0644), 0);
+            // The live one's old file set aside: a link to a file written long before that process started.
+            const fs::path aside = at("Products/.List.zvp.zvold-" + live + "-1");
+            ASSERT_EQ(zv::paths::writeFileAtomically(aside.string(), "old\n", 0644), 0);
+            const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+            ASSERT_EQ(::utimensat(AT_FDCWD, aside.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
             break;
         }
         }
@@ -483,9 +495,10 @@ TEST_F(PageWrites, NoticedFaultsEndWholeOrLeaveEveryFileAsItWas)
                      left.push_back(e.path().filename().string());
              std::sort(left.begin(), left.end());
              const std::string live = std::to_string(::getppid());
-             ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+             ASSERT_EQ(left.size(), 3u) << ::testing::PrintToString(left);
              EXPECT_TRUE(left[0].rfind(".Gone.php.zvold-", 0) == 0) << left[0];
              EXPECT_EQ(left[1], ".List.php.zvnew-" + live + "-0");
+             EXPECT_EQ(left[2], ".List.zvp.zvold-" + live + "-1");
          }},
     };
     for (const auto& k : cases) {
@@ -701,6 +714,896 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
         }
         EXPECT_TRUE(FAILED(hr));
         EXPECT_EQ(differing(before, snapshot(demo / "publish")), "");
+    }
+}
+
+// The engine module's fault at a step of a commit (zvSetCommitFault): set for one test, cleared at its end.
+class CommitFault {
+public:
+    using Fault = std::function<int(size_t step, const fs::path& to)>;
+    explicit CommitFault(Fault fault) : fault_(std::move(fault))
+    {
+        if (auto set = setter()) set(&CommitFault::call, this);
+    }
+    ~CommitFault()
+    {
+        if (auto set = setter()) set(nullptr, nullptr);
+    }
+    CommitFault(const CommitFault&) = delete;
+    CommitFault& operator=(const CommitFault&) = delete;
+    static bool available() { return setter() != nullptr; }
+
+private:
+    using Setter = void (*)(int (*)(size_t, const char*, void*), void*);
+    static int call(size_t step, const char* to, void* self)
+    {
+        return static_cast<CommitFault*>(self)->fault_(step, fs::path(to));
+    }
+    // The engine as the registry loaded it (its own copy of the routine).
+    static Setter setter()
+    {
+        std::string path;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                const std::string name = info->dlpi_name ? info->dlpi_name : "";
+                if (fs::path(name).filename() == "libzvproject.so") *static_cast<std::string*>(out) = name;
+                return 0;
+            },
+            &path);
+        if (path.empty()) return nullptr;
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!module) return nullptr;
+        auto set = reinterpret_cast<Setter>(::dlsym(module, "zvSetCommitFault"));
+        ::dlclose(module);
+        return set;
+    }
+    Fault fault_;
+};
+
+// What the page routine decides, it decides from the files on disk and the user's answers, not from its caller's
+// records: a name whose code file is the user's is refused whether or not the page has a code file; a move carries
+// the versions the page had; a host's staged save goes in only with the host's own write; a page's blocks are found
+// under the name the generator gives them.
+TEST_F(PageWrites, TheRoutineDecidesFromTheDiskNotFromItsCallersRecords)
+{
+    const std::string users = "<?php function mine() { return 1; }\n";
+    auto writeAs = [](const fs::path& p, const std::string& bytes) {
+        ASSERT_EQ(zv::paths::writeFileAtomically(p.string(), bytes, 0644), 0);
+    };
+    // The page with no code file (its sheet's code dropped, the file gone).
+    auto withoutCode = [this] {
+        ASSERT_EQ(list->Update(zvUpdateDropCode), S_OK);
+        fs::remove(at("Products/List.php"));
+    };
+    // The page without a code file, the user's own file where the operation would put the page's: refused, and
+    // every file as it was.
+    auto refusedOverUsers = [&](PageWrites& t, const char* file, const std::function<HRESULT()>& op) {
+        withoutCode();
+        writeAs(t.at(file), users);
+        const Files before = snapshot(t.folder());
+        EXPECT_TRUE(FAILED(op()));
+        EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+    };
+    // Another program changed the code file, then the page moved (to moved): its next save asks, and a No keeps
+    // their change and the typed code.
+    auto movedAsks = [&](PageWrites& t, const char* moved, const std::function<HRESULT()>& move) {
+        writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
+        ASSERT_EQ(move(), S_OK) << t.lastError();
+        t.ui.pushButton(IDNO);
+        EXPECT_EQ(t.list->Save(), S_FALSE);
+        EXPECT_EQ(t.ui.pending(), 0u);
+        EXPECT_TRUE(has(read(t.at(moved)), "// THEIRS"));
+        EXPECT_TRUE(t.holdsTyped());
+    };
+    const struct {
+        const char* name;
+        std::function<void(PageWrites&)> run;
+    } rows[] = {
+        {"rename onto the user's Helper.php, the page having no code file",
+         [&](PageWrites& t) {
+             refusedOverUsers(t, "Products/Helper.php",
+                              [&] { return t.list->Rename(Bstr(t.at("Products/Helper.zvp").string())); });
+         }},
+        {"move into a folder holding the user's List.php, the page having no code file",
+         [&](PageWrites& t) {
+             refusedOverUsers(t, "Archive/List.php", [&] { return t.list->Move(Bstr(t.at("Archive").string())); });
+         }},
+        {"Save Page As onto the user's List2.php, the page having no code file",
+         [&](PageWrites& t) {
+             refusedOverUsers(t, "Products/List2.php", [&] {
+                 t.ui.pushPath(t.at("Products/List2.zvp").string());
+                 return t.app->SavePageAs();
+             });
+         }},
+        {"New Page's own name passes over the user's NewPage1.php",
+         [&](PageWrites& t) {
+             writeAs(t.at("NewPage1.php"), users);
+             ComPtr<IZVPage> created;
+             ASSERT_EQ(t.app->NewPage(Bstr(""), created.put()), S_OK) << t.lastError();
+             Bstr path;
+             created->get_Path(&path);
+             EXPECT_NE(fs::path(str(path)).filename(), "NewPage1.zvp");
+             ASSERT_EQ(created->Save(), S_OK) << t.lastError();
+             EXPECT_EQ(read(t.at("NewPage1.php")), users);
+         }},
+        {"rename of a page whose file another program removed",
+         [&](PageWrites& t) {
+             fs::remove(t.at("Products/List.zvp"));
+             const Files before = snapshot(t.folder());
+             EXPECT_TRUE(FAILED(t.list->Rename(Bstr(t.at("Products/List9.zvp").string()))));
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+             EXPECT_TRUE(t.listed("Products/List.zvp"));
+         }},
+        {"a rename after another program's change to the code: the next save asks",
+         [&](PageWrites& t) {
+             movedAsks(t, "Products/List9.php",
+                       [&] { return t.list->Rename(Bstr(t.at("Products/List9.zvp").string())); });
+         }},
+        {"a folder rename after another program's change to the code: the next save asks",
+         [&](PageWrites& t) {
+             movedAsks(t, "Goods/List.php", [&] {
+                 return t.app->RenameFolder(Bstr(t.at("Products").string()), Bstr(t.at("Goods").string()));
+             });
+         }},
+        {"a publish after another program's change to the code asks",
+         [&](PageWrites& t) {
+             writeAs(t.at("Products/List.php"), read(t.at("Products/List.php")) + "// THEIRS\n");
+             t.ui.pushButton(IDNO);
+             Bstr address;
+             t.app->PublishPage(t.list.get(), 0, &address);
+             EXPECT_EQ(t.ui.pending(), 0u);
+             EXPECT_TRUE(has(read(t.at("Products/List.php")), "// THEIRS"));
+         }},
+        {"the host's rename of a page another program changed: asked once, No keeps it",
+         [&](PageWrites& t) {
+             ASSERT_NO_FATAL_FAILURE(t.openInHost(t.list.get(), t.at("Products/List.html")));
+             writeAs(t.at("Products/List.zvp"), read(t.at("Products/List.zvp")) + "<!-- THEIRS -->\n");
+             const Files before = snapshot(t.folder());
+             fs::rename(t.at("Products/List.html"), t.at("Products/List2.html"));
+             ASSERT_EQ(t.list->put_Path(Bstr(t.at("Products/List2.zvp").string())), S_OK);
+             t.ui.pushButton(IDNO);
+             EXPECT_EQ(t.list->Update(1), S_FALSE);
+             EXPECT_EQ(t.ui.pending(), 0u);
+             // The add-in moves the document and the path back.
+             fs::rename(t.at("Products/List2.html"), t.at("Products/List.html"));
+             t.list->put_Path(Bstr(t.at("Products/List.zvp").string()));
+             EXPECT_EQ(differing(before, snapshot(t.folder())), "");
+         }},
+        {"a host's staged save is not put in place by a later save",
+         [&](PageWrites& t) {
+             ASSERT_NO_FATAL_FAILURE(t.openInHost(t.list.get(), t.at("Products/List.html")));
+             t.list->Update(3);
+             ASSERT_EQ(t.list->Update(zvUpdateCheckSave), S_OK) << t.lastError();
+             // Another add-in cancelled the host's write; the user types on and saves.
+             ASSERT_EQ(t.list->put_Content(zvContentHeldCode, Bstr(t.typed + "// LATER\n")), S_OK);
+             ASSERT_EQ(t.list->Save(), S_OK) << t.lastError();
+             EXPECT_TRUE(has(read(t.at("Products/List.php")), "// LATER"));
+         }},
+        {"a folder delete whose page its host saves on the way keeps the project file it wrote",
+         [&](PageWrites& t) {
+             ComPtr<IZVCollection> conns;
+             project->get_Collection(Bstr("Connections"), conns.put());
+             Variant conn;
+             ASSERT_EQ(conns->get_Item(Variant("DemoDB"), &conn), S_OK);
+             ASSERT_EQ(ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData")), S_OK);
+             // The host's window of the closing page asks, and the user says Yes: the page is saved with the rename.
+             EventRecorder host;
+             host.onPagesEvent = [&](DISPID id, std::vector<Variant>& a) {
+                 if (id != zv::om::dispid::OnPageClose || a.empty() || a[0].vt() != VT_DISPATCH) return;
+                 ComPtr<IZVPage> closing = ComPtr<IDispatch>(a[0].pdispVal()).as<IZVPage>();
+                 t.ui.pushButton(IDYES);
+                 if (closing) t.app->QueryClosePage(closing.get(), zvQueryCloseHostSettled);
+             };
+             host.watch(t.pages.get(), uuidof<_IPagesEvents>());
+             ASSERT_EQ(t.app->DeleteFolder(Bstr(t.at("Products").string())), S_OK) << lastError();
+             const std::string zvs = read(t.at("Demo.zvs"));
+             EXPECT_TRUE(has(zvs, "\"ShopData\"")) << zvs;
+             EXPECT_FALSE(t.listed("Products/List.zvp"));
+         }},
+        {"the page's own event's block is found under the page's name",
+         [&](PageWrites& t) {
+             ComPtr<IZVEvents> events;
+             t.list->get_ServerEvents(events.put());
+             ComPtr<IZVEvent> event;
+             if (events->get_Item(Variant("BeforeShow"), event.put()) != S_OK || !event)
+                 events->Add(Bstr("BeforeShow"), Bstr("Server"), event.put());
+             ASSERT_TRUE(event);
+             ComPtr<IZVActions> actions;
+             event->get_Actions(actions.put());
+             ComPtr<IZVAction> action;
+             ASSERT_EQ(actions->Add(Bstr("Custom Code"), Bstr("General"), action.put()), S_OK) << t.lastError();
+             Bstr id;
+             ASSERT_EQ(ComPtr<IZVObject>(action.as<IZVObject>())->get_Attribute(Bstr("id"), &id), S_OK);
+             ComPtr<IZVDocument> document;
+             ASSERT_EQ(t.list->get_Document(document.put()), S_OK);
+             EventRecorder recorder;
+             recorder.watch(document.get(), uuidof<_IDocumentEvents>());
+             ASSERT_EQ(t.list->ShowClientAction(id), S_OK) << t.lastError();
+             const auto fired = recorder.of(uuidof<_IDocumentEvents>());
+             ASSERT_EQ(fired.size(), 1u);
+             ASSERT_GE(fired[0].args.size(), 2u);
+             EXPECT_EQ(fired[0].args[1].toUtf8(), "List_BeforeShow");
+             ASSERT_EQ(t.list->generate(), S_OK);
+             Bstr held;
+             t.list->get_Content(zvContentHeldCode, &held);
+             EXPECT_TRUE(has(str(held), "List_BeforeShow")) << str(held);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        prepare(Obstacle::None);
+        if (HasFatalFailure()) return;
+        row.run(*this);
+        if (HasFatalFailure()) return;
+        ui.clear();
+    }
+}
+
+// A commit that fails, or is killed, at any of its renames: a failure puts every file back at once; a kill leaves a
+// journal by which the next open puts every file back; a file another program writes after the question and before
+// its rename stays as that program wrote it.
+TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    // Save All: two pages with typed code and the project file.
+    auto change = [&] {
+        ComPtr<IZVPage> edit = page("Products/Edit.zvp");
+        Bstr code;
+        edit->get_Content(1, &code);
+        edit->put_Content(zvContentHeldCode, Bstr(str(code) + "// EDIT_TYPED\n"));
+    };
+    size_t steps = 0;
+    for (size_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE("a failed rename at step " + std::to_string(failAt));
+        prepare(Obstacle::None);
+        change();
+        const Files before = snapshot(folder());
+        HRESULT hr;
+        size_t seen = 0;
+        {
+            CommitFault fault([&](size_t step, const fs::path&) {
+                seen = step + 1;
+                return step == failAt ? EIO : 0;
+            });
+            hr = app->SaveAll(-1);
+        }
+        if (hr == S_OK) {
+            steps = seen;
+            EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
+            break;
+        }
+        EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+        EXPECT_EQ(differing(before, snapshot(folder())), "");
+        ASSERT_LT(failAt, 64u);
+    }
+    EXPECT_GE(steps, 6u);  // set aside and put in: the project file and four files of two pages
+
+    for (size_t killAt = 0; killAt < steps; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        prepare(Obstacle::None);
+        change();
+        const Files before = snapshot(folder());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CommitFault fault([killAt](size_t step, const fs::path&) {
+                if (step == killAt) ::_exit(0);
+                return 0;
+            });
+            app->SaveAll(-1);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The next open puts back every file the killed save changed, and says so.
+        ui.pushButton(IDNO);
+        project->Close();
+        ui.clear();
+        open(at("Demo.zvs"));
+        Files after = snapshot(folder());
+        EXPECT_EQ(differing(before, after), "");
+        for (const auto& [name, bytes] : after) EXPECT_FALSE(has(name, ".zvjournal-")) << name;
+    }
+
+    // Another program writes the code file after the question, before its rename: the save stops, and its bytes stay.
+    prepare(Obstacle::None);
+    const Files before = snapshot(folder());
+    const std::string theirs = read(at("Products/List.php")) + "// THEIRS_LATE\n";
+    {
+        CommitFault fault([&](size_t step, const fs::path&) {
+            if (step == 0) zv::paths::writeFileAtomically(at("Products/List.php").string(), theirs, 0644);
+            return 0;
+        });
+        EXPECT_TRUE(FAILED(list->Save()));
+    }
+    Files expected = before;
+    expected["Products/List.php"] = theirs;
+    EXPECT_EQ(differing(expected, snapshot(folder())), "");
+    EXPECT_TRUE(holdsTyped());
+}
+
+// A full disk at the common file, after the page's code file took the connection's new name: the rename is refused
+// with the file named, and no file names the new connection (the page's code file is written back).
+TEST_F(PageWrites, AConnectionRenameStoppedByAFullDiskIsTakenBack)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    prepare(Obstacle::None);
+    ComPtr<IZVCollection> conns;
+    project->get_Collection(Bstr("Connections"), conns.put());
+    Variant conn;
+    ASSERT_EQ(conns->get_Item(Variant("DemoDB"), &conn), S_OK);
+    const std::string common = read(at("Common.php"));
+    {
+        CommitFault full([](size_t, const fs::path& to) { return to.filename() == "Common.php" ? ENOSPC : 0; });
+        EXPECT_TRUE(FAILED(ComPtr<IDispatch>(conn.pdispVal()).as<IZVObject>()->put_Name(Bstr("ShopData"))));
+    }
+    EXPECT_TRUE(has(lastError(), "Common.php")) << lastError();
+    EXPECT_EQ(read(at("Common.php")), common);
+    EXPECT_TRUE(has(read(at("Products/List.php")), "'DemoDB'"));
+    Variant again;
+    EXPECT_EQ(conns->get_Item(Variant("DemoDB"), &again), S_OK);
+    ui.pushButton(IDNO);
+    project->Close();
+    for (const char* f : {"Products/List.php", "Common.php", "Demo.zvs"})
+        EXPECT_FALSE(has(read(at(f)), "ShopData")) << f;
+}
+
+// The warnings in the engine's messages, all in one text.
+std::string warnings(IZVApplication* app)
+{
+    ComPtr<IZVMessagesWindow> window;
+    app->get_MessagesWindow(window.put());
+    std::string out;
+    LONG count = 0;
+    if (window) window->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        LONG kind = 0;
+        Bstr text;
+        window->get_MessageKind(i, &kind);
+        window->get_Message(i, &text);
+        if (kind == zvMessageWarning) out += str(text) + "\n";
+    }
+    return out;
+}
+
+// A project whose own folder is read-only still saves a page in a writable folder of it; a kill in the middle of
+// that save is put back by the next open all the same, and the user is told.
+TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    prepare(Obstacle::None);
+    readOnly(folder());
+    EXPECT_EQ(list->Save(), S_OK) << lastError();
+    EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
+
+    list->put_Content(zvContentHeldCode, Bstr(typed + "// KILLED_TYPED\n"));
+    const Files before = snapshot(folder());
+    for (size_t killAt : {size_t(2), size_t(3)}) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CommitFault fault([killAt](size_t step, const fs::path&) {
+                if (step == killAt) ::_exit(0);
+                return 0;
+            });
+            list->Save();
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The kill left the page split, and its journal is not in the read-only folder (a user's write there fails).
+        for (const auto& [name, bytes] : snapshot(folder()))
+            EXPECT_FALSE(name.find('/') == std::string::npos && has(name, ".zvjournal-")) << name;
+        EXPECT_NE(differing(before, snapshot(folder())), "");
+        ui.pushButton(IDNO);
+        project->Close();
+        ui.clear();
+        EventRecorder shown;
+        ComPtr<IZVMessagesWindow> window;
+        app->get_MessagesWindow(window.put());
+        shown.watch(window.get(), uuidof<_IMessagesWindowEvents>());
+        open(at("Demo.zvs"));
+        EXPECT_EQ(differing(before, snapshot(folder())), "");
+        EXPECT_TRUE(has(warnings(app.get()), "put back")) << warnings(app.get());
+        bool showed = false;  // the hidden messages show themselves
+        for (const FiredEvent& e : shown.of(uuidof<_IMessagesWindowEvents>()))
+            showed = showed || e.id == zv::om::dispid::MessagesShow;
+        EXPECT_TRUE(showed);
+        list = page("Products/List.zvp");
+        ASSERT_TRUE(list);
+        list->put_Content(zvContentHeldCode, Bstr(typed + "// KILLED_TYPED\n"));
+    }
+    ::chmod(folder().c_str(), 0755);
+}
+
+// The project opened through a link to its folder, a save killed in the middle, and the project opened again by its
+// real folder: the journal is still the project's, and every file is put back.
+TEST_F(PageWrites, AKilledSaveIsPutBackWhicheverPathOpensTheProject)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    // The journal beside the project file, and (its folder read-only) in the state folder.
+    for (bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "a read-only project folder" : "a writable project folder");
+        prepare(Obstacle::None);
+        const fs::path real = folder();
+        ui.pushButton(IDNO);
+        project->Close();
+        const fs::path link = real.parent_path() / (real.filename().string() + "-link");
+        fs::create_directory_symlink(real, link);
+        if (readOnlyFolder) readOnly(real);
+        open(link / "Demo.zvs");
+        list = page("Products/List.zvp");
+        ASSERT_TRUE(list);
+        Bstr html;
+        ASSERT_EQ(list->get_Content(0, &html), S_OK);
+        std::string h = str(html);
+        h.insert(h.find("</body>"), kEdit);
+        ASSERT_EQ(list->put_Content(0, Bstr(h)), S_OK);
+        Bstr code;
+        ASSERT_EQ(list->get_Content(1, &code), S_OK);
+        list->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n"));
+        const Files before = snapshot(real);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CommitFault fault([](size_t step, const fs::path&) {
+                if (step == 3) ::_exit(0);
+                return 0;
+            });
+            list->Save();
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(differing(before, snapshot(real)), "");
+        ui.pushButton(IDNO);
+        project->Close();
+        open(real / "Demo.zvs");
+        EXPECT_EQ(differing(before, snapshot(real)), "");
+        ::chmod(real.c_str(), 0755);
+        fs::remove(link);
+    }
+}
+
+// A journal the next open finds but this program did not write as it writes one (paths outside the project, through
+// a link out of it, a journal that is a link or another user's, a huge one), or one whose names hold files put there
+// since, moves and removes nothing.
+TEST_F(PageWrites, AJournalNotOfThisProgramsMakingMovesNothing)
+{
+    prepare(Obstacle::None);
+    ui.pushButton(IDNO);
+    project->Close();
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const fs::path outside = folder().parent_path() / ("outside-" + dead);
+    fs::create_directories(outside);
+    ASSERT_EQ(zv::paths::writeFileAtomically((outside / "keep.txt").string(), "keep\n", 0644), 0);
+    ASSERT_EQ(zv::paths::writeFileAtomically((outside / (".gone.txt.zvold-" + dead + "-0")).string(), "old\n", 0644),
+              0);
+    fs::create_directory_symlink(outside, at("Out"));
+    auto field = [](const fs::path& p) { return std::to_string(p.string().size()) + ":" + p.string(); };
+    auto identity = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return fs::path(std::to_string(st.st_dev) + "." + std::to_string(st.st_ino));
+    };
+    // A file the commit put where none was (it goes on a roll-back), and one set aside (it comes back).
+    auto wrote = [&](const fs::path& target) {
+        return "W" + field(target) +
+               "0:" + field(target.parent_path() / ("." + target.filename().string() + ".zvnew-" + dead + "-9")) +
+               field(identity(target)) + "\n";
+    };
+    auto setAside = [&](const fs::path& target) {
+        return "D" + field(target) +
+               field(target.parent_path() / ("." + target.filename().string() + ".zvold-" + dead + "-0")) +
+               "0:" + field("0.0") + "\n";
+    };
+    const std::string head = "zvjournal 2\n";
+    const fs::path journal = at(".Demo.zvs.zvjournal-" + dead + "-0");
+    struct Row {
+        const char* name;
+        std::string text;
+        std::function<void()> make;  // the journal's own shape, when it is not a plain file of this user's
+    };
+    const std::vector<Row> rows = {
+        {"a path outside the project", head + wrote(outside / "keep.txt"), {}},
+        {"a path with ..", head + wrote(folder() / ".." / outside.filename() / "keep.txt"), {}},
+        {"a rename through a link out of the project", head + setAside(at("Out/gone.txt")), {}},
+        {"a removal through a link out of the project", head + wrote(at("Out/keep.txt")), {}},
+        {"another user's journal", head + wrote(at("Products/List.php")),
+         [&] { ASSERT_EQ(::chown(journal.c_str(), 12345, 12345), 0); }},
+        {"a journal that is a link", head + wrote(at("Products/List.php")),
+         [&] {
+             const fs::path real = outside / "journal";
+             fs::rename(journal, real);
+             fs::create_symlink(real, journal);
+         }},
+        {"a huge journal", head + wrote(at("Products/List.php")) + std::string(size_t(5) << 20, 'W'), {}},
+        // A journal of this program, but the files at its names were put there since (a new project where the
+        // interrupted one was): they are not what the commit put there.
+        {"a file put at a written name since",
+         head + "W" + field(at("Products/List.php")) + "0:" + field(at("Products/.List.php.zvnew-" + dead + "-9")) +
+             field("0.0") + "\n",
+         {}},
+        {"a folder put at a renamed name since",
+         head + "R" + field(at("Products")) + "0:" + field(at("Goods")) + field("0.0") + "\n",
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(zv::paths::writeFileAtomically(journal.string(), row.text, 0600), 0);
+        if (row.make) row.make();
+        if (HasFatalFailure()) return;
+        // The journal itself may go (one of this program's that has nothing left to put back); nothing else does.
+        const std::string journalName = journal.filename().string();
+        Files expected = snapshot(folder()), out = snapshot(outside);
+        expected.erase(journalName);
+        open(at("Demo.zvs"));
+        Files after = snapshot(folder());
+        after.erase(journalName);
+        EXPECT_EQ(differing(expected, after), "");
+        EXPECT_EQ(differing(out, snapshot(outside)), "");
+        EXPECT_TRUE(fs::is_symlink(at("Out")));
+        ui.pushButton(IDNO);
+        project->Close();
+        fs::remove(journal);
+    }
+    fs::remove(at("Out"));
+    fs::remove_all(outside);
+}
+
+// Two programs on one project: a journal of another that lives (its save is still going on) is left alone, with what
+// it names; a journal written before the process that has its pid now started (the pid used again, as after a restart
+// of the machine) is put back.
+TEST_F(PageWrites, AJournalIsPutBackOnlyWhenItsProcessIsGone)
+{
+    prepare(Obstacle::None);
+    ui.pushButton(IDNO);
+    project->Close();
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t live = ::fork();
+    if (live == 0) {
+        char c;
+        ::close(hold[1]);
+        while (::read(hold[0], &c, 1) < 0) {}
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    const std::string pid = std::to_string(live);
+    // The other program set the user's Products/Notes.txt aside to remove it, and is still at it.
+    const fs::path target = at("Products/Notes.txt"), aside = at("Products/.Notes.txt.zvold-" + pid + "-0");
+    ASSERT_EQ(zv::paths::writeFileAtomically(aside.string(), "notes\n", 0644), 0);
+    auto field = [](const fs::path& p) { return std::to_string(p.string().size()) + ":" + p.string(); };
+    const fs::path journal = at(".Demo.zvs.zvjournal-" + pid + "-1");
+    ASSERT_EQ(zv::paths::writeFileAtomically(journal.string(),
+                                             "zvjournal 2\nD" + field(target) + field(aside) + "0:3:0.0\n", 0600),
+              0);
+    open(at("Demo.zvs"));
+    list = page("Products/List.zvp");
+    ASSERT_TRUE(list);
+    list->put_Content(zvContentHeldCode, Bstr(typed));
+    ASSERT_EQ(list->Save(), S_OK) << lastError();  // an operation of this program looks at journals too
+    ASSERT_TRUE(has(read(at("Products/List.php")), kMine));
+    Files after = snapshot(folder());
+    EXPECT_TRUE(after.count(journal.lexically_relative(folder()).string()));
+    EXPECT_TRUE(after.count(aside.lexically_relative(folder()).string()));
+    EXPECT_FALSE(fs::exists(target));
+    ui.pushButton(IDNO);
+    project->Close();
+
+    // The same journal, written long before that process started.
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    ASSERT_EQ(::utimensat(AT_FDCWD, journal.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    open(at("Demo.zvs"));
+    EXPECT_EQ(read(target), "notes\n");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(aside));
+    ::close(hold[1]);
+    ::waitpid(live, nullptr, 0);
+}
+
+// A commit whose put-back fails too (the page file's name was taken by a folder meanwhile): the old page file, set
+// aside, is its only copy; once that program has gone, another operation keeps it, and the next open puts it back.
+TEST_F(PageWrites, AnOldFileAFailedPutBackLeftIsKeptUntilItIsBack)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    prepare(Obstacle::None);
+    const std::string old = read(at("Products/List.zvp"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CommitFault fault([this](size_t, const fs::path& to) {
+            if (to.filename() != "List.php") return 0;
+            std::error_code ec;
+            fs::remove(at("Products/List.zvp"), ec);
+            fs::create_directories(at("Products/List.zvp/in"), ec);
+            return EIO;
+        });
+        list->Save();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::is_directory(at("Products/List.zvp")));
+    auto asides = [&] {
+        std::vector<std::string> out;
+        for (const auto& [name, bytes] : snapshot(folder()))
+            if (has(name, "Products/.List.zvp.zvold-") && bytes == old) out.push_back(name);
+        return out;
+    };
+    ASSERT_EQ(asides().size(), 1u);
+    // Another page of the same folder saved: the set-aside file is not a leftover.
+    ComPtr<IZVPage> edit = page("Products/Edit.zvp");
+    Bstr code;
+    edit->get_Content(1, &code);
+    edit->put_Content(zvContentHeldCode, Bstr(str(code) + "// EDIT_TYPED\n"));
+    EXPECT_EQ(edit->Save(), S_OK) << lastError();
+    EXPECT_EQ(asides().size(), 1u);
+    EXPECT_TRUE(has(warnings(app.get()), "could not be put back")) << warnings(app.get());
+    // The folder gone, the next open puts the page file back.
+    fs::remove_all(at("Products/List.zvp"));
+    ui.pushButton(IDNO);
+    project->Close();
+    open(at("Demo.zvs"));
+    EXPECT_EQ(read(at("Products/List.zvp")), old);
+    EXPECT_TRUE(asides().empty());
+}
+
+// Random sequences of page operations over the Demo, whose folders hold files the project does not own, with
+// another program appending to the project's files between steps and a fault at a random rename of a commit (a
+// failed rename, a full disk, a kill). After each step: the files the project does not own are as they were; a
+// refused operation left every file as it was; every page the project file lists is there; no staged file or
+// journal is left; what the other program wrote is still in some file (the user never answered Yes to losing it);
+// after a kill the next open puts every file back and the project opens. ZV_PAGEWRITE_SEEDS=n runs n more seeds,
+// ZV_PAGEWRITE_SEED=s the one seed s, and ZV_PAGEWRITE_TRACE=1 names each step.
+TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    std::vector<unsigned> seeds{1, 2, 3, 4, 5, 6};
+    if (const char* more = std::getenv("ZV_PAGEWRITE_SEEDS"))
+        for (unsigned n = std::strtoul(more, nullptr, 10), i = 0; i < n && i < 100000; ++i)
+            seeds.push_back(std::random_device{}());
+    // One seed again, as a failure names it.
+    if (const char* one = std::getenv("ZV_PAGEWRITE_SEED")) seeds = {unsigned(std::strtoul(one, nullptr, 10))};
+    const char* notOurs[] = {"Products/Helper.php", "Products/List9.php", "Archive/List.php", "NewPage1.php",
+                             "Products/notes.txt"};
+    auto outsidePublish = [this] {
+        Files all = snapshot(folder());
+        for (auto it = all.begin(); it != all.end();)
+            it = it->first.rfind("publish/", 0) == 0 ? all.erase(it) : std::next(it);
+        return all;
+    };
+    auto relOf = [this](IZVPage* p) -> std::string {
+        Bstr path;
+        if (!p || FAILED(p->get_Path(&path))) return {};
+        return fs::path(str(path)).lexically_relative(folder()).generic_string();
+    };
+    for (unsigned seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+        prepare(Obstacle::None);
+        if (HasFatalFailure()) return;
+        std::set<std::string> theirs;  // contents of the files the project does not own
+        for (size_t i = 0; i < std::size(notOurs); ++i) {
+            const std::string bytes = "NOT_OURS_" + std::to_string(i) + "\n";
+            ASSERT_EQ(zv::paths::writeFileAtomically(at(notOurs[i]).string(), bytes, 0644), 0);
+            theirs.insert(bytes);
+        }
+        std::vector<std::string> markers;  // what the other program wrote
+        bool renamed = false;              // the connection's name
+        // Whether closing unsaved writes files itself (a connection rename's code files go back, a new page goes),
+        // so that after a kill only what the killed commit did is compared.
+        bool closeWrites = false;
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            ui.clear();
+            // Another program appends to one of the page's files or the project file.
+            const std::string listRel = relOf(list.get());
+            if (pick(3) == 0 && !listRel.empty()) {
+                const fs::path base = at(listRel).replace_extension();
+                const fs::path files[] = {base.string() + ".php", base.string() + ".zvp", at("Demo.zvs")};
+                const fs::path& file = files[pick(3)];
+                const std::string marker = "OTHER_" + std::to_string(step);
+                const bool xml = file.extension() != ".php";
+                if (fs::exists(file)) {
+                    // Inside the XML files' root element, where a model read from them keeps it.
+                    std::string bytes = read(file);
+                    if (xml && bytes.rfind("</") != std::string::npos)
+                        bytes.insert(bytes.rfind("</"), "<!-- " + marker + " -->\n");
+                    else
+                        bytes += "// " + marker + "\n";
+                    ASSERT_EQ(zv::paths::writeFileAtomically(file.string(), bytes, 0644), 0);
+                    markers.push_back(marker);
+                    if (std::getenv("ZV_PAGEWRITE_TRACE")) std::cerr << "  " << marker << " into " << file << "\n";
+                }
+            }
+            const Files before = outsidePublish();
+            // The operation, and whether a refusal must leave every file as it was (one plan), or may keep what an
+            // earlier plan of it wrote (a publish writes the held code, then copies).
+            std::string name;
+            bool onePlan = true;
+            std::function<HRESULT()> op;
+            const fs::path listFolder = listRel.empty() ? at("Products") : at(listRel).parent_path();
+            const std::string products = fs::exists(at("Products")) ? "Products" : "Goods";
+            const size_t choice = pick(12);
+            switch (choice) {
+            case 0:
+                name = "Ctrl+S";
+                op = [&] { return list ? list->Save() : S_FALSE; };
+                break;
+            case 1:
+                name = "Save All";
+                op = [&] { return app->SaveAll(-1); };
+                break;
+            case 2:
+            case 3: {
+                const int answer = choice == 2 ? IDYES : IDNO;
+                name = answer == IDYES ? "close, Yes" : "close, No";
+                op = [this, answer] {
+                    ui.pushButton(answer);
+                    return list ? app->QueryClosePage(list.get(), zvQueryCloseAsk) : S_FALSE;
+                };
+                break;
+            }
+            case 4: {
+                const char* names[] = {"List2", "Helper", "List9"};
+                const fs::path target = listFolder / (std::string(names[pick(3)]) + ".zvp");
+                name = "Save Page As " + target.filename().string();
+                op = [this, target] {
+                    ui.pushPath(target.string());
+                    const HRESULT hr = app->SavePageAs();
+                    if (hr == S_OK) list = page(target.lexically_relative(folder()).generic_string());
+                    return hr;
+                };
+                break;
+            }
+            case 5:
+                name = "publish the page";
+                onePlan = false;
+                op = [&] {
+                    Bstr address;
+                    return list ? app->PublishPage(list.get(), 0, &address) : S_FALSE;
+                };
+                break;
+            case 6: {
+                const char* names[] = {"List3", "Helper", "List9", "List"};
+                const fs::path target = listFolder / (std::string(names[pick(4)]) + ".zvp");
+                name = "rename to " + target.filename().string();
+                op = [this, target] { return list ? list->Rename(Bstr(target.string())) : S_FALSE; };
+                break;
+            }
+            case 7: {
+                const fs::path to = listFolder == at("Archive") ? at(products) : at("Archive");
+                name = "move to " + to.filename().string();
+                op = [this, to] { return list ? list->Move(Bstr(to.string())) : S_FALSE; };
+                break;
+            }
+            case 8: {
+                const std::string to = products == "Products" ? "Goods" : "Products";
+                name = "folder rename to " + to;
+                op = [this, products, to] {
+                    return app->RenameFolder(Bstr(at(products).string()), Bstr(at(to).string()));
+                };
+                break;
+            }
+            case 9:
+                name = "New Page";
+                closeWrites = true;
+                op = [&] {
+                    ComPtr<IZVPage> created;
+                    return app->NewPage(Bstr(""), created.put());
+                };
+                break;
+            case 10:
+                name = "connection rename";
+                onePlan = false;
+                closeWrites = true;
+                op = [&] {
+                    ComPtr<IZVCollection> conns;
+                    project->get_Collection(Bstr("Connections"), conns.put());
+                    Variant conn;
+                    if (FAILED(conns->get_Item(Variant(renamed ? "ShopData" : "DemoDB"), &conn))) return E_FAIL;
+                    const HRESULT hr = ComPtr<IDispatch>(conn.pdispVal())
+                                           .as<IZVObject>()
+                                           ->put_Name(Bstr(renamed ? "DemoDB" : "ShopData"));
+                    if (hr == S_OK) renamed = !renamed;
+                    return hr;
+                };
+                break;
+            default:
+                name = "type into the Code sheet and the page";
+                op = [&] {
+                    if (!list) return S_FALSE;
+                    Bstr code, html;
+                    list->get_Content(zvContentHeldCode, &code);
+                    if (code.isEmpty()) list->get_Content(1, &code);
+                    list->put_Content(zvContentHeldCode, Bstr(str(code) + "// TYPED\n"));
+                    list->get_Content(0, &html);
+                    std::string h = str(html);
+                    if (h.find("</body>") != std::string::npos) h.insert(h.find("</body>"), "<p>T</p>");
+                    return list->put_Content(0, Bstr(h));
+                };
+                break;
+            }
+            SCOPED_TRACE(name);
+            if (std::getenv("ZV_PAGEWRITE_TRACE"))
+                std::cerr << "seed " << seed << " step " << step << ": " << name << "\n";
+            // A fault at a random rename of the operation's commits: none, a failed rename, a full disk, a kill.
+            const int fault = int(pick(4));
+            const size_t faultAt = pick(8);
+            HRESULT hr = S_OK;
+            if (fault == 3) {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    CommitFault kill([faultAt](size_t at, const fs::path&) {
+                        if (at == faultAt) ::_exit(0);
+                        return 0;
+                    });
+                    op();
+                    ::_exit(1);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                const bool killed = WEXITSTATUS(status) == 0;
+                // The next open: an interrupted commit is put back, and the project opens.
+                const std::string listWas = relOf(list.get());
+                ui.pushButton(IDNO);
+                project->Close();
+                ui.clear();
+                open(at("Demo.zvs"));
+                if (HasFatalFailure()) return;
+                if (killed && !closeWrites) EXPECT_EQ(differing(before, outsidePublish()), "");
+                renamed = false;
+                {
+                    // The saved project's connection name, whatever the child did.
+                    const std::string zvs = read(at("Demo.zvs"));
+                    renamed = zvs.find("\"ShopData\"") != std::string::npos;
+                }
+                list = nullptr;
+                if (!listWas.empty() && fs::exists(at(listWas))) {
+                    list = page(listWas);
+                    ComPtr<IZVPage> shown;
+                    if (list) pages->Open(Bstr(at(listWas).string()), shown.put());
+                }
+                // What the other program wrote and the child's save kept is on disk; what it wrote over is the child's
+                // question's, which an empty queue answered No.
+            } else {
+                CommitFault failing([&](size_t at, const fs::path&) {
+                    return fault != 0 && at == faultAt ? (fault == 1 ? EIO : ENOSPC) : 0;
+                });
+                hr = op();
+                if (std::getenv("ZV_PAGEWRITE_TRACE"))
+                    std::cerr << "  fault " << fault << " at " << faultAt << ": " << std::hex << hr << std::dec << " "
+                              << lastError() << "\n";
+                if (hr != S_OK && onePlan) EXPECT_EQ(differing(before, outsidePublish()), "") << lastError();
+            }
+            // The invariants every step keeps.
+            const Files after = outsidePublish();
+            std::set<std::string> contents;
+            for (const auto& [file, bytes] : after) {
+                contents.insert(bytes);
+                EXPECT_FALSE(has(file, ".zvnew-") || has(file, ".zvjournal-") || has(file, ".zvold-")) << file;
+            }
+            for (const std::string& bytes : theirs) EXPECT_TRUE(contents.count(bytes)) << bytes;
+            const std::string zvs = read(at("Demo.zvs"));
+            for (size_t p = zvs.find("path=\""); p != std::string::npos; p = zvs.find("path=\"", p + 1)) {
+                const std::string rel = zvs.substr(p + 6, zvs.find('"', p + 6) - p - 6);
+                if (fs::path(rel).extension() == ".zvp") EXPECT_TRUE(fs::exists(at(rel))) << rel;
+            }
+            for (const std::string& marker : markers) {
+                bool kept = false;
+                for (const auto& [file, bytes] : after) kept = kept || has(bytes, marker);
+                EXPECT_TRUE(kept) << marker;
+            }
+            if (HasFailure()) return;
+        }
+        ui.pushButton(IDNO);
+        project->Close();
     }
 }
 

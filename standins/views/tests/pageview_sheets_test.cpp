@@ -469,6 +469,33 @@ TEST_F(PageViewTest, CanCloseBringsTheEditsAndClosePageAsksTheEngine)
     EXPECT_EQ(ui.calls().size(), 2u);
 }
 
+// Exit from the Code sheet with a design edit and typed code: Yes to the page saves the page whole, its page file
+// with the design edit as well as its code, never the code alone with markup the page file does not get.
+TEST_F(PageViewTest, YesToThePageAtTheCloseFromTheCodeSheetSavesThePageWhole)
+{
+    ComPtr<IZVPage> page = openDesign("Exit.zvp", "<p id=\"t\">Hello</p>");
+    select(QStringLiteral("#t"));
+    ASSERT_EQ(exec(DECMD_ITALIC), S_OK);
+    ASSERT_TRUE(waitFor([&] { return status(DECMD_ITALIC) == DECMDF_LATCHED; }));
+    clickTab(host->findChild<QTabBar*>("sheetTabs"), "Code");
+    auto* code = sheetEditor("codeSheet");
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    code->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+    QTest::keyClicks(code, "// MINE_EX");
+    ASSERT_TRUE(waitFor([&] { return code->text().contains("MINE_EX"); }));
+    ui.pushButton(IDYES);
+    EXPECT_EQ(view->CanClose(), S_OK) << lastError();
+    Bstr path, codeFile;
+    page->get_Path(&path);
+    page->get_CodeFile(&codeFile);
+    EXPECT_NE(zv::test::readFile(str(codeFile)).find("MINE_EX"), std::string::npos);
+    EXPECT_NE(zv::test::readFile(str(path)).find("<i>Hello</i>"), std::string::npos);
+    VARIANT_BOOL modified = VARIANT_TRUE;
+    page->get_Modified(&modified);
+    EXPECT_EQ(modified, VARIANT_FALSE);
+}
+
 TEST_F(PageViewTest, PageContentNeverRunsInTheSheets)
 {
     // The page's own script would rewrite the paragraph and call into the system.
