@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <chrono>
 #include <zlib.h>
 
 #include <QCoreApplication>
@@ -14,8 +15,14 @@
 #include "configlexer.h"
 #include "editorrules.h"
 #include "languageconfig.h"
+#include "platform/testsupport/realisticpatterns.h"
 #include "platform/testsupport/testenv.h"
 #include "textlines.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include "platform/text/boundedmatch.h"
 
 namespace zv::editor::test {
 namespace {
@@ -146,17 +153,55 @@ TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
     EXPECT_EQ(m.gaveUp, GiveUp::Time);
     // Groups of a match count in its line; lookbehind sees what stands before the start column.
     const StringLines code(QStringLiteral("$a = $bc;"));
-    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true});
+    const QString named = QStringLiteral("<\\2\\1\\9>");
+    ASSERT_TRUE(replacementNamesGroups(named));
+    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true, true});
     ASSERT_TRUE(m);
     EXPECT_EQ(std::pair(m.column, m.length), std::pair(6, 2));
-    EXPECT_EQ(expandReplacement(QStringLiteral("<\\2\\1\\9>"), code.line(0), m), "<cb>");
+    EXPECT_EQ(expandReplacement(named, code.line(0), m), "<cb>");
+    // A replacement that names no group but the match itself is written without them.
+    const QString whole = QStringLiteral("[\\0]\\\\0");
+    EXPECT_FALSE(replacementNamesGroups(whole));
+    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true});
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m.groups.empty());
+    EXPECT_EQ(expandReplacement(whole, code.line(0), m), "[bc]\\bc");
+}
+
+// What the matcher cannot search is said, each with its reason: a pattern that
+// does not compile (in the matcher's words), one larger or deeper than it holds
+// (as one too large to watch). A skip to a mark never set finds what PCRE2 finds.
+TEST(FindTest, PatternsTheMatcherCannotSearchSayWhy)
+{
+    const StringLines text(QStringLiteral("ac abab\nxx"));
+    const FindOptions regex{true, true, false, true};
+    Match m = findText(text, QStringLiteral("a("), 0, 0, 0, -1, regex);
+    EXPECT_EQ(m.gaveUp, GiveUp::Invalid);
+    EXPECT_EQ(regexError(QStringLiteral("a("), true), "missing closing parenthesis at character 2");
+    EXPECT_TRUE(regexError(QStringLiteral("a(b)"), true).isEmpty());
+    std::vector<Match> matches;
+    EXPECT_EQ(findAll(text, QStringLiteral("[b-a]"), regex, &matches), GiveUp::Invalid);
+    QString nested;
+    for (int i = 0; i < 300; ++i) nested += QStringLiteral("(?:a");
+    for (int i = 0; i < 300; ++i) nested += QLatin1Char(')');
+    for (const QString& tooLarge :
+         {QString(70000, QLatin1Char('a')), QStringLiteral("(?:b|a)").repeated(5000), nested}) {
+        EXPECT_EQ(findText(text, tooLarge, 0, 0, 0, -1, regex).gaveUp, GiveUp::TooLarge) << tooLarge.size();
+        EXPECT_EQ(findAll(text, tooLarge, regex, &matches), GiveUp::TooLarge) << tooLarge.size();
+    }
+    for (const bool groups : {false, true}) {
+        m = findText(text, QStringLiteral("(a(*SKIP:n)b|ac)"), 0, 0, 0, -1,
+                     FindOptions{true, true, false, true, groups});
+        ASSERT_TRUE(m) << groups;
+        EXPECT_EQ(std::pair(m.column, m.length), std::pair(0, 2)) << groups;
+    }
 }
 
 // One budget for the whole search: a line whose every start position backtracks
-// a long time (about 0.2 s each here) stops the search, not each position.
+// a long time (seconds each here, in machine code too) stops the search, not each position.
 TEST(FindTest, OneTimeBudgetCoversEveryPositionOfALine)
 {
-    const StringLines text(QStringLiteral("// ") + QString(1000, QLatin1Char('a')) + QStringLiteral("\nab"));
+    const StringLines text(QStringLiteral("// ") + QString(3000, QLatin1Char('a')) + QStringLiteral("\nab"));
     QElapsedTimer clock;
     clock.start();
     Match m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 0, 1, -1, FindOptions{true, false, false, true});
@@ -164,7 +209,7 @@ TEST(FindTest, OneTimeBudgetCoversEveryPositionOfALine)
     EXPECT_EQ(m.gaveUp, GiveUp::Time);
     // Backward as well.
     clock.restart();
-    m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 1003, 0, 0, FindOptions{false, false, false, true});
+    m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 3003, 0, 0, FindOptions{false, false, false, true});
     EXPECT_LT(clock.elapsed(), kSearchBudgetMs + 1500);
     EXPECT_EQ(m.gaveUp, GiveUp::Time);
 }
@@ -220,6 +265,112 @@ TEST(FindTest, ALongLineIsSearchedWholeWithinTheBudget)
     std::vector<int> at;
     for (const Match& m : matches) at.push_back(m.column);
     EXPECT_EQ(at, (std::vector<int>{0, 3, 7}));
+}
+
+// PCRE2's own answer for the editor's whole search (each line from its start, each match searched for from the
+// end of the one before, one character further after an empty one), in machine code, with the time it took;
+// cannotHold where PCRE2 refuses the pattern as too large, failed where its search gave up.
+struct MachineCodeAnswer {
+    std::vector<std::pair<int, int>> at;                   // line, column
+    std::vector<std::vector<std::pair<int, int>>> groups;  // each match's groups: start, length (-1: unset)
+    std::chrono::steady_clock::duration took{};
+    bool cannotHold = false;
+    bool failed = false;
+};
+
+MachineCodeAnswer machineCodeAnswer(const QString& pattern, const StringLines& text)
+{
+    MachineCodeAnswer answer;
+    const auto began = std::chrono::steady_clock::now();
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), size_t(pattern.size()), PCRE2_UTF,
+                                   &code, &offset, nullptr);
+    if (!re) {
+        EXPECT_TRUE(zv::text::tooLargeForPcre2(code)) << "PCRE2 refused " << pattern.left(200).toStdString();
+        answer.cannotHold = true;
+        return answer;
+    }
+    pcre2_jit_compile(re, PCRE2_JIT_COMPLETE);
+    pcre2_match_context* mc = pcre2_match_context_create(nullptr);
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 256 * 1024 * 1024, nullptr);
+    pcre2_jit_stack_assign(mc, nullptr, stack);
+    pcre2_set_match_limit(mc, UINT32_MAX);
+    pcre2_set_heap_limit(mc, UINT32_MAX);
+    pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
+    for (int l = 0; l < text.lineCount() && !answer.failed; ++l) {
+        const QString line = text.line(l);
+        for (qsizetype c = 0; c <= line.size();) {
+            const int rc =
+                pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(line.utf16()), size_t(line.size()), size_t(c), 0, md, mc);
+            if (rc == PCRE2_ERROR_NOMATCH) break;
+            if (rc < 0) {
+                answer.failed = true;
+                break;
+            }
+            const PCRE2_SIZE* v = pcre2_get_ovector_pointer(md);
+            answer.at.emplace_back(l, int(v[0]));
+            std::vector<std::pair<int, int>> groups;
+            for (uint32_t g = 0; g < pcre2_get_ovector_count(md); ++g)
+                groups.emplace_back(v[2 * g] == PCRE2_UNSET ? std::pair(-1, 0)
+                                                            : std::pair(int(v[2 * g]), int(v[2 * g + 1] - v[2 * g])));
+            answer.groups.push_back(std::move(groups));
+            c = v[1] > v[0] ? qsizetype(v[1]) : qsizetype(v[0]) + 1;
+        }
+    }
+    answer.took = std::chrono::steady_clock::now() - began;
+    pcre2_match_data_free(md);
+    pcre2_jit_stack_free(stack);
+    pcre2_match_context_free(mc);
+    pcre2_code_free(re);
+    return answer;
+}
+
+// The patterns people search with (word lists of up to 5,000 words with and without \b and groups, strings,
+// comments, runs of a repeated group, verbs) on prose, code and long lines, through Mark All's search, Replace
+// All's (with groups) and Find Next's: the editor answers what PCRE2's machine code answers, and gives up only
+// where that takes longer than the search's time too, or cannot hold the pattern: then saying so.
+TEST(FindTest, RealisticPatternsMatchAsPcre2Does)
+{
+    zv::test::RealisticPatterns gen(20261217);
+    const size_t largest = zv::test::RealisticPatterns::largestText(192 * 1024);
+    const size_t count = zv::test::RealisticPatterns::count(48);
+    for (size_t i = 0; i < count; ++i) {
+        const zv::test::RealisticPattern p = gen.pattern();
+        const std::u16string t = gen.text(1024 + size_t(gen.pick(int(largest))));
+        const StringLines text(QString::fromUtf16(t.data(), qsizetype(t.size())));
+        const QString pattern = QString::fromUtf16(p.pcre.data(), qsizetype(p.pcre.size()));
+        const std::string what =
+            p.kind + " on " + std::to_string(t.size()) + " units: " + pattern.left(200).toStdString();
+        const MachineCodeAnswer expected = machineCodeAnswer(pattern, text);
+        const bool groups = i % 2 == 1;
+        std::vector<Match> matches;
+        const GiveUp why = findAll(text, pattern, FindOptions{true, true, false, true, groups}, &matches);
+        const Match first =
+            findText(text, pattern, 0, 0, text.lineCount() - 1, -1, FindOptions{true, true, false, true});
+        if (expected.cannotHold) {
+            EXPECT_EQ(why, GiveUp::TooLarge) << what;
+            EXPECT_EQ(first.gaveUp, GiveUp::TooLarge) << what;
+            continue;
+        }
+        if (why != GiveUp::None) {
+            EXPECT_TRUE(expected.failed || expected.took > std::chrono::milliseconds(kSearchBudgetMs))
+                << what << " gave up (" << int(why) << ") where PCRE2 answers in "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
+            continue;
+        }
+        std::vector<std::pair<int, int>> at;
+        for (const Match& m : matches) at.emplace_back(m.line, m.column);
+        ASSERT_EQ(at, expected.at) << what;
+        if (groups) {
+            for (size_t m = 0; m < matches.size(); ++m) ASSERT_EQ(matches[m].groups, expected.groups[m]) << what;
+        }
+        if (first.gaveUp == GiveUp::None) {
+            EXPECT_EQ(first ? std::pair(first.line, first.column) : std::pair(-1, -1),
+                      expected.at.empty() ? std::pair(-1, -1) : expected.at.front())
+                << what;
+        }
+    }
 }
 
 QString crcOf(const QString& body)

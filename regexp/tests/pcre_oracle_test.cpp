@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "compiledpattern.h"
 #include "platform/com/u16.h"
+#include "platform/testsupport/realisticpatterns.h"
+#include "platform/text/boundedmatch.h"
 
 namespace zv::regexp::test {
 
@@ -226,6 +229,94 @@ TEST(PcreOracle, TheRestAfterBacktrackingMatchesAsPcre2Does)
             EXPECT_EQ(describe(got), describe(reference(re, text, global))) << u8(ours) << (global ? " global" : "");
         }
         pcre2_code_free(re);
+    }
+}
+
+// PCRE2's own answer for a whole search, in machine code as fast as it goes, with the time its compile and
+// search took; cannotHold where it refuses the pattern as too large, failed where its search gave up.
+struct MachineCodeAnswer {
+    std::vector<regexp::GroupSpan> spans;
+    std::chrono::steady_clock::duration took{};
+    bool cannotHold = false;
+    bool failed = false;
+};
+
+MachineCodeAnswer machineCodeAnswer(const std::u16string& pattern, std::u16string_view text)
+{
+    MachineCodeAnswer answer;
+    const auto began = std::chrono::steady_clock::now();
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+    pcre2_set_parens_nest_limit(cc, 1000);
+    pcre2_code* re =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_DOTALL, &code, &offset, cc);
+    pcre2_compile_context_free(cc);
+    if (!re) {
+        EXPECT_TRUE(zv::text::tooLargeForPcre2(code)) << "PCRE2 refused the reference " << u8(pattern) << ": " << code;
+        answer.cannotHold = true;
+        return answer;
+    }
+    pcre2_jit_compile(re, PCRE2_JIT_COMPLETE);
+    pcre2_match_context* mc = pcre2_match_context_create(nullptr);
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 256 * 1024 * 1024, nullptr);
+    pcre2_jit_stack_assign(mc, nullptr, stack);
+    pcre2_set_match_limit(mc, UINT32_MAX);
+    pcre2_set_heap_limit(mc, UINT32_MAX);
+    pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
+    const uint32_t groups = zv::text::detail::captureCount(re);
+    for (size_t base = 0; base <= text.size();) {
+        const int rc =
+            pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text.data() + base), text.size() - base, 0, 0, md, mc);
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) {
+            answer.failed = true;
+            break;
+        }
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+        for (uint32_t g = 1; g <= groups; ++g)
+            if (ov[2 * g] != PCRE2_UNSET && ov[2 * g + 1] > ov[2 * g])
+                answer.spans.push_back({g - 1, uint32_t(base + ov[2 * g]), uint32_t(base + ov[2 * g + 1])});
+        base += ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+    }
+    answer.took = std::chrono::steady_clock::now() - began;
+    pcre2_match_data_free(md);
+    pcre2_jit_stack_free(stack);
+    pcre2_match_context_free(mc);
+    pcre2_code_free(re);
+    return answer;
+}
+
+// The patterns people search with (word lists of up to 5,000 words, strings, comments, runs of a repeated group)
+// on prose, code and long lines: the object answers what PCRE2's machine code answers, and gives up only where
+// that takes longer than the object's time too, or cannot hold the pattern: then saying so.
+TEST(PcreOracle, RealisticPatternsMatchAsPcre2Does)
+{
+    zv::test::RealisticPatterns gen(20261216);
+    const size_t largest = zv::test::RealisticPatterns::largestText(192 * 1024);
+    const size_t count = zv::test::RealisticPatterns::count(48);
+    size_t tried = 0;
+    for (size_t i = 0; tried < count && i < count * 4; ++i) {
+        const zv::test::RealisticPattern p = gen.pattern();
+        if (p.ours.empty()) continue;
+        ++tried;
+        const std::u16string text = gen.text(1024 + size_t(gen.pick(int(largest))));
+        const std::string what = p.kind + " on " + std::to_string(text.size()) + " units: " + u8(p.ours).substr(0, 200);
+        auto ours = regexp::CompiledPattern::compile(p.ours, false);
+        ASSERT_NE(ours, nullptr) << "refused: " << what;
+        const MachineCodeAnswer expected = machineCodeAnswer(p.pcre, text);
+        std::vector<regexp::GroupSpan> got;
+        const SearchStatus status = ours->search(text, true, got);
+        if (expected.cannotHold) {
+            EXPECT_EQ(status, SearchStatus::TooLarge) << what;
+        } else if (status != SearchStatus::Ok) {
+            EXPECT_TRUE(expected.failed || expected.took > CompiledPattern::kSearchTime)
+                << what << " gave up (" << int(status) << ") where PCRE2 answers in "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
+        } else {
+            EXPECT_EQ(describe(got), describe(expected.spans)) << what;
+        }
+        if (HasFailure()) break;
     }
 }
 

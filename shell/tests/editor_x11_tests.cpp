@@ -283,15 +283,16 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
 }
 
 // A pattern that backtracks at every position of a long comment line: the search
-// stops with its message within its budget (about 0.2 s a position; 41 s for the
-// line when each position had a budget of its own). A suite of its own: one frame a process.
+// stops with its message within its budget (seconds a position, in machine code
+// too; far longer for the line when each position had a budget of its own). A
+// suite of its own: one frame a process.
 class EditorSearchInTheIde : public EditorInTheIde {};
 
 TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
 {
     QsciScintilla* code = codeSheet();
     ASSERT_TRUE(code);
-    code->insertAt(QStringLiteral("// ") + QString(1000, QLatin1Char('a')) + QLatin1Char('\n'), 0, 0);
+    code->insertAt(QStringLiteral("// ") + QString(3000, QLatin1Char('a')) + QLatin1Char('\n'), 0, 0);
     code->setFocus();
     code->setCursorPosition(0, 0);
     ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
