@@ -297,8 +297,13 @@ TEST(PcreOracle, RealisticPatternsMatchAsPcre2Does)
     const size_t count = zv::test::RealisticPatterns::count(48);
     size_t tried = 0;
     for (size_t i = 0; tried < count && i < count * 4; ++i) {
-        const zv::test::RealisticPattern p = gen.pattern();
+        zv::test::RealisticPattern p = gen.pattern();
         if (p.ours.empty()) continue;
+        // The object answers the groups a match holds: the match itself is one.
+        if (p.ours.find(u'{') == std::u16string::npos) {
+            p.ours = u"{" + p.ours + u"}";
+            p.pcre = u"(" + p.pcre + u")";
+        }
         ++tried;
         const std::u16string text = gen.text(1024 + size_t(gen.pick(int(largest))));
         const std::string what = p.kind + " on " + std::to_string(text.size()) + " units: " + u8(p.ours).substr(0, 200);
