@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,6 +359,80 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
     int line = -1, column = -1;
     code->getCursorPosition(&line, &column);
     EXPECT_EQ(std::pair(line, column), std::pair(0, 0));
+}
+
+// A pattern of thousands of letters that is too large to search by a time limit:
+// the box that says so shows its reason and its OK button on the screen, and
+// the OK button takes the box away. A suite of its own: one frame a process.
+class EditorGiveUpBoxInTheIde : public EditorInTheIde {};
+
+TEST_F(EditorGiveUpBoxInTheIde, TheBoxOfALargePatternFitsTheScreen)
+{
+    QsciScintilla* code = codeSheet();
+    ASSERT_TRUE(code);
+    code->insertAt(QStringLiteral("abab\n"), 0, 0);
+    code->setFocus();
+    code->setCursorPosition(0, 0);
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    QString pattern;
+    for (int i = 0; i < 3000; ++i) pattern += QStringLiteral("[ab]*");
+    const QString reason = QStringLiteral("the pattern is too large to search within a time limit.");
+    bool fits = false, okShown = false;
+    QString said;
+    ui.whileUp = [&](QMessageBox& box) {
+        said = box.text();
+        const QRect screen = box.screen()->availableGeometry();
+        // Where it is, and as large as it asks to be (a window manager may squeeze a taller box onto the screen).
+        fits = screen.contains(box.frameGeometry()) && box.sizeHint().width() <= screen.width() &&
+               box.sizeHint().height() <= screen.height();
+        const QAbstractButton* ok = box.button(QMessageBox::Ok);
+        okShown = ok && ok->isVisible() && screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+    };
+    Script find({[] {
+                     pressKeys("ctrl+f");
+                     return true;
+                 },
+                 [] { return modal("Find") != nullptr; },
+                 [&] {
+                     // Thousands of letters: set as a paste would set them, not typed one by one.
+                     modal("Find")->findChild<QComboBox*>()->setEditText(pattern);
+                     pressKeys("alt+e");  // Regular expression
+                     return true;
+                 },
+                 [] {
+                     QDialog* d = modal("Find");
+                     for (QCheckBox* box : d->findChildren<QCheckBox*>())
+                         if (box->text() == QLatin1String("Regular &expression") && box->isChecked()) return true;
+                     return false;
+                 },
+                 [] {
+                     pressKeys("Return");
+                     return true;
+                 },
+                 // The box took the keys, was looked at and closed by its Return: the keys are back in the dialog.
+                 [&] {
+                     QDialog* d = modal("Find");
+                     QWidget* focus = QApplication::focusWidget();
+                     return ui.focusTaken && !said.isEmpty() && d && !qobject_cast<QMessageBox*>(d) && focus &&
+                            focus->window() == d;
+                 },
+                 [] {
+                     pressKeys("Escape");
+                     return true;
+                 }});
+    bool stuck = false;
+    QTimer::singleShot(60s, code, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            stuck = true;
+            d->reject();
+        }
+    });
+    ASSERT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s));
+    ASSERT_FALSE(stuck) << "the Find dialog was still up after its Escape";
+    EXPECT_TRUE(said.endsWith(reason)) << said.right(200).toStdString();
+    EXPECT_LT(said.size(), 200) << said.left(200).toStdString();
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(okShown);
 }
 
 // Replace All from the Replace dialog, typed as the user types it: a pattern that
