@@ -22,6 +22,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include "platform/testsupport/pcre2oracle.h"
 #include "platform/text/boundedmatch.h"
 
 namespace zv::editor::test {
@@ -282,47 +283,34 @@ MachineCodeAnswer machineCodeAnswer(const QString& pattern, const StringLines& t
 {
     MachineCodeAnswer answer;
     const auto began = std::chrono::steady_clock::now();
-    int code = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), size_t(pattern.size()), PCRE2_UTF,
-                                   &code, &offset, nullptr);
-    if (!re) {
-        EXPECT_TRUE(zv::text::tooLargeForPcre2(code)) << "PCRE2 refused " << pattern.left(200).toStdString();
+    zv::test::Pcre2Oracle pcre2(
+        std::u16string_view(reinterpret_cast<const char16_t*>(pattern.utf16()), size_t(pattern.size())), PCRE2_UTF);
+    if (!pcre2.compiled()) {
+        EXPECT_TRUE(zv::text::tooLargeForPcre2(pcre2.error())) << "PCRE2 refused " << pattern.left(200).toStdString();
         answer.cannotHold = true;
         return answer;
     }
-    pcre2_jit_compile(re, PCRE2_JIT_COMPLETE);
-    pcre2_match_context* mc = pcre2_match_context_create(nullptr);
-    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 256 * 1024 * 1024, nullptr);
-    pcre2_jit_stack_assign(mc, nullptr, stack);
-    pcre2_set_match_limit(mc, UINT32_MAX);
-    pcre2_set_heap_limit(mc, UINT32_MAX);
-    pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
     for (int l = 0; l < text.lineCount() && !answer.failed; ++l) {
         const QString line = text.line(l);
-        for (qsizetype c = 0; c <= line.size();) {
-            const int rc =
-                pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(line.utf16()), size_t(line.size()), size_t(c), 0, md, mc);
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.utf16()), size_t(line.size()));
+        for (size_t c = 0; c <= units.size();) {
+            const int rc = pcre2.match(units, c);
             if (rc == PCRE2_ERROR_NOMATCH) break;
             if (rc < 0) {
                 answer.failed = true;
                 break;
             }
-            const PCRE2_SIZE* v = pcre2_get_ovector_pointer(md);
+            const PCRE2_SIZE* v = pcre2.offsets();
             answer.at.emplace_back(l, int(v[0]));
             std::vector<std::pair<int, int>> groups;
-            for (uint32_t g = 0; g < pcre2_get_ovector_count(md); ++g)
+            for (uint32_t g = 0; g < pcre2.pairs(); ++g)
                 groups.emplace_back(v[2 * g] == PCRE2_UNSET ? std::pair(-1, 0)
                                                             : std::pair(int(v[2 * g]), int(v[2 * g + 1] - v[2 * g])));
             answer.groups.push_back(std::move(groups));
-            c = v[1] > v[0] ? qsizetype(v[1]) : qsizetype(v[0]) + 1;
+            c = v[1] > v[0] ? v[1] : v[0] + 1;
         }
     }
     answer.took = std::chrono::steady_clock::now() - began;
-    pcre2_match_data_free(md);
-    pcre2_jit_stack_free(stack);
-    pcre2_match_context_free(mc);
-    pcre2_code_free(re);
     return answer;
 }
 

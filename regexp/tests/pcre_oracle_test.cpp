@@ -14,6 +14,7 @@
 
 #include "compiledpattern.h"
 #include "platform/com/u16.h"
+#include "platform/testsupport/pcre2oracle.h"
 #include "platform/testsupport/realisticpatterns.h"
 #include "platform/text/boundedmatch.h"
 
@@ -245,45 +246,27 @@ MachineCodeAnswer machineCodeAnswer(const std::u16string& pattern, std::u16strin
 {
     MachineCodeAnswer answer;
     const auto began = std::chrono::steady_clock::now();
-    int code = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
-    pcre2_set_parens_nest_limit(cc, 1000);
-    pcre2_code* re =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_DOTALL, &code, &offset, cc);
-    pcre2_compile_context_free(cc);
-    if (!re) {
-        EXPECT_TRUE(zv::text::tooLargeForPcre2(code)) << "PCRE2 refused the reference " << u8(pattern) << ": " << code;
+    zv::test::Pcre2Oracle pcre2(pattern, PCRE2_DOTALL, 1000);
+    if (!pcre2.compiled()) {
+        EXPECT_TRUE(zv::text::tooLargeForPcre2(pcre2.error()))
+            << "PCRE2 refused " << u8(pattern) << ": " << pcre2.error();
         answer.cannotHold = true;
         return answer;
     }
-    pcre2_jit_compile(re, PCRE2_JIT_COMPLETE);
-    pcre2_match_context* mc = pcre2_match_context_create(nullptr);
-    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 256 * 1024 * 1024, nullptr);
-    pcre2_jit_stack_assign(mc, nullptr, stack);
-    pcre2_set_match_limit(mc, UINT32_MAX);
-    pcre2_set_heap_limit(mc, UINT32_MAX);
-    pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
-    const uint32_t groups = zv::text::detail::captureCount(re);
     for (size_t base = 0; base <= text.size();) {
-        const int rc =
-            pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text.data() + base), text.size() - base, 0, 0, md, mc);
+        const int rc = pcre2.match(text.substr(base), 0);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
             answer.failed = true;
             break;
         }
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-        for (uint32_t g = 1; g <= groups; ++g)
+        const PCRE2_SIZE* ov = pcre2.offsets();
+        for (uint32_t g = 1; g < pcre2.pairs(); ++g)
             if (ov[2 * g] != PCRE2_UNSET && ov[2 * g + 1] > ov[2 * g])
                 answer.spans.push_back({g - 1, uint32_t(base + ov[2 * g]), uint32_t(base + ov[2 * g + 1])});
         base += ov[1] > ov[0] ? ov[1] : ov[1] + 1;
     }
     answer.took = std::chrono::steady_clock::now() - began;
-    pcre2_match_data_free(md);
-    pcre2_jit_stack_free(stack);
-    pcre2_match_context_free(mc);
-    pcre2_code_free(re);
     return answer;
 }
 

@@ -283,11 +283,47 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
     EXPECT_EQ(line, 11);
 }
 
+// The Find dialog over the source editor, as its tests drive it.
+class FindDialogInTheIde : public EditorInTheIde {
+protected:
+    // Whether the Find dialog's "Regular expression" is ticked.
+    static bool regexTicked()
+    {
+        QDialog* d = modal("Find");
+        for (QCheckBox* box : d->findChildren<QCheckBox*>())
+            if (box->text() == QLatin1String("Regular &expression") && box->isChecked()) return true;
+        return false;
+    }
+    // Whether a message box took the keys and, closed by its Return, left them in the Find dialog.
+    bool keysBackInFind() const
+    {
+        QDialog* d = modal("Find");
+        QWidget* focus = QApplication::focusWidget();
+        return ui.focusTaken && d && !qobject_cast<QMessageBox*>(d) && focus && focus->window() == d;
+    }
+    // Runs find to its end, the Find dialog closed: a key that goes astray fails the test instead of holding it
+    // in the dialog's loop.
+    ::testing::AssertionResult ranToTheEnd(Script& find, QObject* context)
+    {
+        bool stuck = false;
+        QTimer::singleShot(60s, context, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stuck = true;
+                d->reject();
+            }
+        });
+        if (!waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s))
+            return ::testing::AssertionFailure() << "the search did not end";
+        if (stuck) return ::testing::AssertionFailure() << "the Find dialog was still up after its Escape";
+        return ::testing::AssertionSuccess();
+    }
+};
+
 // A pattern that backtracks at every position of a long comment line: the search
 // stops with its message within its budget (seconds a position, in machine code
 // too; far longer for the line when each position had a budget of its own). A
 // suite of its own: one frame a process.
-class EditorSearchInTheIde : public EditorInTheIde {};
+class EditorSearchInTheIde : public FindDialogInTheIde {};
 
 TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
 {
@@ -315,12 +351,7 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
                      pressKeys("alt+e");  // Regular expression
                      return true;
                  },
-                 [] {
-                     QDialog* d = modal("Find");
-                     for (QCheckBox* box : d->findChildren<QCheckBox*>())
-                         if (box->text() == QLatin1String("Regular &expression") && box->isChecked()) return true;
-                     return false;
-                 },
+                 [] { return regexTicked(); },
                  [] { return modal("Find")->findChild<QComboBox*>()->currentText() == QLatin1String("a*a*a*[bc]"); },
                  [&] {
                      pressed = std::chrono::steady_clock::now();
@@ -334,25 +365,12 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
                  },
                  // The message is a box of its own over the dialog, closed by its Return;
                  // then the keys are back in the Find dialog.
-                 [&] {
-                     QDialog* d = modal("Find");
-                     QWidget* focus = QApplication::focusWidget();
-                     return ui.focusTaken && d && !qobject_cast<QMessageBox*>(d) && focus && focus->window() == d;
-                 },
+                 [&] { return keysBackInFind(); },
                  [] {
                      pressKeys("Escape");
                      return true;
                  }});
-    // A key that goes astray fails the test instead of holding it in the dialog's loop.
-    bool stuck = false;
-    QTimer::singleShot(60s, code, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            stuck = true;
-            d->reject();
-        }
-    });
-    ASSERT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s));
-    ASSERT_FALSE(stuck) << "the Find dialog was still up after its Escape";
+    ASSERT_TRUE(ranToTheEnd(find, code));
     // The editor's budget is 2 s; the rest is slack for a busy machine.
     EXPECT_LT(told - pressed, 5s);
     // The window answers again: the caret stayed where the search began.
@@ -364,7 +382,7 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
 // A pattern of thousands of letters that is too large to search by a time limit:
 // the box that says so shows its reason and its OK button on the screen, and
 // the OK button takes the box away. A suite of its own: one frame a process.
-class EditorGiveUpBoxInTheIde : public EditorInTheIde {};
+class EditorGiveUpBoxInTheIde : public FindDialogInTheIde {};
 
 TEST_F(EditorGiveUpBoxInTheIde, TheBoxOfALargePatternFitsTheScreen)
 {
@@ -399,36 +417,18 @@ TEST_F(EditorGiveUpBoxInTheIde, TheBoxOfALargePatternFitsTheScreen)
                      pressKeys("alt+e");  // Regular expression
                      return true;
                  },
-                 [] {
-                     QDialog* d = modal("Find");
-                     for (QCheckBox* box : d->findChildren<QCheckBox*>())
-                         if (box->text() == QLatin1String("Regular &expression") && box->isChecked()) return true;
-                     return false;
-                 },
+                 [] { return regexTicked(); },
                  [] {
                      pressKeys("Return");
                      return true;
                  },
                  // The box took the keys, was looked at and closed by its Return: the keys are back in the dialog.
-                 [&] {
-                     QDialog* d = modal("Find");
-                     QWidget* focus = QApplication::focusWidget();
-                     return ui.focusTaken && !said.isEmpty() && d && !qobject_cast<QMessageBox*>(d) && focus &&
-                            focus->window() == d;
-                 },
+                 [&] { return !said.isEmpty() && keysBackInFind(); },
                  [] {
                      pressKeys("Escape");
                      return true;
                  }});
-    bool stuck = false;
-    QTimer::singleShot(60s, code, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            stuck = true;
-            d->reject();
-        }
-    });
-    ASSERT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s));
-    ASSERT_FALSE(stuck) << "the Find dialog was still up after its Escape";
+    ASSERT_TRUE(ranToTheEnd(find, code));
     EXPECT_TRUE(said.endsWith(reason)) << said.right(200).toStdString();
     EXPECT_LT(said.size(), 200) << said.left(200).toStdString();
     EXPECT_TRUE(fits);
