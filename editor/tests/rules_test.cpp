@@ -16,6 +16,7 @@
 #include "editorrules.h"
 #include "languageconfig.h"
 #include "platform/testsupport/realisticpatterns.h"
+#include "platform/testsupport/sanitizer/slowdown.h"
 #include "platform/testsupport/testenv.h"
 #include "textlines.h"
 
@@ -342,7 +343,10 @@ TEST(FindTest, RealisticPatternsMatchAsPcre2Does)
             continue;
         }
         if (why != GiveUp::None) {
-            EXPECT_TRUE(expected.failed || expected.took > std::chrono::milliseconds(kSearchBudgetMs))
+            // Where PCRE2 itself takes half the time or more, a loaded machine may take the rest; a build with a
+            // sanitizer checks our own code, not PCRE2's machine code.
+            EXPECT_TRUE(expected.failed ||
+                        expected.took * 2 * zv::test::kSanitizerSlowdown > std::chrono::milliseconds(kSearchBudgetMs))
                 << what << " gave up (" << int(why) << ") where PCRE2 answers in "
                 << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
             continue;

@@ -16,6 +16,7 @@
 #include "platform/com/u16.h"
 #include "platform/testsupport/pcre2oracle.h"
 #include "platform/testsupport/realisticpatterns.h"
+#include "platform/testsupport/sanitizer/slowdown.h"
 #include "platform/text/boundedmatch.h"
 
 namespace zv::regexp::test {
@@ -298,7 +299,10 @@ TEST(PcreOracle, RealisticPatternsMatchAsPcre2Does)
         if (expected.cannotHold) {
             EXPECT_EQ(status, SearchStatus::TooLarge) << what;
         } else if (status != SearchStatus::Ok) {
-            EXPECT_TRUE(expected.failed || expected.took > CompiledPattern::kSearchTime)
+            // Where PCRE2 itself takes half the time or more, a loaded machine may take the rest; a build with a
+            // sanitizer checks our own code, not PCRE2's machine code.
+            EXPECT_TRUE(expected.failed ||
+                        expected.took * 2 * zv::test::kSanitizerSlowdown > CompiledPattern::kSearchTime)
                 << what << " gave up (" << int(status) << ") where PCRE2 answers in "
                 << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
         } else {
