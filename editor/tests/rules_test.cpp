@@ -170,6 +170,27 @@ TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
     EXPECT_EQ(expandReplacement(whole, code.line(0), m), "[bc]\\bc");
 }
 
+// A string of 400 KB on one line (an embedded image) is matched by the textbook string pattern, with its
+// groups for a replacement too: the matcher's memory grows with the line it reads.
+TEST(FindTest, AStringAsLongAsItsLineIsMatched)
+{
+    QString page = QStringLiteral("echo \"a \\\"b\\\"\";\n<img src=\"data:image/png;base64,");
+    for (int i = 0; i < 400000; ++i)
+        page += QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i * 7 % 64]);
+    page += QStringLiteral("==\">\nprint(\"end\");");
+    const StringLines text(page);
+    for (const bool groups : {false, true}) {
+        std::vector<Match> matches;
+        ASSERT_EQ(findAll(text, QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""),
+                          FindOptions{true, true, false, true, groups}, &matches),
+                  GiveUp::None)
+            << groups;
+        ASSERT_EQ(matches.size(), 3u) << groups;
+        EXPECT_EQ(std::pair(matches[1].line, matches[1].length), std::pair(1, 400000 + 26)) << groups;
+        if (groups) EXPECT_EQ(matches[1].groups[1].second, 400000 + 24);
+    }
+}
+
 // What the matcher cannot search is said, each with its reason: a pattern that
 // does not compile (in the matcher's words), one larger or deeper than it holds
 // (as one too large to watch). A skip to a mark never set finds what PCRE2 finds.
