@@ -262,13 +262,13 @@ const std::u16string& imagePage()
     return t;
 }
 
-// 300,000 letters "a" and "b" without the "x" that would end a match.
+// 300,000 letters "a" and "b", then the "x" that ends the one match of them all.
 const std::u16string& abRun()
 {
     static const std::u16string t = [] {
         std::u16string s;
         for (int i = 0; i < 300000; ++i) s += (i * 7 / 3) % 2 ? u'a' : u'b';
-        return s;
+        return s + u"x";
     }();
     return t;
 }
@@ -285,8 +285,8 @@ const std::vector<RealisticCase>& realisticCases()
         {words100().ours, words100().pcre, []() -> const std::u16string& { return words100().text; }},
         {words300().ours, words300().pcre, []() -> const std::u16string& { return words300().text; }},
         {words1000().ours, words1000().pcre, []() -> const std::u16string& { return words1000().text; }},
-        {u"\"([^\"\\\\]|(\\\\.))*\"", u"\"(?:[^\"\\\\]|\\\\.)*\"", imagePage},
-        {u"(a|b)*x", u"(?:a|b)*x", abRun},
+        {u"{\"([^\"\\\\]|(\\\\.))*\"}", u"\"(?:[^\"\\\\]|\\\\.)*\"", imagePage},
+        {u"{(a|b)*x}", u"(?:a|b)*x", abRun},
     };
     return cases;
 }
@@ -348,7 +348,10 @@ void BM_Pcre2_JitCompileAndSearch(benchmark::State& state)
         pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
         found = 0;
         for (size_t from = 0; from <= subject.size();) {
-            if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0, md, mc) < 0)
+            // The text is checked once, at the first call, as the editor checks each line once.
+            const uint32_t checked = from ? PCRE2_NO_UTF_CHECK : 0;
+            if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, checked, md, mc) <
+                0)
                 break;
             const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
             ++found;
