@@ -386,6 +386,50 @@ TEST(FindTest, RealisticPatternsMatchAsPcre2Does)
     }
 }
 
+// A pattern of several branches is searched as one group of them: what opens it (a setting, a verb that steers
+// backtracking, an option, a comment, a quote, a recursion) keeps its meaning, as PCRE2 reads the pattern itself.
+TEST(FindTest, PatternsOfSeveralBranchesMatchAsPcre2Does)
+{
+    // clang-format off
+    const std::pair<const char*, const char*> cases[] = {
+        {"(*FAIL)a|b",             "ab b"},
+        {"(*F)a|b",                "ab"},
+        {"(*COMMIT)a|b",           "b a"},
+        {"(*PRUNE)a|b",            "ba"},
+        {"(*SKIP)a|b",             "bab"},
+        {"(*THEN)a|b",             "ba"},
+        {"(*ACCEPT)a|b",           "ab"},
+        {"(*UTF)(*FAIL)|a",        "a"},
+        {"(*CRLF)(*SKIP)a|b",      "b"},
+        {"(*UCP)(*LIMIT_MATCH=100000)\\w+|-", "\u00e9t\u00e9-x"},
+        {"(*NOTEMPTY)a*|b",        "aab"},
+        {"(?i)a|B",                "AbB"},
+        {"a|(?i)b|c",              "BC"},
+        {"(?x) a | b # a comment", "a b"},
+        {"a|b\\E",               "ab"},
+        {"a|b\\Q)|c",            "b)c"},
+        {"a|b(?#c)",               "ab"},
+        {"a|b\\\\",            "ab\\"},
+        {"(?|(a)|(b))\\1|c",     "aabbc"},
+        {"a(?R)?b|c",              "aacbb"},
+        {"\\Ka|b",               "ab"},
+    };
+    // clang-format on
+    for (const auto& [pattern, subject] : cases) {
+        const QString what = QString::fromUtf8(pattern);
+        const StringLines text(QString::fromUtf8(subject));
+        const MachineCodeAnswer expected = machineCodeAnswer(what, text);
+        for (const bool groups : {false, true}) {
+            std::vector<Match> matches;
+            ASSERT_EQ(findAll(text, what, FindOptions{true, true, false, true, groups}, &matches), GiveUp::None)
+                << pattern;
+            std::vector<std::pair<int, int>> at;
+            for (const Match& m : matches) at.emplace_back(m.line, m.column);
+            EXPECT_EQ(at, expected.at) << pattern << " groups " << groups;
+        }
+    }
+}
+
 QString crcOf(const QString& body)
 {
     return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper();

@@ -432,18 +432,45 @@ inline std::u16string watchedPattern(std::u16string_view pattern, bool captures 
 
 namespace detail {
 
-// The length of the settings that must open pattern ("(*UTF)(*CRLF)").
+// The length of the settings that must open pattern ("(*UTF)(*CRLF)"). A
+// verb that steers backtracking ("(*FAIL)", "(*COMMIT)") is part of the first
+// branch, not a setting: only the names PCRE2 reads as settings count (one it
+// adds later is left in place, where its form fails to compile and a slower
+// one serves).
 inline size_t settingsLength(std::u16string_view pattern)
 {
-    const size_t n = pattern.size();
+    static constexpr std::u16string_view kSettings[] = {u"UTF",
+                                                        u"UCP",
+                                                        u"NOTEMPTY",
+                                                        u"NOTEMPTY_ATSTART",
+                                                        u"NO_AUTO_POSSESS",
+                                                        u"NO_DOTSTAR_ANCHOR",
+                                                        u"NO_JIT",
+                                                        u"NO_START_OPT",
+                                                        u"CR",
+                                                        u"LF",
+                                                        u"CRLF",
+                                                        u"ANYCRLF",
+                                                        u"ANY",
+                                                        u"NUL",
+                                                        u"BSR_ANYCRLF",
+                                                        u"BSR_UNICODE",
+                                                        u"CASELESS_RESTRICT",
+                                                        u"TURKISH_CASING"};
+    static constexpr std::u16string_view kLimits[] = {u"LIMIT_DEPTH=", u"LIMIT_HEAP=", u"LIMIT_MATCH=",
+                                                      u"LIMIT_RECURSION="};
     size_t settings = 0;
     while (pattern.substr(settings, 2) == u"(*") {
-        size_t end = settings + 2;
-        while (end < n && ((pattern[end] >= u'A' && pattern[end] <= u'Z') || pattern[end] == u'_' ||
-                           pattern[end] == u'=' || isDigit(pattern[end])))
-            ++end;
-        if (end == settings + 2 || end >= n || pattern[end] != u')') break;
-        settings = end + 1;
+        const size_t close = pattern.find(u')', settings + 2);
+        if (close == pattern.npos) break;
+        const std::u16string_view name = pattern.substr(settings + 2, close - settings - 2);
+        bool known = std::find(std::begin(kSettings), std::end(kSettings), name) != std::end(kSettings);
+        for (std::u16string_view limit : kLimits)
+            if (name.size() > limit.size() && name.substr(0, limit.size()) == limit &&
+                std::all_of(name.begin() + limit.size(), name.end(), isDigit))
+                known = true;
+        if (!known) break;
+        settings = close + 1;
     }
     return settings;
 }

@@ -312,6 +312,38 @@ TEST(PcreOracle, RealisticPatternsMatchAsPcre2Does)
     }
 }
 
+// A pasted list of a thousand words over 128 KB of prose, within a second: searched at the pace
+// of PCRE2's machine code, not given up where that answers in less than half the time.
+TEST(PcreOracle, AThousandWordListIsSearchedAtThePaceOfMachineCode)
+{
+    std::u16string ours, pcre;
+    for (size_t i = 0; i < 1000; ++i) {
+        const std::u16string w = zv::test::RealisticPatterns::word(i * 7);
+        ours += (i ? u"|(" : u"(") + w + u")";
+        pcre += (i ? u"|(?:" : u"(?:") + w + u")";
+    }
+    ours = u"{" + ours + u"}";
+    pcre = u"(" + pcre + u")";
+    std::u16string text;
+    for (size_t i = 0; text.size() < 128 * 1024; ++i) {
+        text += zv::test::RealisticPatterns::word(i % 200 == 0 ? i / 200 % 1000 * 7 : i % 400 + 3);
+        text += i % 12 == 11 ? u".\n" : u" ";
+    }
+    const auto time = std::chrono::seconds(1);
+    auto compiled = regexp::CompiledPattern::compile(ours, false);
+    ASSERT_NE(compiled, nullptr);
+    const MachineCodeAnswer expected = machineCodeAnswer(pcre, text);
+    ASSERT_FALSE(expected.cannotHold || expected.failed);
+    std::vector<regexp::GroupSpan> got;
+    const SearchStatus status = compiled->search(text, true, got, time);
+    if (status == SearchStatus::Ok)
+        EXPECT_EQ(describe(got), describe(expected.spans));
+    else
+        EXPECT_GT(expected.took * 2 * zv::test::kSanitizerSlowdown, time)
+            << "gave up (" << int(status) << ") where PCRE2 answers in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
+}
+
 }  // namespace
 
 }  // namespace zv::regexp::test
