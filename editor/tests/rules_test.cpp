@@ -430,6 +430,33 @@ TEST(FindTest, PatternsOfSeveralBranchesMatchAsPcre2Does)
     }
 }
 
+// A repeated group run over a line of 600,000 letters, its groups read for a replacement: answered as PCRE2
+// answers, not given up for memory.
+TEST(FindTest, ALongRunIsMatchedWithItsGroups)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("(a|b)*x"), QStringLiteral("ab").repeated(300000) + QStringLiteral("x")},
+        {QStringLiteral("(?:(\\d)|[a-z])*"), QStringLiteral("a1").repeated(300000)},
+        {QStringLiteral("(?:x(?=(y))|.)*"), QStringLiteral("xyz").repeated(200000)},
+    };
+    for (const auto& [pattern, line] : cases) {
+        const StringLines text(line + QStringLiteral("\nend"));
+        const MachineCodeAnswer expected = machineCodeAnswer(pattern, text);
+        std::vector<Match> matches;
+        const GiveUp why = findAll(text, pattern, FindOptions{true, true, false, true, true}, &matches);
+        if (why != GiveUp::None) {
+            EXPECT_TRUE(expected.took * 2 * zv::test::kSanitizerSlowdown > std::chrono::milliseconds(kSearchBudgetMs))
+                << pattern.toStdString() << " gave up (" << int(why) << ")";
+            continue;
+        }
+        ASSERT_EQ(matches.size(), expected.groups.size()) << pattern.toStdString();
+        for (size_t m = 0; m < matches.size(); ++m)
+            EXPECT_EQ(std::pair(matches[m].line, matches[m].groups),
+                      std::pair(expected.at[m].first, expected.groups[m]))
+                << pattern.toStdString();
+    }
+}
+
 QString crcOf(const QString& body)
 {
     return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper();

@@ -834,9 +834,13 @@ public:
             rc = call(watched, subject, length, from, options, data, context, budget, false);
         }
         if (rc >= 0 && groups && watched != withGroups) {
-            // The same match, found again from where it starts by the form with the captures.
+            // The same match, found again by the form with the captures by a search from where it starts, which
+            // tries there first: PCRE2 runs a search anchored when it is called (not when compiled) interpreted,
+            // seconds and a heap as large as the run on a long line. Anchored only should it find another.
             const size_t start = pcre2_get_ovector_pointer(data)[0];
-            rc = call(withGroups, subject, length, start, options | PCRE2_ANCHORED, data, context, budget, false);
+            rc = call(withGroups, subject, length, start, options, data, context, budget, false);
+            if (rc >= 0 && pcre2_get_ovector_pointer(data)[0] != start)
+                rc = call(withGroups, subject, length, start, options | PCRE2_ANCHORED, data, context, budget, false);
         }
         return rc == PCRE2_ERROR_CALLOUT ? PCRE2_ERROR_MATCHLIMIT : rc;
     }

@@ -344,6 +344,36 @@ TEST(PcreOracle, AThousandWordListIsSearchedAtThePaceOfMachineCode)
             << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
 }
 
+// A repeated group run over a line of 0.6 to 2 MB, its groups read: answered as PCRE2 answers, not given up for
+// memory.
+TEST(PcreOracle, ALongRunIsMatchedWithItsGroups)
+{
+    auto repeated = [](std::u16string_view s, size_t n) {
+        std::u16string r;
+        for (size_t i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    struct Case {
+        std::u16string ours, pcre, text;
+    };
+    const Case cases[] = {
+        {u"{(a|b)*}x", u"((?:a|b)*)x", repeated(u"ab", 300'000) + u"x"},
+        {u"\"{([^\"\\\\]|(\\\\.))*}\"", u"\"((?:[^\"\\\\]|\\\\.)*)\"", u"\"" + repeated(u"Ab\\\"x", 400'000) + u"\""},
+    };
+    for (const Case& c : cases) {
+        auto ours = regexp::CompiledPattern::compile(c.ours, false);
+        ASSERT_NE(ours, nullptr) << u8(c.ours);
+        const MachineCodeAnswer expected = machineCodeAnswer(c.pcre, c.text);
+        std::vector<regexp::GroupSpan> got;
+        const SearchStatus status = ours->search(c.text, true, got);
+        if (status == SearchStatus::Ok)
+            EXPECT_EQ(describe(got), describe(expected.spans)) << u8(c.ours);
+        else
+            EXPECT_GT(expected.took * 2 * zv::test::kSanitizerSlowdown, CompiledPattern::kSearchTime)
+                << u8(c.ours) << " gave up (" << int(status) << ")";
+    }
+}
+
 }  // namespace
 
 }  // namespace zv::regexp::test
