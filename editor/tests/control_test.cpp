@@ -978,6 +978,10 @@ TEST_F(EditorTest, ReplaceAllMatchesTheOriginalText)
         {"axxb",              "x*",      "-",   true,  "-a--b-",          4},
         {"ab\ncd\r\n",        "$",       ";",   true,  "ab;\ncd;\r\n;",    3},
         {"\U0001F600",        "(?=.)|$", "|",   true,  "|\U0001F600|",     2},
+        // Groups counted in the line's UTF-16 units after a character outside the BMP; an unset group is empty.
+        {"\U0001F600\u00e91 \u00e922", "(\u00e9)(\\d+)", "\\2\\1", true, "\U0001F6001\u00e9 22\u00e9", 2},
+        {"ab",                "(a)|b",   "[\\1]", true, "[a][]",          2},
+        {"a|b",               "a|b",     "<\\0>", true, "<a>|<b>",        2},
     };
     // clang-format on
     // However many matches, Replace All is one change of the text.

@@ -23,9 +23,9 @@
 // |                               | way), moves the rest of the search to the watched form, from that     |
 // |                               | position (from the call's start where "\\G" or "\\K" is in the    |
 // |                               | pattern), and ends nothing.                                           |
-// |                               | Both find matches without captures; the form with them, anchored at   |
-// |                               | a match's start, reads its groups. A pattern whose match depends on   |
-// |                               | its captures (a reference) keeps them in every form. Where            |
+// |                               | Both find matches without captures; the form with them, searching     |
+// |                               | from a match's start, reads its groups. A pattern whose match depends |
+// |                               | on its captures (a reference) keeps them in every form. Where         |
 // |                               | watchedPattern's text does not compile, the pattern is compiled with  |
 // |                               | PCRE2_AUTO_CALLOUT (a callout before every item: slower, as bounded). |
 // | a pattern too large to watch  | where neither fits PCRE2's compiled size, the pattern is kept as it   |
@@ -318,7 +318,7 @@ inline PatternParts readPattern(std::u16string_view pattern, size_t from)
                 atom = false;
             } else {
                 // "(*SKIP:NAME)" skips to a mark the matcher set on its way, which a search
-                // anchored at the match's start (to read its groups) would not set alike.
+                // from the match's start again (to read its groups) would not set alike.
                 if (pattern.substr(i, 7) == u"(*SKIP:") parts.refers = true;
                 i = through(pattern, i + 2, u')');
             }
