@@ -374,6 +374,76 @@ TEST(PcreOracle, ALongRunIsMatchedWithItsGroups)
     }
 }
 
+// Every match of a pattern, with its groups where captures, as PCRE2's interpreter runs it (callouts passed
+// over, steps bounded): "-" where it does not compile, "error" in it where a search gave up.
+std::string allMatches(std::u16string_view pattern, std::u16string_view text, bool captures)
+{
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF, &error,
+                                     &offset, nullptr);
+    if (!code) return "-";
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context, 100'000);
+    std::string out;
+    for (size_t from = 0; from <= text.size();) {
+        const int rc =
+            pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, data, context);
+        if (rc < 0) {
+            if (rc != PCRE2_ERROR_NOMATCH) out += "error";
+            break;
+        }
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+        for (uint32_t g = 0; g < (captures ? uint32_t(rc) : 1); ++g)
+            out += ov[2 * g] == PCRE2_UNSET ? std::string("unset ")
+                                            : std::to_string(ov[2 * g]) + "-" + std::to_string(ov[2 * g + 1]) + " ";
+        out += "; ";
+        from = ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+    }
+    pcre2_match_context_free(context);
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+    return out;
+}
+
+// The forms a pattern is searched by (a callout at each place it watches, several branches read as one group of
+// them, settings kept first) match as the pattern itself does, for patterns of several branches opened and
+// filled by settings, verbs, options, quotes, comments and recursions. ZV_WATCHED_CASES sets how many.
+TEST(PcreOracle, WatchedFormsMatchAsThePatternDoes)
+{
+    static const char* const kItems[] = {
+        "a",         "b",           "ab",        "(a)",     "(b|c)",     "a*",       "b+?",         "(?i)",
+        "(?x)",      " ",           "(*F)",      "(*FAIL)", "(*COMMIT)", "(*PRUNE)", "(*SKIP)",     "(*THEN)",
+        "(*ACCEPT)", "(*MARK:m)",   "(*SKIP:m)", "(*UTF)",  "(*CR)",     "(*UCP)",   "(*NOTEMPTY)", "\\E",
+        "\\Qa|\\E",  "(?#x|)",      "\\\\",      "\\K",     "\\G",       "^",        "$",           "(?=a)",
+        "(?<=b)",    "(?|(a)|(b))", "(?R)?",     "(?1)?",   "[|]",       "\\b",      "(?-i)",       "(?s)",
+        "."};
+    std::mt19937 rng(20261216);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    const size_t count = zv::test::fromEnvironment("ZV_WATCHED_CASES", 20000);
+    for (size_t i = 0; i < count; ++i) {
+        std::string pattern = pick(3) == 0 ? kItems[pick(std::size(kItems))] : "";
+        for (size_t branches = 2 + pick(3), b = 0; b < branches; ++b) {
+            if (b) pattern += "|";
+            for (size_t k = pick(4); k > 0; --k) pattern += kItems[pick(std::size(kItems))];
+        }
+        std::string text;
+        for (size_t k = pick(7); k > 0; --k) text += "abcAB \n"[pick(7)];
+        const std::u16string p(pattern.begin(), pattern.end()), t(text.begin(), text.end());
+        for (const bool captures : {true, false}) {
+            const std::string expected = allMatches(p, t, captures);
+            if (expected == "-" || expected.find("error") != expected.npos) break;
+            for (const bool shortRounds : {true, false}) {
+                // A form that does not compile is replaced by a slower one (BoundedPattern).
+                const std::string got = allMatches(zv::text::watchedPattern(p, captures, shortRounds), t, captures);
+                if (got != "-")
+                    ASSERT_EQ(got, expected) << pattern << " on \"" << text << "\" " << captures << shortRounds;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace zv::regexp::test
