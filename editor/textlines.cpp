@@ -45,6 +45,9 @@ class Pattern {
     // The interpreter's heap at the least, and at the most however long the line.
     static constexpr size_t kHeapLimitKiB = 64 * 1024;
     static constexpr size_t kMostHeapLimitKiB = 1024 * 1024;
+    // Frames a unit of the line may take: measured 2.4 for a repeated capturing group of one unit a round, its
+    // groups read ("(a|b)*x").
+    static constexpr size_t kFramesPerUnit = 4;
 
 public:
     Pattern(const QString& what, bool matchCase, const SearchBudget& budget)
@@ -83,8 +86,9 @@ public:
         const zv::text::BoundedPattern& code = valid ? *wellFormedCode_ : *code_;
         // Machine code, once, where its making fits in the time left.
         code.compileToMachineCode(budget_.deadline);
-        // The interpreter's heap as a run through this line may need: a frame at each place it may come back to.
-        const size_t heapKiB = code.frameSize() * (length + 1) * 2 / 1024;
+        // The interpreter's heap as a run through this line may need: a frame at each place it may come back to,
+        // up to kFramesPerUnit a unit (the interpreter takes over a long run whose machine code outgrew its stack).
+        const size_t heapKiB = code.frameSize() * (length + 1) * kFramesPerUnit / 1024;
         pcre2_set_heap_limit(context_, uint32_t(std::clamp(heapKiB, kHeapLimitKiB, kMostHeapLimitKiB)));
         const int rc = code.match(reinterpret_cast<PCRE2_SPTR>(line.utf16()), length, size_t(from),
                                   valid ? PCRE2_NO_UTF_CHECK : 0, data_, context_, budget_, groups != nullptr);

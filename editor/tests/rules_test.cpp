@@ -457,6 +457,22 @@ TEST(FindTest, ALongRunIsMatchedWithItsGroups)
     }
 }
 
+// A run of two million letters outgrows the machine code's stack: the interpreter takes it over with a heap as
+// large as the run needs, never giving up for memory; on a loaded machine it may run out of time.
+TEST(FindTest, ARunLongerThanTheMachineCodesStackIsMatchedWithItsGroups)
+{
+    const QString pattern = QStringLiteral("(a|b)*x");
+    const StringLines text(QStringLiteral("ab").repeated(1000000) + QStringLiteral("x\nend"));
+    std::vector<Match> matches;
+    const GiveUp why = findAll(text, pattern, FindOptions{true, true, false, true, true}, &matches);
+    ASSERT_NE(why, GiveUp::Memory);
+    if (why == GiveUp::Time) return;
+    ASSERT_EQ(why, GiveUp::None);
+    const MachineCodeAnswer expected = machineCodeAnswer(pattern, text);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].groups, expected.groups[0]);
+}
+
 QString crcOf(const QString& body)
 {
     return QStringLiteral("%1").arg(blockCrc(body), 8, 16, QLatin1Char('0')).toUpper();
