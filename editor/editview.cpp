@@ -420,6 +420,8 @@ void EditView::warnStopped(const QString& what, GiveUp why)
         reason = QStringLiteral("the pattern needs more memory than it may have on this text");
     else if (why == GiveUp::TooLarge)
         reason = QStringLiteral("the pattern is too large to search within a time limit");
+    else if (why == GiveUp::Error)
+        reason = QStringLiteral("the matcher stopped with an error on this text");
     else if (why == GiveUp::Invalid)
         reason = QStringLiteral("the pattern is not valid: %1").arg(regexError(what, st.matchCase));
     warn(QStringLiteral("The search for '%1' was stopped: %2.").arg(shown(what), reason));

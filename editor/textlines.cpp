@@ -95,7 +95,8 @@ public:
         if (rc == PCRE2_ERROR_MATCHLIMIT) return GiveUp::Time;
         if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) return GiveUp::Memory;
         if (rc == zv::text::kErrorTooLargeToWatch) return GiveUp::TooLarge;
-        if (rc < 0) return GiveUp::None;
+        if (rc == PCRE2_ERROR_NOMATCH) return GiveUp::None;
+        if (rc < 0) return GiveUp::Error;
         *found = true;
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
         *start = int(v[0]);

@@ -49,6 +49,7 @@ enum class GiveUp {
     Memory,    // the matcher needed more memory than it may have
     TooLarge,  // no form of the pattern that keeps the search's time fits the matcher
     Invalid,   // the regular expression does not compile (regexError says why)
+    Error,     // the matcher stopped with an error of its own (a recursion that loops)
 };
 
 struct Match {

@@ -1051,6 +1051,8 @@ TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
          {"the pattern is too large to search within a time limit"}},
         // One that does not compile: the matcher's own words.
         {QStringLiteral("abab\nab"), "a(b", {"the pattern is not valid: missing closing parenthesis at character 3"}},
+        // One PCRE2 stops with an error of its own while searching (a recursion that loops).
+        {QStringLiteral("abab\nab"), "(?R)", {"the matcher stopped with an error on this text"}},
     };
     for (const Case& c : cases) {
         setText(e, c.text);

@@ -187,7 +187,9 @@ TEST(FindTest, AStringAsLongAsItsLineIsMatched)
             << groups;
         ASSERT_EQ(matches.size(), 3u) << groups;
         EXPECT_EQ(std::pair(matches[1].line, matches[1].length), std::pair(1, 400000 + 26)) << groups;
-        if (groups) EXPECT_EQ(matches[1].groups[1].second, 400000 + 24);
+        if (groups) {
+            EXPECT_EQ(matches[1].groups[1].second, 400000 + 24);
+        }
     }
 }
 
@@ -212,6 +214,9 @@ TEST(FindTest, PatternsTheMatcherCannotSearchSayWhy)
         EXPECT_EQ(findText(text, tooLarge, 0, 0, 0, -1, regex).gaveUp, GiveUp::TooLarge) << tooLarge.size();
         EXPECT_EQ(findAll(text, tooLarge, regex, &matches), GiveUp::TooLarge) << tooLarge.size();
     }
+    // A recursion that loops, which PCRE2 stops with an error of its own: said, not taken for no match.
+    EXPECT_EQ(findText(text, QStringLiteral("(?R)"), 0, 0, 0, -1, regex).gaveUp, GiveUp::Error);
+    EXPECT_EQ(findAll(text, QStringLiteral("x|(?R)"), regex, &matches), GiveUp::Error);
     for (const bool groups : {false, true}) {
         m = findText(text, QStringLiteral("(a(*SKIP:n)b|ac)"), 0, 0, 0, -1,
                      FindOptions{true, true, false, true, groups});
