@@ -400,12 +400,12 @@ bool EditView::findNext()
             if (start == end) emptyFoundAt_ = start;
             return true;
         }
-        warn(QStringLiteral("Finished searching for '%1'.").arg(what));
+        warn(QStringLiteral("Finished searching for '%1'.").arg(shown(what)));
         return false;
     }
     warn((st.fromReplace ? QStringLiteral("Finished searching for '%1'.")
                          : QStringLiteral("Cannot find the string '%1'."))
-             .arg(what));
+             .arg(shown(what)));
     lastSearch_.clear();
     found_ = false;
     SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
@@ -414,12 +414,28 @@ bool EditView::findNext()
 
 void EditView::warnStopped(const QString& what, GiveUp why)
 {
+    const FindReplaceState& st = FindReplaceState::forThisThread();
     QString reason = QStringLiteral("the pattern takes too long on this text");
     if (why == GiveUp::Memory)
         reason = QStringLiteral("the pattern needs more memory than it may have on this text");
     else if (why == GiveUp::TooLarge)
         reason = QStringLiteral("the pattern is too large to search within a time limit");
-    warn(QStringLiteral("The search for '%1' was stopped: %2.").arg(what, reason));
+    else if (why == GiveUp::Error)
+        reason = QStringLiteral("the matcher stopped with an error on this text");
+    else if (why == GiveUp::Invalid)
+        reason = QStringLiteral("the pattern is not valid: %1").arg(regexError(what, st.matchCase));
+    warn(QStringLiteral("The search for '%1' was stopped: %2.").arg(shown(what), reason));
+}
+
+QString EditView::shown(const QString& what)
+{
+    // A message box as wide as its longest line: a pattern of thousands of letters would push the
+    // reason and the box's button off the screen.
+    constexpr qsizetype kShownLetters = 80;
+    if (what.size() <= kShownLetters) return what;
+    qsizetype cut = kShownLetters;
+    if (what[cut - 1].isHighSurrogate()) --cut;
+    return what.left(cut) + QChar(0x2026);
 }
 
 QString EditView::replacementFor(const Match& m) const
@@ -437,7 +453,7 @@ void EditView::replaceCurrent()
         // lookarounds see what stands around it.
         const auto [line, column] = lineColumnOf(SendScintilla(SCI_GETSELECTIONSTART));
         const auto [endLine, endColumn] = lineColumnOf(SendScintilla(SCI_GETSELECTIONEND));
-        const FindOptions o{true, st.matchCase, false, st.regex};
+        const FindOptions o{true, st.matchCase, false, st.regex, st.regex && replacementNamesGroups(st.replaceText)};
         Match m = endLine == line ? findText(lines_, st.findText, line, column, line, -1, o) : Match{};
         if (m.gaveUp != GiveUp::None) {
             warnStopped(st.findText, m.gaveUp);
@@ -460,13 +476,15 @@ int EditView::replaceAll()
     // the last, so that the places of the others stay): a match never sees what an
     // earlier replacement wrote.
     std::vector<Match> matches;
-    const GiveUp why = findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex}, &matches);
+    const bool groups = st.regex && replacementNamesGroups(st.replaceText);
+    const GiveUp why =
+        findAll(lines_, st.findText, FindOptions{true, st.matchCase, st.wholeWord, st.regex, groups}, &matches);
     if (why != GiveUp::None) {
         warnStopped(st.findText, why);
         return 0;
     }
     if (matches.empty()) {
-        warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
+        warn(QStringLiteral("Cannot find the string '%1'.").arg(shown(st.findText)));
         return 0;
     }
     // One edit of the lines that hold matches, written in one pass: linear in the
@@ -545,7 +563,7 @@ int EditView::markAll()
     if (why != GiveUp::None)
         warnStopped(st.findText, why);
     else if (matches.empty())
-        warn(QStringLiteral("Cannot find the string '%1'.").arg(st.findText));
+        warn(QStringLiteral("Cannot find the string '%1'.").arg(shown(st.findText)));
     return int(matches.size());
 }
 

@@ -124,6 +124,8 @@ private:
     void warn(const QString& text);
     // Tells the user that the search for what gave up, and why.
     void warnStopped(const QString& what, GiveUp why);
+    // What a message shows of the searched text: its start, where it is long.
+    static QString shown(const QString& what);
     QString replacementFor(const Match& m) const;
     // The characters that end the line (CR LF, LF, CR or none).
     QString lineEndOf(int line) const;

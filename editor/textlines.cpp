@@ -1,5 +1,6 @@
 #include "textlines.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -34,15 +35,25 @@ bool wholeWordAt(const QString& line, int column, int length)
     return before && after;
 }
 
+// The options the editor compiles a regular expression with.
+uint32_t regexOptions(bool matchCase) { return PCRE2_UTF | (matchCase ? 0 : PCRE2_CASELESS); }
+
+std::u16string_view utf16(const QString& s) { return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())}; }
+
 // A compiled regular expression, run within the search's budget.
 class Pattern {
-    static constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+    // The interpreter's heap at the least, and at the most however long the line.
+    static constexpr size_t kHeapLimitKiB = 64 * 1024;
+    static constexpr size_t kMostHeapLimitKiB = 1024 * 1024;
+    // Frames a unit of the line may take: measured 2.4 for a repeated capturing group of one unit a round, its
+    // groups read ("(a|b)*x").
+    static constexpr size_t kFramesPerUnit = 4;
 
 public:
     Pattern(const QString& what, bool matchCase, const SearchBudget& budget)
     {
         budget_.deadline = budget.deadline;
-        const uint32_t options = PCRE2_UTF | (matchCase ? 0 : PCRE2_CASELESS);
+        const uint32_t options = regexOptions(matchCase);
         // A line with a lone surrogate is searched by a form that lets such a unit match
         // nothing, which checks the rest of the line at every call; a well-formed line
         // (nearly all) by one told not to check it again.
@@ -53,7 +64,6 @@ public:
         context_ = pcre2_match_context_create(nullptr);
         if (!context_) return;
         zv::text::prepareMatchContext(context_);
-        pcre2_set_heap_limit(context_, kHeapLimitKiB);
     }
     ~Pattern()
     {
@@ -67,18 +77,26 @@ public:
     // The first match starting at or after from: *found tells whether there is one;
     // answers why the search gave up (None: it did not).
     // valid: the line is well-formed UTF-16 (wellFormed), checked once for all its searches.
+    // groups: null where the search need not read them.
     GiveUp match(const QString& line, bool valid, int from, bool* found, int* start, int* end,
                  std::vector<std::pair<int, int>>* groups) const
     {
         *found = false;
         const size_t length = size_t(line.size());
         const zv::text::BoundedPattern& code = valid ? *wellFormedCode_ : *code_;
+        // Machine code, once, where its making fits in the time left.
+        code.compileToMachineCode(budget_.deadline);
+        // The interpreter's heap as a run through this line may need: a frame at each place it may come back to,
+        // up to kFramesPerUnit a unit (the interpreter takes over a long run whose machine code outgrew its stack).
+        const size_t heapKiB = code.frameSize() * (length + 1) * kFramesPerUnit / 1024;
+        pcre2_set_heap_limit(context_, uint32_t(std::clamp(heapKiB, kHeapLimitKiB, kMostHeapLimitKiB)));
         const int rc = code.match(reinterpret_cast<PCRE2_SPTR>(line.utf16()), length, size_t(from),
                                   valid ? PCRE2_NO_UTF_CHECK : 0, data_, context_, budget_, groups != nullptr);
         if (rc == PCRE2_ERROR_MATCHLIMIT) return GiveUp::Time;
         if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) return GiveUp::Memory;
         if (rc == zv::text::kErrorTooLargeToWatch) return GiveUp::TooLarge;
-        if (rc < 0) return GiveUp::None;
+        if (rc == PCRE2_ERROR_NOMATCH) return GiveUp::None;
+        if (rc < 0) return GiveUp::Error;
         *found = true;
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
         *start = int(v[0]);
@@ -100,10 +118,9 @@ private:
     // The forms whose callouts keep the search's deadline (boundedmatch.h).
     static std::unique_ptr<zv::text::BoundedPattern> compile(const QString& what, uint32_t options)
     {
-        const std::u16string_view text(reinterpret_cast<const char16_t*>(what.utf16()), size_t(what.size()));
         int error = 0;
         PCRE2_SIZE offset = 0;
-        return zv::text::BoundedPattern::compile(text, options, nullptr, &error, &offset);
+        return zv::text::BoundedPattern::compile(utf16(what), options, nullptr, &error, &offset);
     }
 
     std::unique_ptr<zv::text::BoundedPattern> code_;
@@ -147,7 +164,7 @@ GiveUp matchesOnLine(const QString& line, const QString& what, int from, int to,
         for (int c = std::max(from, 0); c < to && c <= line.size();) {
             int start = 0, end = 0;
             bool found = false;
-            const GiveUp gaveUp = re->match(line, valid, c, &found, &start, &end, &groups);
+            const GiveUp gaveUp = re->match(line, valid, c, &found, &start, &end, o.groups ? &groups : nullptr);
             if (gaveUp != GiveUp::None) return gaveUp;
             if (!found || start >= to) return GiveUp::None;
             const int length = end - start;
@@ -182,7 +199,11 @@ Match findText(const TextLines& text, const QString& what, int line, int column,
     std::optional<Pattern> re;
     if (o.regex) {
         re.emplace(what, o.matchCase, *budget);
-        if (!re->isValid()) return {};
+        if (!re->isValid()) {
+            Match invalid;
+            invalid.gaveUp = GiveUp::Invalid;
+            return invalid;
+        }
     }
     auto timeIsUp = [&] { return re && std::chrono::steady_clock::now() > budget->deadline; };
     auto gaveUp = [](GiveUp why) {
@@ -234,7 +255,7 @@ GiveUp findAll(const TextLines& text, const QString& what, const FindOptions& op
     std::optional<Pattern> re;
     if (options.regex) {
         re.emplace(what, options.matchCase, budget);
-        if (!re->isValid()) return GiveUp::None;
+        if (!re->isValid()) return GiveUp::Invalid;
     }
     const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // Each line is read once and searched from the end of each match (one character
@@ -248,7 +269,7 @@ GiveUp findAll(const TextLines& text, const QString& what, const FindOptions& op
             int start = c, end = c;
             if (re) {
                 bool found = false;
-                const GiveUp why = re->match(s, valid, c, &found, &start, &end, &groups);
+                const GiveUp why = re->match(s, valid, c, &found, &start, &end, options.groups ? &groups : nullptr);
                 if (why != GiveUp::None) return why;
                 if (!found) break;
             } else {
@@ -268,21 +289,63 @@ GiveUp findAll(const TextLines& text, const QString& what, const FindOptions& op
     return GiveUp::None;
 }
 
+namespace {
+
+// The group replacement names at i ("\\0".."\\9"), else -1.
+int groupNamedAt(const QString& replacement, int i)
+{
+    if (replacement[i] != QLatin1Char('\\') || i + 1 >= replacement.size()) return -1;
+    const char16_t next = replacement[i + 1].unicode();
+    return next >= u'0' && next <= u'9' ? int(next - u'0') : -1;
+}
+
+}  // namespace
+
 QString expandReplacement(const QString& replacement, const QString& line, const Match& match)
 {
     QString out;
     for (int i = 0; i < replacement.size(); ++i) {
-        const QChar c = replacement[i];
-        if (c == QLatin1Char('\\') && i + 1 < replacement.size() && replacement[i + 1].isDigit() &&
-            replacement[i + 1].unicode() < 128) {
-            const int g = replacement[++i].unicode() - '0';
+        const int g = groupNamedAt(replacement, i);
+        if (g == 0) {
+            out += line.mid(match.column, match.length);
+            ++i;
+        } else if (g > 0) {
             if (g < int(match.groups.size()) && match.groups[g].first >= 0)
                 out += line.mid(match.groups[g].first, match.groups[g].second);
-            continue;
+            ++i;
+        } else {
+            out += replacement[i];
         }
-        out += c;
     }
     return out;
+}
+
+bool replacementNamesGroups(const QString& replacement)
+{
+    for (int i = 0; i < replacement.size(); ++i) {
+        const int g = groupNamedAt(replacement, i);
+        if (g > 0) return true;
+        if (g == 0) ++i;
+    }
+    return false;
+}
+
+QString regexError(const QString& what, bool matchCase)
+{
+    const std::u16string_view text = utf16(what);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                     regexOptions(matchCase) | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+    if (code) {
+        pcre2_code_free(code);
+        return {};
+    }
+    PCRE2_UCHAR16 message[256];
+    const int n = pcre2_get_error_message(error, message, 256);
+    return QStringLiteral("%1 at character %2")
+        .arg(QString::fromUtf16(reinterpret_cast<const char16_t*>(message), std::max(n, 0)))
+        .arg(offset);
 }
 
 }  // namespace zv::editor

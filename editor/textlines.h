@@ -37,6 +37,9 @@ struct FindOptions {
     bool matchCase = false;
     bool wholeWord = false;
     bool regex = false;
+    // A regular expression's groups are read into each Match (a replacement names
+    // them): a search that reads none finds its matches quicker.
+    bool groups = false;
 };
 
 // Why a search of a regular expression gave up.
@@ -45,6 +48,8 @@ enum class GiveUp {
     Time,      // the pattern takes too long on the text (the search's time ran out)
     Memory,    // the matcher needed more memory than it may have
     TooLarge,  // no form of the pattern that keeps the search's time fits the matcher
+    Invalid,   // the regular expression does not compile (regexError says why)
+    Error,     // the matcher stopped with an error of its own (a recursion that loops)
 };
 
 struct Match {
@@ -71,8 +76,16 @@ public:
 };
 
 // The replacement of a regular expression's match: "\0".."\9" stand for the
-// match's groups (line is the line the groups count in); every other character as it stands.
+// match's groups (line is the line the groups count in; "\0" the match itself,
+// read without them); every other character as it stands.
 QString expandReplacement(const QString& replacement, const QString& line, const Match& match);
+
+// Whether replacement names a group of the match ("\1".."\9"), which its search must then read.
+bool replacementNamesGroups(const QString& replacement);
+
+// Why the regular expression what does not compile, in the matcher's own words
+// (with where); empty when it compiles.
+QString regexError(const QString& what, bool matchCase);
 
 // The characters that end a word for the kit's whole-word find.
 bool isWordDelimiter(QChar c);
@@ -80,7 +93,7 @@ bool isWordDelimiter(QChar c);
 // Forward: the first match starting at or after (line, column) that ends by
 // (endLine, endColumn); endColumn -1 is the end of endLine. Backward: the last
 // match starting before (line, column) and at or after (endLine, endColumn).
-// An empty text never matches; a bad regular expression matches nothing; a
+// An empty text never matches; a bad regular expression gives up (Invalid); a
 // regular expression's empty match (of "x*", "$") is a match of length 0. A
 // regular expression is searched for once per line from the start column (not
 // tried at every column), within the budget (a new one when none is given).

@@ -37,10 +37,16 @@ CompiledPattern::~CompiledPattern() = default;
 std::unique_ptr<CompiledPattern> CompiledPattern::compile(std::u16string_view pattern, bool ignoreCase,
                                                           std::string* error)
 {
-    auto parsed = parsePattern(pattern, error);
-    if (!parsed) return nullptr;
-
+    bool tooDeep = false;
+    auto parsed = parsePattern(pattern, error, &tooDeep);
     std::unique_ptr<CompiledPattern> self(new CompiledPattern());
+    if (!parsed) {
+        // Nested deeper than the parser goes: well formed, but too large to search, as every search says.
+        if (!tooDeep) return nullptr;
+        self->pcre_ = std::make_unique<Pcre>();
+        return self;
+    }
+
     self->translated_ = toPcre2(*parsed, ignoreCase);
     self->groups_ = parsed->captureCount;
     self->ignoreCase_ = ignoreCase;
@@ -72,8 +78,6 @@ std::unique_ptr<CompiledPattern> CompiledPattern::compile(std::u16string_view pa
     if (!p.context || !p.data) return nullptr;
     zv::text::prepareMatchContext(p.context);
     pcre2_set_heap_limit(p.context, kHeapLimitKiB);
-    // The compiled form is optional: without it the interpreter runs, with the same limits.
-    p.pattern->compileToMachineCode();
     return self;
 }
 
@@ -86,10 +90,13 @@ SearchStatus CompiledPattern::search(std::u16string_view text, bool global, std:
         subject = lowered_;
     }
     const Pcre& p = *pcre_;
+    if (!p.pattern) return SearchStatus::TooLarge;
     const size_t n = subject.size();
     // One deadline for the whole search, never later than the one its caller must keep.
     zv::text::MatchBudget budget;
     budget.deadline = std::min(deadline, zv::callDeadline());
+    // Machine code where its making fits in the time left: else the interpreter runs, with the same limits.
+    p.pattern->compileToMachineCode(budget.deadline);
 
     size_t base = 0;
     while (base <= n) {

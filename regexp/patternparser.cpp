@@ -109,6 +109,8 @@ public:
     }
 
     std::vector<const Node*> captures;  // by number; null while the group is still open
+    // Whether the first error was groups nested deeper than kMaxDepth.
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     bool atEnd() const { return i_ >= s_.size(); }
@@ -117,6 +119,11 @@ private:
     {
         if (error_.empty()) error_ = why;
         return nullptr;
+    }
+    std::nullptr_t failTooDeep()
+    {
+        if (error_.empty()) tooDeep_ = true;
+        return fail("nested too deeply");
     }
 
     // Items up to the end of the text or to `closer`, which is left for the caller.
@@ -160,7 +167,7 @@ private:
         if (atEnd()) return fail("missing atom");
         if (peek() == u'!') {
             ++i_;
-            if (++depth_ > kMaxDepth) return fail("nested too deeply");
+            if (++depth_ > kMaxDepth) return failTooDeep();
             auto inner = parseUnary();
             --depth_;
             return inner ? wrap(NodeKind::Not, std::move(inner)) : nullptr;
@@ -189,7 +196,7 @@ private:
         case u'(':
         case u'{': {
             ++i_;
-            if (++depth_ > kMaxDepth) return fail("nested too deeply");
+            if (++depth_ > kMaxDepth) return failTooDeep();
             int index = -1;
             if (c == u'{') {
                 index = p_.captureCount++;
@@ -292,6 +299,7 @@ private:
     size_t i_ = 0;
     int depth_ = 0;
     std::string error_;
+    bool tooDeep_ = false;
 };
 
 }  // namespace
@@ -339,11 +347,14 @@ bool canMatchEmptyWith(const Node& node, const std::vector<const Node*>& capture
     return canMatchEmptyIn(node, captures, visiting);
 }
 
-std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* error)
+std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* error, bool* tooDeep)
 {
     auto pattern = std::make_unique<Pattern>();
     Parser parser(text, *pattern);
-    if (!parser.run(error)) return nullptr;
+    if (!parser.run(error)) {
+        if (tooDeep) *tooDeep = parser.tooDeep();
+        return nullptr;
+    }
     pattern->captures = std::move(parser.captures);
     return pattern;
 }

@@ -51,8 +51,9 @@ struct Pattern {
     std::vector<const Node*> captures;  // the match groups by number, inside body
 };
 
-// Parses a pattern; null (with the reason in *error) when it is invalid.
-std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* error = nullptr);
+// Parses a pattern; null (with the reason in *error) when it is invalid, or
+// (*tooDeep set) when it nests groups deeper than the parser goes.
+std::unique_ptr<Pattern> parsePattern(std::u16string_view text, std::string* error = nullptr, bool* tooDeep = nullptr);
 
 // Whether a node can match the empty text.
 bool canMatchEmpty(const Node& node, const Pattern& pattern);

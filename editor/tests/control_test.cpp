@@ -978,6 +978,10 @@ TEST_F(EditorTest, ReplaceAllMatchesTheOriginalText)
         {"axxb",              "x*",      "-",   true,  "-a--b-",          4},
         {"ab\ncd\r\n",        "$",       ";",   true,  "ab;\ncd;\r\n;",    3},
         {"\U0001F600",        "(?=.)|$", "|",   true,  "|\U0001F600|",     2},
+        // Groups counted in the line's UTF-16 units after a character outside the BMP; an unset group is empty.
+        {"\U0001F600\u00e91 \u00e922", "(\u00e9)(\\d+)", "\\2\\1", true, "\U0001F6001\u00e9 22\u00e9", 2},
+        {"ab",                "(a)|b",   "[\\1]", true, "[a][]",          2},
+        {"a|b",               "a|b",     "<\\0>", true, "<a>|<b>",        2},
     };
     // clang-format on
     // However many matches, Replace All is one change of the text.
@@ -1041,6 +1045,14 @@ TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
         {QStringLiteral("abab\nab"),
          repeated("[ab]*", 3000),
          {"the pattern is too large to search within a time limit"}},
+        // One larger than the matcher holds at all, on a text full of what it matches: said the same.
+        {QString(200000, QLatin1Char('a')) + QStringLiteral("\nab"),
+         std::string(70000, 'a'),
+         {"the pattern is too large to search within a time limit"}},
+        // One that does not compile: the matcher's own words.
+        {QStringLiteral("abab\nab"), "a(b", {"the pattern is not valid: missing closing parenthesis at character 3"}},
+        // One PCRE2 stops with an error of its own while searching (a recursion that loops).
+        {QStringLiteral("abab\nab"), "(?R)", {"the matcher stopped with an error on this text"}},
     };
     for (const Case& c : cases) {
         setText(e, c.text);
@@ -1055,7 +1067,9 @@ TEST_F(EditorTest, APathologicalPatternStopsWithAMessage)
         EXPECT_LT(clock.elapsed(), kSearchBudgetMs + (zv::text::kDeadlineMargin * zv::test::kSanitizerSlowdown).count())
             << c.pattern;
         ASSERT_EQ(ui.calls().size(), 1u) << c.pattern;
-        const std::string prefix = "The search for '" + c.pattern + "' was stopped: ";
+        // The message shows the start of a long pattern: the reason and the box's button stay on the screen.
+        const std::string shown = c.pattern.size() <= 80 ? c.pattern : c.pattern.substr(0, 80) + "\u2026";
+        const std::string prefix = "The search for '" + shown + "' was stopped: ";
         std::vector<std::string> said;
         for (const std::string& why : c.said) said.push_back(prefix + why + ".");
         EXPECT_NE(std::find(said.begin(), said.end(), ui.calls()[0].text), said.end()) << ui.calls()[0].text;

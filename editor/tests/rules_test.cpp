@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <chrono>
 #include <zlib.h>
 
 #include <QCoreApplication>
@@ -14,8 +15,16 @@
 #include "configlexer.h"
 #include "editorrules.h"
 #include "languageconfig.h"
+#include "platform/testsupport/realisticpatterns.h"
+#include "platform/testsupport/sanitizer/slowdown.h"
 #include "platform/testsupport/testenv.h"
 #include "textlines.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include "platform/testsupport/pcre2oracle.h"
+#include "platform/text/boundedmatch.h"
 
 namespace zv::editor::test {
 namespace {
@@ -146,17 +155,81 @@ TEST(FindTest, RegularExpressionsRunOncePerLineWithinABudget)
     EXPECT_EQ(m.gaveUp, GiveUp::Time);
     // Groups of a match count in its line; lookbehind sees what stands before the start column.
     const StringLines code(QStringLiteral("$a = $bc;"));
-    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true});
+    const QString named = QStringLiteral("<\\2\\1\\9>");
+    ASSERT_TRUE(replacementNamesGroups(named));
+    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true, true});
     ASSERT_TRUE(m);
     EXPECT_EQ(std::pair(m.column, m.length), std::pair(6, 2));
-    EXPECT_EQ(expandReplacement(QStringLiteral("<\\2\\1\\9>"), code.line(0), m), "<cb>");
+    EXPECT_EQ(expandReplacement(named, code.line(0), m), "<cb>");
+    // A replacement that names no group but the match itself is written without them.
+    const QString whole = QStringLiteral("[\\0]\\\\0");
+    EXPECT_FALSE(replacementNamesGroups(whole));
+    m = findText(code, QStringLiteral("(?<=\\$)(\\w)(\\w*)"), 0, 2, 0, -1, FindOptions{true, false, false, true});
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m.groups.empty());
+    EXPECT_EQ(expandReplacement(whole, code.line(0), m), "[bc]\\bc");
+}
+
+// A string of 400 KB on one line (an embedded image) is matched by the textbook string pattern, with its
+// groups for a replacement too: the matcher's memory grows with the line it reads.
+TEST(FindTest, AStringAsLongAsItsLineIsMatched)
+{
+    QString page = QStringLiteral("echo \"a \\\"b\\\"\";\n<img src=\"data:image/png;base64,");
+    for (int i = 0; i < 400000; ++i)
+        page += QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i * 7 % 64]);
+    page += QStringLiteral("==\">\nprint(\"end\");");
+    const StringLines text(page);
+    for (const bool groups : {false, true}) {
+        std::vector<Match> matches;
+        ASSERT_EQ(findAll(text, QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""),
+                          FindOptions{true, true, false, true, groups}, &matches),
+                  GiveUp::None)
+            << groups;
+        ASSERT_EQ(matches.size(), 3u) << groups;
+        EXPECT_EQ(std::pair(matches[1].line, matches[1].length), std::pair(1, 400000 + 26)) << groups;
+        if (groups) {
+            EXPECT_EQ(matches[1].groups[1].second, 400000 + 24);
+        }
+    }
+}
+
+// What the matcher cannot search is said, each with its reason: a pattern that
+// does not compile (in the matcher's words), one larger or deeper than it holds
+// (as one too large to watch). A skip to a mark never set finds what PCRE2 finds.
+TEST(FindTest, PatternsTheMatcherCannotSearchSayWhy)
+{
+    const StringLines text(QStringLiteral("ac abab\nxx"));
+    const FindOptions regex{true, true, false, true};
+    Match m = findText(text, QStringLiteral("a("), 0, 0, 0, -1, regex);
+    EXPECT_EQ(m.gaveUp, GiveUp::Invalid);
+    EXPECT_EQ(regexError(QStringLiteral("a("), true), "missing closing parenthesis at character 2");
+    EXPECT_TRUE(regexError(QStringLiteral("a(b)"), true).isEmpty());
+    std::vector<Match> matches;
+    EXPECT_EQ(findAll(text, QStringLiteral("[b-a]"), regex, &matches), GiveUp::Invalid);
+    QString nested;
+    for (int i = 0; i < 300; ++i) nested += QStringLiteral("(?:a");
+    for (int i = 0; i < 300; ++i) nested += QLatin1Char(')');
+    for (const QString& tooLarge :
+         {QString(70000, QLatin1Char('a')), QStringLiteral("(?:b|a)").repeated(5000), nested}) {
+        EXPECT_EQ(findText(text, tooLarge, 0, 0, 0, -1, regex).gaveUp, GiveUp::TooLarge) << tooLarge.size();
+        EXPECT_EQ(findAll(text, tooLarge, regex, &matches), GiveUp::TooLarge) << tooLarge.size();
+    }
+    // A recursion that loops, which PCRE2 stops with an error of its own: said, not taken for no match.
+    EXPECT_EQ(findText(text, QStringLiteral("(?R)"), 0, 0, 0, -1, regex).gaveUp, GiveUp::Error);
+    EXPECT_EQ(findAll(text, QStringLiteral("x|(?R)"), regex, &matches), GiveUp::Error);
+    for (const bool groups : {false, true}) {
+        m = findText(text, QStringLiteral("(a(*SKIP:n)b|ac)"), 0, 0, 0, -1,
+                     FindOptions{true, true, false, true, groups});
+        ASSERT_TRUE(m) << groups;
+        EXPECT_EQ(std::pair(m.column, m.length), std::pair(0, 2)) << groups;
+    }
 }
 
 // One budget for the whole search: a line whose every start position backtracks
-// a long time (about 0.2 s each here) stops the search, not each position.
+// a long time (seconds each here, in machine code too) stops the search, not each position.
 TEST(FindTest, OneTimeBudgetCoversEveryPositionOfALine)
 {
-    const StringLines text(QStringLiteral("// ") + QString(1000, QLatin1Char('a')) + QStringLiteral("\nab"));
+    const StringLines text(QStringLiteral("// ") + QString(3000, QLatin1Char('a')) + QStringLiteral("\nab"));
     QElapsedTimer clock;
     clock.start();
     Match m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 0, 1, -1, FindOptions{true, false, false, true});
@@ -164,7 +237,7 @@ TEST(FindTest, OneTimeBudgetCoversEveryPositionOfALine)
     EXPECT_EQ(m.gaveUp, GiveUp::Time);
     // Backward as well.
     clock.restart();
-    m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 1003, 0, 0, FindOptions{false, false, false, true});
+    m = findText(text, QStringLiteral("a*a*a*[bc]"), 0, 3003, 0, 0, FindOptions{false, false, false, true});
     EXPECT_LT(clock.elapsed(), kSearchBudgetMs + 1500);
     EXPECT_EQ(m.gaveUp, GiveUp::Time);
 }
@@ -220,6 +293,189 @@ TEST(FindTest, ALongLineIsSearchedWholeWithinTheBudget)
     std::vector<int> at;
     for (const Match& m : matches) at.push_back(m.column);
     EXPECT_EQ(at, (std::vector<int>{0, 3, 7}));
+}
+
+// PCRE2's own answer for the editor's whole search (each line from its start, each match searched for from the
+// end of the one before, one character further after an empty one), in machine code, with the time it took;
+// cannotHold where PCRE2 refuses the pattern as too large, failed where its search gave up.
+struct MachineCodeAnswer {
+    std::vector<std::pair<int, int>> at;                   // line, column
+    std::vector<std::vector<std::pair<int, int>>> groups;  // each match's groups: start, length (-1: unset)
+    std::chrono::steady_clock::duration took{};
+    bool cannotHold = false;
+    bool failed = false;
+};
+
+MachineCodeAnswer machineCodeAnswer(const QString& pattern, const StringLines& text)
+{
+    MachineCodeAnswer answer;
+    const auto began = std::chrono::steady_clock::now();
+    zv::test::Pcre2Oracle pcre2(
+        std::u16string_view(reinterpret_cast<const char16_t*>(pattern.utf16()), size_t(pattern.size())), PCRE2_UTF);
+    if (!pcre2.compiled()) {
+        EXPECT_TRUE(zv::text::tooLargeForPcre2(pcre2.error())) << "PCRE2 refused " << pattern.left(200).toStdString();
+        answer.cannotHold = true;
+        return answer;
+    }
+    for (int l = 0; l < text.lineCount() && !answer.failed; ++l) {
+        const QString line = text.line(l);
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.utf16()), size_t(line.size()));
+        for (size_t c = 0; c <= units.size();) {
+            const int rc = pcre2.match(units, c);
+            if (rc == PCRE2_ERROR_NOMATCH) break;
+            if (rc < 0) {
+                answer.failed = true;
+                break;
+            }
+            const PCRE2_SIZE* v = pcre2.offsets();
+            answer.at.emplace_back(l, int(v[0]));
+            std::vector<std::pair<int, int>> groups;
+            for (uint32_t g = 0; g < pcre2.pairs(); ++g)
+                groups.emplace_back(v[2 * g] == PCRE2_UNSET ? std::pair(-1, 0)
+                                                            : std::pair(int(v[2 * g]), int(v[2 * g + 1] - v[2 * g])));
+            answer.groups.push_back(std::move(groups));
+            c = v[1] > v[0] ? v[1] : v[0] + 1;
+        }
+    }
+    answer.took = std::chrono::steady_clock::now() - began;
+    return answer;
+}
+
+// The patterns people search with (word lists of up to 5,000 words with and without \b and groups, strings,
+// comments, runs of a repeated group, verbs) on prose, code and long lines, through Mark All's search, Replace
+// All's (with groups) and Find Next's: the editor answers what PCRE2's machine code answers, and gives up only
+// where that takes longer than the search's time too, or cannot hold the pattern: then saying so.
+TEST(FindTest, RealisticPatternsMatchAsPcre2Does)
+{
+    zv::test::RealisticPatterns gen(20261217);
+    const size_t largest = zv::test::RealisticPatterns::largestText(192 * 1024);
+    const size_t count = zv::test::RealisticPatterns::count(48);
+    for (size_t i = 0; i < count; ++i) {
+        const zv::test::RealisticPattern p = gen.pattern();
+        const std::u16string t = gen.text(1024 + size_t(gen.pick(int(largest))));
+        const StringLines text(QString::fromUtf16(t.data(), qsizetype(t.size())));
+        const QString pattern = QString::fromUtf16(p.pcre.data(), qsizetype(p.pcre.size()));
+        const std::string what =
+            p.kind + " on " + std::to_string(t.size()) + " units: " + pattern.left(200).toStdString();
+        const MachineCodeAnswer expected = machineCodeAnswer(pattern, text);
+        const bool groups = i % 2 == 1;
+        std::vector<Match> matches;
+        const GiveUp why = findAll(text, pattern, FindOptions{true, true, false, true, groups}, &matches);
+        const Match first =
+            findText(text, pattern, 0, 0, text.lineCount() - 1, -1, FindOptions{true, true, false, true});
+        if (expected.cannotHold) {
+            EXPECT_EQ(why, GiveUp::TooLarge) << what;
+            EXPECT_EQ(first.gaveUp, GiveUp::TooLarge) << what;
+            continue;
+        }
+        if (why != GiveUp::None) {
+            // Where PCRE2 itself takes half the time or more, a loaded machine may take the rest; a build with a
+            // sanitizer checks our own code, not PCRE2's machine code.
+            EXPECT_TRUE(expected.failed ||
+                        expected.took * 2 * zv::test::kSanitizerSlowdown > std::chrono::milliseconds(kSearchBudgetMs))
+                << what << " gave up (" << int(why) << ") where PCRE2 answers in "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
+            continue;
+        }
+        std::vector<std::pair<int, int>> at;
+        for (const Match& m : matches) at.emplace_back(m.line, m.column);
+        ASSERT_EQ(at, expected.at) << what;
+        if (groups) {
+            for (size_t m = 0; m < matches.size(); ++m) ASSERT_EQ(matches[m].groups, expected.groups[m]) << what;
+        }
+        if (first.gaveUp == GiveUp::None) {
+            EXPECT_EQ(first ? std::pair(first.line, first.column) : std::pair(-1, -1),
+                      expected.at.empty() ? std::pair(-1, -1) : expected.at.front())
+                << what;
+        }
+    }
+}
+
+// A pattern of several branches is searched as one group of them: what opens it (a setting, a verb that steers
+// backtracking, an option, a comment, a quote, a recursion) keeps its meaning, as PCRE2 reads the pattern itself.
+TEST(FindTest, PatternsOfSeveralBranchesMatchAsPcre2Does)
+{
+    // clang-format off
+    const std::pair<const char*, const char*> cases[] = {
+        {"(*FAIL)a|b",             "ab b"},
+        {"(*F)a|b",                "ab"},
+        {"(*COMMIT)a|b",           "b a"},
+        {"(*PRUNE)a|b",            "ba"},
+        {"(*SKIP)a|b",             "bab"},
+        {"(*THEN)a|b",             "ba"},
+        {"(*ACCEPT)a|b",           "ab"},
+        {"(*UTF)(*FAIL)|a",        "a"},
+        {"(*CRLF)(*SKIP)a|b",      "b"},
+        {"(*UCP)(*LIMIT_MATCH=100000)\\w+|-", "\u00e9t\u00e9-x"},
+        {"(*NOTEMPTY)a*|b",        "aab"},
+        {"(?i)a|B",                "AbB"},
+        {"a|(?i)b|c",              "BC"},
+        {"(?x) a | b # a comment", "a b"},
+        {"a|b\\E",               "ab"},
+        {"a|b\\Q)|c",            "b)c"},
+        {"a|b(?#c)",               "ab"},
+        {"a|b\\\\",            "ab\\"},
+        {"(?|(a)|(b))\\1|c",     "aabbc"},
+        {"a(?R)?b|c",              "aacbb"},
+        {"\\Ka|b",               "ab"},
+    };
+    // clang-format on
+    for (const auto& [pattern, subject] : cases) {
+        const QString what = QString::fromUtf8(pattern);
+        const StringLines text(QString::fromUtf8(subject));
+        const MachineCodeAnswer expected = machineCodeAnswer(what, text);
+        for (const bool groups : {false, true}) {
+            std::vector<Match> matches;
+            ASSERT_EQ(findAll(text, what, FindOptions{true, true, false, true, groups}, &matches), GiveUp::None)
+                << pattern;
+            std::vector<std::pair<int, int>> at;
+            for (const Match& m : matches) at.emplace_back(m.line, m.column);
+            EXPECT_EQ(at, expected.at) << pattern << " groups " << groups;
+        }
+    }
+}
+
+// A repeated group run over a line of 600,000 letters, its groups read for a replacement: answered as PCRE2
+// answers, not given up for memory.
+TEST(FindTest, ALongRunIsMatchedWithItsGroups)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("(a|b)*x"), QStringLiteral("ab").repeated(300000) + QStringLiteral("x")},
+        {QStringLiteral("(?:(\\d)|[a-z])*"), QStringLiteral("a1").repeated(300000)},
+        {QStringLiteral("(?:x(?=(y))|.)*"), QStringLiteral("xyz").repeated(200000)},
+    };
+    for (const auto& [pattern, line] : cases) {
+        const StringLines text(line + QStringLiteral("\nend"));
+        const MachineCodeAnswer expected = machineCodeAnswer(pattern, text);
+        std::vector<Match> matches;
+        const GiveUp why = findAll(text, pattern, FindOptions{true, true, false, true, true}, &matches);
+        if (why != GiveUp::None) {
+            EXPECT_TRUE(expected.took * 2 * zv::test::kSanitizerSlowdown > std::chrono::milliseconds(kSearchBudgetMs))
+                << pattern.toStdString() << " gave up (" << int(why) << ")";
+            continue;
+        }
+        ASSERT_EQ(matches.size(), expected.groups.size()) << pattern.toStdString();
+        for (size_t m = 0; m < matches.size(); ++m)
+            EXPECT_EQ(std::pair(matches[m].line, matches[m].groups),
+                      std::pair(expected.at[m].first, expected.groups[m]))
+                << pattern.toStdString();
+    }
+}
+
+// A run of two million letters outgrows the machine code's stack: the interpreter takes it over with a heap as
+// large as the run needs, never giving up for memory; on a loaded machine it may run out of time.
+TEST(FindTest, ARunLongerThanTheMachineCodesStackIsMatchedWithItsGroups)
+{
+    const QString pattern = QStringLiteral("(a|b)*x");
+    const StringLines text(QStringLiteral("ab").repeated(1000000) + QStringLiteral("x\nend"));
+    std::vector<Match> matches;
+    const GiveUp why = findAll(text, pattern, FindOptions{true, true, false, true, true}, &matches);
+    ASSERT_NE(why, GiveUp::Memory);
+    if (why == GiveUp::Time) return;
+    ASSERT_EQ(why, GiveUp::None);
+    const MachineCodeAnswer expected = machineCodeAnswer(pattern, text);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].groups, expected.groups[0]);
 }
 
 QString crcOf(const QString& body)

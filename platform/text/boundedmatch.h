@@ -23,18 +23,20 @@
 // |                               | way), moves the rest of the search to the watched form, from that     |
 // |                               | position (from the call's start where "\\G" or "\\K" is in the    |
 // |                               | pattern), and ends nothing.                                           |
-// |                               | Both find matches without captures; the form with them, anchored at   |
-// |                               | a match's start, reads its groups. A pattern whose match depends on   |
-// |                               | its captures (a reference) keeps them in every form. Where            |
+// |                               | Both find matches without captures; the form with them, searching     |
+// |                               | from a match's start, reads its groups. A pattern whose match depends |
+// |                               | on its captures (a reference) keeps them in every form. Where         |
 // |                               | watchedPattern's text does not compile, the pattern is compiled with  |
 // |                               | PCRE2_AUTO_CALLOUT (a callout before every item: slower, as bounded). |
 // | a pattern too large to watch  | where neither fits PCRE2's compiled size, the pattern is kept as it   |
 // |                               | is: a search with a deadline gives up at once, saying so              |
-// |                               | (kErrorTooLargeToWatch), one without searches it.                     |
+// |                               | (kErrorTooLargeToWatch), one without searches it. A pattern PCRE2     |
+// |                               | cannot hold at all (tooLargeForPcre2: its size, its nesting limits,   |
+// |                               | its parser's depth) gives up so at every search.                      |
 // | the compile                   | before the search, in its caller's deadline: a few compiles of the    |
-// |                               | pattern; machine code only for a pattern that branches at             |
-// |                               | kMachineCodeBranchings places and is kMachineCodeLength long at the   |
-// |                               | most, whose making takes milliseconds; another runs interpreted.      |
+// |                               | pattern; machine code for each form whose making, measured by what    |
+// |                               | its compile took (kMachineCodeCostRatio), fits in the time left       |
+// |                               | (compileToMachineCode); a form without runs interpreted.              |
 // | what each give-up says        | PCRE2_ERROR_MATCHLIMIT: the deadline passed ("takes too long").       |
 // |                               | PCRE2_ERROR_HEAPLIMIT or PCRE2_ERROR_NOMEMORY: the interpreter needed |
 // |                               | more memory than its context allows ("needs more memory").            |
@@ -95,7 +97,7 @@ inline constexpr size_t kCodeUnitsPerCallout = 1024;
 // limit, whose new pages are faulted in, tens of milliseconds, and up to 0.8 s on
 // a machine loaded three times over), a tick of the coarse clock (up to 10 ms),
 // the pattern's compile when the deadline passed before it ended (a few
-// compiles, kMachineCodeBranchings), and the scheduler's delays. Measured: 8 to
+// compiles, each of tens of milliseconds at the most), and the scheduler's delays. Measured: 8 to
 // 51 ms on texts of 0.2 to 2 MB on a machine loaded nearly three times over; a
 // script's whole run, its compile and the engine's stop counted, up to 310 ms,
 // and a run to the memory limit up to 770 ms, on one loaded three times over.
@@ -219,7 +221,7 @@ struct PatternParts {
     // The openings of its capturing groups ("(", "(?<name>"): from, to.
     std::vector<std::pair<size_t, size_t>> captures;
     // Whether what it matches may depend on its captures or on where a call
-    // starts: a reference, a condition, "\\K", "\\G".
+    // starts: a reference, a condition, "\\K", "\\G", a skip to a named mark.
     bool refers = false;
     // Whether a search handed to another form resumes from the call's start:
     // "\\G" holds only there, and "\\K" moves the start a callout reads.
@@ -315,6 +317,9 @@ inline PatternParts readPattern(std::u16string_view pattern, size_t from)
                 i = open(PatternGroup::Assertion, i, through(pattern, i + 2, u':'));
                 atom = false;
             } else {
+                // "(*SKIP:NAME)" skips to a mark the matcher set on its way, which a search
+                // from the match's start again (to read its groups) would not set alike.
+                if (pattern.substr(i, 7) == u"(*SKIP:") parts.refers = true;
                 i = through(pattern, i + 2, u')');
             }
         } else if (c == u'(' && next == u'?') {
@@ -419,22 +424,86 @@ inline constexpr size_t kCheapRoundLength = 48;
 // optimisations for captures a callout could read). Without shortRounds, no
 // callout follows a short repeated group: the rounds of such groups are left to
 // the match limit (BoundedPattern), nor at each of their rounds. Settings that must open a pattern ("(*UTF)")
-// stay first.
-inline std::u16string watchedPattern(std::u16string_view pattern, bool captures = true, bool shortRounds = true)
+// stay first. A pattern of several branches is read as one group of them
+// ("a|b" as "(?:a|b)", which matches alike): one callout where every start
+// position passes instead of one at each branch, which for thousands of
+// branches would outgrow what PCRE2 holds.
+inline std::u16string watchedPattern(std::u16string_view pattern, bool captures = true, bool shortRounds = true);
+
+namespace detail {
+
+// The length of the settings that must open pattern ("(*UTF)(*CRLF)"). A
+// verb that steers backtracking ("(*FAIL)", "(*COMMIT)") is part of the first
+// branch, not a setting: only the names PCRE2 reads as settings count (one it
+// adds later is left in place, where its form fails to compile and a slower
+// one serves).
+inline size_t settingsLength(std::u16string_view pattern)
+{
+    static constexpr std::u16string_view kSettings[] = {u"UTF",
+                                                        u"UCP",
+                                                        u"NOTEMPTY",
+                                                        u"NOTEMPTY_ATSTART",
+                                                        u"NO_AUTO_POSSESS",
+                                                        u"NO_DOTSTAR_ANCHOR",
+                                                        u"NO_JIT",
+                                                        u"NO_START_OPT",
+                                                        u"CR",
+                                                        u"LF",
+                                                        u"CRLF",
+                                                        u"ANYCRLF",
+                                                        u"ANY",
+                                                        u"NUL",
+                                                        u"BSR_ANYCRLF",
+                                                        u"BSR_UNICODE",
+                                                        u"CASELESS_RESTRICT",
+                                                        u"TURKISH_CASING"};
+    static constexpr std::u16string_view kLimits[] = {u"LIMIT_DEPTH=", u"LIMIT_HEAP=", u"LIMIT_MATCH=",
+                                                      u"LIMIT_RECURSION="};
+    size_t settings = 0;
+    while (pattern.substr(settings, 2) == u"(*") {
+        const size_t close = pattern.find(u')', settings + 2);
+        if (close == pattern.npos) break;
+        const std::u16string_view name = pattern.substr(settings + 2, close - settings - 2);
+        bool known = std::find(std::begin(kSettings), std::end(kSettings), name) != std::end(kSettings);
+        for (std::u16string_view limit : kLimits)
+            if (name.size() > limit.size() && name.substr(0, limit.size()) == limit &&
+                std::all_of(name.begin() + limit.size(), name.end(), isDigit))
+                known = true;
+        if (!known) break;
+        settings = close + 1;
+    }
+    return settings;
+}
+
+// Whether body, closed in a group, is read as it stands: no comment ("#" with
+// PCRE2_EXTENDED) or quoted text ("\\Q") that could take the ")" in, and no
+// "\\" that would escape it.
+inline bool wrapsAlike(std::u16string_view body)
+{
+    if (body.find(u'#') != body.npos || body.find(u"\\Q") != body.npos) return false;
+    size_t slashes = 0;
+    while (slashes < body.size() && body[body.size() - 1 - slashes] == u'\\') ++slashes;
+    return slashes % 2 == 0;
+}
+
+}  // namespace detail
+
+inline std::u16string watchedPattern(std::u16string_view pattern, bool captures, bool shortRounds)
 {
     using detail::PatternGroup;
     const size_t n = pattern.size();
-    size_t settings = 0;
-    while (pattern.substr(settings, 2) == u"(*") {
-        size_t end = settings + 2;
-        while (end < n && ((pattern[end] >= u'A' && pattern[end] <= u'Z') || pattern[end] == u'_' ||
-                           pattern[end] == u'=' || detail::isDigit(pattern[end])))
-            ++end;
-        if (end == settings + 2 || end >= n || pattern[end] != u')') break;
-        settings = end + 1;
-    }
+    const size_t settings = detail::settingsLength(pattern);
     const detail::PatternParts parts = detail::readPattern(pattern, settings);
     const std::vector<PatternGroup>& groups = parts.groups;
+    if (groups.front().branches.size() > 1 && detail::wrapsAlike(pattern.substr(settings))) {
+        std::u16string wrapped(pattern.substr(0, settings));
+        wrapped += u"(?:";
+        wrapped += pattern.substr(settings);
+        wrapped += u')';
+        // Unless a stray ")" left the wrapped pattern with branches of its own (PCRE2 refuses both).
+        if (detail::readPattern(wrapped, settings).groups.front().branches.size() == 1)
+            return watchedPattern(wrapped, captures, shortRounds);
+    }
     auto cheapRepeat = [&](const PatternGroup& g) {
         return g.repeated && !g.costly && g.closed - g.opened <= detail::kCheapRoundLength;
     };
@@ -593,56 +662,88 @@ inline uint32_t captureCount(const pcre2_code* code)
 
 // What BoundedPattern::match answers, when its search has a deadline, for a
 // pattern none of whose watched forms PCRE2 can hold: a search without callouts
-// could not keep the deadline. PCRE2's own code for it, negated to stand apart
-// from a match's count.
+// could not keep the deadline; and, deadline or not, for a pattern PCRE2 cannot
+// hold at all (tooLargeForPcre2). PCRE2's own code for it, negated to stand
+// apart from a match's count.
 inline constexpr int kErrorTooLargeToWatch = -PCRE2_ERROR_PATTERN_TOO_LARGE;
 
-// The most places where a pattern given machine code may branch (groups,
-// branches, quantifiers, references), and its longest text: PCRE2's time to
-// make it, uncounted by any deadline, grows faster than their number (half a
-// second for a thousand, on a loaded machine) and with the text (a tenth of a
-// second for 30,000 letters). A pattern with more runs interpreted.
-inline constexpr size_t kMachineCodeBranchings = 200;
-inline constexpr size_t kMachineCodeLength = 8000;
+// Whether PCRE2's compile error says the pattern is well formed but larger or
+// deeper than it holds (its compiled size, its nesting limits, its parser's
+// depth), rather than wrong.
+inline bool tooLargeForPcre2(int error)
+{
+    switch (error) {
+    case PCRE2_ERROR_PATTERN_TOO_LARGE:
+    case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP:
+    case PCRE2_ERROR_PARENTHESES_STACK_CHECK:
+    case PCRE2_ERROR_PATTERN_TOO_COMPLICATED:
+    case PCRE2_ERROR_PATTERN_STRING_TOO_LONG:
+    case PCRE2_ERROR_QUERY_BARJX_NEST_TOO_DEEP:
+    case PCRE2_ERROR_HEAP_FAILED:
+    case PCRE2_ERROR_INTERNAL_PARSED_OVERFLOW:
+    case PCRE2_ERROR_TOO_MANY_CAPTURES: return true;
+    default: return false;
+    }
+}
+
+// How many times a form's compile PCRE2's making of its machine code may take:
+// measured 0.4 to 20 times over word lists, runs of repeats and nested groups,
+// loaded or not (both slow alike). Machine code is made for a form when this
+// many times its compile still ends before the search's deadline.
+inline constexpr int kMachineCodeCostRatio = 32;
 
 // A pattern compiled for searches bounded in time (the table above): the form
 // that finds where a match starts, in a quick and a fully watched kind, and the
 // form that reads its groups there. Each search reads and changes nothing of it:
-// one pattern may serve several threads.
+// one pattern may serve several threads (compileToMachineCode aside).
 class BoundedPattern {
 public:
-    // Null, with PCRE2's error code and offset, where pattern does not compile.
+    // Null, with PCRE2's error code and offset, where pattern does not compile;
+    // a pattern PCRE2 cannot hold (tooLargeForPcre2) compiles to one whose every
+    // search gives up at once (kErrorTooLargeToWatch), with its error kept in *error.
     static std::unique_ptr<BoundedPattern> compile(std::u16string_view pattern, uint32_t options,
                                                    pcre2_compile_context* context, int* error, PCRE2_SIZE* offset)
     {
         // The pattern itself first: what it refuses is refused, with its own error.
+        const auto began = std::chrono::steady_clock::now();
         pcre2_code* plain = detail::compile16(pattern, options, context, error, offset);
-        if (!plain) return nullptr;
+        const std::chrono::nanoseconds plainCost = std::chrono::steady_clock::now() - began;
+        if (!plain) {
+            if (!tooLargeForPcre2(*error)) return nullptr;
+            std::unique_ptr<BoundedPattern> self(new BoundedPattern());
+            self->unwatched_ = true;
+            return self;
+        }
         const uint32_t captures = detail::captureCount(plain);
         std::unique_ptr<BoundedPattern> self(new BoundedPattern());
         const detail::PatternParts parts = detail::readPattern(pattern, 0);
-        size_t branchings = parts.groups.size() + parts.quantifiers.size() + parts.references.size();
-        for (const detail::PatternGroup& g : parts.groups) branchings += g.branches.size();
-        self->machineCode_ = branchings <= kMachineCodeBranchings && pattern.size() <= kMachineCodeLength;
-        // A form of the pattern, null where its text does not compile or does not keep the groups it should.
-        auto form = [&](const std::u16string& text, bool withCaptures, uint32_t more = 0) -> pcre2_code* {
+        // A form of the pattern, null where its text does not compile or does not keep the groups it should;
+        // what its compile took is noted in cost.
+        auto form = [&](const std::u16string& text, bool withCaptures, std::chrono::nanoseconds& cost,
+                        uint32_t more = 0) -> pcre2_code* {
             int ignored = 0;
             PCRE2_SIZE at = 0;
+            const auto began = std::chrono::steady_clock::now();
             pcre2_code* code = detail::compile16(text, options | more, context, &ignored, &at);
+            cost = std::chrono::steady_clock::now() - began;
             if (code && detail::captureCount(code) != (withCaptures ? captures : 0)) {
                 pcre2_code_free(code);
                 return nullptr;
             }
             return code;
         };
-        self->groups_ = form(watchedPattern(pattern), true);
-        if (!self->groups_) {
+        Form& groups = self->forms_[kGroups];
+        groups.code = form(watchedPattern(pattern), true, groups.cost);
+        if (!groups.code) {
             // A callout before every item: slower, as bounded.
-            self->groups_ = form(std::u16string(pattern), true, PCRE2_AUTO_CALLOUT);
+            groups.code = form(std::u16string(pattern), true, groups.cost, PCRE2_AUTO_CALLOUT);
             // Else no form with callouts fits PCRE2's compiled size: the pattern as it is, for a search without
             // a deadline; one with a deadline gives up at once, saying why.
-            self->unwatched_ = !self->groups_;
-            if (self->unwatched_) self->groups_ = std::exchange(plain, nullptr);
+            self->unwatched_ = !groups.code;
+            if (self->unwatched_) {
+                groups.code = std::exchange(plain, nullptr);
+                groups.cost = plainCost;
+            }
             pcre2_code_free(plain);
             return self;
         }
@@ -650,32 +751,56 @@ public:
         self->resumeAtCallStart_ = parts.resumesAtCallStart;
         const bool separate = captures > 0 && !matchNeedsCaptures(pattern);
         const std::u16string watched = watchedPattern(pattern, !separate);
-        if (separate) self->watched_ = form(watched, false);
-        const bool withCaptures = !self->watched_;
+        Form& watchedForm = self->forms_[kWatched];
+        if (separate) watchedForm.code = form(watched, false, watchedForm.cost);
+        const bool withCaptures = !watchedForm.code;
         const std::u16string quick = watchedPattern(pattern, withCaptures, false);
-        if (quick != (withCaptures ? watchedPattern(pattern) : watched)) self->quick_ = form(quick, withCaptures);
+        Form& quickForm = self->forms_[kQuick];
+        if (quick != (withCaptures ? watchedPattern(pattern) : watched))
+            quickForm.code = form(quick, withCaptures, quickForm.cost);
         return self;
     }
     ~BoundedPattern()
     {
-        pcre2_code_free(quick_);
-        pcre2_code_free(watched_);
-        pcre2_code_free(groups_);
+        for (Form& f : forms_) pcre2_code_free(f.code);
     }
     BoundedPattern(const BoundedPattern&) = delete;
     BoundedPattern& operator=(const BoundedPattern&) = delete;
 
-    // Every form as machine code, where PCRE2 can and the pattern branches at
-    // kMachineCodeBranchings places and is kMachineCodeLength long at the most
-    // (else they run interpreted).
-    void compileToMachineCode() const
+    // Makes machine code for each form, where PCRE2 can, whose making fits
+    // before deadline: kMachineCodeCostRatio times what its compile took, or
+    // what the making of the one before took against its compile, whichever is
+    // more. A form it was not made for runs interpreted; a later call makes it
+    // if then it fits. Not while another thread searches the pattern.
+    void compileToMachineCode(std::chrono::steady_clock::time_point deadline) const
     {
-        if (!machineCode_) return;
-        for (pcre2_code* code : {quick_, watched_, groups_})
-            if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        double ratio = kMachineCodeCostRatio;
+        for (Form& f : forms_) {
+            if (!f.code || f.machineCode) continue;
+            const auto began = std::chrono::steady_clock::now();
+            const auto estimate = std::chrono::duration_cast<std::chrono::nanoseconds>(f.cost * ratio);
+            if (deadline != std::chrono::steady_clock::time_point::max() && began + estimate > deadline) continue;
+            f.machineCode = true;
+            pcre2_jit_compile(f.code, PCRE2_JIT_COMPLETE);
+            const auto took = std::chrono::steady_clock::now() - began;
+            if (f.cost.count() > 0) ratio = std::max(ratio, double(took.count()) / double(f.cost.count()));
+        }
     }
     // Match data with room for every group.
-    pcre2_match_data* createMatchData() const { return pcre2_match_data_create_from_pattern(groups_, nullptr); }
+    pcre2_match_data* createMatchData() const
+    {
+        const pcre2_code* groups = forms_[kGroups].code;
+        return groups ? pcre2_match_data_create_from_pattern(groups, nullptr) : pcre2_match_data_create(1, nullptr);
+    }
+    // The size of a backtracking frame of the interpreter for the form that
+    // reads the groups (the largest): its heap grows by one at each place it
+    // may come back to.
+    size_t frameSize() const
+    {
+        size_t size = 0;
+        if (forms_[kGroups].code) pcre2_pattern_info(forms_[kGroups].code, PCRE2_INFO_FRAMESIZE, &size);
+        return size;
+    }
 
     // The first match of the pattern in subject (length code units) that starts
     // at or after from, with pcre2_match's options and a context readied by
@@ -689,11 +814,14 @@ public:
     int match(PCRE2_SPTR subject, size_t length, size_t from, uint32_t options, pcre2_match_data* data,
               pcre2_match_context* context, MatchBudget& budget, bool groups) const
     {
-        if (unwatched_ && budget.deadline != std::chrono::steady_clock::time_point::max()) return kErrorTooLargeToWatch;
-        const pcre2_code* watched = watched_ ? watched_ : groups_;
+        const pcre2_code* withGroups = forms_[kGroups].code;
+        if (!withGroups || (unwatched_ && budget.deadline != std::chrono::steady_clock::time_point::max()))
+            return kErrorTooLargeToWatch;
+        const pcre2_code* quick = forms_[kQuick].code;
+        const pcre2_code* watched = forms_[kWatched].code ? forms_[kWatched].code : withGroups;
         int rc = 0;
-        if (quick_ && !budget.watchAll) {
-            rc = call(quick_, subject, length, from, options, data, context, budget, true);
+        if (quick && !budget.watchAll) {
+            rc = call(quick, subject, length, from, options, data, context, budget, true);
             if (rc == PCRE2_ERROR_MATCHLIMIT) {
                 // A start position that loops through short rounds a long time: from
                 // there on, the form that watches them, from that position unless
@@ -705,10 +833,14 @@ public:
         } else {
             rc = call(watched, subject, length, from, options, data, context, budget, false);
         }
-        if (rc >= 0 && groups && watched != groups_) {
-            // The same match, found again from where it starts by the form with the captures.
+        if (rc >= 0 && groups && watched != withGroups) {
+            // The same match, found again by the form with the captures by a search from where it starts, which
+            // tries there first: PCRE2 runs a search anchored when it is called (not when compiled) interpreted,
+            // seconds and a heap as large as the run on a long line. Anchored only should it find another.
             const size_t start = pcre2_get_ovector_pointer(data)[0];
-            rc = call(groups_, subject, length, start, options | PCRE2_ANCHORED, data, context, budget, false);
+            rc = call(withGroups, subject, length, start, options, data, context, budget, false);
+            if (rc >= 0 && pcre2_get_ovector_pointer(data)[0] != start)
+                rc = call(withGroups, subject, length, start, options | PCRE2_ANCHORED, data, context, budget, false);
         }
         return rc == PCRE2_ERROR_CALLOUT ? PCRE2_ERROR_MATCHLIMIT : rc;
     }
@@ -753,11 +885,18 @@ private:
         return rc;
     }
 
-    pcre2_code* quick_ = nullptr;     // without callouts after short repeated groups; null: none compiled
-    pcre2_code* watched_ = nullptr;   // without captures; null where groups_ finds matches itself
-    pcre2_code* groups_ = nullptr;    // with them
-    bool machineCode_ = false;        // it branches at few enough places for its machine code to be made quickly
-    bool unwatched_ = false;          // groups_ is the pattern without callouts: too large for any with them
+    // A form of the pattern, with what its compile took and whether its machine code was tried.
+    struct Form {
+        pcre2_code* code = nullptr;
+        std::chrono::nanoseconds cost{0};
+        bool machineCode = false;
+    };
+    static constexpr size_t kQuick = 0, kWatched = 1, kGroups = 2;
+    // quick: without callouts after short repeated groups, null: none compiled; watched: without captures, null
+    // where the groups' form finds matches itself; groups: with them, null where PCRE2 cannot hold the pattern.
+    // Made in this order: the quick form runs first.
+    mutable Form forms_[3];
+    bool unwatched_ = false;          // the groups' form is the pattern without callouts, or none
     bool resumeAtCallStart_ = false;  // "\\G", "\\K": the watched form takes over from the call's start
 };
 

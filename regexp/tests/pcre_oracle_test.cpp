@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "compiledpattern.h"
 #include "platform/com/u16.h"
+#include "platform/testsupport/pcre2oracle.h"
+#include "platform/testsupport/realisticpatterns.h"
+#include "platform/testsupport/sanitizer/slowdown.h"
+#include "platform/text/boundedmatch.h"
 
 namespace zv::regexp::test {
 
@@ -226,6 +231,219 @@ TEST(PcreOracle, TheRestAfterBacktrackingMatchesAsPcre2Does)
             EXPECT_EQ(describe(got), describe(reference(re, text, global))) << u8(ours) << (global ? " global" : "");
         }
         pcre2_code_free(re);
+    }
+}
+
+// PCRE2's own answer for a whole search, in machine code as fast as it goes, with the time its compile and
+// search took; cannotHold where it refuses the pattern as too large, failed where its search gave up.
+struct MachineCodeAnswer {
+    std::vector<regexp::GroupSpan> spans;
+    std::chrono::steady_clock::duration took{};
+    bool cannotHold = false;
+    bool failed = false;
+};
+
+MachineCodeAnswer machineCodeAnswer(const std::u16string& pattern, std::u16string_view text)
+{
+    MachineCodeAnswer answer;
+    const auto began = std::chrono::steady_clock::now();
+    zv::test::Pcre2Oracle pcre2(pattern, PCRE2_DOTALL, 1000);
+    if (!pcre2.compiled()) {
+        EXPECT_TRUE(zv::text::tooLargeForPcre2(pcre2.error()))
+            << "PCRE2 refused " << u8(pattern) << ": " << pcre2.error();
+        answer.cannotHold = true;
+        return answer;
+    }
+    for (size_t base = 0; base <= text.size();) {
+        const int rc = pcre2.match(text.substr(base), 0);
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) {
+            answer.failed = true;
+            break;
+        }
+        const PCRE2_SIZE* ov = pcre2.offsets();
+        for (uint32_t g = 1; g < pcre2.pairs(); ++g)
+            if (ov[2 * g] != PCRE2_UNSET && ov[2 * g + 1] > ov[2 * g])
+                answer.spans.push_back({g - 1, uint32_t(base + ov[2 * g]), uint32_t(base + ov[2 * g + 1])});
+        base += ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+    }
+    answer.took = std::chrono::steady_clock::now() - began;
+    return answer;
+}
+
+// The patterns people search with (word lists of up to 5,000 words, strings, comments, runs of a repeated group)
+// on prose, code and long lines: the object answers what PCRE2's machine code answers, and gives up only where
+// that takes longer than the object's time too, or cannot hold the pattern: then saying so.
+TEST(PcreOracle, RealisticPatternsMatchAsPcre2Does)
+{
+    zv::test::RealisticPatterns gen(20261216);
+    const size_t largest = zv::test::RealisticPatterns::largestText(192 * 1024);
+    const size_t count = zv::test::RealisticPatterns::count(48);
+    size_t tried = 0;
+    for (size_t i = 0; tried < count && i < count * 4; ++i) {
+        zv::test::RealisticPattern p = gen.pattern();
+        if (p.ours.empty()) continue;
+        // The object answers the groups a match holds: the match itself is one.
+        if (p.ours.find(u'{') == std::u16string::npos) {
+            p.ours = u"{" + p.ours + u"}";
+            p.pcre = u"(" + p.pcre + u")";
+        }
+        ++tried;
+        const std::u16string text = gen.text(1024 + size_t(gen.pick(int(largest))));
+        const std::string what = p.kind + " on " + std::to_string(text.size()) + " units: " + u8(p.ours).substr(0, 200);
+        auto ours = regexp::CompiledPattern::compile(p.ours, false);
+        ASSERT_NE(ours, nullptr) << "refused: " << what;
+        const MachineCodeAnswer expected = machineCodeAnswer(p.pcre, text);
+        std::vector<regexp::GroupSpan> got;
+        const SearchStatus status = ours->search(text, true, got);
+        if (expected.cannotHold) {
+            EXPECT_EQ(status, SearchStatus::TooLarge) << what;
+        } else if (status != SearchStatus::Ok) {
+            // Where PCRE2 itself takes half the time or more, a loaded machine may take the rest; a build with a
+            // sanitizer checks our own code, not PCRE2's machine code.
+            EXPECT_TRUE(expected.failed ||
+                        expected.took * 2 * zv::test::kSanitizerSlowdown > CompiledPattern::kSearchTime)
+                << what << " gave up (" << int(status) << ") where PCRE2 answers in "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
+        } else {
+            EXPECT_EQ(describe(got), describe(expected.spans)) << what;
+        }
+        if (HasFailure()) break;
+    }
+}
+
+// A pasted list of a thousand words over 128 KB of prose, within a second: searched at the pace
+// of PCRE2's machine code, not given up where that answers in less than half the time.
+TEST(PcreOracle, AThousandWordListIsSearchedAtThePaceOfMachineCode)
+{
+    std::u16string ours, pcre;
+    for (size_t i = 0; i < 1000; ++i) {
+        const std::u16string w = zv::test::RealisticPatterns::word(i * 7);
+        ours += (i ? u"|(" : u"(") + w + u")";
+        pcre += (i ? u"|(?:" : u"(?:") + w + u")";
+    }
+    ours = u"{" + ours + u"}";
+    pcre = u"(" + pcre + u")";
+    std::u16string text;
+    for (size_t i = 0; text.size() < 128 * 1024; ++i) {
+        text += zv::test::RealisticPatterns::word(i % 200 == 0 ? i / 200 % 1000 * 7 : i % 400 + 3);
+        text += i % 12 == 11 ? u".\n" : u" ";
+    }
+    const auto time = std::chrono::seconds(1);
+    auto compiled = regexp::CompiledPattern::compile(ours, false);
+    ASSERT_NE(compiled, nullptr);
+    const MachineCodeAnswer expected = machineCodeAnswer(pcre, text);
+    ASSERT_FALSE(expected.cannotHold || expected.failed);
+    std::vector<regexp::GroupSpan> got;
+    const SearchStatus status = compiled->search(text, true, got, time);
+    if (status == SearchStatus::Ok) {
+        EXPECT_EQ(describe(got), describe(expected.spans));
+    } else {
+        EXPECT_GT(expected.took * 2 * zv::test::kSanitizerSlowdown, time)
+            << "gave up (" << int(status) << ") where PCRE2 answers in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(expected.took).count() << " ms";
+    }
+}
+
+// A repeated group run over a line of 0.6 to 2 MB, its groups read: answered as PCRE2 answers, not given up for
+// memory.
+TEST(PcreOracle, ALongRunIsMatchedWithItsGroups)
+{
+    auto repeated = [](std::u16string_view s, size_t n) {
+        std::u16string r;
+        for (size_t i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    struct Case {
+        std::u16string ours, pcre, text;
+    };
+    const Case cases[] = {
+        {u"{(a|b)*}x", u"((?:a|b)*)x", repeated(u"ab", 300'000) + u"x"},
+        {u"\"{([^\"\\\\]|(\\\\.))*}\"", u"\"((?:[^\"\\\\]|\\\\.)*)\"", u"\"" + repeated(u"Ab\\\"x", 400'000) + u"\""},
+    };
+    for (const Case& c : cases) {
+        auto ours = regexp::CompiledPattern::compile(c.ours, false);
+        ASSERT_NE(ours, nullptr) << u8(c.ours);
+        const MachineCodeAnswer expected = machineCodeAnswer(c.pcre, c.text);
+        std::vector<regexp::GroupSpan> got;
+        const SearchStatus status = ours->search(c.text, true, got);
+        if (status == SearchStatus::Ok) {
+            EXPECT_EQ(describe(got), describe(expected.spans)) << u8(c.ours);
+        } else {
+            EXPECT_GT(expected.took * 2 * zv::test::kSanitizerSlowdown, CompiledPattern::kSearchTime)
+                << u8(c.ours) << " gave up (" << int(status) << ")";
+        }
+    }
+}
+
+// Every match of a pattern, with its groups where captures, as PCRE2's interpreter runs it (callouts passed
+// over, steps bounded): "-" where it does not compile, "error" in it where a search gave up.
+std::string allMatches(std::u16string_view pattern, std::u16string_view text, bool captures)
+{
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF, &error,
+                                     &offset, nullptr);
+    if (!code) return "-";
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context, 100'000);
+    std::string out;
+    for (size_t from = 0; from <= text.size();) {
+        const int rc =
+            pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, data, context);
+        if (rc < 0) {
+            if (rc != PCRE2_ERROR_NOMATCH) out += "error";
+            break;
+        }
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+        for (uint32_t g = 0; g < (captures ? uint32_t(rc) : 1); ++g)
+            out += ov[2 * g] == PCRE2_UNSET ? std::string("unset ")
+                                            : std::to_string(ov[2 * g]) + "-" + std::to_string(ov[2 * g + 1]) + " ";
+        out += "; ";
+        from = ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+    }
+    pcre2_match_context_free(context);
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+    return out;
+}
+
+// The forms a pattern is searched by (a callout at each place it watches, several branches read as one group of
+// them, settings kept first) match as the pattern itself does, for patterns of several branches opened and
+// filled by settings, verbs, options, quotes, comments and recursions. ZV_WATCHED_CASES sets how many.
+TEST(PcreOracle, WatchedFormsMatchAsThePatternDoes)
+{
+    static const char* const kItems[] = {
+        "a",         "b",           "ab",        "(a)",     "(b|c)",     "a*",       "b+?",         "(?i)",
+        "(?x)",      " ",           "(*F)",      "(*FAIL)", "(*COMMIT)", "(*PRUNE)", "(*SKIP)",     "(*THEN)",
+        "(*ACCEPT)", "(*MARK:m)",   "(*SKIP:m)", "(*UTF)",  "(*CR)",     "(*UCP)",   "(*NOTEMPTY)", "\\E",
+        "\\Qa|\\E",  "(?#x|)",      "\\\\",      "\\K",     "\\G",       "^",        "$",           "(?=a)",
+        "(?<=b)",    "(?|(a)|(b))", "(?R)?",     "(?1)?",   "[|]",       "\\b",      "(?-i)",       "(?s)",
+        "."};
+    std::mt19937 rng(20261216);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    const size_t count = zv::test::fromEnvironment("ZV_WATCHED_CASES", 20000);
+    for (size_t i = 0; i < count; ++i) {
+        std::string pattern = pick(3) == 0 ? kItems[pick(std::size(kItems))] : "";
+        for (size_t branches = 2 + pick(3), b = 0; b < branches; ++b) {
+            if (b) pattern += "|";
+            for (size_t k = pick(4); k > 0; --k) pattern += kItems[pick(std::size(kItems))];
+        }
+        std::string text;
+        for (size_t k = pick(7); k > 0; --k) text += "abcAB \n"[pick(7)];
+        const std::u16string p(pattern.begin(), pattern.end()), t(text.begin(), text.end());
+        for (const bool captures : {true, false}) {
+            const std::string expected = allMatches(p, t, captures);
+            if (expected == "-" || expected.find("error") != expected.npos) break;
+            for (const bool shortRounds : {true, false}) {
+                // A form that does not compile is replaced by a slower one (BoundedPattern).
+                const std::string got = allMatches(zv::text::watchedPattern(p, captures, shortRounds), t, captures);
+                if (got != "-" && got.find("error") == got.npos) {
+                    ASSERT_EQ(got, expected) << pattern << " on \"" << text << "\" " << captures << shortRounds;
+                }
+            }
+        }
     }
 }
 

@@ -276,6 +276,12 @@ TEST_F(RegExpObject, StepsThatGrowWithTheTextEndByTheLimit)
         {repeated(u"[ab]*", 3000), u"abab", tooLarge},
         {repeated(u"\\d+,", 3000), repeated(u"1,", 3000), tooLarge},
         {repeated(u"\\w ", 2500), repeated(u"a ", 2500), tooLarge},
+        // Patterns PCRE2 cannot hold at all, or nested deeper than the parser goes: said the same, never an
+        // empty answer.
+        {repeated(u"(b|a)", 5000), repeated(u"ab", 3000), tooLarge},
+        {repeated(u"\\w ", 3000), repeated(u"a ", 3000), tooLarge},
+        {std::u16string(70000, u'a'), as(100'000), tooLarge},
+        {repeated(u"(", 201) + u"a" + repeated(u")", 201), as(1000), tooLarge},
     };
     const auto limit = std::chrono::milliseconds(300);
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,16 +283,53 @@ TEST_F(EditorInTheIde, TheCodeSheetIsTheSourceEditor)
     EXPECT_EQ(line, 11);
 }
 
+// The Find dialog over the source editor, as its tests drive it.
+class FindDialogInTheIde : public EditorInTheIde {
+protected:
+    // Whether the Find dialog's "Regular expression" is ticked.
+    static bool regexTicked()
+    {
+        QDialog* d = modal("Find");
+        for (QCheckBox* box : d->findChildren<QCheckBox*>())
+            if (box->text() == QLatin1String("Regular &expression") && box->isChecked()) return true;
+        return false;
+    }
+    // Whether a message box took the keys and, closed by its Return, left them in the Find dialog.
+    bool keysBackInFind() const
+    {
+        QDialog* d = modal("Find");
+        QWidget* focus = QApplication::focusWidget();
+        return ui.focusTaken && d && !qobject_cast<QMessageBox*>(d) && focus && focus->window() == d;
+    }
+    // Runs find to its end, the Find dialog closed: a key that goes astray fails the test instead of holding it
+    // in the dialog's loop.
+    ::testing::AssertionResult ranToTheEnd(Script& find, QObject* context)
+    {
+        bool stuck = false;
+        QTimer::singleShot(60s, context, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stuck = true;
+                d->reject();
+            }
+        });
+        if (!waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s))
+            return ::testing::AssertionFailure() << "the search did not end";
+        if (stuck) return ::testing::AssertionFailure() << "the Find dialog was still up after its Escape";
+        return ::testing::AssertionSuccess();
+    }
+};
+
 // A pattern that backtracks at every position of a long comment line: the search
-// stops with its message within its budget (about 0.2 s a position; 41 s for the
-// line when each position had a budget of its own). A suite of its own: one frame a process.
-class EditorSearchInTheIde : public EditorInTheIde {};
+// stops with its message within its budget (seconds a position, in machine code
+// too; far longer for the line when each position had a budget of its own). A
+// suite of its own: one frame a process.
+class EditorSearchInTheIde : public FindDialogInTheIde {};
 
 TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
 {
     QsciScintilla* code = codeSheet();
     ASSERT_TRUE(code);
-    code->insertAt(QStringLiteral("// ") + QString(1000, QLatin1Char('a')) + QLatin1Char('\n'), 0, 0);
+    code->insertAt(QStringLiteral("// ") + QString(3000, QLatin1Char('a')) + QLatin1Char('\n'), 0, 0);
     code->setFocus();
     code->setCursorPosition(0, 0);
     ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
@@ -313,12 +351,7 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
                      pressKeys("alt+e");  // Regular expression
                      return true;
                  },
-                 [] {
-                     QDialog* d = modal("Find");
-                     for (QCheckBox* box : d->findChildren<QCheckBox*>())
-                         if (box->text() == QLatin1String("Regular &expression") && box->isChecked()) return true;
-                     return false;
-                 },
+                 [] { return regexTicked(); },
                  [] { return modal("Find")->findChild<QComboBox*>()->currentText() == QLatin1String("a*a*a*[bc]"); },
                  [&] {
                      pressed = std::chrono::steady_clock::now();
@@ -332,31 +365,74 @@ TEST_F(EditorSearchInTheIde, APathologicalSearchStopsWithinItsBudget)
                  },
                  // The message is a box of its own over the dialog, closed by its Return;
                  // then the keys are back in the Find dialog.
-                 [&] {
-                     QDialog* d = modal("Find");
-                     QWidget* focus = QApplication::focusWidget();
-                     return ui.focusTaken && d && !qobject_cast<QMessageBox*>(d) && focus && focus->window() == d;
-                 },
+                 [&] { return keysBackInFind(); },
                  [] {
                      pressKeys("Escape");
                      return true;
                  }});
-    // A key that goes astray fails the test instead of holding it in the dialog's loop.
-    bool stuck = false;
-    QTimer::singleShot(60s, code, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            stuck = true;
-            d->reject();
-        }
-    });
-    ASSERT_TRUE(waitFor([&] { return find.done() && !QApplication::activeModalWidget(); }, 90s));
-    ASSERT_FALSE(stuck) << "the Find dialog was still up after its Escape";
+    ASSERT_TRUE(ranToTheEnd(find, code));
     // The editor's budget is 2 s; the rest is slack for a busy machine.
     EXPECT_LT(told - pressed, 5s);
     // The window answers again: the caret stayed where the search began.
     int line = -1, column = -1;
     code->getCursorPosition(&line, &column);
     EXPECT_EQ(std::pair(line, column), std::pair(0, 0));
+}
+
+// A pattern of thousands of letters that is too large to search by a time limit:
+// the box that says so shows its reason and its OK button on the screen, and
+// the OK button takes the box away. A suite of its own: one frame a process.
+class EditorGiveUpBoxInTheIde : public FindDialogInTheIde {};
+
+TEST_F(EditorGiveUpBoxInTheIde, TheBoxOfALargePatternFitsTheScreen)
+{
+    QsciScintilla* code = codeSheet();
+    ASSERT_TRUE(code);
+    code->insertAt(QStringLiteral("abab\n"), 0, 0);
+    code->setFocus();
+    code->setCursorPosition(0, 0);
+    ASSERT_TRUE(waitFor([&] { return code->hasFocus(); }, 5s));
+    QString pattern;
+    for (int i = 0; i < 3000; ++i) pattern += QStringLiteral("[ab]*");
+    const QString reason = QStringLiteral("the pattern is too large to search within a time limit.");
+    bool fits = false, okShown = false;
+    QString said;
+    ui.whileUp = [&](QMessageBox& box) {
+        said = box.text();
+        const QRect screen = box.screen()->availableGeometry();
+        // Where it is, and as large as it asks to be (a window manager may squeeze a taller box onto the screen).
+        fits = screen.contains(box.frameGeometry()) && box.sizeHint().width() <= screen.width() &&
+               box.sizeHint().height() <= screen.height();
+        const QAbstractButton* ok = box.button(QMessageBox::Ok);
+        okShown = ok && ok->isVisible() && screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+    };
+    Script find({[] {
+                     pressKeys("ctrl+f");
+                     return true;
+                 },
+                 [] { return modal("Find") != nullptr; },
+                 [&] {
+                     // Thousands of letters: set as a paste would set them, not typed one by one.
+                     modal("Find")->findChild<QComboBox*>()->setEditText(pattern);
+                     pressKeys("alt+e");  // Regular expression
+                     return true;
+                 },
+                 [] { return regexTicked(); },
+                 [] {
+                     pressKeys("Return");
+                     return true;
+                 },
+                 // The box took the keys, was looked at and closed by its Return: the keys are back in the dialog.
+                 [&] { return !said.isEmpty() && keysBackInFind(); },
+                 [] {
+                     pressKeys("Escape");
+                     return true;
+                 }});
+    ASSERT_TRUE(ranToTheEnd(find, code));
+    EXPECT_TRUE(said.endsWith(reason)) << said.right(200).toStdString();
+    EXPECT_LT(said.size(), 200) << said.left(200).toStdString();
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(okShown);
 }
 
 // Replace All from the Replace dialog, typed as the user types it: a pattern that
