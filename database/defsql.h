@@ -74,6 +74,8 @@ std::string escapeSqlText(const std::string& value, bool escapeBackslashes);
 // How the connection's database reads quoted text: the database the driver
 // names, else every reading (the type's delimiters among them).
 SqlLexicon sqlLexicon(const CConnectionContext& context);
+// ... under the session settings given (those a later statement of a batch may have).
+SqlLexicon sqlLexicon(const CConnectionContext& context, const SqlSessionSettings& session);
 // How the session reads literals, asked of it; an answer clears sqlSessionStale, a failed
 // question leaves it set and answers the database's default reading.
 SqlSessionSettings readSqlSession(const std::shared_ptr<CConnectionContext>& context);

@@ -62,6 +62,41 @@ bool dialectOfDbms(std::string_view dbmsName, SqlDialect* dialect)
     return false;
 }
 
+// A byte that begins a character of two bytes in the set, and one that may end it.
+bool leadByte(SqlMultiByte set, char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    switch (set) {
+    case SqlMultiByte::None: return false;
+    case SqlMultiByte::Gbk: return u >= 0x81 && u <= 0xfe;
+    case SqlMultiByte::Big5: return u >= 0xa1 && u <= 0xf9;
+    case SqlMultiByte::ShiftJis: return (u >= 0x81 && u <= 0x9f) || (u >= 0xe0 && u <= 0xfc);
+    }
+    return false;
+}
+
+bool trailByte(SqlMultiByte set, char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    switch (set) {
+    case SqlMultiByte::None: return false;
+    case SqlMultiByte::Gbk: return (u >= 0x40 && u <= 0x7e) || (u >= 0x80 && u <= 0xfe);
+    case SqlMultiByte::Big5: return (u >= 0x40 && u <= 0x7e) || (u >= 0xa1 && u <= 0xfe);
+    case SqlMultiByte::ShiftJis: return (u >= 0x40 && u <= 0x7e) || (u >= 0x80 && u <= 0xfc);
+    }
+    return false;
+}
+
+// The readings of a MySQL session whose client's character set may be one whose characters end
+// in a backslash's byte: the one given, and the same in each such set.
+void addMultiByteReadings(SqlLexicon& lexicon, SqlRules rules)
+{
+    for (SqlMultiByte set : {SqlMultiByte::Gbk, SqlMultiByte::Big5, SqlMultiByte::ShiftJis}) {
+        lexicon.readings.push_back(rules);
+        lexicon.readings.back().multiByte = set;
+    }
+}
+
 }  // namespace
 
 SqlRules SqlRules::of(SqlDialect dialect)
@@ -144,6 +179,8 @@ SqlLexicon SqlLexicon::forDatabase(std::string_view dbmsName, char identifierOpe
             if (dialect == SqlDialect::MySql && q.open == '"' && session.ansiQuotes && *session.ansiQuotes)
                 q = {'"', '"', false, true, false};
         }
+        if (dialect == SqlDialect::MySql && session.backslashTrails.value_or(true))
+            addMultiByteReadings(lexicon, lexicon.readings.front());
         // Whether a bare CR ends a line comment there is not known: both readings count.
         if (dialect == SqlDialect::SqlServer) {
             lexicon.readings.push_back(lexicon.readings.back());
@@ -162,6 +199,7 @@ SqlLexicon SqlLexicon::forDatabase(std::string_view dbmsName, char identifierOpe
     for (SqlDialect d : {SqlDialect::PostgreSql, SqlDialect::MySql, SqlDialect::Sqlite, SqlDialect::SqlServer,
                          SqlDialect::Oracle, SqlDialect::Access})
         lexicon.readings.push_back(SqlRules::of(d));
+    addMultiByteReadings(lexicon, SqlRules::of(SqlDialect::MySql));
     return lexicon;
 }
 
@@ -279,6 +317,10 @@ void CSqlTextScanner::putCode(Reading& r, char c)
     const char before = r.previous, twoBefore = r.beforePrevious;
     r.beforePrevious = r.previous;
     r.previous = c;
+    if (leadByte(rules.multiByte, c)) {
+        r.lead = true;  // a name's character, whole with the byte after it
+        return;
+    }
     if (rules.dashComments && before == '-' && c == '-') {
         r.state = rules.dashNeedsBlank ? State::Dash : State::LineComment;
         return;
@@ -329,12 +371,19 @@ void CSqlTextScanner::put(Reading& r, char c)
         r.tag.clear();
         r.tail.clear();
     };
+    // The byte after one that begins a character of two bytes is part of it, whatever it is.
+    if (r.lead) {
+        r.lead = false;
+        if (trailByte(rules.multiByte, c)) return;
+    }
     switch (r.state) {
     case State::Code: putCode(r, c); return;
     case State::Quoted: {
         const SqlQuote& q = rules.quotes[static_cast<size_t>(r.quote)];
         if (r.escaped) {
-            r.escaped = false;
+            r.escaped = false;  // an escape takes one byte
+        } else if (leadByte(rules.multiByte, c)) {
+            r.lead = true;
         } else if (r.escapes && c == '\\') {
             r.escaped = true;
         } else if (c == q.close) {

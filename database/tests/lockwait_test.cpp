@@ -330,6 +330,9 @@ TEST_P(LockWaitTest, AnSqliteListingIsEmptyOnlyWhenTheDatabaseSaysSo)
         {"lock wait 500", "500", true, "locked"},
         {"lock wait 900", "900", true, "locked"},
         {"empty, lock wait 10000", "10000", true, ""},
+        // Spellings the driver reads as the same wait.
+        {"empty, lock wait +10000", "+10000", true, ""},
+        {"empty, lock wait 1e4", "1e4", true, ""},
     };
     model_.addShippedDatabases();
     int n = 0;

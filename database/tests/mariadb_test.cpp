@@ -5,6 +5,8 @@
 // database the account can see.
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "fakeengine.h"
 #include "mariadbtestserver.h"
 #include "odbctestenv.h"
+#include "valueformat.h"
 
 namespace zv::database::test {
 
@@ -46,6 +49,8 @@ void prepareDatabases()
                          "create table zvbatch.echo_t (tag varchar(20), v varchar(200) character set utf8mb4)",
                          "create table zvbatch.canary (x integer)",
                          "insert into zvbatch.canary values (7)",
+                         // The bytes a generated value leaves, kept as they are.
+                         "create table zvbatch.echo_b (tag varchar(20), v varbinary(600))",
                      });
 }
 
@@ -313,7 +318,7 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
     }
     // After the last ";", what the server runs is a statement, a comment none.
     for (const char* after : {"/*!40101 set character set gbk */", "/*M!100100 set character set gbk */",
-                              "-- c\nset names gbk", "# c\nset names gbk", "/* c */ set names gbk", ";"}) {
+                              "-- c\nset names gbk", "# c\nset names gbk", "/* c */ set names gbk"}) {
         SCOPED_TRACE(after);
         sql->put_SQLStatment(Bstr(std::string("insert into zvbatch.echo_t values ('r', '{v}'); ") + after));
         EXPECT_EQ(sql->OpenSchema(), E_FAIL);
@@ -323,7 +328,7 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
               (std::vector<std::vector<std::string>>{}));
     // One statement ended by a ";" and a comment is no batch: its value keeps its bytes.
     v.attributes["defaultValue"] = "a\\b\\";
-    for (const char* after : {";", " ; \n", "; -- done", "; # done", "; /* done */", ";\n-- a;b\n/**/"}) {
+    for (const char* after : {";", " ; \n", "; -- done", "; # done", "; /* done */", ";\n-- a;b\n/**/", ";;"}) {
         SCOPED_TRACE(after);
         sql->put_SQLStatment(Bstr(std::string("select hex('{v}') as x") + after));
         EXPECT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
@@ -335,6 +340,165 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
     ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(zv::test::queryRows(server, "select distinct tag, hex(v) from zvbatch.echo_t"),
               (std::vector<std::vector<std::string>>{{"kept", "697427732022736F2220E4B8AD"}}));
+}
+
+// Hostile values from a seeded generator: statement templates (a value in single- and
+// double-quoted text, followed by a backslash or a quote, in backticks, comments and executable
+// comments, in one statement or a batch) × values (ASCII, a lead byte followed by every byte
+// 0x80-0xFF, backslashes, quotes, backticks) × how the session's client character set was set
+// (by the data source, its InitStmt, an Execute before, a statement of the batch). What the
+// server stored or answered is exactly the value's bytes, or nothing: never what a canary
+// value would run. ZV_HOSTILE_SEEDS runs that many more seeds.
+TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
+{
+    MariaDbTestServer& server = MariaDbTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    const std::string admin = server.connectionString();
+    enum Way { Plain, Dsn, InitStmt, Execute, InTheBatch };
+    const std::pair<std::string, std::string> dsnSettings[] = {
+        {"", ""}, {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}};
+    std::vector<ComPtr<IConnection>> connections;
+    std::vector<ComPtr<Component>> components;
+    int n = 0;
+    for (const auto& setting : dsnSettings) {
+        const std::string dsn = "zvhostile" + std::to_string(++n);
+        std::vector<std::pair<std::string, std::string>> settings{{"Server", "127.0.0.1"},
+                                                                  {"Port", std::to_string(server.port())},
+                                                                  {"Database", MariaDbTestServer::kDatabase},
+                                                                  {"OPTION", "67108864"}};
+        if (!setting.first.empty()) settings.push_back(setting);
+        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver, settings);
+        model_.app->project->addConnection({
+            {"name", dsn},
+            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", MariaDbTestServer::kUser},
+            {"password", MariaDbTestServer::kPassword},
+            {"database", "MySQL"},
+        });
+        components.push_back(model_.component({{"connection", dsn}, {"sourceType", "SQL"}}));
+        ComPtr<IConnection> c;
+        ASSERT_EQ(connections_->Open(components.back().get(), c.put()), S_OK) << takeError().description;
+        connections.push_back(c);
+    }
+    // A piece of a concat(): its text, and what it stands for given the value v and the canary c.
+    using Stands = std::string (*)(const std::string& v, const std::string& c);
+    const std::pair<const char*, Stands> pieces[] = {
+        {"'{v}'", [](const std::string& v, const std::string&) { return v; }},
+        {"\"{v}\"", [](const std::string& v, const std::string&) { return v; }},
+        {"'{v}\\\\'", [](const std::string& v, const std::string&) { return v + "\\"; }},
+        {"'{v}'''", [](const std::string& v, const std::string&) { return v + "'"; }},
+        {"\"{v}\\\\\", \"{c}\"", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"'{v}\\\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"'x' /* {v} */", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"'x' -- {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"'x' # {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"/*!'{v}' */", [](const std::string& v, const std::string&) { return v; }},
+        {"(select '{c}' from (select 1 as `{v}`, 2 as `{c}`) q)",
+         [](const std::string&, const std::string& c) { return c; }},
+    };
+    const std::string canaries[] = {
+        ", (select x from zvbatch.canary)) -- ",
+        "'), ('canary', (select x from zvbatch.canary)) -- ",
+        "\"), (\"canary\", (select x from zvbatch.canary)) -- ",
+        "` as y, (select x from zvbatch.canary) as `z",
+    };
+    // (This server has no gb18030.)
+    const char* sets[] = {"gbk", "big5", "sjis", "cp932"};
+    auto hex = [](const std::string& bytes) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
+        return out;
+    };
+    auto value = [](std::mt19937& random) {
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const char* specials[] = {"\\", "'", "\"", "`", "\\\\", "''", "\xe4\xb8\xad", "a", " "};
+        std::string v;
+        switch (pick(4)) {
+        case 0:  // ASCII
+            for (int i = pick(6) + 1; i > 0; --i) v += specials[pick(6)];
+            v += "x";
+            break;
+        case 1:  // a lead byte followed by any byte from 0x80
+            v = {static_cast<char>(0x81 + pick(0x7e)), static_cast<char>(0x80 + pick(0x80))};
+            break;
+        case 2:  // a lead byte followed by an ASCII byte that ends a quote or escapes
+            v = {static_cast<char>(0x81 + pick(0x7e)), "\\'\"`"[pick(4)]};
+            break;
+        default:
+            for (int i = pick(5) + 1; i > 0; --i)
+                v += pick(2) ? std::string(specials[pick(9)]) : std::string(1, static_cast<char>(0x80 + pick(0x80)));
+        }
+        return v;
+    };
+    std::vector<Component*> vs, cs;
+    for (const ComPtr<Component>& component : components) {
+        vs.push_back(&component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}}));
+        cs.push_back(&component->add("SQLParameters", {{"variable", "c"}, {"defaultValue", ""}, {"dataType", "Text"}}));
+    }
+    std::vector<uint32_t> seeds{1, 2, 3};
+    if (const char* more = std::getenv("ZV_HOSTILE_SEEDS"))
+        for (int i = std::atoi(more); i > 0; --i) seeds.push_back(std::random_device()());
+    for (uint32_t seed : seeds) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        // The first seed begins with every byte from 0x80 after the first two of a character of three
+        // bytes (the last one a lead byte to a set that reads two), then after a lead byte alone.
+        const int sweep = seed == 1 ? 256 : 0;
+        for (int i = 0; i < sweep + 160; ++i) {
+            const Way way = static_cast<Way>(pick(5));
+            const char swept = static_cast<char>(0x80 + i % 128);
+            const std::string v = i >= sweep ? value(random)
+                                  : i < 128  ? std::string{'\xe4', '\xb8', swept}
+                                             : std::string{'\xe4', swept};
+            const std::string c = canaries[pick(4)];
+            std::string args, expected;
+            for (int p = pick(3) + 1; p > 0; --p) {
+                const auto& [text, stands] = pieces[pick(static_cast<int>(std::size(pieces)))];
+                args += (args.empty() ? "" : ", ") + std::string(text);
+                // The values as the program holds them: text, where bytes that are no UTF-8 are
+                // replaced, without enclosing double quotes.
+                expected += stands(stripEnclosingQuotes(Bstr(v).toUtf8()), stripEnclosingQuotes(c));
+            }
+            const bool batch = way == InTheBatch || pick(2);
+            const std::string set = sets[pick(4)];
+            const std::string statement = batch ? "select 1 as a; " +
+                                                      (way == InTheBatch ? "set names " + set : std::string("do 0")) +
+                                                      "; insert into zvbatch.echo_b values ('t', concat(" + args + "))"
+                                                : "select binary concat(" + args + ") = unhex('" + hex(expected) +
+                                                      "') as x, hex(concat(" + args + ")) as h";
+            SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(i) + " way " + std::to_string(way) +
+                         " " + set + ": " + statement + "\nv = " + hex(v));
+            const size_t at = way == Dsn ? 1 : way == InitStmt ? 2 : 0;
+            zv::test::runSql(admin, {"delete from zvbatch.echo_b"});
+            vs[at]->attributes["defaultValue"] = v;
+            cs[at]->attributes["defaultValue"] = c;
+            ComPtr<IDefSQL> sql;
+            connections[at]->get_SQL(sql.put());
+            if (way == Execute)
+                ASSERT_EQ(sql->Execute(Bstr("set character set " + set)), S_OK) << takeError().description;
+            sql->put_SQLStatment(Bstr(statement));
+            const HRESULT hr = sql->OpenSchema();
+            const std::string why = FAILED(hr) ? takeError().description : "";
+            std::vector<std::vector<std::string>> got;
+            if (batch)
+                got = zv::test::queryRows(admin, "select hex(v) from zvbatch.echo_b");
+            else if (SUCCEEDED(hr))
+                got = rows(sql.get(), {"x", "h"});
+            if (!got.empty()) {
+                // One statement answers whether it read the value's bytes, and its start.
+                const std::vector<std::string> bytes =
+                    batch ? std::vector<std::string>{hex(expected)} : std::vector<std::string>{"1", got[0][1]};
+                EXPECT_EQ(got, std::vector<std::vector<std::string>>{bytes}) << why;
+            }
+            if (way == Execute || way == InTheBatch)
+                ASSERT_EQ(sql->Execute(Bstr("set character_set_client = utf8mb4, character_set_connection = utf8mb4, "
+                                            "character_set_results = utf8mb4")),
+                          S_OK)
+                    << takeError().description;
+        }
+    }
 }
 
 // A batch run by Execute: every result it leaves is read before the next statement, which runs on

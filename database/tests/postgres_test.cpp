@@ -431,6 +431,15 @@ TEST_P(PostgresTest, ValuesKeepTheirBytesOnEveryRunOfAStatementThatChangesTheRea
     sql->put_SQLStatment(Bstr("select count(*) as n from echo_t"));
     ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(rows(sql.get(), {"n"}), std::vector<std::vector<std::string>>{{"0"}});
+
+    // Empty statements after the last ";" are none: one statement keeps its value.
+    v.attributes["defaultValue"] = values[1];
+    for (const char* after : {";", ";;", " ; ;\n; -- done"}) {
+        SCOPED_TRACE(after);
+        sql->put_SQLStatment(Bstr(std::string("select '{v}' as x") + after));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"x"}), std::vector<std::vector<std::string>>{{values[1]}});
+    }
 }
 
 // A server that takes the connection and never answers: the attempt gives up

@@ -153,9 +153,12 @@ bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs, std::chrono::mill
     if (wait) *wait = std::chrono::milliseconds(0);
     if (driverOf(pairs) != DriverKind::Sqlite) return false;
     if (const std::string* own = zv::oledb::findValue(pairs, "Timeout")) {
+        // Known only as plain decimal digits: a sign, an exponent or blanks the driver may read
+        // otherwise, and then the wait is unknown (0).
         long long ms = 0;
+        const bool digits = !own->empty() && own->find_first_not_of("0123456789") == std::string::npos;
         const auto [end, error] = std::from_chars(own->data(), own->data() + own->size(), ms);
-        if (wait && error == std::errc() && end == own->data() + own->size() && ms > 0)
+        if (wait && digits && error == std::errc() && end == own->data() + own->size() && ms > 0)
             *wait = std::chrono::milliseconds(ms);
         return false;
     }
@@ -220,8 +223,10 @@ std::string emptyCatalogFailure(const Connection& connection, std::chrono::stead
     // A call that waited out the whole lock wait the program sets, or the longer one the connection
     // string sets, was given up by the driver: the lock is held still, and a question now would
     // wait for it as long again, twice over. One that waited less may have had the lock go away
-    // and read an empty catalog: the database is asked.
-    if (callTook >= std::max<std::chrono::steady_clock::duration>(connection.lockWait,
+    // and read an empty catalog, and so may any where the lock wait is not known (a value the
+    // program does not read as the driver may, "+10000", "1e4"): the database is asked.
+    if (connection.lockWait.count() > 0 &&
+        callTook >= std::max<std::chrono::steady_clock::duration>(connection.lockWait,
                                                                   std::chrono::seconds(kDefaultQueryTimeoutSeconds)))
         return std::string("database is locked: another program holds the database, so its ") + what +
                " could not be listed.";

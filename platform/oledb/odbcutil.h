@@ -38,7 +38,8 @@ struct Connection {
     // one stream socket its connect added while no other connect ran. A wait of the connection
     // past its bound is ended by shutting it down (zv::odbc::ServerWait).
     unsigned long long socket = 0;
-    // How long the SQLite driver waits for a lock, as the connection string set it (0: not known).
+    // How long the SQLite driver waits for a lock, as the connection string set it (0: not known,
+    // and an empty listing is then always checked by asking the database).
     std::chrono::milliseconds lockWait{0};
 
     Connection() = default;
