@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/text/text.h"
 
 namespace zv::odbc {
@@ -85,7 +87,8 @@ void Connection::close()
     dbc = SQL_NULL_HDBC;
     env = SQL_NULL_HENV;
     connected = false;
-    socket = 0;
+    if (socket >= 0) ::close(socket);
+    socket = -1;
 }
 
 SQLRETURN discardResults(SQLHSTMT stmt, const Connection& connection)
@@ -119,6 +122,43 @@ SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt)
         SQLSetStmtAttr(*stmt, SQL_ATTR_QUERY_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kDefaultQueryTimeoutSeconds)), 0);
     return rc;
+}
+
+std::optional<int> sessionClientPort(const Connection& connection)
+{
+    const std::string dbms = lowered(infoText(connection.dbc, SQL_DBMS_NAME));
+    const bool mysql = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
+    std::string sql;
+    if (dbms.find("postgresql") != std::string::npos)
+        sql = "select inet_client_port()";
+    else if (mysql)
+        // The host column says "address:port" for a TCP client, a bare name for a local socket.
+        sql = "select host from information_schema.processlist where id = connection_id()";
+    else
+        return std::nullopt;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(allocStatement(connection.dbc, &stmt))) return std::nullopt;
+    char text[300] = {};
+    SQLLEN length = 0;
+    SQLRETURN rc;
+    {
+        ServerWait wait(&connection);
+        rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        if (SQL_SUCCEEDED(rc)) rc = SQLFetch(stmt);
+        if (SQL_SUCCEEDED(rc)) rc = SQLGetData(stmt, 1, SQL_C_CHAR, text, sizeof text, &length);
+    }
+    freeStatement(&stmt, &connection);
+    if (!SQL_SUCCEEDED(rc) || length == SQL_NULL_DATA || length <= 0) return std::nullopt;
+    std::string_view answer(text, strnlen(text, sizeof text));
+    if (mysql) {
+        const size_t colon = answer.rfind(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        answer.remove_prefix(colon + 1);
+    }
+    int port = 0;
+    const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), port);
+    if (error != std::errc() || end != answer.data() + answer.size() || port <= 0 || port > 65535) return std::nullopt;
+    return port;
 }
 
 void boundSessionWaits(const Connection& connection)
