@@ -290,9 +290,9 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
             }
             if (!backslashed) backslashed = &v;
         }
-        // The program writes UTF-8; a session that reads such a set would store other characters, and
-        // read the value's last byte with the text after it.
-        if (takesBackslashes && !isAscii(v.value)) {
+        // The program writes UTF-8; a session that reads another set would store other characters (and
+        // one that reads such a set would read the value's last byte with the text after it).
+        if (context_->sqlSession.otherCharacters.value_or(false) && !isAscii(v.value)) {
             ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
                                           "\" parameter holds characters other than ASCII, which the session reads "
                                           "in a character set other than the one they are written in: the value "

@@ -140,7 +140,9 @@ std::string SqlSessionSettings::query(std::string_view dbmsName)
 {
     SqlDialect dialect;
     if (!dialectOfDbms(dbmsName, &dialect)) return "";
-    if (dialect == SqlDialect::PostgreSql) return "select current_setting('standard_conforming_strings')";
+    // The reading of backslashes and the client's encoding, a blank between.
+    if (dialect == SqlDialect::PostgreSql)
+        return "select current_setting('standard_conforming_strings') || ' ' || current_setting('client_encoding')";
     // The modes and the client's character set as three digits: the mode list itself may be
     // longer than a value read as text.
     if (dialect == SqlDialect::MySql)
@@ -156,11 +158,19 @@ SqlSessionSettings SqlSessionSettings::fromAnswer(std::string_view dbmsName, std
     SqlDialect dialect;
     if (!dialectOfDbms(dbmsName, &dialect)) return settings;
     const std::string a = lowered(answer);
-    if (dialect == SqlDialect::PostgreSql && (a == "on" || a == "off")) settings.backslashEscapes = a == "off";
+    if (dialect == SqlDialect::PostgreSql) {
+        const size_t blank = a.find(' ');
+        const std::string scs = a.substr(0, blank);
+        if (scs == "on" || scs == "off") settings.backslashEscapes = scs == "off";
+        if (blank != std::string::npos) {
+            const std::string encoding = a.substr(blank + 1);
+            settings.otherCharacters = encoding != "utf8" && encoding != "unicode" && encoding != "sql_ascii";
+        }
+    }
     if (dialect == SqlDialect::MySql && a.size() == 3 && a.find_first_not_of("01") == std::string::npos) {
         settings.backslashEscapes = a[0] == '0';
         settings.ansiQuotes = a[1] == '1';
-        settings.backslashTrails = a[2] == '1';
+        settings.backslashTrails = settings.otherCharacters = a[2] == '1';
     }
     return settings;
 }

@@ -65,6 +65,10 @@ struct SqlSessionSettings {
     // MySQL: the client's character set has characters whose last byte is a backslash's (or a
     // backtick's); unknown, the text is read in each such set as well as in the one written.
     std::optional<bool> backslashTrails;
+    // The session reads its text in a character set other than the UTF-8 the program writes
+    // (PostgreSQL: a client encoding other than UTF8 or SQL_ASCII; MySQL: one of the sets above),
+    // so that a character other than ASCII would be read as another.
+    std::optional<bool> otherCharacters;
 
     // The query whose one text answer says the settings of a session of that database; "" when
     // its reading has none.

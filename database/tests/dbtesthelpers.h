@@ -6,7 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,5 +248,52 @@ private:
     std::condition_variable done_;
     bool resumed_ = false;
 };
+
+// The seeds of a generated table of hostile values: fixed ones, and as many more as
+// ZV_HOSTILE_SEEDS says.
+inline std::vector<uint32_t> hostileSeeds()
+{
+    std::vector<uint32_t> seeds{1, 2, 3};
+    if (const char* more = std::getenv("ZV_HOSTILE_SEEDS"))
+        for (int i = std::atoi(more); i > 0; --i) seeds.push_back(std::random_device()());
+    return seeds;
+}
+
+inline std::string hexOf(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+}
+
+// A hostile value: ASCII quotes and backslashes, a lead byte followed by any byte from 0x80 or by
+// an ASCII byte that ends a quote or escapes, or a mix of those.
+inline std::string hostileValue(std::mt19937& random)
+{
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* specials[] = {"\\", "'", "\"", "`", "\\\\", "''", "\xe4\xb8\xad", "a", " "};
+    std::string v;
+    switch (pick(4)) {
+    case 0:
+        for (int i = pick(6) + 1; i > 0; --i) v += specials[pick(6)];
+        v += "x";
+        break;
+    case 1: v = {static_cast<char>(0x81 + pick(0x7e)), static_cast<char>(0x80 + pick(0x80))}; break;
+    case 2: v = {static_cast<char>(0x81 + pick(0x7e)), "\\'\"`"[pick(4)]}; break;
+    default:
+        for (int i = pick(5) + 1; i > 0; --i)
+            v += pick(2) ? std::string(specials[pick(9)]) : std::string(1, static_cast<char>(0x80 + pick(0x80)));
+    }
+    return v;
+}
+
+// The first seed's values: every byte from 0x80 after the first two of a character of three
+// bytes (the last one a lead byte to a set that reads two), then after a lead byte alone.
+inline std::string sweptValue(int i)
+{
+    const char swept = static_cast<char>(0x80 + i % 128);
+    return i < 128 ? std::string{'\xe4', '\xb8', swept} : std::string{'\xe4', swept};
+}
 
 }  // namespace zv::database::test

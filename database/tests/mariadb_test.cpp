@@ -5,8 +5,6 @@
 // database the account can see.
 
 #include <algorithm>
-#include <cstdlib>
-#include <random>
 
 #include <gtest/gtest.h>
 
@@ -405,53 +403,18 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
     };
     // (This server has no gb18030.)
     const char* sets[] = {"gbk", "big5", "sjis", "cp932"};
-    auto hex = [](const std::string& bytes) {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string out;
-        for (unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
-        return out;
-    };
-    auto value = [](std::mt19937& random) {
-        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        const char* specials[] = {"\\", "'", "\"", "`", "\\\\", "''", "\xe4\xb8\xad", "a", " "};
-        std::string v;
-        switch (pick(4)) {
-        case 0:  // ASCII
-            for (int i = pick(6) + 1; i > 0; --i) v += specials[pick(6)];
-            v += "x";
-            break;
-        case 1:  // a lead byte followed by any byte from 0x80
-            v = {static_cast<char>(0x81 + pick(0x7e)), static_cast<char>(0x80 + pick(0x80))};
-            break;
-        case 2:  // a lead byte followed by an ASCII byte that ends a quote or escapes
-            v = {static_cast<char>(0x81 + pick(0x7e)), "\\'\"`"[pick(4)]};
-            break;
-        default:
-            for (int i = pick(5) + 1; i > 0; --i)
-                v += pick(2) ? std::string(specials[pick(9)]) : std::string(1, static_cast<char>(0x80 + pick(0x80)));
-        }
-        return v;
-    };
     std::vector<Component*> vs, cs;
     for (const ComPtr<Component>& component : components) {
         vs.push_back(&component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}}));
         cs.push_back(&component->add("SQLParameters", {{"variable", "c"}, {"defaultValue", ""}, {"dataType", "Text"}}));
     }
-    std::vector<uint32_t> seeds{1, 2, 3};
-    if (const char* more = std::getenv("ZV_HOSTILE_SEEDS"))
-        for (int i = std::atoi(more); i > 0; --i) seeds.push_back(std::random_device()());
-    for (uint32_t seed : seeds) {
+    for (uint32_t seed : hostileSeeds()) {
         std::mt19937 random(seed);
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        // The first seed begins with every byte from 0x80 after the first two of a character of three
-        // bytes (the last one a lead byte to a set that reads two), then after a lead byte alone.
-        const int sweep = seed == 1 ? 256 : 0;
+        const int sweep = seed == 1 ? 256 : 0;  // the first seed begins with every byte from 0x80
         for (int i = 0; i < sweep + 160; ++i) {
             const Way way = static_cast<Way>(pick(5));
-            const char swept = static_cast<char>(0x80 + i % 128);
-            const std::string v = i >= sweep ? value(random)
-                                  : i < 128  ? std::string{'\xe4', '\xb8', swept}
-                                             : std::string{'\xe4', swept};
+            const std::string v = i < sweep ? sweptValue(i) : hostileValue(random);
             const std::string c = canaries[pick(4)];
             std::string args, expected;
             for (int p = pick(3) + 1; p > 0; --p) {
@@ -466,10 +429,10 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
             const std::string statement = batch ? "select 1 as a; " +
                                                       (way == InTheBatch ? "set names " + set : std::string("do 0")) +
                                                       "; insert into zvbatch.echo_b values ('t', concat(" + args + "))"
-                                                : "select binary concat(" + args + ") = unhex('" + hex(expected) +
+                                                : "select binary concat(" + args + ") = unhex('" + hexOf(expected) +
                                                       "') as x, hex(concat(" + args + ")) as h";
             SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(i) + " way " + std::to_string(way) +
-                         " " + set + ": " + statement + "\nv = " + hex(v));
+                         " " + set + ": " + statement + "\nv = " + hexOf(v));
             const size_t at = way == Dsn ? 1 : way == InitStmt ? 2 : 0;
             zv::test::runSql(admin, {"delete from zvbatch.echo_b"});
             vs[at]->attributes["defaultValue"] = v;
@@ -489,7 +452,7 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
             if (!got.empty()) {
                 // One statement answers whether it read the value's bytes, and its start.
                 const std::vector<std::string> bytes =
-                    batch ? std::vector<std::string>{hex(expected)} : std::vector<std::string>{"1", got[0][1]};
+                    batch ? std::vector<std::string>{hexOf(expected)} : std::vector<std::string>{"1", got[0][1]};
                 EXPECT_EQ(got, std::vector<std::vector<std::string>>{bytes}) << why;
             }
             if (way == Execute || way == InTheBatch)
