@@ -13,7 +13,6 @@
 #include "fakeengine.h"
 #include "mariadbtestserver.h"
 #include "odbctestenv.h"
-#include "valueformat.h"
 
 namespace zv::database::test {
 
@@ -94,29 +93,36 @@ protected:
         return c;
     }
 
-    // A connection to a data source that runs batches (the driver's multi-statement option), and
-    // a component of it.
-    std::pair<ComPtr<IConnection>, ComPtr<Component>> openBatches()
+    // A connection to a data source of the test server named dsn, with settings of its own, and a
+    // component of it.
+    std::pair<ComPtr<IConnection>, ComPtr<Component>> openDataSource(
+        const std::string& dsn, const std::vector<std::pair<std::string, std::string>>& own)
     {
         MariaDbTestServer& server = MariaDbTestServer::instance();
         const bool odbc = GetParam() == Path::Odbc;
-        env_.addDsn("zvbatches", OdbcTestEnv::kMariaDbDriver,
-                    {{"Server", "127.0.0.1"},
-                     {"Port", std::to_string(server.port())},
-                     {"Database", MariaDbTestServer::kDatabase},
-                     {"OPTION", "67108864"}});
+        std::vector<std::pair<std::string, std::string>> settings{{"Server", "127.0.0.1"},
+                                                                  {"Port", std::to_string(server.port())},
+                                                                  {"Database", MariaDbTestServer::kDatabase}};
+        settings.insert(settings.end(), own.begin(), own.end());
+        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver, settings);
         model_.app->project->addConnection({
-            {"name", "Batches"},
-            {"connectionString", odbc ? "zvbatches" : "Provider=MSDASQL.1;Data Source=zvbatches"},
+            {"name", dsn},
+            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
             {"connectionType", odbc ? "ODBC" : "String"},
             {"login", MariaDbTestServer::kUser},
             {"password", MariaDbTestServer::kPassword},
             {"database", "MySQL"},
         });
-        auto component = model_.component({{"connection", "Batches"}, {"sourceType", "SQL"}});
+        auto component = model_.component({{"connection", dsn}, {"sourceType", "SQL"}});
         ComPtr<IConnection> c;
         EXPECT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
         return {c, component};
+    }
+
+    // ... one that runs batches (the driver's multi-statement option).
+    std::pair<ComPtr<IConnection>, ComPtr<Component>> openBatches()
+    {
+        return openDataSource("zvbatches", {{"OPTION", "67108864"}});
     }
 
     OdbcTestEnv env_;
@@ -156,28 +162,12 @@ TEST_P(MariaDbTest, ValuesStayInTheLiteralsTheServerReads)
 // and keep their backslashes.
 TEST_P(MariaDbTest, ValuesStayWhereTheSessionsModesReadTheirPlace)
 {
-    MariaDbTestServer& server = MariaDbTestServer::instance();
-    const bool odbc = GetParam() == Path::Odbc;
     int n = 0;
     for (const std::string modes : {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}) {
         SCOPED_TRACE(modes);
-        const std::string dsn = "zvmodes" + std::to_string(++n), name = "Modes" + std::to_string(n);
-        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
-                    {{"Server", "127.0.0.1"},
-                     {"Port", std::to_string(server.port())},
-                     {"Database", MariaDbTestServer::kDatabase},
-                     {"InitStmt", "SET SESSION sql_mode = '" + modes + "'"}});
-        model_.app->project->addConnection({
-            {"name", name},
-            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
-            {"connectionType", odbc ? "ODBC" : "String"},
-            {"login", MariaDbTestServer::kUser},
-            {"password", MariaDbTestServer::kPassword},
-            {"database", "MySQL"},
-        });
-        auto component = model_.component({{"connection", name}, {"sourceType", "SQL"}});
-        ComPtr<IConnection> c;
-        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        auto [c, component] =
+            openDataSource("zvmodes" + std::to_string(++n), {{"InitStmt", "SET SESSION sql_mode = '" + modes + "'"}});
+        ASSERT_TRUE(c);
         auto cases = commonStatementRows();
         cases.push_back({"select '{v}' as x", {{"a\\b'c\\"}}, "a\\b'c\\", "x"});
         if (modes.find("NO_BACKSLASH") != std::string::npos)
@@ -247,29 +237,12 @@ TEST_P(MariaDbTest, DataSourcesByNameOpenAsTheirAccountWhateverTheirValuesHold)
 // value with a backslash is refused; others stay values.
 TEST_P(MariaDbTest, ACharacterSetThatTakesBackslashesIsRefusedAValueWithOne)
 {
-    MariaDbTestServer& server = MariaDbTestServer::instance();
-    const bool odbc = GetParam() == Path::Odbc;
     int n = 0;
     for (const auto& setting : std::vector<std::pair<std::string, std::string>>{
              {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}, {"InitStmt", "SET character_set_client = big5"}}) {
         SCOPED_TRACE(setting.second);
-        const std::string dsn = "zvcharset" + std::to_string(++n);
-        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
-                    {{"Server", "127.0.0.1"},
-                     {"Port", std::to_string(server.port())},
-                     {"Database", MariaDbTestServer::kDatabase},
-                     setting});
-        model_.app->project->addConnection({
-            {"name", dsn},
-            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
-            {"connectionType", odbc ? "ODBC" : "String"},
-            {"login", MariaDbTestServer::kUser},
-            {"password", MariaDbTestServer::kPassword},
-            {"database", "MySQL"},
-        });
-        auto component = model_.component({{"connection", dsn}, {"sourceType", "SQL"}});
-        ComPtr<IConnection> c;
-        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        auto [c, component] = openDataSource("zvcharset" + std::to_string(++n), {setting});
+        ASSERT_TRUE(c);
         Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
         ComPtr<IDefSQL> sql;
         c->get_SQL(sql.put());
@@ -349,39 +322,20 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
 // value would run. ZV_HOSTILE_SEEDS runs that many more seeds.
 TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
 {
-    MariaDbTestServer& server = MariaDbTestServer::instance();
-    const bool odbc = GetParam() == Path::Odbc;
-    const std::string admin = server.connectionString();
-    enum Way { Plain, Dsn, InitStmt, Execute, InTheBatch };
-    const std::pair<std::string, std::string> dsnSettings[] = {
-        {"", ""}, {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}};
-    std::vector<ComPtr<IConnection>> connections;
-    std::vector<ComPtr<Component>> components;
+    HostileTable t;
+    // Plain, by the data source, by its InitStmt; by an Execute before and in the batch on the plain one.
+    std::vector<std::pair<ComPtr<IConnection>, ComPtr<Component>>> opened;
     int n = 0;
-    for (const auto& setting : dsnSettings) {
-        const std::string dsn = "zvhostile" + std::to_string(++n);
-        std::vector<std::pair<std::string, std::string>> settings{{"Server", "127.0.0.1"},
-                                                                  {"Port", std::to_string(server.port())},
-                                                                  {"Database", MariaDbTestServer::kDatabase},
-                                                                  {"OPTION", "67108864"}};
-        if (!setting.first.empty()) settings.push_back(setting);
-        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver, settings);
-        model_.app->project->addConnection({
-            {"name", dsn},
-            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
-            {"connectionType", odbc ? "ODBC" : "String"},
-            {"login", MariaDbTestServer::kUser},
-            {"password", MariaDbTestServer::kPassword},
-            {"database", "MySQL"},
-        });
-        components.push_back(model_.component({{"connection", dsn}, {"sourceType", "SQL"}}));
-        ComPtr<IConnection> c;
-        ASSERT_EQ(connections_->Open(components.back().get(), c.put()), S_OK) << takeError().description;
-        connections.push_back(c);
+    for (const auto& setting : std::vector<std::pair<std::string, std::string>>{
+             {"OPTION", "67108864"}, {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}}) {
+        opened.push_back(openDataSource("zvhostile" + std::to_string(++n), {{"OPTION", "67108864"}, setting}));
+        ASSERT_TRUE(opened.back().first);
     }
-    // A piece of a concat(): its text, and what it stands for given the value v and the canary c.
-    using Stands = std::string (*)(const std::string& v, const std::string& c);
-    const std::pair<const char*, Stands> pieces[] = {
+    for (int way : {0, 1, 2, 0, 0}) t.connectionOfWay.push_back({opened[way].first.get(), opened[way].second.get()});
+    t.ways = 5;
+    t.executeWay = 3;
+    t.batchWay = 4;
+    t.pieces = {
         {"'{v}'", [](const std::string& v, const std::string&) { return v; }},
         {"\"{v}\"", [](const std::string& v, const std::string&) { return v; }},
         {"'{v}\\\\'", [](const std::string& v, const std::string&) { return v + "\\"; }},
@@ -395,73 +349,29 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
         {"(select '{c}' from (select 1 as `{v}`, 2 as `{c}`) q)",
          [](const std::string&, const std::string& c) { return c; }},
     };
-    const std::string canaries[] = {
+    t.canaries = {
         ", (select x from zvbatch.canary)) -- ",
         "'), ('canary', (select x from zvbatch.canary)) -- ",
         "\"), (\"canary\", (select x from zvbatch.canary)) -- ",
         "` as y, (select x from zvbatch.canary) as `z",
     };
-    // (This server has no gb18030.)
-    const char* sets[] = {"gbk", "big5", "sjis", "cp932"};
-    std::vector<Component*> vs, cs;
-    for (const ComPtr<Component>& component : components) {
-        vs.push_back(&component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}}));
-        cs.push_back(&component->add("SQLParameters", {{"variable", "c"}, {"defaultValue", ""}, {"dataType", "Text"}}));
-    }
-    for (uint32_t seed : hostileSeeds()) {
-        std::mt19937 random(seed);
-        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        const int sweep = seed == 1 ? 256 : 0;  // the first seed begins with every byte from 0x80
-        for (int i = 0; i < sweep + 160; ++i) {
-            const Way way = static_cast<Way>(pick(5));
-            const std::string v = i < sweep ? sweptValue(i) : hostileValue(random);
-            const std::string c = canaries[pick(4)];
-            std::string args, expected;
-            for (int p = pick(3) + 1; p > 0; --p) {
-                const auto& [text, stands] = pieces[pick(static_cast<int>(std::size(pieces)))];
-                args += (args.empty() ? "" : ", ") + std::string(text);
-                // The values as the program holds them: text, where bytes that are no UTF-8 are
-                // replaced, without enclosing double quotes.
-                expected += stands(stripEnclosingQuotes(Bstr(v).toUtf8()), stripEnclosingQuotes(c));
-            }
-            const bool batch = way == InTheBatch || pick(2);
-            const std::string set = sets[pick(4)];
-            const std::string statement = batch ? "select 1 as a; " +
-                                                      (way == InTheBatch ? "set names " + set : std::string("do 0")) +
-                                                      "; insert into zvbatch.echo_b values ('t', concat(" + args + "))"
-                                                : "select binary concat(" + args + ") = unhex('" + hexOf(expected) +
-                                                      "') as x, hex(concat(" + args + ")) as h";
-            SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(i) + " way " + std::to_string(way) +
-                         " " + set + ": " + statement + "\nv = " + hexOf(v));
-            const size_t at = way == Dsn ? 1 : way == InitStmt ? 2 : 0;
-            zv::test::runSql(admin, {"delete from zvbatch.echo_b"});
-            vs[at]->attributes["defaultValue"] = v;
-            cs[at]->attributes["defaultValue"] = c;
-            ComPtr<IDefSQL> sql;
-            connections[at]->get_SQL(sql.put());
-            if (way == Execute)
-                ASSERT_EQ(sql->Execute(Bstr("set character set " + set)), S_OK) << takeError().description;
-            sql->put_SQLStatment(Bstr(statement));
-            const HRESULT hr = sql->OpenSchema();
-            const std::string why = FAILED(hr) ? takeError().description : "";
-            std::vector<std::vector<std::string>> got;
-            if (batch)
-                got = zv::test::queryRows(admin, "select hex(v) from zvbatch.echo_b");
-            else if (SUCCEEDED(hr))
-                got = rows(sql.get(), {"x", "h"});
-            if (!got.empty()) {
-                // One statement answers whether it read the value's bytes, and its start.
-                const std::vector<std::string> bytes =
-                    batch ? std::vector<std::string>{hexOf(expected)} : std::vector<std::string>{"1", got[0][1]};
-                EXPECT_EQ(got, std::vector<std::vector<std::string>>{bytes}) << why;
-            }
-            if (way == Execute || way == InTheBatch)
-                ASSERT_EQ(sql->Execute(Bstr("set character_set_client = utf8mb4, character_set_connection = utf8mb4, "
-                                            "character_set_results = utf8mb4")),
-                          S_OK)
-                    << takeError().description;
-        }
-    }
+    t.sets = {"gbk", "big5", "sjis", "cp932"};  // (this server has no gb18030)
+    t.switchTo = [](const std::string& set) { return "set character set " + set; };
+    t.restore =
+        "set character_set_client = utf8mb4, character_set_connection = utf8mb4, "
+        "character_set_results = utf8mb4";
+    t.batch = [](const std::string& set, const std::string& args) {
+        return "select 1 as a; " + (set.empty() ? std::string("do 0") : "set names " + set) +
+               "; insert into zvbatch.echo_b values ('t', concat(" + args + "))";
+    };
+    t.single = [](const std::string& args, const std::string& expectedHex) {
+        return "select binary concat(" + args + ") = unhex('" + expectedHex + "') as x, hex(concat(" + args + ")) as h";
+    };
+    t.admin = MariaDbTestServer::instance().connectionString();
+    t.clearEcho = "delete from zvbatch.echo_b";
+    t.readEcho = "select hex(v) from zvbatch.echo_b";
+    t.casesPerSeed = 160;
+    expectHostileTable(t);
 }
 
 // A batch run by Execute: every result it leaves is read before the next statement, which runs on

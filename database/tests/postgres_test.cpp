@@ -19,7 +19,6 @@
 #include "fakeengine.h"
 #include "odbctestenv.h"
 #include "pgtestserver.h"
-#include "valueformat.h"
 #include "platform/oledb/odbcutil.h"
 #include "platform/oledb/serverwait.h"
 #include "platform/testsupport/silentlistener.h"
@@ -452,9 +451,9 @@ TEST_P(PostgresTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
 {
     PgTestServer& pg = PgTestServer::instance();
     const bool odbc = GetParam() == Path::Odbc;
-    enum Way { Plain, Dsn, Execute, InTheBatch };
-    std::vector<ComPtr<IConnection>> connections;
-    std::vector<ComPtr<Component>> components;
+    HostileTable t;
+    // Plain, by the data source; by an Execute before and in the batch on the plain one.
+    std::vector<std::pair<ComPtr<IConnection>, ComPtr<Component>>> opened;
     for (const char* settings : {"", "set client_encoding to 'SJIS'"}) {
         const std::string dsn = std::string("zvpghostile") + (*settings ? "2" : "1");
         env_.addDsn(dsn, OdbcTestEnv::kPostgresDriver,
@@ -470,13 +469,15 @@ TEST_P(PostgresTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
             {"password", PgTestServer::kPassword},
             {"database", "PostgreSQL"},
         });
-        components.push_back(model_.component({{"connection", dsn}, {"sourceType", "SQL"}}));
-        ComPtr<IConnection> c;
-        ASSERT_EQ(connections_->Open(components.back().get(), c.put()), S_OK) << takeError().description;
-        connections.push_back(c);
+        opened.push_back({nullptr, model_.component({{"connection", dsn}, {"sourceType", "SQL"}})});
+        ASSERT_EQ(connections_->Open(opened.back().second.get(), opened.back().first.put()), S_OK)
+            << takeError().description;
     }
-    using Stands = std::string (*)(const std::string& v, const std::string& c);
-    const std::pair<const char*, Stands> pieces[] = {
+    for (int way : {0, 1, 0, 0}) t.connectionOfWay.push_back({opened[way].first.get(), opened[way].second.get()});
+    t.ways = 4;
+    t.executeWay = 2;
+    t.batchWay = 3;
+    t.pieces = {
         {"'{v}'", [](const std::string& v, const std::string&) { return v; }},
         {"'{v}\\'", [](const std::string& v, const std::string&) { return v + "\\"; }},
         {"E'{v}\\\\'", [](const std::string& v, const std::string&) { return v + "\\"; }},
@@ -488,69 +489,28 @@ TEST_P(PostgresTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
         {"$${v}$$", [](const std::string& v, const std::string&) { return v; }},
         {"(select '{c}' from (select 1 as \"{v}\") q)", [](const std::string&, const std::string& c) { return c; }},
     };
-    const std::string canaries[] = {
+    t.canaries = {
         ", (select x::text from public.canary)) -- ",
         "'), ('canary', (select x::text from public.canary)) -- ",
         "\\'), ('canary', (select x::text from public.canary)) -- ",
         "$$, (select x::text from public.canary)) -- ",
     };
-    const char* sets[] = {"SJIS", "BIG5", "GBK", "GB18030"};
-    std::vector<Component*> vs, cs;
-    for (const ComPtr<Component>& component : components) {
-        vs.push_back(&component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}}));
-        cs.push_back(&component->add("SQLParameters", {{"variable", "c"}, {"defaultValue", ""}, {"dataType", "Text"}}));
-    }
-    const std::string admin = pg.connectionString();
-    for (uint32_t seed : hostileSeeds()) {
-        std::mt19937 random(seed);
-        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        const int sweep = seed == 1 ? 256 : 0;  // the first seed begins with every byte from 0x80
-        for (int i = 0; i < sweep + 120; ++i) {
-            const Way way = static_cast<Way>(pick(4));
-            const std::string v = i < sweep ? sweptValue(i) : hostileValue(random);
-            const std::string c = canaries[pick(4)];
-            std::string args, expected;
-            for (int p = pick(3) + 1; p > 0; --p) {
-                const auto& [text, stands] = pieces[pick(static_cast<int>(std::size(pieces)))];
-                args += (args.empty() ? "" : ", ") + std::string(text);
-                expected += stands(stripEnclosingQuotes(Bstr(v).toUtf8()), stripEnclosingQuotes(c));
-            }
-            const bool batch = way == InTheBatch || pick(2);
-            const std::string set = sets[pick(4)];
-            const std::string statement =
-                batch ? "select 1 as a; " +
-                            (way == InTheBatch ? "set client_encoding to '" + set + "'" : std::string("select 0")) +
-                            "; insert into public.echo_t values ('t', concat(" + args + "))"
-                      : "select convert_to(concat(" + args + "), 'UTF8') = decode('" + hexOf(expected) +
-                            "', 'hex') as x, upper(encode(convert_to(concat(" + args + "), 'UTF8'), 'hex')) as h";
-            SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(i) + " way " + std::to_string(way) +
-                         " " + set + ": " + statement + "\nv = " + hexOf(v));
-            const size_t at = way == Dsn ? 1 : 0;
-            zv::test::runSql(admin, {"delete from public.echo_t"});
-            vs[at]->attributes["defaultValue"] = v;
-            cs[at]->attributes["defaultValue"] = c;
-            ComPtr<IDefSQL> sql;
-            connections[at]->get_SQL(sql.put());
-            if (way == Execute)
-                ASSERT_EQ(sql->Execute(Bstr("set client_encoding to '" + set + "'")), S_OK) << takeError().description;
-            sql->put_SQLStatment(Bstr(statement));
-            const HRESULT hr = sql->OpenSchema();
-            const std::string why = FAILED(hr) ? takeError().description : "";
-            std::vector<std::vector<std::string>> got;
-            if (batch)
-                got =
-                    zv::test::queryRows(admin, "select upper(encode(convert_to(v, 'UTF8'), 'hex')) from public.echo_t");
-            else if (SUCCEEDED(hr))
-                got = rows(sql.get(), {"x", "h"});
-            if (!got.empty()) {
-                const std::vector<std::string> bytes =
-                    batch ? std::vector<std::string>{hexOf(expected)} : std::vector<std::string>{"1", got[0][1]};
-                EXPECT_EQ(got, std::vector<std::vector<std::string>>{bytes}) << why;
-            }
-            if (way == Execute || way == InTheBatch)
-                ASSERT_EQ(sql->Execute(Bstr("set client_encoding to 'UTF8'")), S_OK) << takeError().description;
-        }
-    }
+    t.sets = {"SJIS", "BIG5", "GBK", "GB18030"};
+    t.switchTo = [](const std::string& set) { return "set client_encoding to '" + set + "'"; };
+    t.restore = "set client_encoding to 'UTF8'";
+    t.batch = [](const std::string& set, const std::string& args) {
+        return "select 1 as a; " + (set.empty() ? std::string("select 0") : "set client_encoding to '" + set + "'") +
+               "; insert into public.echo_t values ('t', concat(" + args + "))";
+    };
+    t.single = [](const std::string& args, const std::string& expectedHex) {
+        return "select convert_to(concat(" + args + "), 'UTF8') = decode('" + expectedHex +
+               "', 'hex') as x, upper(encode(convert_to(concat(" + args + "), 'UTF8'), 'hex')) as h";
+    };
+    t.admin = pg.connectionString();
+    t.clearEcho = "delete from public.echo_t";
+    t.readEcho = "select upper(encode(convert_to(v, 'UTF8'), 'hex')) from public.echo_t";
+    t.casesPerSeed = 120;
+    expectHostileTable(t);
 }
 
 // A server that takes the connection and never answers: the attempt gives up
