@@ -143,12 +143,13 @@ std::string SqlSessionSettings::query(std::string_view dbmsName)
     // The reading of backslashes and the client's encoding, a blank between.
     if (dialect == SqlDialect::PostgreSql)
         return "select current_setting('standard_conforming_strings') || ' ' || current_setting('client_encoding')";
-    // The modes and the client's character set as three digits: the mode list itself may be
+    // The modes and the client's character set as four digits: the mode list itself may be
     // longer than a value read as text.
     if (dialect == SqlDialect::MySql)
         return "select concat(find_in_set('NO_BACKSLASH_ESCAPES', @@session.sql_mode) > 0, "
                "find_in_set('ANSI_QUOTES', @@session.sql_mode) > 0, "
-               "@@session.character_set_client in ('big5', 'cp932', 'gbk', 'sjis', 'gb18030'))";
+               "@@session.character_set_client in ('big5', 'cp932', 'gbk', 'sjis', 'gb18030'), "
+               "@@session.character_set_client not in ('utf8', 'utf8mb3', 'utf8mb4'))";
     return "";
 }
 
@@ -167,10 +168,12 @@ SqlSessionSettings SqlSessionSettings::fromAnswer(std::string_view dbmsName, std
             settings.otherCharacters = encoding != "utf8" && encoding != "unicode" && encoding != "sql_ascii";
         }
     }
-    if (dialect == SqlDialect::MySql && a.size() == 3 && a.find_first_not_of("01") == std::string::npos) {
+    if (dialect == SqlDialect::MySql && a.size() == 4 && a.find_first_not_of("01") == std::string::npos) {
         settings.backslashEscapes = a[0] == '0';
         settings.ansiQuotes = a[1] == '1';
-        settings.backslashTrails = settings.otherCharacters = a[2] == '1';
+        settings.backslashTrails = a[2] == '1';
+        // latin1 or ascii read UTF-8's bytes as other characters (or "?"), as GBK does.
+        settings.otherCharacters = a[2] == '1' || a[3] == '1';
     }
     return settings;
 }

@@ -66,7 +66,7 @@ struct SqlSessionSettings {
     // backtick's); unknown, the text is read in each such set as well as in the one written.
     std::optional<bool> backslashTrails;
     // The session reads its text in a character set other than the UTF-8 the program writes
-    // (PostgreSQL: a client encoding other than UTF8 or SQL_ASCII; MySQL: one of the sets above),
+    // (PostgreSQL: a client encoding other than UTF8 or SQL_ASCII; MySQL: one other than utf8mb4 or utf8),
     // so that a character other than ASCII would be read as another.
     std::optional<bool> otherCharacters;
 

@@ -257,6 +257,38 @@ TEST_P(MariaDbTest, ACharacterSetThatTakesBackslashesIsRefusedAValueWithOne)
     }
 }
 
+// The program writes UTF-8: a session whose client reads another character set (by the data
+// source, its InitStmt, or a statement run before) would store a value's other characters as
+// others, so such a value is refused; plain ASCII keeps its bytes.
+TEST_P(MariaDbTest, ASessionThatReadsAnotherCharacterSetIsRefusedValuesOtherThanAscii)
+{
+    struct Row {
+        std::pair<std::string, std::string> setting;
+        const char* executed;  // before the statement ("": nothing)
+    };
+    int n = 0;
+    for (const Row& row : std::vector<Row>{{{"CHARSET", "latin1"}, ""},
+                                           {{"InitStmt", "SET NAMES ascii"}, ""},
+                                           {{"CHARSET", "gbk"}, ""},
+                                           {{"OPTION", "0"}, "set character_set_client = latin1"}}) {
+        SCOPED_TRACE(row.setting.second + row.executed);
+        auto [c, component] = openDataSource("zvothercs" + std::to_string(++n), {row.setting});
+        ASSERT_TRUE(c);
+        Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        if (*row.executed) ASSERT_EQ(sql->Execute(Bstr(row.executed)), S_OK) << takeError().description;
+        sql->put_SQLStatment(Bstr("select hex('{v}') as x"));
+        v.attributes["defaultValue"] = "caf\xc3\xa9";
+        EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+        const std::string why = takeError().description;
+        EXPECT_NE(why.find("characters other than ASCII"), std::string::npos) << why;
+        v.attributes["defaultValue"] = "cafe";
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"x"}), std::vector<std::vector<std::string>>{{"63616665"}});
+    }
+}
+
 // A data source that runs batches: the program cannot tell what each statement of a batch does
 // to how the server reads the next one's literals (its modes, or the client's character set,
 // however the statement spells it), so a value with a backslash is refused in any batch, on
