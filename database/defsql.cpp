@@ -122,6 +122,12 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
                     }
             }
             if (found) {
+                // A NUL ends the text for drivers and servers that read it as a C string: the
+                // statement would run cut short there, whatever the value's place.
+                if (found->value.find('\0') != std::string::npos) {
+                    if (refused) *refused = found->name;
+                    return {};
+                }
                 // Written for the place its marker holds, a value stays there: a
                 // value that would still leave it is refused.
                 const std::string value = scanner.escapeHere(found->value);

@@ -86,8 +86,9 @@ SqlSessionSettings readSqlSession(const std::shared_ptr<CConnectionContext>& con
 // backslashes where they escape), in code its single quotes are. Outside
 // literals and delimited names a value, empty or not, never joins the text
 // beside it into a comment ("-" before "-5" gets a blank between). A value that
-// would still leave its literal, name or comment is refused: the result is
-// empty and *refused names it.
+// would still leave its literal, name or comment, or that holds a NUL (which
+// ends the text for some drivers), is refused: the result is empty and
+// *refused names it.
 struct MarkerValue {
     std::string name, value;
 };

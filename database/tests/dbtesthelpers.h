@@ -213,6 +213,8 @@ inline std::vector<StatementRow> commonStatementRows()
         {"select id from vals where id > 0-{e}- 0 and t <> 'hidden' order by id", kept},
         {"select id from vals where t = '{v}' order by id", {}, "x' or '1'='1"},
         {"select id from vals where t = '{v}' order by id", {}, "x\\' or 1=1 -- "},
+        // A NUL would end the text where a driver reads it as a C string: the filter after it would go.
+        {"select id from vals -- {v}\nwhere id = 1", {}, std::string("x\0y", 3), "id", true},
         {"select id from vals where t = '{v}' order by id", {{"3"}}, "hidden"},
     };
 }
