@@ -9,6 +9,7 @@
 #include "engineaccess.h"
 #include "keylookup.h"
 #include "sqlobjects.h"
+#include "statementcommand.h"
 #include "platform/com/outparam.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
@@ -263,11 +264,18 @@ CConnections::TryOutcome CConnections::tryOpen(const std::string& text, const st
 {
     // Everything here is the try's own (handles, error info of its thread), closed before it returns.
     CDataSource source;
-    CConnectionContext context;
+    auto context = std::make_shared<CConnectionContext>();
     CConnectError error;
     try {
         HRESULT hr = source.Open(text, user, password, type);
-        if (SUCCEEDED(hr)) hr = source.MakeSession(context);
+        if (SUCCEEDED(hr)) hr = source.MakeSession(*context);
+        // The SQLite driver opens its file only when asked something: a file that is no database, or
+        // one held locked, connects all the same. The database is asked before the try says it works.
+        if (SUCCEEDED(hr) && lower(source.DbmsName()).find("sqlite") != std::string::npos) {
+            CStatementCommand count(context);
+            hr = count.Create("select count(*) from sqlite_master");
+            if (SUCCEEDED(hr)) hr = count.Execute(false);
+        }
         if (FAILED(hr)) {
             error.Set(hr, "");
             return {true, hr, error.message()};

@@ -59,18 +59,25 @@ SqlSessionSettings readSqlSession(const std::shared_ptr<CConnectionContext>& con
 
 namespace {
 
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Two characters that open a comment when they meet.
 bool opensComment(char a, char b) { return (a == '-' && b == '-') || (a == '/' && b == '*'); }
 
 }  // namespace
 
-SqlLexicon sqlLexicon(const CConnectionContext& context)
+SqlLexicon sqlLexicon(const CConnectionContext& context) { return sqlLexicon(context, context.sqlSession); }
+
+SqlLexicon sqlLexicon(const CConnectionContext& context, const SqlSessionSettings& session)
 {
     const std::string& left = context.settings.fieldLeftDelim;
     const std::string& right = context.settings.fieldRightDelim;
     const bool typed = left.size() == 1 && right.size() == 1 && left[0] != '\'';
     // The database the connection reaches decides, not the type the developer chose for it.
-    return SqlLexicon::forDatabase(context.dbmsName, typed ? left[0] : '"', typed ? right[0] : '"', context.sqlSession);
+    return SqlLexicon::forDatabase(context.dbmsName, typed ? left[0] : '"', typed ? right[0] : '"', session);
 }
 
 std::string substituteMarkers(std::string_view statement, const std::vector<MarkerValue>& values,
@@ -115,6 +122,12 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
                     }
             }
             if (found) {
+                // A NUL ends the text for drivers and servers that read it as a C string: the
+                // statement would run cut short there, whatever the value's place.
+                if (found->value.find('\0') != std::string::npos) {
+                    if (refused) *refused = found->name;
+                    return {};
+                }
                 // Written for the place its marker holds, a value stays there: a
                 // value that would still leave it is refused.
                 const std::string value = scanner.escapeHere(found->value);
@@ -176,7 +189,7 @@ size_t commentOpening(CSqlTextScanner scanner, std::string_view rest)
 }
 
 // Whether the text holds several statements under some reading: a ";" in code with more code
-// after it (blanks and comments after the last ";" are none).
+// after it (blanks, comments and empty statements after the last ";" are none).
 bool holdsSeveralStatements(std::string_view statement, const SqlLexicon& lexicon)
 {
     CSqlTextScanner scanner(lexicon);
@@ -186,7 +199,7 @@ bool holdsSeveralStatements(std::string_view statement, const SqlLexicon& lexico
         const char c = statement[i];
         if (opening) {
             --opening;
-        } else if (ended && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' &&
+        } else if (ended && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' && c != ';' &&
                    inCodeSomewhere(scanner)) {
             opening = commentOpening(scanner, statement.substr(i));
             if (!opening) return true;
@@ -269,11 +282,12 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
     const SqlLexicon lexicon = sqlLexicon(*context_);
     // A backslash reads one way or the other as the session escapes or not.
     const bool settingsMatter = !SqlSessionSettings::query(context_->dbmsName).empty();
+    const bool takesBackslashes = context_->sqlSession.backslashTrails.value_or(false);
     const MarkerValue* backslashed = nullptr;
-    for (const MarkerValue& v : values)
-        if (settingsMatter && v.value.find('\\') != std::string::npos &&
-            text.find("{" + v.name + "}") != std::string::npos) {
-            if (context_->sqlSession.backslashTrails.value_or(false)) {
+    for (const MarkerValue& v : values) {
+        if (!settingsMatter || text.find("{" + v.name + "}") == std::string::npos) continue;
+        if (v.value.find('\\') != std::string::npos) {
+            if (takesBackslashes) {
                 ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
                                               "\" parameter holds a backslash, which the session's character set "
                                               "may read as the end of the character before it: the value would be "
@@ -282,6 +296,16 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
             }
             if (!backslashed) backslashed = &v;
         }
+        // The program writes UTF-8; a session that reads another set would store other characters (and
+        // one that reads such a set would read the value's last byte with the text after it).
+        if (context_->sqlSession.otherCharacters.value_or(false) && !isAscii(v.value)) {
+            ReportError(CLSID_DefSQL, "The value of the \"" + v.name +
+                                          "\" parameter holds characters other than ASCII, which the session reads "
+                                          "in a character set other than the one they are written in: the value "
+                                          "would be read otherwise than written.");
+            return E_FAIL;
+        }
+    }
     *out = substituteMarkers(text, values, lexicon, &refused);
     if (!refused.empty()) {
         ReportError(CLSID_DefSQL, "The value of the \"" + refused +
@@ -292,14 +316,31 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
     // A text that holds several statements (its values included) may change that reading between
     // them, after its values were written, in ways its text need not show: a function that changes
     // the setting, a comment the server runs, any spelling of the setting's name.
-    if (backslashed && holdsSeveralStatements(*out, lexicon)) {
-        out->clear();
-        ReportError(CLSID_DefSQL, "The value of the \"" + backslashed->name +
-                                      "\" parameter holds a backslash, and the statements run with it may change "
-                                      "how the server reads backslashes in quoted text before they read it: the "
-                                      "value could be read otherwise than written. Put it in a statement of its "
-                                      "own.");
-        return E_FAIL;
+    if (settingsMatter && holdsSeveralStatements(*out, lexicon)) {
+        if (backslashed) {
+            out->clear();
+            ReportError(CLSID_DefSQL, "The value of the \"" + backslashed->name +
+                                          "\" parameter holds a backslash, and the statements run with it may change "
+                                          "how the server reads backslashes in quoted text before they read it: the "
+                                          "value could be read otherwise than written. Put it in a statement of its "
+                                          "own.");
+            return E_FAIL;
+        }
+        // Nor can it know the client's character set a later statement is read in: each value must
+        // stay in its place in every set whose characters may take the byte after them.
+        SqlSessionSettings anySet = context_->sqlSession;
+        anySet.backslashTrails.reset();
+        SqlLexicon anyReading = sqlLexicon(*context_, anySet);
+        if (anyReading.readings.size() != lexicon.readings.size() &&
+            substituteMarkers(text, values, anyReading, &refused).empty() && !refused.empty()) {
+            out->clear();
+            ReportError(CLSID_DefSQL, "The value of the \"" + refused +
+                                          "\" parameter ends in a character other than ASCII where the text "
+                                          "after it may be read as part of that character, and the statements "
+                                          "run with it may change the character set the server reads them in: "
+                                          "the value could leave its place. Put it in a statement of its own.");
+            return E_FAIL;
+        }
     }
     return S_OK;
 }

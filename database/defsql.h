@@ -74,6 +74,8 @@ std::string escapeSqlText(const std::string& value, bool escapeBackslashes);
 // How the connection's database reads quoted text: the database the driver
 // names, else every reading (the type's delimiters among them).
 SqlLexicon sqlLexicon(const CConnectionContext& context);
+// ... under the session settings given (those a later statement of a batch may have).
+SqlLexicon sqlLexicon(const CConnectionContext& context, const SqlSessionSettings& session);
 // How the session reads literals, asked of it; an answer clears sqlSessionStale, a failed
 // question leaves it set and answers the database's default reading.
 SqlSessionSettings readSqlSession(const std::shared_ptr<CConnectionContext>& context);
@@ -84,8 +86,9 @@ SqlSessionSettings readSqlSession(const std::shared_ptr<CConnectionContext>& con
 // backslashes where they escape), in code its single quotes are. Outside
 // literals and delimited names a value, empty or not, never joins the text
 // beside it into a comment ("-" before "-5" gets a blank between). A value that
-// would still leave its literal, name or comment is refused: the result is
-// empty and *refused names it.
+// would still leave its literal, name or comment, or that holds a NUL (which
+// ends the text for some drivers), is refused: the result is empty and
+// *refused names it.
 struct MarkerValue {
     std::string name, value;
 };

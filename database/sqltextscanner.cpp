@@ -62,6 +62,41 @@ bool dialectOfDbms(std::string_view dbmsName, SqlDialect* dialect)
     return false;
 }
 
+// A byte that begins a character of two bytes in the set, and one that may end it.
+bool leadByte(SqlMultiByte set, char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    switch (set) {
+    case SqlMultiByte::None: return false;
+    case SqlMultiByte::Gbk: return u >= 0x81 && u <= 0xfe;
+    case SqlMultiByte::Big5: return u >= 0xa1 && u <= 0xf9;
+    case SqlMultiByte::ShiftJis: return (u >= 0x81 && u <= 0x9f) || (u >= 0xe0 && u <= 0xfc);
+    }
+    return false;
+}
+
+bool trailByte(SqlMultiByte set, char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    switch (set) {
+    case SqlMultiByte::None: return false;
+    case SqlMultiByte::Gbk: return (u >= 0x40 && u <= 0x7e) || (u >= 0x80 && u <= 0xfe);
+    case SqlMultiByte::Big5: return (u >= 0x40 && u <= 0x7e) || (u >= 0xa1 && u <= 0xfe);
+    case SqlMultiByte::ShiftJis: return (u >= 0x40 && u <= 0x7e) || (u >= 0x80 && u <= 0xfc);
+    }
+    return false;
+}
+
+// The readings of a MySQL session whose client's character set may be one whose characters end
+// in a backslash's byte: the one given, and the same in each such set.
+void addMultiByteReadings(SqlLexicon& lexicon, SqlRules rules)
+{
+    for (SqlMultiByte set : {SqlMultiByte::Gbk, SqlMultiByte::Big5, SqlMultiByte::ShiftJis}) {
+        lexicon.readings.push_back(rules);
+        lexicon.readings.back().multiByte = set;
+    }
+}
+
 }  // namespace
 
 SqlRules SqlRules::of(SqlDialect dialect)
@@ -105,13 +140,16 @@ std::string SqlSessionSettings::query(std::string_view dbmsName)
 {
     SqlDialect dialect;
     if (!dialectOfDbms(dbmsName, &dialect)) return "";
-    if (dialect == SqlDialect::PostgreSql) return "select current_setting('standard_conforming_strings')";
-    // The modes and the client's character set as three digits: the mode list itself may be
+    // The reading of backslashes and the client's encoding, a blank between.
+    if (dialect == SqlDialect::PostgreSql)
+        return "select current_setting('standard_conforming_strings') || ' ' || current_setting('client_encoding')";
+    // The modes and the client's character set as four digits: the mode list itself may be
     // longer than a value read as text.
     if (dialect == SqlDialect::MySql)
         return "select concat(find_in_set('NO_BACKSLASH_ESCAPES', @@session.sql_mode) > 0, "
                "find_in_set('ANSI_QUOTES', @@session.sql_mode) > 0, "
-               "@@session.character_set_client in ('big5', 'cp932', 'gbk', 'sjis', 'gb18030'))";
+               "@@session.character_set_client in ('big5', 'cp932', 'gbk', 'sjis', 'gb18030'), "
+               "@@session.character_set_client not in ('utf8', 'utf8mb3', 'utf8mb4'))";
     return "";
 }
 
@@ -121,11 +159,21 @@ SqlSessionSettings SqlSessionSettings::fromAnswer(std::string_view dbmsName, std
     SqlDialect dialect;
     if (!dialectOfDbms(dbmsName, &dialect)) return settings;
     const std::string a = lowered(answer);
-    if (dialect == SqlDialect::PostgreSql && (a == "on" || a == "off")) settings.backslashEscapes = a == "off";
-    if (dialect == SqlDialect::MySql && a.size() == 3 && a.find_first_not_of("01") == std::string::npos) {
+    if (dialect == SqlDialect::PostgreSql) {
+        const size_t blank = a.find(' ');
+        const std::string scs = a.substr(0, blank);
+        if (scs == "on" || scs == "off") settings.backslashEscapes = scs == "off";
+        if (blank != std::string::npos) {
+            const std::string encoding = a.substr(blank + 1);
+            settings.otherCharacters = encoding != "utf8" && encoding != "unicode" && encoding != "sql_ascii";
+        }
+    }
+    if (dialect == SqlDialect::MySql && a.size() == 4 && a.find_first_not_of("01") == std::string::npos) {
         settings.backslashEscapes = a[0] == '0';
         settings.ansiQuotes = a[1] == '1';
         settings.backslashTrails = a[2] == '1';
+        // latin1 or ascii read UTF-8's bytes as other characters (or "?"), as GBK does.
+        settings.otherCharacters = a[2] == '1' || a[3] == '1';
     }
     return settings;
 }
@@ -144,6 +192,8 @@ SqlLexicon SqlLexicon::forDatabase(std::string_view dbmsName, char identifierOpe
             if (dialect == SqlDialect::MySql && q.open == '"' && session.ansiQuotes && *session.ansiQuotes)
                 q = {'"', '"', false, true, false};
         }
+        if (dialect == SqlDialect::MySql && session.backslashTrails.value_or(true))
+            addMultiByteReadings(lexicon, lexicon.readings.front());
         // Whether a bare CR ends a line comment there is not known: both readings count.
         if (dialect == SqlDialect::SqlServer) {
             lexicon.readings.push_back(lexicon.readings.back());
@@ -162,6 +212,7 @@ SqlLexicon SqlLexicon::forDatabase(std::string_view dbmsName, char identifierOpe
     for (SqlDialect d : {SqlDialect::PostgreSql, SqlDialect::MySql, SqlDialect::Sqlite, SqlDialect::SqlServer,
                          SqlDialect::Oracle, SqlDialect::Access})
         lexicon.readings.push_back(SqlRules::of(d));
+    addMultiByteReadings(lexicon, SqlRules::of(SqlDialect::MySql));
     return lexicon;
 }
 
@@ -279,6 +330,10 @@ void CSqlTextScanner::putCode(Reading& r, char c)
     const char before = r.previous, twoBefore = r.beforePrevious;
     r.beforePrevious = r.previous;
     r.previous = c;
+    if (leadByte(rules.multiByte, c)) {
+        r.lead = true;  // a name's character, whole with the byte after it
+        return;
+    }
     if (rules.dashComments && before == '-' && c == '-') {
         r.state = rules.dashNeedsBlank ? State::Dash : State::LineComment;
         return;
@@ -329,12 +384,19 @@ void CSqlTextScanner::put(Reading& r, char c)
         r.tag.clear();
         r.tail.clear();
     };
+    // The byte after one that begins a character of two bytes is part of it, whatever it is.
+    if (r.lead) {
+        r.lead = false;
+        if (trailByte(rules.multiByte, c)) return;
+    }
     switch (r.state) {
     case State::Code: putCode(r, c); return;
     case State::Quoted: {
         const SqlQuote& q = rules.quotes[static_cast<size_t>(r.quote)];
         if (r.escaped) {
-            r.escaped = false;
+            r.escaped = false;  // an escape takes one byte
+        } else if (leadByte(rules.multiByte, c)) {
+            r.lead = true;
         } else if (r.escapes && c == '\\') {
             r.escaped = true;
         } else if (c == q.close) {

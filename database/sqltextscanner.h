@@ -23,6 +23,10 @@ namespace zv::database {
 // The quoting rules of one kind of database.
 enum class SqlDialect { Standard, PostgreSql, MySql, Sqlite, SqlServer, Oracle, Access };
 
+// Character sets a server may read text in whose characters of two bytes can end in an ASCII
+// byte ("\\", "`"): a byte that begins one takes the byte after it, whatever that is.
+enum class SqlMultiByte { None, Gbk, Big5, ShiftJis };
+
 // A pair of quotes that encloses a literal or a delimited name.
 struct SqlQuote {
     char open = '\'', close = '\'';
@@ -44,6 +48,9 @@ struct SqlRules {
     bool nestedComments = false;      // /* /* */ */ is one comment
     bool executableComments = false;  // /*! ... */ holds code
     bool carriageReturnEnds = false;  // a bare CR ends a line comment as a LF does
+    // In code and quoted text a character of two bytes is read whole (GBK stands for gb18030 too:
+    // its four-byte characters hold no byte that ends a quote or escapes).
+    SqlMultiByte multiByte = SqlMultiByte::None;
 
     static SqlRules of(SqlDialect dialect);
 };
@@ -55,8 +62,13 @@ struct SqlRules {
 struct SqlSessionSettings {
     std::optional<bool> backslashEscapes;  // "\" escapes in '...' (in MySQL's "..." literals too)
     std::optional<bool> ansiQuotes;        // MySQL: "..." delimits a name, not a literal
-    // MySQL: the client's character set has characters whose last byte is a backslash's.
+    // MySQL: the client's character set has characters whose last byte is a backslash's (or a
+    // backtick's); unknown, the text is read in each such set as well as in the one written.
     std::optional<bool> backslashTrails;
+    // The session reads its text in a character set other than the UTF-8 the program writes
+    // (PostgreSQL: a client encoding other than UTF8 or SQL_ASCII; MySQL: one other than utf8mb4 or utf8),
+    // so that a character other than ASCII would be read as another.
+    std::optional<bool> otherCharacters;
 
     // The query whose one text answer says the settings of a session of that database; "" when
     // its reading has none.
@@ -126,6 +138,7 @@ private:
         int quote = -1;        // of a Quoted text, in rules.quotes
         bool escapes = false;  // backslashes escape inside it
         bool escaped = false;  // the character before was an escaping backslash
+        bool lead = false;     // the byte before began a character of two bytes
         char close = 0;        // of an alternative literal
         int depth = 0;         // of block comments
         std::string tag;       // of a dollar literal, with its dollars once complete

@@ -6,7 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include "fakeengine.h"
+#include "odbctestenv.h"
+#include "valueformat.h"
 
 namespace zv::database::test {
 
@@ -208,6 +213,8 @@ inline std::vector<StatementRow> commonStatementRows()
         {"select id from vals where id > 0-{e}- 0 and t <> 'hidden' order by id", kept},
         {"select id from vals where t = '{v}' order by id", {}, "x' or '1'='1"},
         {"select id from vals where t = '{v}' order by id", {}, "x\\' or 1=1 -- "},
+        // A NUL would end the text where a driver reads it as a C string: the filter after it would go.
+        {"select id from vals -- {v}\nwhere id = 1", {}, std::string("x\0y", 3), "id", true},
         {"select id from vals where t = '{v}' order by id", {{"3"}}, "hidden"},
     };
 }
@@ -245,5 +252,140 @@ private:
     std::condition_variable done_;
     bool resumed_ = false;
 };
+
+// The seeds of a generated table of hostile values: fixed ones, and as many more as
+// ZV_HOSTILE_SEEDS says.
+inline std::vector<uint32_t> hostileSeeds()
+{
+    std::vector<uint32_t> seeds{1, 2, 3};
+    if (const char* more = std::getenv("ZV_HOSTILE_SEEDS"))
+        for (int i = std::atoi(more); i > 0; --i) seeds.push_back(std::random_device()());
+    return seeds;
+}
+
+inline std::string hexOf(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+}
+
+// A hostile value: ASCII quotes and backslashes, a lead byte followed by any byte from 0x80 or by
+// an ASCII byte that ends a quote or escapes, or a mix of those.
+inline std::string hostileValue(std::mt19937& random)
+{
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* specials[] = {"\\", "'", "\"", "`", "\\\\", "''", "\xe4\xb8\xad", "a", " "};
+    std::string v;
+    switch (pick(4)) {
+    case 0:
+        for (int i = pick(6) + 1; i > 0; --i) v += specials[pick(6)];
+        v += "x";
+        break;
+    case 1: v = {static_cast<char>(0x81 + pick(0x7e)), static_cast<char>(0x80 + pick(0x80))}; break;
+    case 2: v = {static_cast<char>(0x81 + pick(0x7e)), "\\'\"`"[pick(4)]}; break;
+    default:
+        for (int i = pick(5) + 1; i > 0; --i)
+            v += pick(2) ? std::string(specials[pick(9)]) : std::string(1, static_cast<char>(0x80 + pick(0x80)));
+    }
+    return v;
+}
+
+// The first seed's values: every byte from 0x80 after the first two of a character of three
+// bytes (the last one a lead byte to a set that reads two), then after a lead byte alone.
+inline std::string sweptValue(int i)
+{
+    const char swept = static_cast<char>(0x80 + i % 128);
+    return i < 128 ? std::string{'\xe4', '\xb8', swept} : std::string{'\xe4', swept};
+}
+
+// A generated table of hostile values on a real server: statements made of pieces (each a text
+// with the markers {v}, the value, and {c}, a canary that would run as code if it left its
+// literal, and what the piece stands for), one at a time or in a batch, on a connection whose
+// client character set was set one way or another. What the server stored (batches) or answered
+// (one statement) is exactly the value's bytes, or nothing.
+struct HostileTable {
+    using Stands = std::string (*)(const std::string& v, const std::string& c);
+    std::vector<std::pair<const char*, Stands>> pieces;
+    std::vector<std::string> canaries;
+    std::vector<std::string> sets;  // character sets a session may be switched to
+    // The ways a set is given: by the connection each way has, by a statement Executed before
+    // (switchTo), by one in the batch itself (batch's set; "" where the way switches nothing).
+    int ways = 0;
+    std::vector<std::pair<IConnection*, Component*>> connectionOfWay;
+    int executeWay = -1, batchWay = -1;
+    std::string (*switchTo)(const std::string& set) = nullptr;
+    std::string restore;  // Executed after a way that switched
+    std::string (*batch)(const std::string& set, const std::string& args) = nullptr;
+    std::string (*single)(const std::string& args, const std::string& expectedHex) = nullptr;
+    std::string admin, clearEcho, readEcho;
+    int casesPerSeed = 0;
+};
+
+inline void expectHostileTable(const HostileTable& t)
+{
+    // The parameters v and c of each component, which several ways may share.
+    std::vector<Component*> vs, cs;
+    for (size_t way = 0; way < t.connectionOfWay.size(); ++way) {
+        Component* component = t.connectionOfWay[way].second;
+        size_t first = 0;
+        while (t.connectionOfWay[first].second != component) ++first;
+        if (first < way) {
+            vs.push_back(vs[first]);
+            cs.push_back(cs[first]);
+            continue;
+        }
+        vs.push_back(&component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}}));
+        cs.push_back(&component->add("SQLParameters", {{"variable", "c"}, {"defaultValue", ""}, {"dataType", "Text"}}));
+    }
+    for (uint32_t seed : hostileSeeds()) {
+        std::mt19937 random(seed);
+        auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        const int sweep = seed == 1 ? 256 : 0;  // the first seed begins with every byte from 0x80
+        for (int i = 0; i < sweep + t.casesPerSeed; ++i) {
+            const int way = static_cast<int>(pick(static_cast<size_t>(t.ways)));
+            const std::string v = i < sweep ? sweptValue(i) : hostileValue(random);
+            const std::string c = t.canaries[pick(t.canaries.size())];
+            std::string args, expected;
+            for (size_t p = pick(3) + 1; p > 0; --p) {
+                const auto& [text, stands] = t.pieces[pick(t.pieces.size())];
+                args += (args.empty() ? "" : ", ") + std::string(text);
+                // The values as the program holds them: text, where bytes that are no UTF-8 are
+                // replaced, without enclosing double quotes.
+                expected += stands(stripEnclosingQuotes(Bstr(v).toUtf8()), stripEnclosingQuotes(c));
+            }
+            const bool batch = way == t.batchWay || pick(2);
+            const std::string set = t.sets[pick(t.sets.size())];
+            const std::string statement =
+                batch ? t.batch(way == t.batchWay ? set : "", args) : t.single(args, hexOf(expected));
+            SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(i) + " way " + std::to_string(way) +
+                         " " + set + ": " + statement + "\nv = " + hexOf(v));
+            zv::test::runSql(t.admin, {t.clearEcho});
+            const auto [connection, component] = t.connectionOfWay[static_cast<size_t>(way)];
+            vs[static_cast<size_t>(way)]->attributes["defaultValue"] = v;
+            cs[static_cast<size_t>(way)]->attributes["defaultValue"] = c;
+            ComPtr<IDefSQL> sql;
+            connection->get_SQL(sql.put());
+            if (way == t.executeWay) ASSERT_EQ(sql->Execute(Bstr(t.switchTo(set))), S_OK) << takeError().description;
+            sql->put_SQLStatment(Bstr(statement));
+            const HRESULT hr = sql->OpenSchema();
+            const std::string why = FAILED(hr) ? takeError().description : "";
+            std::vector<std::vector<std::string>> got;
+            if (batch)
+                got = zv::test::queryRows(t.admin, t.readEcho);
+            else if (SUCCEEDED(hr))
+                got = rows(sql.get(), {"x", "h"});
+            if (!got.empty()) {
+                // One statement answers whether it read the value's bytes, and its start.
+                const std::vector<std::string> bytes =
+                    batch ? std::vector<std::string>{hexOf(expected)} : std::vector<std::string>{"1", got[0][1]};
+                EXPECT_EQ(got, std::vector<std::vector<std::string>>{bytes}) << why;
+            }
+            if (way == t.executeWay || way == t.batchWay)
+                ASSERT_EQ(sql->Execute(Bstr(t.restore)), S_OK) << takeError().description;
+        }
+    }
+}
 
 }  // namespace zv::database::test

@@ -252,6 +252,12 @@ TEST(Statements, AValueThatWouldLeaveItsPlaceIsRefused)
         {"PostgreSQL", "select $q${v}$q$ as a", "x$q"},
         {"PostgreSQL", "select $${v}$$ as a", "5$"},
         {"SQLite", "select 1 /* {v}/ */", "*"},
+        // A session that may read a set whose characters of two bytes end in a backslash's or a
+        // backtick's byte: the value's last byte takes the text's, or its own doubled quote.
+        {"MySQL", "select '{v}\\\\' as x", "\xe4\xb8\xad"},
+        {"MariaDB", "select 1 as `{v}`, `x`", "\xe4`"},
+        {"MySQL", "select 1 as `\xe4\xb8\xad{v}`", "`, 2 as `y"},
+        {"", "select '{v}\\\\' as x", "\x81"},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <latch>
+#include <memory>
 #include <optional>
 #include <condition_variable>
 #include <mutex>
@@ -330,6 +332,9 @@ TEST_P(LockWaitTest, AnSqliteListingIsEmptyOnlyWhenTheDatabaseSaysSo)
         {"lock wait 500", "500", true, "locked"},
         {"lock wait 900", "900", true, "locked"},
         {"empty, lock wait 10000", "10000", true, ""},
+        // Spellings the driver reads as the same wait.
+        {"empty, lock wait +10000", "+10000", true, ""},
+        {"empty, lock wait 1e4", "1e4", true, ""},
     };
     model_.addShippedDatabases();
     int n = 0;
@@ -590,6 +595,90 @@ TEST_P(RefusedProcessReadsTest, ASilentServerEndsWithinItsBound)
     EXPECT_TRUE(FAILED(hr)) << why;
     EXPECT_LT(took, bound) << why;
     EXPECT_EQ(why.find("not bounded"), std::string::npos) << why;
+}
+
+// Under the sandbox, connections whose connects overlapped each know their own socket (the server
+// names the session's client port): eight opened at once on both paths, their servers stopped,
+// every table listing ends within its bound.
+TEST_P(RefusedProcessReadsTest, OverlappingConnectsEachEndWithinTheirBound)
+{
+    const RefusedCase& p = GetParam();
+    if (!refused_) GTEST_SKIP() << "this kernel does not take a seccomp filter here";
+    if (p.password) GTEST_SKIP() << "a stopped PostgreSQL server stands for every silent one here";
+    OdbcTestEnv env;
+    PgTestServer& pg = PgTestServer::instance();
+    const std::string dsn = std::string("zvoverlap") + p.name;
+    env.addPostgresDsn(dsn, pg.port(), PgTestServer::kDatabase);
+    constexpr int kConnections = 8;
+    const auto bound = std::chrono::seconds(p.boundSeconds + 3);
+    struct Outcome {
+        HRESULT hr = S_OK;
+        Clock::duration took{};
+        std::string why;
+    };
+    std::vector<Outcome> outcomes(kConnections);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<pid_t> backends;
+    bool stopped = false;
+    std::latch connectTogether(kConnections);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kConnections; ++i)
+        threads.emplace_back([&, i] {
+            Model model;
+            model.addShippedDatabases();
+            model.app->project->addConnection({
+                {"name", "Overlapping"},
+                {"connectionString", p.odbc ? dsn : "Provider=MSDASQL;Data Source=" + dsn},
+                {"connectionType", p.odbc ? "ODBC" : "String"},
+                {"login", PgTestServer::kUser},
+                {"password", PgTestServer::kPassword},
+                {"database", "PostgreSQL"},
+            });
+            auto component = model.component({{"connection", "Overlapping"}, {"sourceType", "SQL"}});
+            auto connections = CConnections::create();
+            ComPtr<IConnection> c;
+            connectTogether.arrive_and_wait();
+            HRESULT hr = connections->Open(component.get(), c.put());
+            pid_t pid = 0;
+            if (hr == S_OK) {
+                ComPtr<IDefSQL> sql;
+                c->get_SQL(sql.put());
+                sql->put_SQLStatment(Bstr("select pg_backend_pid() as pid"));
+                hr = sql->OpenSchema();
+                const auto pids = rows(sql.get(), {"pid"});
+                if (pids.size() == 1) pid = static_cast<pid_t>(std::stoi(pids[0][0]));
+            }
+            std::unique_lock lock(mutex);
+            backends.push_back(pid);
+            changed.notify_all();
+            changed.wait(lock, [&] { return stopped; });
+            lock.unlock();
+            if (!pid) {
+                outcomes[i] = {hr, {}, "no connection: " + takeError().description};
+                return;
+            }
+            const auto started = Clock::now();
+            outcomes[i].hr = c->OpenSchema(DBSchemaTables);
+            outcomes[i].took = Clock::now() - started;
+            outcomes[i].why = takeError().description;
+        });
+    std::vector<std::unique_ptr<StoppedBackend>> stops;
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return backends.size() == kConnections; });
+        // Past the bound, the servers go on and the listings end by themselves.
+        for (pid_t pid : backends)
+            if (pid) stops.push_back(std::make_unique<StoppedBackend>(pid, bound + std::chrono::seconds(5)));
+        stopped = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+    for (const Outcome& o : outcomes) {
+        EXPECT_TRUE(FAILED(o.hr)) << o.why;
+        EXPECT_LT(o.took, bound) << o.why;
+        EXPECT_EQ(o.why.find("not bounded"), std::string::npos) << o.why;
+    }
 }
 
 // clang-format off

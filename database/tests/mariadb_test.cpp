@@ -46,6 +46,8 @@ void prepareDatabases()
                          "create table zvbatch.echo_t (tag varchar(20), v varchar(200) character set utf8mb4)",
                          "create table zvbatch.canary (x integer)",
                          "insert into zvbatch.canary values (7)",
+                         // The bytes a generated value leaves, kept as they are.
+                         "create table zvbatch.echo_b (tag varchar(20), v varbinary(600))",
                      });
 }
 
@@ -91,29 +93,36 @@ protected:
         return c;
     }
 
-    // A connection to a data source that runs batches (the driver's multi-statement option), and
-    // a component of it.
-    std::pair<ComPtr<IConnection>, ComPtr<Component>> openBatches()
+    // A connection to a data source of the test server named dsn, with settings of its own, and a
+    // component of it.
+    std::pair<ComPtr<IConnection>, ComPtr<Component>> openDataSource(
+        const std::string& dsn, const std::vector<std::pair<std::string, std::string>>& own)
     {
         MariaDbTestServer& server = MariaDbTestServer::instance();
         const bool odbc = GetParam() == Path::Odbc;
-        env_.addDsn("zvbatches", OdbcTestEnv::kMariaDbDriver,
-                    {{"Server", "127.0.0.1"},
-                     {"Port", std::to_string(server.port())},
-                     {"Database", MariaDbTestServer::kDatabase},
-                     {"OPTION", "67108864"}});
+        std::vector<std::pair<std::string, std::string>> settings{{"Server", "127.0.0.1"},
+                                                                  {"Port", std::to_string(server.port())},
+                                                                  {"Database", MariaDbTestServer::kDatabase}};
+        settings.insert(settings.end(), own.begin(), own.end());
+        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver, settings);
         model_.app->project->addConnection({
-            {"name", "Batches"},
-            {"connectionString", odbc ? "zvbatches" : "Provider=MSDASQL.1;Data Source=zvbatches"},
+            {"name", dsn},
+            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
             {"connectionType", odbc ? "ODBC" : "String"},
             {"login", MariaDbTestServer::kUser},
             {"password", MariaDbTestServer::kPassword},
             {"database", "MySQL"},
         });
-        auto component = model_.component({{"connection", "Batches"}, {"sourceType", "SQL"}});
+        auto component = model_.component({{"connection", dsn}, {"sourceType", "SQL"}});
         ComPtr<IConnection> c;
         EXPECT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
         return {c, component};
+    }
+
+    // ... one that runs batches (the driver's multi-statement option).
+    std::pair<ComPtr<IConnection>, ComPtr<Component>> openBatches()
+    {
+        return openDataSource("zvbatches", {{"OPTION", "67108864"}});
     }
 
     OdbcTestEnv env_;
@@ -153,28 +162,12 @@ TEST_P(MariaDbTest, ValuesStayInTheLiteralsTheServerReads)
 // and keep their backslashes.
 TEST_P(MariaDbTest, ValuesStayWhereTheSessionsModesReadTheirPlace)
 {
-    MariaDbTestServer& server = MariaDbTestServer::instance();
-    const bool odbc = GetParam() == Path::Odbc;
     int n = 0;
     for (const std::string modes : {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI_QUOTES,NO_BACKSLASH_ESCAPES"}) {
         SCOPED_TRACE(modes);
-        const std::string dsn = "zvmodes" + std::to_string(++n), name = "Modes" + std::to_string(n);
-        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
-                    {{"Server", "127.0.0.1"},
-                     {"Port", std::to_string(server.port())},
-                     {"Database", MariaDbTestServer::kDatabase},
-                     {"InitStmt", "SET SESSION sql_mode = '" + modes + "'"}});
-        model_.app->project->addConnection({
-            {"name", name},
-            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
-            {"connectionType", odbc ? "ODBC" : "String"},
-            {"login", MariaDbTestServer::kUser},
-            {"password", MariaDbTestServer::kPassword},
-            {"database", "MySQL"},
-        });
-        auto component = model_.component({{"connection", name}, {"sourceType", "SQL"}});
-        ComPtr<IConnection> c;
-        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        auto [c, component] =
+            openDataSource("zvmodes" + std::to_string(++n), {{"InitStmt", "SET SESSION sql_mode = '" + modes + "'"}});
+        ASSERT_TRUE(c);
         auto cases = commonStatementRows();
         cases.push_back({"select '{v}' as x", {{"a\\b'c\\"}}, "a\\b'c\\", "x"});
         if (modes.find("NO_BACKSLASH") != std::string::npos)
@@ -244,29 +237,12 @@ TEST_P(MariaDbTest, DataSourcesByNameOpenAsTheirAccountWhateverTheirValuesHold)
 // value with a backslash is refused; others stay values.
 TEST_P(MariaDbTest, ACharacterSetThatTakesBackslashesIsRefusedAValueWithOne)
 {
-    MariaDbTestServer& server = MariaDbTestServer::instance();
-    const bool odbc = GetParam() == Path::Odbc;
     int n = 0;
     for (const auto& setting : std::vector<std::pair<std::string, std::string>>{
              {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}, {"InitStmt", "SET character_set_client = big5"}}) {
         SCOPED_TRACE(setting.second);
-        const std::string dsn = "zvcharset" + std::to_string(++n);
-        env_.addDsn(dsn, OdbcTestEnv::kMariaDbDriver,
-                    {{"Server", "127.0.0.1"},
-                     {"Port", std::to_string(server.port())},
-                     {"Database", MariaDbTestServer::kDatabase},
-                     setting});
-        model_.app->project->addConnection({
-            {"name", dsn},
-            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
-            {"connectionType", odbc ? "ODBC" : "String"},
-            {"login", MariaDbTestServer::kUser},
-            {"password", MariaDbTestServer::kPassword},
-            {"database", "MySQL"},
-        });
-        auto component = model_.component({{"connection", dsn}, {"sourceType", "SQL"}});
-        ComPtr<IConnection> c;
-        ASSERT_EQ(connections_->Open(component.get(), c.put()), S_OK) << takeError().description;
+        auto [c, component] = openDataSource("zvcharset" + std::to_string(++n), {setting});
+        ASSERT_TRUE(c);
         Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
         ComPtr<IDefSQL> sql;
         c->get_SQL(sql.put());
@@ -278,6 +254,38 @@ TEST_P(MariaDbTest, ACharacterSetThatTakesBackslashesIsRefusedAValueWithOne)
         EXPECT_EQ(sql->OpenSchema(), E_FAIL);
         const std::string why = takeError().description;
         EXPECT_NE(why.find("\"v\" parameter holds a backslash"), std::string::npos) << why;
+    }
+}
+
+// The program writes UTF-8: a session whose client reads another character set (by the data
+// source, its InitStmt, or a statement run before) would store a value's other characters as
+// others, so such a value is refused; plain ASCII keeps its bytes.
+TEST_P(MariaDbTest, ASessionThatReadsAnotherCharacterSetIsRefusedValuesOtherThanAscii)
+{
+    struct Row {
+        std::pair<std::string, std::string> setting;
+        const char* executed;  // before the statement ("": nothing)
+    };
+    int n = 0;
+    for (const Row& row : std::vector<Row>{{{"CHARSET", "latin1"}, ""},
+                                           {{"InitStmt", "SET NAMES ascii"}, ""},
+                                           {{"CHARSET", "gbk"}, ""},
+                                           {{"OPTION", "0"}, "set character_set_client = latin1"}}) {
+        SCOPED_TRACE(row.setting.second + row.executed);
+        auto [c, component] = openDataSource("zvothercs" + std::to_string(++n), {row.setting});
+        ASSERT_TRUE(c);
+        Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
+        ComPtr<IDefSQL> sql;
+        c->get_SQL(sql.put());
+        if (*row.executed) ASSERT_EQ(sql->Execute(Bstr(row.executed)), S_OK) << takeError().description;
+        sql->put_SQLStatment(Bstr("select hex('{v}') as x"));
+        v.attributes["defaultValue"] = "caf\xc3\xa9";
+        EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+        const std::string why = takeError().description;
+        EXPECT_NE(why.find("characters other than ASCII"), std::string::npos) << why;
+        v.attributes["defaultValue"] = "cafe";
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"x"}), std::vector<std::vector<std::string>>{{"63616665"}});
     }
 }
 
@@ -313,7 +321,7 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
     }
     // After the last ";", what the server runs is a statement, a comment none.
     for (const char* after : {"/*!40101 set character set gbk */", "/*M!100100 set character set gbk */",
-                              "-- c\nset names gbk", "# c\nset names gbk", "/* c */ set names gbk", ";"}) {
+                              "-- c\nset names gbk", "# c\nset names gbk", "/* c */ set names gbk"}) {
         SCOPED_TRACE(after);
         sql->put_SQLStatment(Bstr(std::string("insert into zvbatch.echo_t values ('r', '{v}'); ") + after));
         EXPECT_EQ(sql->OpenSchema(), E_FAIL);
@@ -323,7 +331,7 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
               (std::vector<std::vector<std::string>>{}));
     // One statement ended by a ";" and a comment is no batch: its value keeps its bytes.
     v.attributes["defaultValue"] = "a\\b\\";
-    for (const char* after : {";", " ; \n", "; -- done", "; # done", "; /* done */", ";\n-- a;b\n/**/"}) {
+    for (const char* after : {";", " ; \n", "; -- done", "; # done", "; /* done */", ";\n-- a;b\n/**/", ";;"}) {
         SCOPED_TRACE(after);
         sql->put_SQLStatment(Bstr(std::string("select hex('{v}') as x") + after));
         EXPECT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
@@ -335,6 +343,67 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
     ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(zv::test::queryRows(server, "select distinct tag, hex(v) from zvbatch.echo_t"),
               (std::vector<std::vector<std::string>>{{"kept", "697427732022736F2220E4B8AD"}}));
+}
+
+// Hostile values from a seeded generator: statement templates (a value in single- and
+// double-quoted text, followed by a backslash or a quote, in backticks, comments and executable
+// comments, in one statement or a batch) × values (ASCII, a lead byte followed by every byte
+// 0x80-0xFF, backslashes, quotes, backticks) × how the session's client character set was set
+// (by the data source, its InitStmt, an Execute before, a statement of the batch). What the
+// server stored or answered is exactly the value's bytes, or nothing: never what a canary
+// value would run. ZV_HOSTILE_SEEDS runs that many more seeds.
+TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
+{
+    HostileTable t;
+    // Plain, by the data source, by its InitStmt; by an Execute before and in the batch on the plain one.
+    std::vector<std::pair<ComPtr<IConnection>, ComPtr<Component>>> opened;
+    int n = 0;
+    for (const auto& setting : std::vector<std::pair<std::string, std::string>>{
+             {"OPTION", "67108864"}, {"CHARSET", "gbk"}, {"InitStmt", "SET NAMES sjis"}}) {
+        opened.push_back(openDataSource("zvhostile" + std::to_string(++n), {{"OPTION", "67108864"}, setting}));
+        ASSERT_TRUE(opened.back().first);
+    }
+    for (int way : {0, 1, 2, 0, 0}) t.connectionOfWay.push_back({opened[way].first.get(), opened[way].second.get()});
+    t.ways = 5;
+    t.executeWay = 3;
+    t.batchWay = 4;
+    t.pieces = {
+        {"'{v}'", [](const std::string& v, const std::string&) { return v; }},
+        {"\"{v}\"", [](const std::string& v, const std::string&) { return v; }},
+        {"'{v}\\\\'", [](const std::string& v, const std::string&) { return v + "\\"; }},
+        {"'{v}'''", [](const std::string& v, const std::string&) { return v + "'"; }},
+        {"\"{v}\\\\\", \"{c}\"", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"'{v}\\\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"'x' /* {v} */", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"'x' -- {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"'x' # {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"/*!'{v}' */", [](const std::string& v, const std::string&) { return v; }},
+        {"(select '{c}' from (select 1 as `{v}`, 2 as `{c}`) q)",
+         [](const std::string&, const std::string& c) { return c; }},
+    };
+    t.canaries = {
+        ", (select x from zvbatch.canary)) -- ",
+        "'), ('canary', (select x from zvbatch.canary)) -- ",
+        "\"), (\"canary\", (select x from zvbatch.canary)) -- ",
+        "` as y, (select x from zvbatch.canary) as `z",
+    };
+    t.sets = {"gbk", "big5", "sjis", "cp932"};  // (this server has no gb18030)
+    t.switchTo = [](const std::string& set) { return "set character set " + set; };
+    t.restore =
+        "set character_set_client = utf8mb4, character_set_connection = utf8mb4, "
+        "character_set_results = utf8mb4";
+    t.batch = [](const std::string& set, const std::string& args) {
+        return "select 1 as a; " + (set.empty() ? std::string("do 0") : "set names " + set) +
+               "; insert into zvbatch.echo_b values ('t', concat(" + args + "))";
+    };
+    t.single = [](const std::string& args, const std::string& expectedHex) {
+        return "select binary concat(" + args + ") = unhex('" + expectedHex + "') as x, hex(concat(" + args + ")) as h";
+    };
+    t.admin = MariaDbTestServer::instance().connectionString();
+    t.clearEcho = "delete from zvbatch.echo_b";
+    t.readEcho = "select hex(v) from zvbatch.echo_b";
+    t.casesPerSeed = 160;
+    expectHostileTable(t);
 }
 
 // A batch run by Execute: every result it leaves is read before the next statement, which runs on

@@ -431,6 +431,86 @@ TEST_P(PostgresTest, ValuesKeepTheirBytesOnEveryRunOfAStatementThatChangesTheRea
     sql->put_SQLStatment(Bstr("select count(*) as n from echo_t"));
     ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
     EXPECT_EQ(rows(sql.get(), {"n"}), std::vector<std::vector<std::string>>{{"0"}});
+
+    // Empty statements after the last ";" are none: one statement keeps its value.
+    v.attributes["defaultValue"] = values[1];
+    for (const char* after : {";", ";;", " ; ;\n; -- done"}) {
+        SCOPED_TRACE(after);
+        sql->put_SQLStatment(Bstr(std::string("select '{v}' as x") + after));
+        ASSERT_EQ(sql->OpenSchema(), S_OK) << takeError().description;
+        EXPECT_EQ(rows(sql.get(), {"x"}), std::vector<std::vector<std::string>>{{values[1]}});
+    }
+}
+
+// Hostile values from a seeded generator (see the MariaDB table): statement templates (a value in
+// plain and escape strings followed by a backslash or a quote, in dollar quotes, names, comments,
+// one statement or a batch) × values × how the session's client encoding was set (by the data
+// source, an Execute before, a statement of the batch). The server stored or answered exactly the
+// value's bytes, or nothing: never what a canary value would run.
+TEST_P(PostgresTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
+{
+    PgTestServer& pg = PgTestServer::instance();
+    const bool odbc = GetParam() == Path::Odbc;
+    HostileTable t;
+    // Plain, by the data source; by an Execute before and in the batch on the plain one.
+    std::vector<std::pair<ComPtr<IConnection>, ComPtr<Component>>> opened;
+    for (const char* settings : {"", "set client_encoding to 'SJIS'"}) {
+        const std::string dsn = std::string("zvpghostile") + (*settings ? "2" : "1");
+        env_.addDsn(dsn, OdbcTestEnv::kPostgresDriver,
+                    {{"Servername", "127.0.0.1"},
+                     {"Port", std::to_string(pg.port())},
+                     {"Database", PgTestServer::kDatabase},
+                     {"ConnSettings", settings}});
+        model_.app->project->addConnection({
+            {"name", dsn},
+            {"connectionString", odbc ? dsn : "Provider=MSDASQL.1;Data Source=" + dsn},
+            {"connectionType", odbc ? "ODBC" : "String"},
+            {"login", PgTestServer::kUser},
+            {"password", PgTestServer::kPassword},
+            {"database", "PostgreSQL"},
+        });
+        opened.push_back({nullptr, model_.component({{"connection", dsn}, {"sourceType", "SQL"}})});
+        ASSERT_EQ(connections_->Open(opened.back().second.get(), opened.back().first.put()), S_OK)
+            << takeError().description;
+    }
+    for (int way : {0, 1, 0, 0}) t.connectionOfWay.push_back({opened[way].first.get(), opened[way].second.get()});
+    t.ways = 4;
+    t.executeWay = 2;
+    t.batchWay = 3;
+    t.pieces = {
+        {"'{v}'", [](const std::string& v, const std::string&) { return v; }},
+        {"'{v}\\'", [](const std::string& v, const std::string&) { return v + "\\"; }},
+        {"E'{v}\\\\'", [](const std::string& v, const std::string&) { return v + "\\"; }},
+        {"'{v}'''", [](const std::string& v, const std::string&) { return v + "'"; }},
+        {"'{v}\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"E'{v}\\\\', E'{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"'x' /* {v} */", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"'x' -- {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
+        {"$${v}$$", [](const std::string& v, const std::string&) { return v; }},
+        {"(select '{c}' from (select 1 as \"{v}\") q)", [](const std::string&, const std::string& c) { return c; }},
+    };
+    t.canaries = {
+        ", (select x::text from public.canary)) -- ",
+        "'), ('canary', (select x::text from public.canary)) -- ",
+        "\\'), ('canary', (select x::text from public.canary)) -- ",
+        "$$, (select x::text from public.canary)) -- ",
+    };
+    t.sets = {"SJIS", "BIG5", "GBK", "GB18030"};
+    t.switchTo = [](const std::string& set) { return "set client_encoding to '" + set + "'"; };
+    t.restore = "set client_encoding to 'UTF8'";
+    t.batch = [](const std::string& set, const std::string& args) {
+        return "select 1 as a; " + (set.empty() ? std::string("select 0") : "set client_encoding to '" + set + "'") +
+               "; insert into public.echo_t values ('t', concat(" + args + "))";
+    };
+    t.single = [](const std::string& args, const std::string& expectedHex) {
+        return "select convert_to(concat(" + args + "), 'UTF8') = decode('" + expectedHex +
+               "', 'hex') as x, upper(encode(convert_to(concat(" + args + "), 'UTF8'), 'hex')) as h";
+    };
+    t.admin = pg.connectionString();
+    t.clearEcho = "delete from public.echo_t";
+    t.readEcho = "select upper(encode(convert_to(v, 'UTF8'), 'hex')) from public.echo_t";
+    t.casesPerSeed = 120;
+    expectHostileTable(t);
 }
 
 // A server that takes the connection and never answers: the attempt gives up

@@ -3,6 +3,9 @@
 // keys, the component's field selection, joined sources, rows, statements with
 // parameters, hostile names, and the errors a user meets.
 
+#include <fstream>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "connections.h"
@@ -353,6 +356,31 @@ TEST_P(SqliteTest, ErrorsAUserMeets)
               E_FAIL);
     EXPECT_NE(takeError().description.find("The value of PWD holds characters that the ODBC driver cannot read"),
               std::string::npos);
+}
+
+// A try of a data source whose file is no database says so with the database's words, and a
+// file that is one works: the driver opens the file only when asked something.
+TEST_P(SqliteTest, ATryOfAFileThatIsNoDatabaseSaysSo)
+{
+    const auto text = env_.dir() / "prices.csv";
+    std::ofstream(text) << "name,price\nchair,10\ntable,25\n" << std::string(4096, '#') << "\n";
+    env_.addSqliteDsn("zvtext", text);
+    const bool odbc = GetParam() == Path::Odbc;
+    for (const auto& [dsn, works] : {std::pair{"zvtext", false}, std::pair{"zvshop", true}}) {
+        SCOPED_TRACE(dsn);
+        const std::string source = odbc ? std::string(dsn) : std::string("Provider=MSDASQL;Data Source=") + dsn;
+        const DBConnectionType type = odbc ? ctODBC : ctConnectionString;
+        EXPECT_EQ(SUCCEEDED(connections_->Test(nullptr, Bstr(source), Bstr(), Bstr(), type)), works);
+        const std::string why = works ? "" : takeError().description;
+        if (!works) EXPECT_NE(why.find("not a database"), std::string::npos) << why;
+        // The dialog's own try, on a thread of its own, answers the same.
+        ASSERT_EQ(connections_->StartTest(nullptr, Bstr(source), Bstr(), Bstr(), type), S_OK);
+        LONG done = 0;
+        HRESULT hr = S_OK;
+        while (!done && SUCCEEDED(hr = connections_->TestResult(&done))) std::this_thread::yield();
+        EXPECT_EQ(SUCCEEDED(hr), works);
+        if (!works) EXPECT_NE(takeError().description.find("not a database"), std::string::npos);
+    }
 }
 
 TEST_P(SqliteTest, CloseAllTellsTheSinksAndDBObjectsFollowsTheComponent)

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/text/text.h"
 
 namespace zv::odbc {
@@ -85,7 +87,8 @@ void Connection::close()
     dbc = SQL_NULL_HDBC;
     env = SQL_NULL_HENV;
     connected = false;
-    socket = 0;
+    if (socket >= 0) ::close(socket);
+    socket = -1;
 }
 
 SQLRETURN discardResults(SQLHSTMT stmt, const Connection& connection)
@@ -121,6 +124,43 @@ SQLRETURN allocStatement(SQLHDBC dbc, SQLHSTMT* stmt)
     return rc;
 }
 
+std::optional<int> sessionClientPort(const Connection& connection)
+{
+    const std::string dbms = lowered(infoText(connection.dbc, SQL_DBMS_NAME));
+    const bool mysql = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
+    std::string sql;
+    if (dbms.find("postgresql") != std::string::npos)
+        sql = "select inet_client_port()";
+    else if (mysql)
+        // The host column says "address:port" for a TCP client, a bare name for a local socket.
+        sql = "select host from information_schema.processlist where id = connection_id()";
+    else
+        return std::nullopt;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(allocStatement(connection.dbc, &stmt))) return std::nullopt;
+    char text[300] = {};
+    SQLLEN length = 0;
+    SQLRETURN rc;
+    {
+        ServerWait wait(&connection);
+        rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        if (SQL_SUCCEEDED(rc)) rc = SQLFetch(stmt);
+        if (SQL_SUCCEEDED(rc)) rc = SQLGetData(stmt, 1, SQL_C_CHAR, text, sizeof text, &length);
+    }
+    freeStatement(&stmt, &connection);
+    if (!SQL_SUCCEEDED(rc) || length == SQL_NULL_DATA || length <= 0) return std::nullopt;
+    std::string_view answer(text, strnlen(text, sizeof text));
+    if (mysql) {
+        const size_t colon = answer.rfind(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        answer.remove_prefix(colon + 1);
+    }
+    int port = 0;
+    const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), port);
+    if (error != std::errc() || end != answer.data() + answer.size() || port <= 0 || port > 65535) return std::nullopt;
+    return port;
+}
+
 void boundSessionWaits(const Connection& connection)
 {
     std::string dbms = infoText(connection.dbc, SQL_DBMS_NAME);
@@ -153,9 +193,12 @@ bool boundSqliteWaits(std::vector<zv::oledb::KeyValue>& pairs, std::chrono::mill
     if (wait) *wait = std::chrono::milliseconds(0);
     if (driverOf(pairs) != DriverKind::Sqlite) return false;
     if (const std::string* own = zv::oledb::findValue(pairs, "Timeout")) {
+        // Known only as plain decimal digits: a sign, an exponent or blanks the driver may read
+        // otherwise, and then the wait is unknown (0).
         long long ms = 0;
+        const bool digits = !own->empty() && own->find_first_not_of("0123456789") == std::string::npos;
         const auto [end, error] = std::from_chars(own->data(), own->data() + own->size(), ms);
-        if (wait && error == std::errc() && end == own->data() + own->size() && ms > 0)
+        if (wait && digits && error == std::errc() && end == own->data() + own->size() && ms > 0)
             *wait = std::chrono::milliseconds(ms);
         return false;
     }
@@ -220,8 +263,10 @@ std::string emptyCatalogFailure(const Connection& connection, std::chrono::stead
     // A call that waited out the whole lock wait the program sets, or the longer one the connection
     // string sets, was given up by the driver: the lock is held still, and a question now would
     // wait for it as long again, twice over. One that waited less may have had the lock go away
-    // and read an empty catalog: the database is asked.
-    if (callTook >= std::max<std::chrono::steady_clock::duration>(connection.lockWait,
+    // and read an empty catalog, and so may any where the lock wait is not known (a value the
+    // program does not read as the driver may, "+10000", "1e4"): the database is asked.
+    if (connection.lockWait.count() > 0 &&
+        callTook >= std::max<std::chrono::steady_clock::duration>(connection.lockWait,
                                                                   std::chrono::seconds(kDefaultQueryTimeoutSeconds)))
         return std::string("database is locked: another program holds the database, so its ") + what +
                " could not be listed.";

@@ -34,11 +34,14 @@ struct Connection {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
     std::string patternEscape;  // the driver's search-pattern escape
-    // The socket through which the driver talks to the server, by its inode (0: not known): the
-    // one stream socket its connect added while no other connect ran. A wait of the connection
-    // past its bound is ended by shutting it down (zv::odbc::ServerWait).
-    unsigned long long socket = 0;
-    // How long the SQLite driver waits for a lock, as the connection string set it (0: not known).
+    // A descriptor of its own for the socket through which the driver talks to the server (-1: not
+    // known): the one stream socket its connect added while no other connect ran, else the one
+    // whose local port the server names as the session's client port. A wait of the connection
+    // past its bound is ended by shutting it down (zv::odbc::ServerWait); being the record's own,
+    // the number is never another's until close ends it, whatever the driver closes meanwhile.
+    int socket = -1;
+    // How long the SQLite driver waits for a lock, as the connection string set it (0: not known,
+    // and an empty listing is then always checked by asking the database).
     std::chrono::milliseconds lockWait{0};
 
     Connection() = default;
@@ -61,6 +64,9 @@ SQLRETURN discardResults(SQLHSTMT stmt, const Connection& connection);
 // connection is connected (null: it is not); stmt ends null. Every statement handle of the
 // program is freed here.
 void freeStatement(SQLHSTMT* stmt, const Connection* connection);
+// The TCP port of the session's client end as its server sees it (PostgreSQL and MariaDB/MySQL
+// are asked); nullopt where the server names none (a Unix-domain socket) or is not asked.
+std::optional<int> sessionClientPort(const Connection& connection);
 // Bounds the server's own waits on a new connection for the databases whose
 // drivers ignore the query time-out (MySQL and MariaDB wait for locks; the
 // PostgreSQL driver's catalog calls do), by session settings of about the same

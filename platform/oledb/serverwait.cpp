@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -54,8 +56,9 @@ class ConnectWatch;
 struct Slot {
     pid_t tid = 0;
     std::atomic<long long> deadline{0};
-    // The inode of the guarded connection's socket (0: not known), stored before the deadline.
-    std::atomic<unsigned long long> socket{0};
+    // The guarded connection's own descriptor of its socket (-1: not known), stored before the
+    // deadline.
+    std::atomic<int> socket{-1};
     // The connect under way on the thread (null: none); set and read under the watchdog's lock.
     const ConnectWatch* connecting = nullptr;
     long long ended = 0;  // the deadline the watchdog acted on or gave up (watchdog's own)
@@ -182,6 +185,25 @@ int descriptorOf(unsigned long long socket)
     return -1;
 }
 
+// The one stream socket of the process whose local TCP port is port; -1 when it holds none or
+// several (connections to several servers may share a local port).
+int descriptorWithLocalPort(int port)
+{
+    int found = -1;
+    for (const auto& [fd, inode] : heldSockets()) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (!streamSocket(fd) || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+        int local = -1;
+        if (address.ss_family == AF_INET) local = ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+        if (address.ss_family == AF_INET6) local = ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+        if (local != port) continue;
+        if (found >= 0) return -1;
+        found = fd;
+    }
+    return found;
+}
+
 // Connects begun, and those under way: a connect counts itself in before it makes a socket.
 std::atomic<unsigned long long> connectsBegun{0};
 std::atomic<int> connectsUnderWay{0};
@@ -256,6 +278,9 @@ public:
             changed_.notify_one();
         }
     }
+    // Waits until the watchdog is not ending a call: one that saw a deadline before it changed has
+    // shut its socket by then, and later looks see the change.
+    void settle() { std::lock_guard lock(mutex_); }
 
 private:
     enum class Ending { Ended, NotWaiting, Unreadable };
@@ -266,11 +291,11 @@ private:
         // A thread asleep or computing is looked at again: the driver may be waiting out a lock.
         const std::optional<Waiting> waiting = waitOf(slot.tid);
         if (waiting && !waiting->onDescriptors) return Ending::NotWaiting;
-        // The connection's socket, noted as its connect returned, or the one a connect under way
-        // alone added so far.
-        unsigned long long socket = slot.socket.load();
-        if (!socket && slot.connecting) socket = slot.connecting->added();
-        const int noted = socket ? descriptorOf(socket) : -1;
+        // The connection's own descriptor of its socket, noted as its connect returned, or the
+        // socket a connect under way alone added so far.
+        int noted = slot.socket.load();
+        if (noted < 0 && slot.connecting)
+            if (const unsigned long long socket = slot.connecting->added()) noted = descriptorOf(socket);
         // The thread may have left the call meanwhile: only the call past its bound is ended.
         if (slot.deadline.load() != deadline) return Ending::NotWaiting;
         if (noted >= 0) {
@@ -421,7 +446,14 @@ SQLRETURN connectNoted(Connection& connection, const std::function<SQLRETURN()>&
     }
     if (SQL_SUCCEEDED(rc)) {
         connection.connected = true;
-        connection.socket = watch.added();
+        // The socket the connect added, when it ran alone; else the server says which one it talks
+        // to (the session's client port), as connects that overlapped cannot tell theirs apart.
+        // Unix-domain sockets have no port: the first way alone knows them.
+        const unsigned long long added = watch.added();
+        int fd = added ? descriptorOf(added) : -1;
+        if (fd < 0)
+            if (const std::optional<int> port = sessionClientPort(connection)) fd = descriptorWithLocalPort(*port);
+        if (fd >= 0) connection.socket = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
     return rc;
 }
@@ -434,10 +466,10 @@ ServerWait::ServerWait(const Connection* connection)
 
 ServerWait::ServerWait(int seconds)
 {
-    if (seconds > 0) arm(seconds, 0);
+    if (seconds > 0) arm(seconds, -1);
 }
 
-void ServerWait::arm(int seconds, unsigned long long socket)
+void ServerWait::arm(int seconds, int socket)
 {
     Slot& slot = threadSlot();
     previous_ = slot.deadline.load(std::memory_order_relaxed);
@@ -449,6 +481,7 @@ void ServerWait::arm(int seconds, unsigned long long socket)
     // The socket is seen by a watchdog that sees the deadline stored after it.
     slot.socket.store(socket, std::memory_order_relaxed);
     slot.deadline.store(deadline);
+    deadline_ = deadline;
     armed_ = true;
     Watchdog::instance().armed(deadline);
 }
@@ -461,6 +494,9 @@ ServerWait::~ServerWait()
     Slot& slot = threadSlot();
     slot.socket.store(previousSocket_, std::memory_order_relaxed);
     slot.deadline.store(previous_, std::memory_order_release);
+    // A call that outlived its bound may be being ended right now: the descriptor it was given
+    // stays the connection's until the watchdog is done with it.
+    if (nowNs() + kClockSlackNs >= deadline_) Watchdog::instance().settle();
 }
 
 }  // namespace zv::odbc

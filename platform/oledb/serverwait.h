@@ -10,12 +10,14 @@
 //
 // The socket is the connection's own, noted as its connect returned: the one
 // stream socket the connect added while no other connect ran (a connect still
-// running alone is looked at the same way when its own bound passes). Nothing
-// is read of the waiting thread, so a sandbox that hides what another thread
-// waits on changes nothing, and connects never wait on each other. Where no
-// socket is known (connects that overlapped, a driver with several sockets),
-// the socket the guarded thread is blocked on is read from the kernel at that
-// moment. Guarding a call costs a clock read and a few atomic stores on the
+// running alone is looked at the same way when its own bound passes), else the
+// one whose local port the server names as the session's client port; the
+// connection's record holds a descriptor of its own for it. Nothing is read of
+// the waiting thread, so a sandbox that hides what another thread waits on
+// changes nothing, and connects never wait on each other. Where no socket is
+// known (a driver with several sockets, a local socket whose connect
+// overlapped another), the socket the guarded thread is blocked on is read from
+// the kernel at that moment. Guarding a call costs a clock read and a few atomic stores on the
 // caller's thread, no allocation and no wake-up.
 
 #include <functional>
@@ -59,10 +61,11 @@ public:
     ServerWait& operator=(const ServerWait&) = delete;
 
 private:
-    void arm(int seconds, unsigned long long socket);
+    void arm(int seconds, int socket);
     bool armed_ = false;
+    long long deadline_ = 0;
     long long previous_ = 0;
-    unsigned long long previousSocket_ = 0;
+    int previousSocket_ = -1;
 };
 
 }  // namespace zv::odbc

@@ -24,18 +24,26 @@ char32_t decodeOne(std::string_view s, size_t& i)
 
 std::u16string utf8ToUtf16(std::string_view s)
 {
-    std::u16string out;
-    out.reserve(s.size());
+    // Never more units than bytes: written in place, the text's length set once at the end.
+    std::u16string out(s.size(), u'\0');
+    char16_t* to = out.data();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
     size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {  // fast path for ASCII
-            out.push_back(b);
-            ++i;
-            continue;
+    while (i < n) {
+        // A run of ASCII, one unit a byte.
+        while (i < n && bytes[i] < 0x80) *to++ = bytes[i++];
+        if (i == n) break;
+        char32_t cp = decodeOne(s, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *to++ = static_cast<char16_t>(cp);
         }
-        detail::appendUtf16(out, decodeOne(s, i));
     }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 
