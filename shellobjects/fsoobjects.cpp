@@ -101,6 +101,9 @@ Variant oleDate(time_t t)
     return v;
 }
 
+// Whether name is a copy's mark or a name it stages (CopyMarks::isCopyName).
+bool isCopyName(std::string_view name);
+
 class CTextStream : public ComObject<CTextStream, ITextStream> {
 public:
     // Reading: the text is read at once. Writing: bytes go to the file as written; a stream
@@ -422,7 +425,9 @@ private:
         std::error_code ec;
         for (auto it = fs::directory_iterator(path_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
             std::error_code e2;
-            if (it->is_directory(e2) == folders) paths.push_back(it->path().string());
+            // What a copy stages in the folder (or a killed one left there) is no file of the folder's.
+            if (it->is_directory(e2) == folders && !isCopyName(it->path().filename().native()))
+                paths.push_back(it->path().string());
         }
         std::sort(paths.begin(), paths.end());
         *pVal = ComPtr<IDispatch>(CFsoItems::create(std::move(paths)).get()).detach();
@@ -953,6 +958,8 @@ private:
     std::vector<std::string> folders_;          // where the mark is
     std::vector<std::pair<dev_t, int>> locks_;  // the locked file of each file system
 };
+
+bool isCopyName(std::string_view name) { return CopyMarks::isCopyName(name); }
 
 // A copy whose files are written beside their targets under names of their own and put in
 // place by renames only once every byte of every file is written and stored, so a copy that

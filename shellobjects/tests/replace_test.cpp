@@ -452,6 +452,23 @@ TEST(ReplaceLikeCp, CopiesWhereHardLinksAreRefused)
         EXPECT_FALSE(e.path().filename().string().starts_with(".zv")) << e.path();
 }
 
+// What a copy stages in a folder, or a killed copy left there, is none of the folder's files.
+TEST(ReplaceLikeCp, ACopysNamesAreNoFilesOfTheFolder)
+{
+    TempDir dir;
+    dir.write("folder/a.txt", "a");
+    dir.write("folder/.zvcopy-Abc123", "");
+    dir.write("folder/.zvcopy-Abc123-0", "staged");
+    dir.write("folder/.zvcopy-Abc123-1-old", "kept");
+    ComPtr<IDispatch> folder = fso::itemObject((dir / "folder").string());
+    ASSERT_TRUE(folder);
+    ComPtr<IDispatch> files;
+    ASSERT_EQ(folder.as<fso::IFsoItem>()->get_Files(files.put()), S_OK);
+    LONG count = 0;
+    ASSERT_EQ(files.as<fso::IFsoItems>()->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+}
+
 // A write the system fails (a file grown past its limit, an error of the disk) or a close that
 // reports what could not be stored is said by every writer, with the system's words, never S_OK;
 // a write that fails leaves no byte of it.
