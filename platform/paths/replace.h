@@ -43,8 +43,8 @@ int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays = nullptr)
 // of its last block holds some), asked without changing the file: of a file of its own beside it,
 // unnamed, given the room and removed. Where no such file may be made, the file system's count of
 // free blocks (those this user may take) answers: no room where the bytes need more blocks than
-// are free, counted in whole blocks with the index blocks the file system adds to reach them. 0 where the room is there
-// or cannot be told, else ENOSPC or EDQUOT.
+// are free, counted in whole blocks with the index blocks the file system adds to reach them, so
+// that a count in doubt refuses. 0 where the room is there or cannot be told, else ENOSPC or EDQUOT.
 int takeRoomProof(int fd, size_t size);
 
 // A file's new bytes, by range: fills into with count of them from offset; 0 or an errno value.
@@ -53,7 +53,8 @@ NewBytes bytesOf(std::string_view bytes);  // bytes must outlive the answer
 NewBytes bytesOfFile(int in);              // the file open as in, which must stay open
 
 // A file's bytes replaced in place, so that it keeps its identity and every name, and a
-// replacement that cannot finish leaves every byte as it was. claim() makes every block the
+// replacement that cannot finish leaves every byte as it was (and its modification time, where this
+// user may set it). claim() makes every block the
 // new bytes need the file's without changing a byte it had or another writer adds: its holes
 // reserved or filled with the zeros they read as, the room for its growth proven, and the new
 // bytes past its old length appended at its end, an own run. put() then writes the rest over the

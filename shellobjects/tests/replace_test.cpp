@@ -375,10 +375,13 @@ std::string differentialRow(std::mt19937& random, const fs::path& disk, bool roo
     return failures;
 }
 
-// The seeds CI runs; ZV_REPLACE_SEEDS=n runs n more, drawn from the clock (said in the failure).
+// The seeds CI runs; ZV_REPLACE_SEEDS=n runs n more, drawn at random (a failure names its seed),
+// and ZV_REPLACE_SEED=s runs seed s again.
 std::vector<uint32_t> seeds()
 {
     std::vector<uint32_t> out = {1, 2, 3, 4, 5, 6};
+    if (const char* again = std::getenv("ZV_REPLACE_SEED"))
+        out.push_back(static_cast<uint32_t>(std::strtoul(again, nullptr, 10)));
     if (const char* more = std::getenv("ZV_REPLACE_SEEDS"))
         for (int i = 0, n = std::atoi(more); i < n; ++i) out.push_back(std::random_device{}());
     return out;
