@@ -882,14 +882,22 @@ private:
     }
 
     // from renamed to to in the folder open as dir, where no file has that name; 0 or an errno value.
-    // A file system that cannot rename that way gives the file a second name instead.
+    // A file system that cannot rename that way gives the file a second name instead, and one
+    // with neither (some FUSE ones) renames where no name is there: the name is this copy's own,
+    // drawn at random, so only a mark of the same name drawn meanwhile could be replaced.
     static int renameNoReplace(int dir, const std::string& from, const std::string& to)
     {
         if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
         if (errno != EINVAL && errno != ENOSYS) return errno;
-        if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return errno;
-        ::unlinkat(dir, from.c_str(), 0);
-        return 0;
+        if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
+            ::unlinkat(dir, from.c_str(), 0);
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+        struct stat there {};
+        if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        if (errno != ENOENT) return errno;
+        return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
     }
 
     // The file open as fd given the name in the folder open as dir; 0 or an errno value.

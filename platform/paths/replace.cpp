@@ -363,6 +363,9 @@ int copyAttributes(const std::string& from, int to)
         if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() && ::fremovexattr(to, name.c_str()) != 0)
             return errno;
     for (const std::string& name : theirs) {
+        // A program's capabilities belong to its bytes: the system drops them at any write into the
+        // file, and new bytes never take them over.
+        if (name == "security.capability") continue;
         std::string value;
         ssize_t n = -1;
         for (int tries = 0; tries < 8; ++tries) {

@@ -111,7 +111,8 @@ bool renameKeepsFile(const std::string& target, const struct stat& st);
 bool mayGiveGroup(gid_t gid);
 
 // The ACL and extended attributes of the file at from given to the file open as to (which loses
-// those it had); 0 or an errno value (ENOTSUP where to's file system holds none of them).
+// those it had), but for a program's capabilities, which a write drops; 0 or an errno value
+// (ENOTSUP where to's file system holds none of them).
 int copyAttributes(const std::string& from, int to);
 
 }  // namespace zv::paths

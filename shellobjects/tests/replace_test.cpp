@@ -429,30 +429,55 @@ TEST(ReplaceLikeCp, RandomTreesOnTmpfs)
     differential(dir / "tmpfs", keepsAttributes(dir / "tmpfs"));
 }
 
-// A file system without hard links (vfat, exFAT, some FUSE ones) takes copies as cp does: the
-// copy's marks are made without a second name.
+// A file system without hard links (vfat, exFAT, some FUSE ones, which may not rename without
+// replacing either) takes copies as cp does: the copy's marks are made without a second name.
 TEST(ReplaceLikeCp, CopiesWhereHardLinksAreRefused)
 {
+    for (const bool noRenameFlags : {false, true}) {
+        SCOPED_TRACE(noRenameFlags ? "renames without replacing refused too" : "hard links refused");
+        TempDir dir;
+        const fs::path source = dir.write("source/a.txt", "new a");
+        dir.write("source/sub/b.txt", "new b");
+        dir.write("into/a.txt", "old a");
+        const std::string said = inChild(false, [&] {
+            std::vector<Refused> refused = kNoLinks;
+            if (noRenameFlags) refused.push_back({SYS_renameat2, EINVAL});
+            if (!refuse(refused)) return std::string("no filter");
+            std::string out;
+            for (HRESULT hr : {fso::copyFile(source.string(), (dir / "into/a.txt").string(), true),
+                               fso::copyFile(source.string(), (dir / "into/new.txt").string(), false),
+                               fso::copyFolder((dir / "source").string(), (dir / "into/tree").string(), true)})
+                out += SUCCEEDED(hr) ? "ok;" : takeError().description + ";";
+            return out;
+        });
+        EXPECT_EQ(said, "ok;ok;ok;");
+        EXPECT_EQ(readFile(dir / "into/a.txt"), "new a");
+        EXPECT_EQ(readFile(dir / "into/new.txt"), "new a");
+        EXPECT_EQ(readFile(dir / "into/tree/sub/b.txt"), "new b");
+        // No mark or staged name stays behind.
+        for (const auto& e : fs::recursive_directory_iterator(dir / "into"))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".zv")) << e.path();
+    }
+}
+
+// A program's file capabilities belong to its bytes: new bytes written over it by a replacement or
+// a copy (this user's own file, renamed over) never take them over, as a write into it drops them.
+TEST(ReplaceLikeCp, NewBytesTakeNoCapabilities)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file capabilities needs the superuser";
     TempDir dir;
-    const fs::path source = dir.write("source/a.txt", "new a");
-    dir.write("source/sub/b.txt", "new b");
-    dir.write("into/a.txt", "old a");
-    const std::string said = inChild(false, [&] {
-        if (!refuse(kNoLinks)) return std::string("no filter");
-        std::string out;
-        for (HRESULT hr : {fso::copyFile(source.string(), (dir / "into/a.txt").string(), true),
-                           fso::copyFile(source.string(), (dir / "into/new.txt").string(), false),
-                           fso::copyFolder((dir / "source").string(), (dir / "into/tree").string(), true)})
-            out += SUCCEEDED(hr) ? "ok;" : takeError().description + ";";
-        return out;
-    });
-    EXPECT_EQ(said, "ok;ok;ok;");
-    EXPECT_EQ(readFile(dir / "into/a.txt"), "new a");
-    EXPECT_EQ(readFile(dir / "into/new.txt"), "new a");
-    EXPECT_EQ(readFile(dir / "into/tree/sub/b.txt"), "new b");
-    // No mark or staged name stays behind.
-    for (const auto& e : fs::recursive_directory_iterator(dir / "into"))
-        EXPECT_FALSE(e.path().filename().string().starts_with(".zv")) << e.path();
+    const fs::path source = dir.write("new", "#!/bin/sh\nid\n");
+    // Version 2, effective, permitted: the raw network access.
+    const uint32_t capability[5] = {0x02000001, 1u << 13, 0, 0, 0};
+    for (const Writer w : {Writer::Replace, Writer::SaveXml, Writer::CopyFile}) {
+        const fs::path file = dir.write("program", "old bytes");
+        ASSERT_EQ(::setxattr(file.c_str(), "security.capability", capability, sizeof capability, 0), 0)
+            << std::strerror(errno);
+        EXPECT_EQ(write(w, file, "#!/bin/sh\nid\n", source), "ok") << nameOf(w);
+        EXPECT_EQ(readFile(file), "#!/bin/sh\nid\n") << nameOf(w);
+        EXPECT_LT(::getxattr(file.c_str(), "security.capability", nullptr, 0), 0) << nameOf(w);
+        fs::remove(file);
+    }
 }
 
 // What a copy stages in a folder, or a killed copy left there, is none of the folder's files.

@@ -157,6 +157,27 @@ TEST_F(Processes, AWriterKilledMidWriteLeavesTheOldOrTheNewHive)
     EXPECT_EQ(zv::reg::lastHiveError(), "");
 }
 
+// A hive with a second name (or another user's) is written in place, to stay the same file: a
+// reader in another process sees the old or the new text, never the new half written over the old.
+TEST_F(Processes, AHiveWrittenInPlaceIsNeverReadHalfWritten)
+{
+    ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\Kill", "Big", kBigA), ERROR_SUCCESS);
+    fs::create_hard_link(hives.user(), hives.dir / "second-name.reg");
+    const fs::path ready = hives.dir / "ready";
+    const pid_t pid = spawnChild({"--child-flipper", hives.user().string(), ready.string()});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForFile(ready));
+    int torn = 0;
+    for (int read = 0; read < 2000; ++read) {
+        const auto big = zv::reg::getString(HKEY_CURRENT_USER, "Software\\Kill", "Big");
+        if (!big || (*big != kBigA && *big != kBigB)) ++torn;
+    }
+    kill(pid, SIGKILL);
+    waitExit(pid);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(fs::hard_link_count(hives.user()), 2u);
+}
+
 TEST_F(Processes, ReadersSeeWritesOfOtherProcesses)
 {
     for (int i = 0; i < 10; ++i) {
@@ -235,6 +256,14 @@ TEST_F(Processes, TheMachineHiveNeedsWriteAccess)
         fs::permissions(hives.dir.path(), fs::perms(0755));
     }
     EXPECT_EQ(result, 0) << "check " << result << " failed";
+    // A hive read-only by its mode is refused to the superuser as well, from the first question.
+    if (geteuid() == 0) {
+        ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\U", "v", "1"), ERROR_SUCCESS);
+        fs::permissions(hives.machine(), fs::perms(0444));
+        fs::permissions(hives.user(), fs::perms(0444));
+        const int asRoot = checkReadOnlyMachineHive();
+        EXPECT_EQ(asRoot, 0) << "check " << asRoot << " failed for the superuser";
+    }
     EXPECT_EQ(zv::test::readFile(hives.machine()), before);
 }
 
