@@ -509,8 +509,9 @@ int replaceFile(const std::string& path, std::string_view bytes, mode_t newMode,
     }
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return EINVAL;
-    // Read-only by its mode binds the superuser too.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return EACCES;
+    // Read-only by its mode binds the superuser too; a file system mounted read-only says so.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    if (::access(path.c_str(), W_OK) != 0) return errno;
     std::string target = path;
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (real) target = real.get();

@@ -9,6 +9,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -478,6 +479,20 @@ TEST(ReplaceLikeCp, NewBytesTakeNoCapabilities)
         EXPECT_LT(::getxattr(file.c_str(), "security.capability", nullptr, 0), 0) << nameOf(w);
         fs::remove(file);
     }
+}
+
+// A file on a file system mounted read-only is refused in the system's words, not as a file
+// read-only by its mode, and stays as it was.
+TEST(ReplaceLikeCp, AReadOnlyFileSystemIsSaidSo)
+{
+    TempDir dir;
+    zv::test::SmallFileSystem tmpfs(dir / "tmpfs", "1m");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    const fs::path file = dir.write("tmpfs/a.txt", "old");
+    ASSERT_EQ(::mount("tmpfs", (dir / "tmpfs").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    for (const Writer w : {Writer::Replace, Writer::SaveXml})
+        EXPECT_EQ(write(w, file, "new", {}), "refused: Read-only file system") << nameOf(w);
+    EXPECT_EQ(readFile(file), "old");
 }
 
 // What a copy stages in a folder, or a killed copy left there, is none of the folder's files.

@@ -13,6 +13,8 @@
 
 #include "pathutil.h"
 
+#include "platform/paths/replace.h"
+
 #include "platform/text/utf.h"
 #include "platform/ui/messagebox.h"
 
@@ -184,12 +186,20 @@ int copyInto(int fd, const fs::path& from)
 }
 
 // Writes bytes (or the bytes of the file at from) as a new file at path: 0 or an errno value (the file removed
-// again on failure).
-int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode)
+// again on failure). Where old is given (the file it replaces), the new file takes its group, ACL and
+// attributes; *carried false where it cannot, and nothing is written.
+int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode,
+             const fs::path& old = {}, bool* carried = nullptr)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int err = bytes ? writeAll(fd, bytes->data(), bytes->size()) : copyInto(fd, from);
+    if (struct stat st{};
+        err == 0 && !old.empty() && ::stat(old.c_str(), &st) == 0 &&
+        (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 || zv::paths::copyAttributes(old.string(), fd) != 0)) {
+        *carried = false;
+        err = EPERM;
+    }
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
@@ -217,6 +227,18 @@ HRESULT refuse(Call& c, const PlannedFile& f)
 }
 
 }  // namespace
+
+// A file written over in place: open from the staging on, its room claimed when the plan is put, and given
+// back (every byte as it was) unless put.
+struct StagedPlan::InPlace {
+    int fd = -1;
+    std::unique_ptr<zv::paths::InPlaceReplacement> replacement;
+    ~InPlace()
+    {
+        replacement.reset();
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
 {
@@ -293,6 +315,7 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         if (!f.checkOnly) planFolders.insert(f.target.parent_path());
     for (const fs::path& folder : planFolders) dropLeftovers(folder);
     std::vector<fs::path> staged(files.size());
+    std::vector<bool> inPlace(files.size(), false);
     auto dropStaged = [&] {
         for (const fs::path& s : staged)
             if (!s.empty()) ::unlink(s.c_str());
@@ -301,13 +324,27 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         const PlannedFile& f = files[i];
         if (!bytes[i] && f.copiedFrom.empty()) continue;
         struct stat st {};
+        // A file there that a rename would not keep as it is stays the same file, written over in place.
+        struct stat there {};
+        const bool replaces = ::stat(f.target.c_str(), &there) == 0 && S_ISREG(there.st_mode) && !f.mustBeNew;
+        if (replaces && bytes[i] && !zv::paths::renameKeepsFile(f.target.string(), there)) {
+            inPlace[i] = true;
+            continue;
+        }
         mode_t mode = 0644;
         if (::stat((f.modeOf.empty() ? f.target : f.modeOf).c_str(), &st) == 0) mode = st.st_mode & 07777;
         // A copy of a read-only file can be replaced by the next copy.
         if (!f.copiedFrom.empty()) mode |= S_IWUSR;
         staged[i] = besideName(f.target, "zvnew");
-        if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode); err != 0) {
+        bool carried = true;
+        if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode,
+                               replaces && bytes[i] ? f.target : fs::path(), &carried);
+            err != 0) {
             staged[i].clear();
+            if (!carried && bytes[i]) {
+                inPlace[i] = true;
+                continue;
+            }
             dropStaged();
             return c.fail(E_FAIL,
                           c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
@@ -320,6 +357,28 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
     out.bytes_ = std::move(bytes);
     out.before_ = std::move(before);
     out.staged_ = std::move(staged);
+    out.inPlace_.assign(out.files_.size(), nullptr);
+    // The files written in place have their room proven now: a full disk refuses the plan here. It is
+    // claimed only when the plan is put, so that what waits between (a host's write) finds them as they were.
+    for (size_t i = 0; i < out.files_.size(); ++i) {
+        if (!inPlace[i]) continue;
+        auto target = std::make_shared<StagedPlan::InPlace>();
+        target->fd = ::open(out.files_[i].target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        int err = target->fd < 0 ? errno : 0;
+        struct stat st {};
+        if (err == 0 && ::fstat(target->fd, &st) != 0) err = errno;
+        const size_t size = out.bytes_[i]->size();
+        if (err == 0 && size > static_cast<size_t>(st.st_size))
+            err = zv::paths::takeRoomProof(target->fd, size - static_cast<size_t>(st.st_size));
+        out.inPlace_[i] = std::move(target);
+        if (err != 0) {
+            const std::string failed = out.files_[i].target.string();
+            out.drop();
+            return c.fail(E_FAIL,
+                          c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                                 {failed, std::strerror(err)}));
+        }
+    }
     out.ready_ = true;
     return S_OK;
 }
@@ -329,6 +388,7 @@ void StagedPlan::drop()
     for (const fs::path& s : staged_)
         if (!s.empty()) ::unlink(s.c_str());
     staged_.clear();
+    inPlace_.clear();
     ready_ = false;
     plan_.files.clear();
     files_.clear();
@@ -350,6 +410,7 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
         bool placed;     // the new file is at the target
     };
     std::vector<Step> done;
+    std::vector<size_t> putInPlace;  // the files written in place so far
     auto putBack = [&]() -> std::vector<std::string> {
         std::vector<std::string> notBack;
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
@@ -363,8 +424,48 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
             if (!it->aside.empty() && ::rename(it->aside.c_str(), target.c_str()) != 0)
                 notBack.push_back(target.string());
         }
+        // The files already written in place take their old bytes again.
+        for (auto it = putInPlace.rbegin(); it != putInPlace.rend(); ++it) {
+            const PlannedFile& f = files[*it];
+            if (!before[*it] || zv::paths::replaceFile(f.target.string(), *before[*it], 0644) != 0)
+                notBack.push_back(f.target.string());
+        }
         return notBack;
     };
+    // Every step taken back, and the failure at target said.
+    auto failAt = [&](const fs::path& target, int err) -> HRESULT {
+        std::vector<std::string> notBack = putBack();
+        // What a host wrote with this operation stays: the failure names it as saved.
+        std::string hostFiles;
+        for (const PlannedFile& h : files)
+            if (h.checkOnly && hostWrote) hostFiles += (hostFiles.empty() ? "" : ", ") + h.target.string();
+        const std::string failed = target.string();
+        drop();
+        if (!notBack.empty()) {
+            std::string list;
+            for (const std::string& n : notBack) list += (list.empty() ? "" : ", ") + n;
+            return c.fail(E_FAIL, c.text("OM_E_PutBackFailed",
+                                         "The file \"%s\" cannot be put in place: %s. These files could not "
+                                         "be put back as they were: %s.",
+                                         {failed, std::strerror(err), list}));
+        }
+        if (!hostFiles.empty())
+            return c.fail(E_FAIL, c.text("OM_E_SavedHostOnly",
+                                         "The file \"%s\" cannot be put in place: %s. Only \"%s\" was saved; "
+                                         "the page's other files are as they were.",
+                                         {failed, std::strerror(err), hostFiles}));
+        return c.fail(E_FAIL,
+                      c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                             {failed, std::strerror(err)}));
+    };
+    // The room of the files written in place claimed first: one refused leaves every file as it was.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!inPlace_[i]) continue;
+        InPlace& target = *inPlace_[i];
+        target.replacement =
+            std::make_unique<zv::paths::InPlaceReplacement>(target.fd, bytes[i]->size(), zv::paths::bytesOf(*bytes[i]));
+        if (const int err = target.replacement->claim(); err != 0) return failAt(files[i].target, err);
+    }
     for (size_t i = 0; i < files.size(); ++i) {
         const PlannedFile& f = files[i];
         if (f.checkOnly || (staged[i].empty() && !f.remove && f.renamedFrom.empty())) continue;
@@ -391,31 +492,20 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
             }
         }
         done.push_back(step);
-        if (err != 0) {
-            std::vector<std::string> notBack = putBack();
-            // What a host wrote with this operation stays: the failure names it as saved.
-            std::string hostFiles;
-            for (const PlannedFile& h : files)
-                if (h.checkOnly && hostWrote) hostFiles += (hostFiles.empty() ? "" : ", ") + h.target.string();
-            const std::string failed = f.target.string();
-            drop();
-            if (!notBack.empty()) {
-                std::string list;
-                for (const std::string& n : notBack) list += (list.empty() ? "" : ", ") + n;
-                return c.fail(E_FAIL, c.text("OM_E_PutBackFailed",
-                                             "The file \"%s\" cannot be put in place: %s. These files could not "
-                                             "be put back as they were: %s.",
-                                             {failed, std::strerror(err), list}));
-            }
-            if (!hostFiles.empty())
-                return c.fail(E_FAIL, c.text("OM_E_SavedHostOnly",
-                                             "The file \"%s\" cannot be put in place: %s. Only \"%s\" was saved; "
-                                             "the page's other files are as they were.",
-                                             {failed, std::strerror(err), hostFiles}));
-            return c.fail(E_FAIL,
-                          c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
-                                 {failed, std::strerror(err)}));
-        }
+        if (err != 0) return failAt(f.target, err);
+    }
+    // The files written in place last, over the room they claimed: one that fails puts every other back.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!inPlace_[i]) continue;
+        InPlace& target = *inPlace_[i];
+        int err = target.replacement->put();
+        if (err == 0 && ::fsync(target.fd) != 0) err = errno;
+        target.replacement.reset();  // a put not finished gives back its claim while the file is open
+        const int fd = target.fd;
+        target.fd = -1;
+        if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+        putInPlace.push_back(i);
+        if (err != 0) return failAt(files[i].target, err);
     }
     std::set<fs::path> folders;
     for (const Step& s : done) {

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,10 @@ private:
     std::vector<PlannedFile> files_;  // plan_'s entries with symbolic links followed: where put() writes
     std::vector<std::optional<std::string>> bytes_, before_;
     std::vector<fs::path> staged_;
+    // A file a rename would not keep as it is (another user's, one with other names, one whose group or
+    // attributes a new file cannot have) is written in place: its room claimed when staged, its bytes put last.
+    struct InPlace;
+    std::vector<std::shared_ptr<InPlace>> inPlace_;  // per entry of files_, or null
     bool ready_ = false;
 };
 

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -550,6 +552,66 @@ TEST_F(PageWrites, TheHostsSaveAsOntoTheUsersFilesWritesNoneOfThePagesFiles)
         EXPECT_TRUE(holdsTyped());
         fs::remove(at("Products/List2.html"));
     }
+}
+
+// A page's save writes into the files that are there: another user's code and page files keep their owner,
+// group and attributes, and a second name of theirs shows the saved text too, as cp writes them.
+TEST_F(PageWrites, ASaveKeepsEachFileTheFileItWas)
+{
+    prepare(Obstacle::None);
+    const bool root = ::geteuid() == 0;
+    bool attributes = true;
+    for (const char* f : {"Products/List.php", "Products/List.zvp"}) {
+        fs::create_hard_link(at(f), at(std::string(f) + ".second"));
+        ::chmod(at(f).c_str(), 0666);
+        if (root) {
+            ASSERT_EQ(::chown(at(f).c_str(), 1, 1), 0);
+        }
+        attributes = ::setxattr(at(f).c_str(), "user.note", "kept", 4, 0) == 0 && attributes;
+    }
+    ASSERT_EQ(list->Save(), S_OK) << lastError();
+    EXPECT_TRUE(has(read(at("Products/List.php.second")), kMine));
+    EXPECT_TRUE(has(read(at("Products/List.zvp.second")), "EDIT_DESIGN"));
+    for (const char* f : {"Products/List.php", "Products/List.zvp"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(at(f).c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u) << f;
+        EXPECT_EQ(st.st_mode & 07777, 0666u) << f;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1u) << f;
+            EXPECT_EQ(st.st_gid, 1u) << f;
+        }
+        char note[8] = {};
+        if (attributes) EXPECT_EQ(::getxattr(at(f).c_str(), "user.note", note, 4), 4) << f;
+    }
+}
+
+// A full disk refuses a save into a file written in place (one with a second name) before a byte of it
+// changes: both names keep the old text, and the typed code stays held.
+TEST_F(PageWrites, AFullDiskRefusesASaveInPlaceWithEveryFileAsItWas)
+{
+    zv::test::SmallFileSystem small(temp.path() / "small", "2m");
+    if (!small.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    const fs::path source = demoCopy();
+    const fs::path demo = temp.path() / "small" / "Demo";
+    fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
+    open(demo / "Demo.zvs");
+    ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
+    list = page("Products/List.zvp");
+    Bstr code;
+    ASSERT_EQ(list->get_Content(1, &code), S_OK);
+    // More code than the file has, so that the save needs room.
+    ASSERT_EQ(list->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + std::string(20000, '/') + "\n")), S_OK);
+    fs::create_hard_link(demo / "Products/List.php", demo / "Products/List.php.second");
+    const Files before = snapshot(demo);
+    struct statvfs sv {};
+    ::statvfs(demo.c_str(), &sv);
+    std::ofstream(temp.path() / "small" / "filler") << std::string(size_t(sv.f_bavail) * sv.f_bsize, 'x');
+    EXPECT_TRUE(FAILED(list->Save()));
+    EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+    fs::remove(temp.path() / "small" / "filler");
+    EXPECT_EQ(differing(before, snapshot(demo)), "");
+    EXPECT_TRUE(holdsTyped());
 }
 
 // A connection rename is one change of the project, whatever the user does meanwhile: a code file it cannot
