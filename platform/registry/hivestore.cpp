@@ -89,11 +89,16 @@ bool canWrite(const std::string& path)
 {
     // A hive read-only by its mode is read-only for the superuser too, as every file the program
     // replaces (zv::paths::replaceFile): asking says so before a change is tried.
-    if (struct stat st{};
-        ::stat(path.c_str(), &st) == 0 && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                                           ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                   ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
         return false;
-    // The file is replaced by a rename: its folder (or the first one that exists) must be writable.
+    // A hive this user may write in a folder they may not is written in place, under the writers'
+    // lock that is there already.
+    if (exists && ::faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return ::faccessat(AT_FDCWD, (path + ".lock").c_str(), R_OK, AT_EACCESS) == 0;
+    // A new hive is made in its folder (or the first one that exists), which must be writable.
     std::string dir = folderOf(path);
     while (::access(dir.c_str(), F_OK) != 0 && dir != "/" && dir != ".") dir = folderOf(dir);
     return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;

@@ -267,6 +267,32 @@ TEST_F(Processes, TheMachineHiveNeedsWriteAccess)
     EXPECT_EQ(zv::test::readFile(hives.machine()), before);
 }
 
+// A machine hive every user may write, in a folder only its owner may, is written in place by another
+// user, as cp writes it: the file keeps its owner, and its readers see the change.
+TEST_F(Processes, AHiveOthersMayWriteIsWrittenInItsFolder)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "another user's hive needs the superuser to set it up";
+    ASSERT_EQ(zv::reg::setString(HKEY_LOCAL_MACHINE, "Software\\M", "v", "1"), ERROR_SUCCESS);
+    fs::permissions(hives.dir.path(), fs::perms(0755));
+    fs::permissions(hives.machine(), fs::perms(0666));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        if (access(hives.machine().c_str(), W_OK) != 0) _exit(77);  // cannot even be reached
+        setenv("ZV_USER_HIVE", "/nonexistent/user.reg", 1);
+        _exit(zv::reg::setString(HKEY_LOCAL_MACHINE, "Software\\M", "v", "2") == ERROR_SUCCESS ? 0 : 1);
+    }
+    const int result = waitExit(pid);
+    if (result == 77) GTEST_SKIP() << "the test folder is not reachable by an unprivileged user";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(zv::reg::getString(HKEY_LOCAL_MACHINE, "Software\\M", "v"), "2");
+    struct stat st {};
+    ASSERT_EQ(::stat(hives.machine().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
 }  // namespace
 
 }  // namespace zv::reg::test
