@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -433,8 +434,19 @@ struct timespec laterThan(const struct stat* old)
 int renameOver(const std::string& target, std::string_view bytes, const struct stat* old, mode_t newMode, bool* kept)
 {
     *kept = true;
-    const std::string tmp = target + ".tmp." + std::to_string(::getpid());
-    Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, old ? 0600 : newMode)};
+    // "<name>.tmp.<pid>", which a writer that died left for the next to remove; a name too long for
+    // that is cut short and made unique, so that a file whose name is as long as a name may be is written.
+    const std::string suffix = ".tmp." + std::to_string(::getpid());
+    const size_t slash = target.rfind('/'), nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string tmp = target + suffix;
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+    if (target.size() - nameStart + suffix.size() > NAME_MAX) {
+        static std::atomic<unsigned> next{0};
+        const std::string unique = suffix + "." + std::to_string(next++);
+        tmp = target.substr(0, nameStart + NAME_MAX - unique.size()) + unique;
+        flags |= O_EXCL;
+    }
+    Fd f{::open(tmp.c_str(), flags, old ? 0600 : newMode)};
     if (f.fd < 0) return errno;
     int err = writeAll(f.fd, bytes);
     if (!err && old) {

@@ -495,6 +495,20 @@ TEST(ReplaceLikeCp, AReadOnlyFileSystemIsSaidSo)
     EXPECT_EQ(readFile(file), "old");
 }
 
+// A file whose name is as long as a name may be is replaced and made, as cp writes it.
+TEST(ReplaceLikeCp, ANameAsLongAsANameMayBeIsWritten)
+{
+    TempDir dir;
+    const fs::path file = dir / (std::string(251, 'a') + ".xml");
+    for (const Writer w : {Writer::Replace, Writer::SaveXml}) {
+        fs::remove(file);
+        EXPECT_EQ(write(w, file, "made", {}), "ok") << nameOf(w);
+        EXPECT_EQ(write(w, file, "replaced", {}), "ok") << nameOf(w);
+        EXPECT_EQ(readFile(file), "replaced") << nameOf(w);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 // What a copy stages in a folder, or a killed copy left there, is none of the folder's files.
 TEST(ReplaceLikeCp, ACopysNamesAreNoFilesOfTheFolder)
 {
