@@ -8,11 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QSaveFile>
-
 #include <Qsci/qsciscintilla.h>
 
 #include "platform/paths/files.h"
+#include "platform/paths/replace.h"
 #include "platform/text/utf.h"
 
 namespace zv::editor {
@@ -98,19 +97,13 @@ SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* 
         }
         if (zv::paths::isReadOnlyFile(native.toStdString())) return SaveResult::ReadOnly;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, file.errorString());
-        return SaveResult::Failed;
-    }
-    // The new file takes the old one's mode.
-    if (exists && ::fchmod(file.handle(), st.st_mode & 07777) != 0) {
-        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, systemError(errno));
-        file.cancelWriting();
-        return SaveResult::Failed;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, file.errorString());
+    // The file stays the file it was (owner, group, mode, ACL, attributes, other names, a link's
+    // target), as every writer here replaces one.
+    if (const int err = zv::paths::replaceFile(native.toStdString(),
+                                               std::string_view(bytes.constData(), size_t(bytes.size())), 0666);
+        err != 0) {
+        if (err == EACCES && exists) return SaveResult::ReadOnly;
+        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, systemError(err));
         return SaveResult::Failed;
     }
     return SaveResult::Saved;

@@ -22,6 +22,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messagebox.h"
 #include "scriptfile.h"
+#include "textfiles.h"
 
 namespace zv::shellobjects {
 
@@ -250,14 +251,16 @@ HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
     }
     bool partStays = false;
     const int err = writeTextFile(name, bytes, &partStays);
-    if ((err == ENOSPC || err == EDQUOT) && partStays)
-        return failWith(kProgId, std::string(err == ENOSPC ? "No space left on device." : "Disk quota exceeded.") +
-                                     " Part of the text was written and stays, as another program wrote to the file "
-                                     "after it.");
-    if (err == ENOSPC) return failWith(kProgId, "No space left on device.");
-    if (err == EBADF) return failWith(kProgId, "Bad file number.");
-    // A pipe or device counts as a path that names no file, as for LoadXMLFile.
-    if (err != 0) return failWith(kProgId, openErrorText(err == EINVAL ? EISDIR : err));
+    // A pipe or device counts as a path that names no file, as for LoadXMLFile; a file that may not
+    // be written is told as an open that fails; any other error in the system's words.
+    if (err == EINVAL || err == EISDIR || err == EACCES || err == ENOENT || err == EEXIST || err == EMFILE)
+        return failWith(kProgId, openErrorText(err == EINVAL ? EISDIR : err));
+    if (err != 0) {
+        std::string text(systemErrorText(err));
+        if (partStays)
+            text += " Part of the text was written and stays, as another program wrote to the file after it.";
+        return failWith(kProgId, text);
+    }
     return succeed();
 }
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/paths/files.h"
+#include "platform/paths/replace.h"
 #include "platform/text/text.h"
 #include "textfiles.h"
 
@@ -65,57 +65,9 @@ std::string openErrorText(int err)
     }
 }
 
-namespace {
-
-int writeInPlace(const std::string& path, std::string_view bytes, bool* partStays)
-{
-    // Never waits on a pipe, and writes nothing but a regular file: over its old bytes, cut only
-    // once the new ones have their room, so a full disk leaves it as it was.
-    // A file there is opened without O_CREAT, which a sticky folder may refuse for another user's
-    // file that this user may write.
-    constexpr int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), flags | O_CREAT, 0644);
-    if (fd < 0) return errno == ENXIO ? EINVAL : errno;
-    struct stat st {};
-    int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
-    if (err == 0) {
-        InPlaceReplacement replacement(fd, bytes.size(), bytesOf(bytes));
-        err = replacement.claim();
-        if (err == 0) err = replacement.put();
-        if (err != 0) replacement.giveBack();
-        if (partStays) *partStays = replacement.partStays();
-    }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err;
-}
-
-}  // namespace
-
 int writeTextFile(const std::string& path, std::string_view bytes, bool* partStays)
 {
-    if (partStays) *partStays = false;
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) return errno;
-    // A link to a file that does not exist yet: the file is made where the link points.
-    struct stat link {};
-    if (!exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-        return writeInPlace(path, bytes, partStays);
-    std::string target = path;
-    if (exists) {
-        if (S_ISDIR(st.st_mode)) return EISDIR;
-        if (!S_ISREG(st.st_mode)) return EINVAL;
-        if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-        if (real) target = real.get();
-    }
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    // A rename would give another user's file, or one with other names, a new identity.
-    const bool replace = ::access(folder.c_str(), W_OK | X_OK) == 0 &&
-                         (!exists || (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1));
-    return replace ? zv::paths::writeFileAtomically(path, bytes, 0644) : writeInPlace(path, bytes, partStays);
+    return zv::paths::replaceFile(path, bytes, 0644, partStays);
 }
 
 std::string declaredEncoding(std::u16string_view text)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -21,6 +22,7 @@
 #include "platform/com/enumerators.h"
 #include "platform/com/errorinfo.h"
 #include "platform/paths/files.h"
+#include "platform/paths/replace.h"
 #include "platform/text/utf.h"
 #include "textfiles.h"
 
@@ -48,6 +50,19 @@ HRESULT errnoFailure(int err, bool folder)
     case ENOSPC:
     case EDQUOT: return fail(kDiskFull);
     default: return fail(kInvalidCall);
+    }
+}
+
+// The number a failed write reports: the disk-full one for no room, else the one its errno has.
+HRESULT writeFailureCode(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kPermissionDenied;
+    default: return kInvalidCall;
     }
 }
 
@@ -85,6 +100,9 @@ Variant oleDate(time_t t)
     v.changeType(VT_DATE);
     return v;
 }
+
+// Whether name is a copy's mark or a name it stages (CopyMarks::isCopyName).
+bool isCopyName(std::string_view name);
 
 class CTextStream : public ComObject<CTextStream, ITextStream> {
 public:
@@ -181,8 +199,13 @@ public:
         // write was refused: then the file stays as it was.
         HRESULT hr = S_OK;
         if (fd_ >= 0 && pending_ && !refused_) hr = putBytes({});
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return hr;
+        // What the file system reports only once the bytes are stored (a full disk of a network
+        // file system, an error of the disk) is said, not lost with the stream.
+        int err = written_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+        if (::close(fd_) != 0 && err == 0 && errno != EINTR) err = errno;
         fd_ = -1;
+        if (err != 0 && SUCCEEDED(hr)) hr = fail(writeFailureCode(err), writeFailureText(err, false, false));
         return hr;
     }
 
@@ -235,10 +258,12 @@ private:
         } else {
             err = writeAllOrNothing(fd_, bytes, &partStays);
         }
-        if (err == 0) return S_OK;
+        if (err == 0) {
+            written_ = true;
+            return S_OK;
+        }
         refused_ = true;
-        if (err != ENOSPC && err != EDQUOT) return errnoFailure(err, false);
-        return fail(kDiskFull, diskFullText(partStays));
+        return fail(writeFailureCode(err), writeFailureText(err, partStays, true));
     }
 
     std::u16string text_;
@@ -250,6 +275,7 @@ private:
     bool replace_ = false;  // the stream replaces the file's text
     bool pending_ = false;  // the first write (with the mark, or replacing the text) is still to come
     bool refused_ = false;  // a write was refused: the file was left as it was
+    bool written_ = false;  // bytes went to the file, to be stored at the close
     LONG line_ = 1;
     LONG column_ = 1;
 };
@@ -399,7 +425,9 @@ private:
         std::error_code ec;
         for (auto it = fs::directory_iterator(path_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
             std::error_code e2;
-            if (it->is_directory(e2) == folders) paths.push_back(it->path().string());
+            // What a copy stages in the folder (or a killed one left there) is no file of the folder's.
+            if (it->is_directory(e2) == folders && !isCopyName(it->path().filename().native()))
+                paths.push_back(it->path().string());
         }
         std::sort(paths.begin(), paths.end());
         *pVal = ComPtr<IDispatch>(CFsoItems::create(std::move(paths)).get()).detach();
@@ -787,17 +815,6 @@ int inFolder(const std::string& folder, const std::function<int(int dir)>& op)
     return err;
 }
 
-// Whether a file of this user's may be given the group gid: the superuser's may have any, another
-// user's only a group they are in.
-bool mayGiveGroup(gid_t gid)
-{
-    if (::geteuid() == 0 || ::getegid() == gid) return true;
-    const int count = ::getgroups(0, nullptr);
-    std::vector<gid_t> groups(static_cast<size_t>(std::max(count, 0)));
-    return count > 0 && ::getgroups(count, groups.data()) == count &&
-           std::find(groups.begin(), groups.end(), gid) != groups.end();
-}
-
 // The mark a copy puts in every folder it stages files in, a hidden name that every name it
 // stages there starts with: a file the copy holds a lock on while it lasts (one file on each file
 // system, its other names in the other folders). A mark no copy holds any more is a copy that
@@ -864,6 +881,25 @@ private:
         return name;
     }
 
+    // from renamed to to in the folder open as dir, where no file has that name; 0 or an errno value.
+    // A file system that cannot rename that way gives the file a second name instead, and one
+    // with neither (some FUSE ones) renames where no name is there: the name is this copy's own,
+    // drawn at random, so only a mark of the same name drawn meanwhile could be replaced.
+    static int renameNoReplace(int dir, const std::string& from, const std::string& to)
+    {
+        if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
+            ::unlinkat(dir, from.c_str(), 0);
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+        struct stat there {};
+        if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        if (errno != ENOENT) return errno;
+        return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
+    }
+
     // The file open as fd given the name in the folder open as dir; 0 or an errno value.
     static int linkTo(int fd, int dir, const std::string& name)
     {
@@ -873,7 +909,8 @@ private:
 
     // A new lock of the copy's, named as its mark in the folder open as dir only once it is held,
     // so that no sweep sees it unheld: unnamed until then, or where the file system has no unnamed
-    // files (or no /proc), named for a moment by a name no sweep removes.
+    // files or no hard links (vfat, exFAT, some FUSE file systems), named for a moment by a name no
+    // sweep removes and then renamed, never over another copy's mark.
     int newLock(int dir, dev_t device)
     {
         const std::string named = name_ + "-new";
@@ -883,9 +920,8 @@ private:
             if (fd >= 0) ::close(fd);
             fd = ::openat(dir, named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             err = fd < 0 ? errno : ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
-            // A second name, never over another copy's mark.
-            if (err == 0 && ::linkat(dir, named.c_str(), dir, name_.c_str(), 0) != 0) err = errno;
-            if (fd >= 0) ::unlinkat(dir, named.c_str(), 0);
+            if (err == 0) err = renameNoReplace(dir, named, name_);
+            if (fd >= 0 && err != 0) ::unlinkat(dir, named.c_str(), 0);
         }
         if (err != 0) {
             if (fd >= 0) ::close(fd);
@@ -930,6 +966,8 @@ private:
     std::vector<std::string> folders_;          // where the mark is
     std::vector<std::pair<dev_t, int>> locks_;  // the locked file of each file system
 };
+
+bool isCopyName(std::string_view name) { return CopyMarks::isCopyName(name); }
 
 // A copy whose files are written beside their targets under names of their own and put in
 // place by renames only once every byte of every file is written and stored, so a copy that
@@ -998,31 +1036,39 @@ public:
             ec.assign(errno, std::generic_category());
             return;
         }
-        // Another user's file, or one whose group a new file of this user's cannot have, keeps its
-        // owner and group only where it stays the same file, as cp writes it.
-        if (replaces &&
-            (st.st_nlink > 1 || st.st_uid != ::geteuid() || !mayGiveGroup(st.st_gid) || removalBlocker(target) != 0)) {
-            // Written in place at the commit from the bytes the source has now, which the copy keeps.
-            Staged s;
-            s.to = target;
-            s.source = unnamedCopy(in, parentFolderName(target), ec);
-            s.target = ec ? -1 : ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-            if (!ec && s.target < 0) ec.assign(errno, std::generic_category());
-            staged_.push_back(std::move(s));
-            ::close(in);
-            return;
+        // A file a rename would not keep as it is (another user's, one with other names, one whose
+        // group, attributes or folder a new file of this user's cannot have) stays the same file, as
+        // cp writes it.
+        if (!replaces || zv::paths::renameKeepsFile(target, st)) {
+            const int out = stage(target, ec);
+            // A link there that names no file (or one that names itself) is replaced too, and put back.
+            struct stat there {};
+            if (out >= 0) staged_.back().replaces = replaces || ::lstat(target.c_str(), &there) == 0;
+            if (out >= 0) copyBytes(in, out, ec);
+            // The group, ACL and attributes of the file it replaces (this user's own), as a write into
+            // that file keeps them; then the mode as the file had it, or the source's for a new one,
+            // whatever the umask takes.
+            bool kept = true;
+            if (!ec && replaces)
+                kept = ::fchown(out, static_cast<uid_t>(-1), st.st_gid) == 0 &&
+                       zv::paths::copyAttributes(target, out) == 0;
+            if (!ec && kept && ::fchmod(out, mode) != 0) ec.assign(errno, std::generic_category());
+            if (out >= 0 && ::close(out) != 0 && !ec) ec.assign(errno, std::generic_category());
+            if (ec || kept) {
+                ::close(in);
+                return;
+            }
+            // Written in place after all: the staged file goes.
+            drop(staged_.back());
+            staged_.pop_back();
         }
-        const int out = stage(target, ec);
-        // A link there that names no file (or one that names itself) is replaced too, and put back.
-        struct stat there {};
-        if (out >= 0) staged_.back().replaces = replaces || ::lstat(target.c_str(), &there) == 0;
-        if (out >= 0) copyBytes(in, out, ec);
-        // The group of the file it replaces (this user's own), as a write into that file keeps it;
-        // then the mode as the file had it, or the source's for a new one, whatever the umask takes.
-        if (!ec && replaces && ::fchown(out, static_cast<uid_t>(-1), st.st_gid) != 0)
-            ec.assign(errno, std::generic_category());
-        if (!ec && ::fchmod(out, mode) != 0) ec.assign(errno, std::generic_category());
-        if (out >= 0 && ::close(out) != 0 && !ec) ec.assign(errno, std::generic_category());
+        // Written in place at the commit from the bytes the source has now, which the copy keeps.
+        Staged s;
+        s.to = target;
+        s.source = unnamedCopy(in, parentFolderName(target), ec);
+        s.target = ec ? -1 : ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (!ec && s.target < 0) ec.assign(errno, std::generic_category());
+        staged_.push_back(std::move(s));
         ::close(in);
     }
 

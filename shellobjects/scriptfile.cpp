@@ -103,10 +103,12 @@ HRESULT CScriptFile::Write(const Bstr& String, LONG FileID)
     }
     const std::optional<std::string> encoded = encodeFileText(text, *encoding);
     if (!encoded) return failWith(kScriptFileProgId, kNotInCodePage);
-    // A write the disk has no room for is taken back and said, as a refused text is.
+    // A write that fails (no room, a file grown past its limit, an error of the disk) is taken
+    // back and said, as a refused text is.
     bool partStays = false;
-    if (const int err = writeAllOrNothing(FileID, *encoded, &partStays); err == ENOSPC || err == EDQUOT)
-        return failWith(kScriptFileProgId, diskFullText(partStays));
+    if (const int err = writeAllOrNothing(FileID, *encoded, &partStays); err != 0)
+        return failWith(kScriptFileProgId, writeFailureText(err, partStays, true));
+    zv::clearErrorInfo();
     return S_OK;
 }
 
@@ -116,7 +118,11 @@ HRESULT CScriptFile::Close(LONG FileID)
         std::lock_guard lock(handleMutex());
         if (openHandles().erase(FileID) == 0) return S_OK;
     }
-    ::close(FileID);
+    // What the file system reports only once the bytes are stored (a full disk of a network file
+    // system, an error of the disk) is said, not lost with the handle.
+    int err = ::fsync(FileID) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+    if (::close(FileID) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err != 0) return failWith(kScriptFileProgId, writeFailureText(err, false, false));
     return S_OK;
 }
 

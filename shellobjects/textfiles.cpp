@@ -2,11 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -97,20 +94,6 @@ private:
     bool nul_ = false, utf8_ = true, utf16_ = true, plausible_ = true, highPending_ = false;
 };
 
-// Fills buf from offset as far as the file goes; the bytes read, or -1 (errno set).
-ssize_t readPiece(int fd, char* buf, size_t size, off_t offset)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, buf + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 }  // namespace
 
 FileTextShape shapeOfFile(int fd, bool unicodeAsked)
@@ -120,7 +103,7 @@ FileTextShape shapeOfFile(int fd, bool unicodeAsked)
     std::string buf(kPiece, '\0');
     ShapeScan scan;
     for (off_t offset = 0;;) {
-        const ssize_t n = readPiece(fd, buf.data(), kPiece, offset);
+        const ssize_t n = zv::paths::readAt(fd, buf.data(), kPiece, offset);
         if (n < 0) {
             struct stat st {};
             return ::fstat(fd, &st) == 0 && st.st_size == 0 ? FileTextShape{} : FileTextShape{Kind::Unreadable};
@@ -143,233 +126,6 @@ FileTextShape shapeOfFile(int fd, bool unicodeAsked)
     }
 }
 
-int writeRun(int fd, std::string_view bytes, OwnBytes& run)
-{
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : ENOSPC;
-        // Where the bytes went, told by the write itself: with O_APPEND, the end as it was at that
-        // moment, after whatever another writer appended before.
-        const off_t end = ::lseek(fd, 0, SEEK_CUR);
-        if (end < 0) return errno;
-        const off_t start = end - static_cast<off_t>(n);
-        // Another writer's bytes between two writes of ours leave only the later run at the end.
-        if (run.start >= 0 && start != run.end) run.earlier = true;
-        if (run.start < 0 || start != run.end) run.start = start;
-        run.end = end;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-bool takeBack(int fd, OwnBytes& run)
-{
-    struct stat st {};
-    const bool cut =
-        run.start < 0 || (::fstat(fd, &st) == 0 && st.st_size == run.end && ::ftruncate(fd, run.start) == 0);
-    if (run.start >= 0 && cut) ::lseek(fd, run.start, SEEK_SET);
-    const bool none = cut && !run.earlier;
-    run = {};
-    return none;
-}
-
-int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays)
-{
-    if (partStays) *partStays = false;
-    if (const int err = takeRoomProof(fd, bytes.size()); err != 0) return err;
-    OwnBytes run;
-    const int err = writeRun(fd, bytes, run);
-    if (err != 0 && !takeBack(fd, run) && partStays) *partStays = true;
-    return err;
-}
-
-namespace {
-
-// A new file of this user's on the file system that holds fd, in the file's folder, named by
-// no name; -1 where none may be made there.
-int scratchBeside(int fd)
-{
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
-    if (n <= 0) return -1;
-    std::string folder(path, static_cast<size_t>(n));
-    const size_t slash = folder.rfind('/');
-    if (folder.front() != '/' || slash == std::string::npos) return -1;  // a removed file's, or none's
-    folder.resize(std::max<size_t>(slash, 1));
-    int scratch = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (scratch < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without unnamed files: a name for a moment.
-        std::string name = (folder == "/" ? folder : folder + "/") + ".zvroom-XXXXXX";
-        scratch = ::mkostemp(name.data(), O_CLOEXEC);
-        if (scratch >= 0) ::unlink(name.c_str());
-    }
-    struct stat mine {};
-    struct stat theirs {};
-    if (scratch >= 0 && (::fstat(scratch, &mine) != 0 || ::fstat(fd, &theirs) != 0 || mine.st_dev != theirs.st_dev)) {
-        ::close(scratch);
-        return -1;
-    }
-    return scratch;
-}
-
-}  // namespace
-
-int takeRoomProof(int fd, size_t size)
-{
-    struct statvfs vfs {};
-    const bool counted = ::fstatvfs(fd, &vfs) == 0 && vfs.f_frsize > 0;
-    // The bytes that go into the rest of the file's last block need no new room: a full disk
-    // still takes a line that fits there.
-    if (struct stat st{}; counted && ::fstat(fd, &st) == 0 && st.st_size % vfs.f_frsize != 0) {
-        const auto rest = static_cast<size_t>(vfs.f_frsize - st.st_size % vfs.f_frsize);
-        // The block is there, unless the file ends in a hole.
-        if (static_cast<uintmax_t>(st.st_blocks) * 512 >= static_cast<uintmax_t>(st.st_size))
-            size -= std::min(size, rest);
-    }
-    // Blocks kept for the superuser are no room for another user.
-    const fsblkcnt_t usable = ::geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
-    // Room plainly there is not asked for: the proof only spares a refused write its bytes.
-    if (size == 0 || (counted && vfs.f_bavail / 2 > size / vfs.f_frsize + 256)) return 0;
-    const int scratch = scratchBeside(fd);
-    int err = scratch < 0 ? EOPNOTSUPP : ::fallocate(scratch, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
-    if (err != 0 && err != ENOSPC && err != EDQUOT) {
-        // No room reserved here (ext2, or no file may be made beside this one). The bytes fill at
-        // least size / f_frsize new blocks wherever they start: more than this user may take is no
-        // room, refused before a byte is written, as bytes taken back from a file other programs
-        // append to can take theirs with them.
-        if (counted && size / vfs.f_frsize > usable) {
-            err = ENOSPC;
-        } else if (scratch >= 0) {
-            // Else the room is written, in the scratch file.
-            const std::string zeros(size_t(1) << 20, '\0');
-            OwnBytes run;
-            err = 0;
-            for (size_t done = 0; err == 0 && done < size; done += zeros.size())
-                err = writeRun(scratch, std::string_view(zeros).substr(0, std::min(zeros.size(), size - done)), run);
-        }
-    }
-    if (scratch >= 0) ::close(scratch);  // its room goes back with it
-    return err == ENOSPC || err == EDQUOT ? err : 0;
-}
-
-namespace {
-
-// Writes count bytes from data at offset; 0 or an errno value.
-int writeAt(int fd, const char* data, size_t count, off_t offset)
-{
-    for (size_t done = 0; done < count;) {
-        const ssize_t n = ::pwrite(fd, data + done, count - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : ENOSPC;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-// The holes of the file's first limit bytes filled with the zeros they read as, so that writing
-// over them needs no more room.
-int fillHoles(int fd, off_t limit)
-{
-    const std::string zeros(size_t(1) << 16, '\0');
-    for (off_t at = 0; at < limit;) {
-        const off_t hole = ::lseek(fd, at, SEEK_HOLE);
-        if (hole < 0 || hole >= limit) return 0;  // no holes, or none the file system tells of
-        off_t data = ::lseek(fd, hole, SEEK_DATA);
-        data = data < 0 ? limit : std::min(data, limit);
-        for (off_t pos = hole; pos < data;) {
-            const size_t n = static_cast<size_t>(std::min<off_t>(data - pos, static_cast<off_t>(zeros.size())));
-            if (const int err = writeAt(fd, zeros.data(), n, pos); err != 0) return err;
-            pos += static_cast<off_t>(n);
-        }
-        at = data;
-    }
-    return 0;
-}
-
-}  // namespace
-
-NewBytes bytesOf(std::string_view bytes)
-{
-    return [bytes](off_t offset, size_t count, std::string& into) {
-        into.assign(bytes.substr(static_cast<size_t>(offset), count));
-        return 0;
-    };
-}
-
-NewBytes bytesOfFile(int in)
-{
-    return [in](off_t offset, size_t count, std::string& into) {
-        into.resize(count);
-        const ssize_t n = readPiece(in, into.data(), count, offset);
-        if (n < 0) return errno;
-        return static_cast<size_t>(n) == count ? 0 : EIO;  // the file got shorter meanwhile
-    };
-}
-
-namespace {
-
-constexpr size_t kBytesPiece = size_t(1) << 20;
-
-}  // namespace
-
-InPlaceReplacement::~InPlaceReplacement() { giveBack(); }
-
-void InPlaceReplacement::giveBack()
-{
-    if (!takeBack(fd_, tail_)) partStays_ = true;
-}
-
-int InPlaceReplacement::claim()
-{
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return errno;
-    oldSize_ = st.st_size;
-    const off_t size = static_cast<off_t>(size_);
-    // The blocks of the old bytes that the new ones go over: reserved where they are holes, or
-    // where the file system reserves none (ext2), the holes filled with the zeros they read as.
-    if (const off_t inside = std::min(oldSize_, size);
-        inside > 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, inside) != 0) {
-        if (errno == ENOSPC || errno == EDQUOT) return errno;
-        if (const int err = fillHoles(fd_, inside); err != 0) return err;
-    }
-    if (size <= oldSize_) return 0;
-    const size_t growth = static_cast<size_t>(size - oldSize_);
-    if (const int err = takeRoomProof(fd_, growth); err != 0) return err;
-    // The new bytes past the old length appended, at the end wherever another writer has moved it
-    // meanwhile: never over their bytes, and taken back only while the file ends with these.
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return errno;
-    int err = 0;
-    std::string piece;
-    for (size_t done = 0; err == 0 && done < growth; done += piece.size()) {
-        err = bytes_(oldSize_ + static_cast<off_t>(done), std::min(kBytesPiece, growth - done), piece);
-        if (err == 0) err = writeRun(fd_, piece, tail_);
-    }
-    if (::fcntl(fd_, F_SETFL, flags) != 0 && err == 0) err = errno;
-    if (err != 0) giveBack();
-    return err;
-}
-
-int InPlaceReplacement::put()
-{
-    const off_t size = static_cast<off_t>(size_);
-    // The claim's bytes stand where they belong when they went right after the old ones; else
-    // another writer's bytes came between, and the new bytes go whole over the file's.
-    const bool moved = tail_.start >= 0 && (tail_.start != oldSize_ || tail_.end != size);
-    const off_t over = moved ? size : std::min(oldSize_, size);
-    int err = 0;
-    std::string piece;
-    for (off_t done = 0; err == 0 && done < over; done += static_cast<off_t>(piece.size())) {
-        err = bytes_(done, static_cast<size_t>(std::min<off_t>(kBytesPiece, over - done)), piece);
-        if (err == 0) err = writeAt(fd_, piece.data(), piece.size(), done);
-    }
-    if (err == 0 && (size < oldSize_ || moved) && ::ftruncate(fd_, size) != 0) err = errno;
-    if (err == 0 && ::lseek(fd_, size, SEEK_SET) < 0) err = errno;
-    if (err == 0) tail_ = {};
-    return err;
-}
-
 std::string_view refusalFor(const FileTextShape& shape)
 {
     if (shape.kind == FileTextShape::Kind::Foreign) return kEncodingForeign;
@@ -390,6 +146,38 @@ std::optional<std::string> encodeFileText(std::u16string_view text, FileTextEnco
         out += static_cast<char>(c >> 8);
     }
     return out;
+}
+
+std::string_view systemErrorText(int err)
+{
+    switch (err) {
+    case ENOSPC: return "No space left on device.";
+    case EDQUOT: return "Disk quota exceeded.";
+    case EFBIG: return "File too large.";
+    case EIO: return "Input/output error.";
+    case EBADF: return "Bad file number.";
+    case EROFS: return "Read-only file system.";
+    case EACCES: return "Permission denied.";
+    case EPERM: return "Operation not permitted.";
+    case ENOENT: return "No such file or directory.";
+    case ENAMETOOLONG: return "File name too long.";
+    case EISDIR: return "Is a directory.";
+    case EINVAL: return "Invalid argument.";
+    case ESTALE: return "Stale file handle.";
+    case EINTR: return "Interrupted system call.";
+    case ENOTSUP: return "Operation not supported.";
+    default: return "The system reported an error.";
+    }
+}
+
+std::string writeFailureText(int err, bool partStays, bool nothingWritten)
+{
+    if ((err == ENOSPC || err == EDQUOT) && (nothingWritten || partStays)) return std::string(diskFullText(partStays));
+    std::string text(systemErrorText(err));
+    if (partStays)
+        return text + " Part of the text was written and stays, as another program wrote to the file after it.";
+    // A failure told at an fsync or a close comes after the bytes were handed over.
+    return text + (nothingWritten ? " Nothing was written." : " What was written may not be stored.");
 }
 
 }  // namespace zv::shellobjects

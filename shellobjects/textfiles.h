@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include "platform/paths/replace.h"
+
 namespace zv::shellobjects {
 
 // Opens path (open(2) flags, mode for a new file) and keeps it only when it is a
@@ -51,70 +53,16 @@ std::string_view refusalFor(const FileTextShape& shape);
 // The bytes of text in encoding; none when a character has no byte in Windows-1252.
 std::optional<std::string> encodeFileText(std::u16string_view text, FileTextEncoding encoding);
 
-// The bytes one writer put into a file as one run, [start, end), as its own writes placed them;
-// start is -1 while there are none.
-struct OwnBytes {
-    off_t start = -1;
-    off_t end = -1;
-    bool earlier = false;  // bytes of the writer's lie before start too, another writer's after them
-};
-
-// Writes all of bytes at fd's offset (its end, for a file opened to append), noting in run where
-// they went: 0 or an errno value, with what was written in run.
-int writeRun(int fd, std::string_view bytes, OwnBytes& run);
-
-// Cuts run off the file while the file still ends where run ends, so that what another writer
-// appended after it stays; run is empty after. Whether the file holds none of run's bytes: false
-// where another writer's bytes came after them, and they stay.
-bool takeBack(int fd, OwnBytes& run);
-
-// Writes bytes at fd's offset (its end, for a file opened to append) once the room for them is
-// proven (takeRoomProof), so that a full disk refuses them without a byte written. A write that
-// fails all the same takes back its own bytes (takeBack), never another writer's; 0 or an errno value,
-// and in partStays whether some of them stay, after another writer's bytes came after them.
-int writeAllOrNothing(int fd, std::string_view bytes, bool* partStays = nullptr);
-
-// Whether the file system that holds fd has room for size more bytes at the file's end (the rest
-// of its last block holds some), asked without changing the file: of a file of its own beside it,
-// unnamed, given the room and removed. Where no such file may be made, the file system's count of
-// free blocks (those this user may take) answers: no room where the bytes need more blocks than
-// are free. 0 where the room is there or cannot be told, else ENOSPC or EDQUOT.
-int takeRoomProof(int fd, size_t size);
-
-// A file's new bytes, by range: fills into with count of them from offset; 0 or an errno value.
-using NewBytes = std::function<int(off_t offset, size_t count, std::string& into)>;
-NewBytes bytesOf(std::string_view bytes);  // bytes must outlive the answer
-NewBytes bytesOfFile(int in);              // the file open as in, which must stay open
-
-// A file's bytes replaced in place, so that it keeps its identity and every name, and a
-// replacement that cannot finish leaves every byte as it was. claim() makes every block the
-// new bytes need the file's without changing a byte it had or another writer adds: its holes
-// reserved or filled with the zeros they read as, the room for its growth proven, and the new
-// bytes past its old length appended at its end, an own run. put() then writes the rest over the
-// old bytes and only then cuts the file to its new length; the file's offset ends after the new
-// bytes. A claim never put takes back its run (takeBack) when given back or when the replacement ends.
-class InPlaceReplacement {
-public:
-    InPlaceReplacement(int fd, size_t size, NewBytes bytes) : fd_(fd), size_(size), bytes_(std::move(bytes)) {}
-    ~InPlaceReplacement();
-    InPlaceReplacement(const InPlaceReplacement&) = delete;
-    InPlaceReplacement& operator=(const InPlaceReplacement&) = delete;
-    int claim();  // 0, ENOSPC or EDQUOT, or another errno value
-    int put();
-    // A claim not put taken back now; whatever stays of it is told by partStays.
-    void giveBack();
-    // Whether a claim that failed or was given back left some of its bytes, after another writer's
-    // bytes came after them.
-    bool partStays() const { return partStays_; }
-
-private:
-    int fd_;
-    size_t size_;
-    NewBytes bytes_;
-    off_t oldSize_ = -1;  // known once claimed
-    OwnBytes tail_;       // the new bytes past the old length, appended by the claim until put
-    bool partStays_ = false;
-};
+// The writes that take back only their own bytes and the in-place replacement are the platform's.
+using zv::paths::bytesOf;
+using zv::paths::bytesOfFile;
+using zv::paths::InPlaceReplacement;
+using zv::paths::NewBytes;
+using zv::paths::OwnBytes;
+using zv::paths::takeBack;
+using zv::paths::takeRoomProof;
+using zv::paths::writeAllOrNothing;
+using zv::paths::writeRun;
 
 // What a page is told when its text does not fit the file's code page.
 inline constexpr std::string_view kNotInCodePage =
@@ -140,6 +88,15 @@ inline constexpr std::string_view kEncodingUnreadable =
 inline constexpr std::string_view kEncodingForeign =
     "The file's text is in UTF-16 big-endian or UTF-32, as its byte-order mark says; text is not written in "
     "that encoding here. Nothing was written.";
+// The words every writer here gives for an error the system reports (at a write, an fsync or a
+// close): "No space left on device.", "File too large.", "Input/output error.", ..., in English
+// whatever the locale.
+std::string_view systemErrorText(int err);
+// What a page is told when a write it asked for failed with err: the disk-full texts above for
+// ENOSPC and EDQUOT, else the system's words, and then whether part of it stays or none of it
+// does (nothingWritten: the failure came before a byte was left in the file).
+std::string writeFailureText(int err, bool partStays, bool nothingWritten);
+
 // What a page is told when a path names a pipe, a device or a socket.
 inline constexpr std::string_view kNotAFile =
     "The path names a pipe, a device or a socket, not a file. It was not opened.";

@@ -3,6 +3,13 @@
 // NavigateBlock's target, the colouring tokenizer and the reading of language files.
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <QElapsedTimer>
 #include <chrono>
@@ -13,6 +20,7 @@
 #include "blocks.h"
 #include "common/zvviews.h"
 #include "configlexer.h"
+#include "editorfile.h"
 #include "editorrules.h"
 #include "languageconfig.h"
 #include "platform/testsupport/realisticpatterns.h"
@@ -28,6 +36,64 @@
 
 namespace zv::editor::test {
 namespace {
+
+// A save is a write into the file the user opened: as another user in a folder that is not
+// theirs (open, sticky or read-only), another user's file keeps its owner, group and mode, a
+// second hard link reads the new text, and a symbolic link stays a link to the same file.
+TEST(SaveTest, ASaveKeepsTheFileItWritesInto)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "writing another user's file needs the superuser to set it up";
+    namespace fs = std::filesystem;
+    zv::test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    struct Case {
+        const char* folder;
+        mode_t mode;
+    } cases[] = {{"open", 0777}, {"sticky", 01777}, {"readonly", 0555}};
+    for (const Case& c : cases) {
+        const fs::path folder = dir / c.folder;
+        fs::create_directories(folder);
+        for (const char* name : {"About.php", "Target.php"}) {
+            std::ofstream(folder / name) << "old text\n";
+            ::chown((folder / name).c_str(), 0, 1);
+            ::chmod((folder / name).c_str(), 0666);
+        }
+        fs::create_hard_link(folder / "About.php", folder / "Second.php");
+        fs::create_symlink("Target.php", folder / "Link.php");
+        ::chmod(folder.c_str(), c.mode);
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(90);
+        int failed = 0;
+        for (const Case& c : cases) {
+            for (const char* name : {"About.php", "Link.php"}) {
+                QString why;
+                const QString path = QString::fromStdString((dir / c.folder / name).string());
+                if (writeTextFile(path, "new text\n", &why) != SaveResult::Saved) ++failed;
+            }
+        }
+        _exit(failed);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused";
+    for (const Case& c : cases) {
+        const fs::path folder = dir / c.folder;
+        for (const char* name : {"About.php", "Second.php", "Target.php"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 0u) << c.folder << "/" << name;
+            EXPECT_EQ(st.st_gid, 1u) << c.folder << "/" << name;
+            EXPECT_EQ(st.st_mode & 07777, 0666u) << c.folder << "/" << name;
+            EXPECT_EQ(zv::test::readFile(folder / name), "new text\n") << c.folder << "/" << name;
+        }
+        EXPECT_TRUE(fs::is_symlink(folder / "Link.php")) << c.folder;
+        EXPECT_TRUE(fs::equivalent(folder / "About.php", folder / "Second.php")) << c.folder;
+    }
+}
 
 TEST(RulesTest, ScrollGutterAndGoTo)
 {

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths/replace.h"
 #include "platform/text/utf.h"
 
 namespace zv::paths {
@@ -40,27 +41,6 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
-
-int writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
-}
-
-std::string folderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -170,47 +150,7 @@ bool changedSince(const std::string& path, const FileVersion& noted)
 
 int writeFileAtomically(const std::string& path, std::string_view content, mode_t newMode)
 {
-    // Replace the file a link names, not the link.
-    std::string target = path;
-    struct stat old;
-    bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists) {
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-        if (real) target = real.get();
-    }
-    std::string tmp = target + ".tmp." + std::to_string(::getpid());
-    Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, exists ? 0600 : newMode)};
-    if (f.fd < 0) return errno;
-    int err = writeAll(f.fd, content);
-    if (!err && exists && ::fchmod(f.fd, old.st_mode & 07777) != 0) err = errno;
-    if (!err) {
-        // A distinct modification time for every version, so that readers
-        // comparing stamps never miss a change made within one clock tick.
-        struct timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        if (exists) {
-            int64_t oldNs = int64_t(old.st_mtim.tv_sec) * 1000000000 + old.st_mtim.tv_nsec;
-            int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-            if (nowNs <= oldNs) {
-                nowNs = oldNs + 1;
-                now.tv_sec = nowNs / 1000000000;
-                now.tv_nsec = nowNs % 1000000000;
-            }
-        }
-        struct timespec times[2] = {now, now};
-        if (::futimens(f.fd, times) != 0) err = errno;
-    }
-    if (!err && ::fsync(f.fd) != 0) err = errno;
-    if (!err && ::close(f.fd) != 0) err = errno;
-    f.fd = -1;
-    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    Fd dir{::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) ::fsync(dir.fd);
-    return 0;
+    return replaceFile(path, content, newMode);
 }
 
 bool isReadOnlyFile(const std::string& path)

@@ -63,11 +63,12 @@ void noteOwnWrite(const std::string& path, const FileVersion& before, const File
 int readWholeFile(const std::string& path, std::string& content, FileStamp* stamp = nullptr,
                   size_t maxBytes = kMaxWholeFile);
 
-// Writes content to "<path>.tmp.<pid>", fsyncs it, renames it over path and
-// fsyncs the folder. The existing file's mode is kept (newMode for a new file);
-// a symbolic link is followed, so the file it names is replaced. The new file's
-// modification time is later than the old one's, even within one clock tick.
-// Returns 0 or an errno value. Callers serialize writes to one path.
+// content written over the file at path by replaceFile (platform/paths/replace.h), which keeps
+// what the file is: a file this user owns alone is replaced by a rename of a new file, stored
+// first, so a reader sees the old or the new bytes, never a torn file; the existing file's mode,
+// group and attributes are kept (newMode for a new file); a symbolic link is followed, so the file
+// it names is replaced. The new modification time is later than the old one's, even within one
+// clock tick. Returns 0 or an errno value. Callers serialize writes to one path.
 int writeFileAtomically(const std::string& path, std::string_view content, mode_t newMode);
 
 // Whether the existing file at path is read-only: no write bit in its mode

@@ -87,8 +87,18 @@ std::string folderOf(const std::string& path)
 
 bool canWrite(const std::string& path)
 {
-    if (::access(path.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    // The file is replaced by a rename: its folder (or the first one that exists) must be writable.
+    // A hive read-only by its mode is read-only for the superuser too, as every file the program
+    // replaces (zv::paths::replaceFile): asking says so before a change is tried.
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                   ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+        return false;
+    // A hive this user may write in a folder they may not is written in place, under the writers'
+    // lock that is there already.
+    if (exists && ::faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return ::faccessat(AT_FDCWD, (path + ".lock").c_str(), R_OK, AT_EACCESS) == 0;
+    // A new hive is made in its folder (or the first one that exists), which must be writable.
     std::string dir = folderOf(path);
     while (::access(dir.c_str(), F_OK) != 0 && dir != "/" && dir != ".") dir = folderOf(dir);
     return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -156,9 +166,17 @@ void removeStaleTemps(const std::string& path)
     ::closedir(d);
 }
 
+// The hives this thread holds the writers' lock of: a read of one of them here reads what this
+// thread itself has written, without the shared lock, which would wait on its own.
+thread_local std::set<std::string> heldHives;
+
+// A hive's lock, "<hive>.lock": held by one writer at a time, or shared by readers. A hive that is
+// not this user's alone is written in place (zv::paths::replaceFile), so a reader holds it shared
+// while it reads, never seeing the new bytes half written over the old.
 class HiveLock {
 public:
-    explicit HiveLock(const std::string& path, mode_t mode)
+    // The writers' lock, the lock file made where missing.
+    HiveLock(const std::string& path, mode_t mode) : path_(path)
     {
         std::string lockPath = path + ".lock";
         fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
@@ -167,20 +185,38 @@ public:
             error_ = errno;
             return;
         }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error_ = errno;
-                return;
-            }
+        error_ = take(LOCK_EX);
+        if (error_ == 0) heldHives.insert(path_);
+    }
+    // A reader's share of it, where a lock file is there (none is where no writer ever wrote)
+    // and this thread holds none.
+    explicit HiveLock(const std::string& path)
+    {
+        if (heldHives.count(path)) return;
+        fd_ = ::open((path + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0 && take(LOCK_SH) != 0) {
+            ::close(fd_);
+            fd_ = -1;
         }
     }
     ~HiveLock()
     {
+        if (!path_.empty() && error_ == 0) heldHives.erase(path_);
         if (fd_ >= 0) ::close(fd_);  // closing releases the lock
     }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
     int error() const { return error_; }
 
 private:
+    int take(int how)
+    {
+        while (::flock(fd_, how) != 0)
+            if (errno != EINTR) return errno;
+        return 0;
+    }
+
+    std::string path_;  // the hive, for the writers' lock
     int fd_ = -1;
     int error_ = 0;
 };
@@ -221,7 +257,12 @@ HiveSnapshot readHive(HiveId id)
     }
     std::string content;
     paths::FileStamp readStamp;
-    if (paths::readWholeFile(path, content, &readStamp) != 0) return {emptyRoot(id), ERROR_SUCCESS};
+    int readErr = 0;
+    {
+        HiveLock shared(path);
+        readErr = paths::readWholeFile(path, content, &readStamp);
+    }
+    if (readErr != 0) return {emptyRoot(id), ERROR_SUCCESS};
     CacheEntry entry;
     entry.stamp = readStamp;
     if (auto root = parse(id, path, content))

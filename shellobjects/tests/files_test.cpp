@@ -1547,9 +1547,13 @@ TEST(ObjectsInScripts, AFullDiskLeavesEveryFileAsItWas)
     const fs::path linked = dir.write("small/linked.txt", "linked");
     fs::create_hard_link(linked, dir / "small/linked too.txt");
     dir.write("too big.txt", std::string(100 * 1024, 'f'));
+    // Its modification time stays too.
+    const auto stamped = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time(linked, stamped);
     ComPtr<CFileSysScript> fso = CFileSysScript::create();
     EXPECT_EQ(fso->CopyFile(Bstr((dir / "too big.txt").string()), Bstr(linked.string()), 1), fso::kDiskFull);
     EXPECT_EQ(takeError().description, notCopied);
+    EXPECT_EQ(fs::last_write_time(linked), stamped);
     EXPECT_EQ(readFile(linked), "linked");
     EXPECT_EQ(readFile(dir / "small/linked too.txt"), "linked");
     for (const auto& entry : fs::recursive_directory_iterator(dir / "small"))
@@ -2105,8 +2109,8 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
     EXPECT_EQ(names, 4u);
 
     // An ordinary user's append that the free blocks could hold, but not with the block ext2 adds to
-    // find them, in a folder of the superuser's where no file may be made to prove the room: written
-    // until the disk is full, then taken back, every byte.
+    // find them, in a folder of the superuser's where no file may be made to prove the room: the
+    // count of blocks with the index block refuses it before a byte is written.
     fs::remove(dir / "ext2/filler");
     const fs::path band = dir / "ext2/band";
     fs::create_directories(band);
@@ -2116,12 +2120,14 @@ TEST(ObjectsInScripts, AWriteOrCopyThatCannotFinishLeavesTheFileOnExt2)
     ::chmod(file.c_str(), 0666);
     fillDisk(dir / "ext2");
     fs::resize_file(dir / "ext2/filler", fs::file_size(dir / "ext2/filler") - 64 * 1024);
+    const timespec before = agedBack(file);
     runUnprivileged(dir.path(), [&](std::string& failures) {
         struct statvfs vfs {};
         ::statvfs(file.c_str(), &vfs);
         const std::string said = appendRefused(file, vfs.f_bfree * vfs.f_frsize);
         if (said != kDiskFullNothingWritten) failures += "the append said \"" + said + "\"\n";
         if (readFile(file) != std::string(2000, 'o')) failures += "the file changed\n";
+        if (changedSince(file, before)) failures += "the file was written to\n";
     });
 }
 

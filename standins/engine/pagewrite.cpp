@@ -18,6 +18,7 @@
 #include "project.h"
 
 #include "platform/paths/paths.h"
+#include "platform/paths/replace.h"
 #include "platform/text/utf.h"
 #include "platform/ui/messagebox.h"
 
@@ -140,7 +141,8 @@ fs::path throughLinks(const fs::path& path)
 }
 
 void syncFolder(const fs::path& folder);
-int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode);
+int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode,
+             const fs::path& old = {}, bool* carried = nullptr);
 
 // When the process pid started (seconds since the epoch), from the system's own record of it.
 std::optional<time_t> processStart(long pid)
@@ -252,7 +254,7 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
         JournalEntry e;
         e.kind = text[at++];
         fs::path identity;
-        if ((e.kind != 'W' && e.kind != 'R' && e.kind != 'D') || !field(e.target) || !field(e.aside) ||
+        if ((e.kind != 'W' && e.kind != 'R' && e.kind != 'D' && e.kind != 'P') || !field(e.target) || !field(e.aside) ||
             !field(e.other) || !field(identity) || at >= text.size() || text[at++] != '\n')
             return std::nullopt;
         const std::string id = identity.string();
@@ -266,6 +268,7 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
             return std::nullopt;
         if (e.kind == 'R' ? !inside(e.other) : (e.kind == 'W' && !besideAs(e.other, e.target, "zvnew")))
             return std::nullopt;
+        if (e.kind == 'P' && (e.aside.empty() || !e.other.empty())) return std::nullopt;
         out.push_back(std::move(e));
     }
     return out;
@@ -399,12 +402,20 @@ int copyInto(int fd, const fs::path& from)
 }
 
 // Writes bytes (or the bytes of the file at from) as a new file at path: 0 or an errno value (the file removed
-// again on failure).
-int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode)
+// again on failure). Where old is given (the file it replaces), the new file takes its group, ACL and
+// attributes; *carried false where it cannot, and nothing is written.
+int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode, const fs::path& old,
+             bool* carried)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int err = bytes ? writeAll(fd, bytes->data(), bytes->size()) : copyInto(fd, from);
+    if (struct stat st{};
+        err == 0 && !old.empty() && ::stat(old.c_str(), &st) == 0 &&
+        (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 || zv::paths::copyAttributes(old.string(), fd) != 0)) {
+        *carried = false;
+        err = EPERM;
+    }
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
@@ -510,6 +521,24 @@ std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vect
         };
         for (auto it = steps->rbegin(); it != steps->rend(); ++it) {
             const JournalEntry& e = *it;
+            if (e.kind == 'P') {
+                // Written in place: its old bytes back from their copy, unless it holds them still. A claim's bytes
+                // at its end, or a write cut short, are gone with them.
+                std::string old, now;
+                if (!ours(e.target, e) || zv::paths::readWholeFile(e.aside.string(), old) != 0) {
+                    failed(e.target);
+                    continue;
+                }
+                if (zv::paths::readWholeFile(e.target.string(), now) != 0 || now != old) {
+                    if (zv::paths::replaceFile(e.target.string(), old, 0644) != 0) {
+                        failed(e.target);
+                        continue;
+                    }
+                    back.push_back(e.target);
+                }
+                ::unlink(e.aside.c_str());
+                continue;
+            }
             if (e.kind == 'R') {
                 // Renamed: back to where it was, unless it never went.
                 if (isThere(e.target) && !isThere(e.other) && ours(e.target, e)) {
@@ -555,6 +584,18 @@ void rollBackInterrupted(Call& c, const fs::path& projectFile)
     const std::vector<fs::path> back = rollBackInterrupted(projectFile, &notBack);
     sayRolledBack(c, back, notBack);
 }
+
+// A file written over in place: open from the staging on, its room claimed when the plan is put, and given
+// back (every byte as it was) unless put.
+struct StagedPlan::InPlace {
+    int fd = -1;
+    std::unique_ptr<zv::paths::InPlaceReplacement> replacement;
+    ~InPlace()
+    {
+        replacement.reset();
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
 {
@@ -646,6 +687,7 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         for (const fs::path& folder : planFolders) dropLeftovers(folder, {});
     }
     std::vector<fs::path> staged(files.size());
+    std::vector<bool> inPlace(files.size(), false);
     auto dropStaged = [&] {
         for (const fs::path& s : staged)
             if (!s.empty()) ::unlink(s.c_str());
@@ -654,13 +696,27 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         const PlannedFile& f = files[i];
         if (!bytes[i] && f.copiedFrom.empty()) continue;
         struct stat st {};
+        // A file there that a rename would not keep as it is stays the same file, written over in place.
+        struct stat there {};
+        const bool replaces = ::stat(f.target.c_str(), &there) == 0 && S_ISREG(there.st_mode) && !f.mustBeNew;
+        if (replaces && bytes[i] && !zv::paths::renameKeepsFile(f.target.string(), there)) {
+            inPlace[i] = true;
+            continue;
+        }
         mode_t mode = 0644;
         if (::stat((f.modeOf.empty() ? f.target : f.modeOf).c_str(), &st) == 0) mode = st.st_mode & 07777;
         // A copy of a read-only file can be replaced by the next copy.
         if (!f.copiedFrom.empty()) mode |= S_IWUSR;
         staged[i] = besideName(f.target, "zvnew");
-        if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode); err != 0) {
+        bool carried = true;
+        if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode,
+                               replaces && bytes[i] ? f.target : fs::path(), &carried);
+            err != 0) {
             staged[i].clear();
+            if (!carried && bytes[i]) {
+                inPlace[i] = true;
+                continue;
+            }
             dropStaged();
             return c.fail(E_FAIL,
                           c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
@@ -697,9 +753,39 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         e.inode = uint64_t(id.st_ino);
         steps.push_back(std::move(e));
     }
+    // The files written in place come last, as the commit writes them: each one's old bytes copied beside it,
+    // whence a roll-back writes them back, since no rename sets the old file aside.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!inPlace[i]) continue;
+        const PlannedFile& f = files[i];
+        JournalEntry e;
+        e.kind = 'P';
+        e.index = i;
+        e.target = f.target;
+        std::string old;
+        struct stat id {};
+        int err = zv::paths::readWholeFile(f.target.string(), old);
+        if (err == 0 && ::stat(f.target.c_str(), &id) != 0) err = errno;
+        if (err == 0) err = writeNew(e.aside = besideName(f.target, "zvold"), &old, {}, 0600);
+        if (err != 0) {
+            dropStaged();
+            for (const JournalEntry& p : steps)
+                if (p.kind == 'P') ::unlink(p.aside.c_str());
+            return c.fail(E_FAIL,
+                          c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                                 {f.target.string(), std::strerror(err)}));
+        }
+        seen[i] = out.answered_[i] ? *out.answered_[i] : zv::paths::FileVersion::ofBytes(old);
+        before[i] = std::move(old);
+        e.device = uint64_t(id.st_dev);
+        e.inode = uint64_t(id.st_ino);
+        steps.push_back(std::move(e));
+    }
     fs::path journal;
     if (int err = writeJournal(c, steps, &journal); err != 0) {
         dropStaged();
+        for (const JournalEntry& p : steps)
+            if (p.kind == 'P') ::unlink(p.aside.c_str());
         return c.fail(E_FAIL,
                       c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
                              {journal.string(), std::strerror(err)}));
@@ -713,6 +799,28 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
     out.bytes_ = std::move(bytes);
     out.before_ = std::move(before);
     out.staged_ = std::move(staged);
+    out.inPlace_.assign(out.files_.size(), nullptr);
+    // The files written in place have their room proven now: a full disk refuses the plan here. It is
+    // claimed only when the plan is put, so that what waits between (a host's write) finds them as they were.
+    for (size_t i = 0; i < out.files_.size(); ++i) {
+        if (!inPlace[i]) continue;
+        auto target = std::make_shared<StagedPlan::InPlace>();
+        target->fd = ::open(out.files_[i].target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        int err = target->fd < 0 ? errno : 0;
+        struct stat st {};
+        if (err == 0 && ::fstat(target->fd, &st) != 0) err = errno;
+        const size_t size = out.bytes_[i]->size();
+        if (err == 0 && size > static_cast<size_t>(st.st_size))
+            err = zv::paths::takeRoomProof(target->fd, size - static_cast<size_t>(st.st_size));
+        out.inPlace_[i] = std::move(target);
+        if (err != 0) {
+            const std::string failed = out.files_[i].target.string();
+            out.drop();
+            return c.fail(E_FAIL,
+                          c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
+                                 {failed, std::strerror(err)}));
+        }
+    }
     out.ready_ = true;
     return S_OK;
 }
@@ -721,9 +829,14 @@ void StagedPlan::drop()
 {
     for (const fs::path& s : staged_)
         if (!s.empty()) ::unlink(s.c_str());
-    // Nothing of a plan dropped before its commit was renamed: its journal names nothing to put back.
+    // A claim not put gives its room back (every byte as it was) before the journal that names the file goes.
+    inPlace_.clear();
+    // Nothing of a plan dropped before its commit was renamed: its journal names nothing to put back, and the old
+    // bytes of its files written in place go after it.
     removeJournal(journal_);
     journal_.clear();
+    for (const JournalEntry& e : steps_)
+        if (e.kind == 'P') ::unlink(e.aside.c_str());
     steps_.clear();
     seen_.clear();
     staged_.clear();
@@ -744,6 +857,8 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     // 4. Renamed in. A file written over stays at its name throughout: the old one is linked aside, and the new
     // one renamed over it; a file that goes is renamed aside. Every step is in the journal before the first, so
     // that a kill between two renames is rolled back by the next open; a failure here puts every one back.
+    // A file written in place has its room claimed before the first rename and its bytes put after the last, its
+    // old bytes copied beside it for the journal's roll-back.
     struct Step {
         size_t index;
         fs::path aside;       // where the old file is set aside (empty: there was none)
@@ -751,11 +866,22 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
         bool placed = false;  // the new file is at the target (or the renamed one)
     };
     std::vector<Step> steps;
-    for (const JournalEntry& e : steps_) steps.push_back(Step{e.index, e.aside});
+    for (const JournalEntry& e : steps_)
+        if (e.kind != 'P') steps.push_back(Step{e.index, e.aside});
     const fs::path journal = journal_;
     std::vector<Step*> done;
+    std::vector<size_t> putInPlace;  // the files written in place so far
     auto putBack = [&]() -> std::vector<std::string> {
         std::vector<std::string> notBack;
+        // The files written in place last, so first back: a claim not put gives back its room, every byte as it
+        // was; a file put takes its old bytes again.
+        for (const auto& target : inPlace_)
+            if (target) target->replacement.reset();
+        for (auto it = putInPlace.rbegin(); it != putInPlace.rend(); ++it) {
+            const PlannedFile& f = files[*it];
+            if (!before[*it] || zv::paths::replaceFile(f.target.string(), *before[*it], 0644) != 0)
+                notBack.push_back(f.target.string());
+        }
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             const Step& s = **it;
             const fs::path& target = files[s.index].target;
@@ -780,9 +906,14 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     auto fail = [&](const fs::path& failedPath, const std::string& why) -> HRESULT {
         const fs::path failed = failedPath;  // its entry goes with drop()
         std::vector<std::string> notBack = putBack();
-        // What could not be put back stays named by the journal: its old files are kept from removal as leftovers,
-        // and the next open, once this process has gone, tries again.
-        if (notBack.empty()) removeJournal(journal);
+        // What could not be put back stays named by the journal: its old files (and the old bytes of the files
+        // written in place) are kept from removal as leftovers, and the next open, once this process has gone,
+        // tries again.
+        if (notBack.empty()) {
+            removeJournal(journal);
+        } else {
+            steps_.clear();
+        }
         journal_.clear();
         // What a host wrote with this operation stays: the failure names it as saved.
         std::string hostFiles;
@@ -812,13 +943,28 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     auto fault = [&](const fs::path& target) {
         return commitFault ? commitFault(stepNumber++, target.c_str(), commitFaultContext) : 0;
     };
+    auto changedMeanwhile = [&](size_t i) {
+        return seen_[i] && zv::paths::fileVersion(files[i].target.string()) != *seen_[i];
+    };
+    const std::string changedText = c.text("OM_E_ChangedMeanwhile", "another program changed it while it was saved");
+    // The room of the files written in place claimed first, each looked at once more: one refused leaves every
+    // file as it was.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!inPlace_[i]) continue;
+        if (changedMeanwhile(i)) return fail(files[i].target, changedText);
+        InPlace& target = *inPlace_[i];
+        target.replacement =
+            std::make_unique<zv::paths::InPlaceReplacement>(target.fd, bytes[i]->size(), zv::paths::bytesOf(*bytes[i]));
+        int err = fault(files[i].target);
+        if (err == 0) err = target.replacement->claim();
+        if (err != 0) return fail(files[i].target, std::strerror(err));
+    }
     for (Step& step : steps) {
         const size_t i = step.index;
         const PlannedFile& f = files[i];
         done.push_back(&step);
         // A second look just before the rename: a file another program wrote since the question is not lost.
-        if (seen_[i] && zv::paths::fileVersion(f.target.string()) != *seen_[i])
-            return fail(f.target, c.text("OM_E_ChangedMeanwhile", "another program changed it while it was saved"));
+        if (changedMeanwhile(i)) return fail(f.target, changedText);
         int err = 0;
         if (!f.renamedFrom.empty()) {
             if ((err = fault(f.target)) == 0 && ::rename(f.renamedFrom.c_str(), f.target.c_str()) != 0) err = errno;
@@ -840,6 +986,21 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
         }
         if (err != 0) return fail(f.target, std::strerror(err));
     }
+    // The files written in place last, over the room they claimed: one that fails puts every other back. The
+    // journal stays until they are written, so a kill in the middle of one is rolled back too.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!inPlace_[i]) continue;
+        InPlace& target = *inPlace_[i];
+        int err = fault(files[i].target);
+        if (err == 0) err = target.replacement->put();
+        if (err == 0 && ::fsync(target.fd) != 0) err = errno;
+        target.replacement.reset();  // a put not finished gives back its claim while the file is open
+        const int fd = target.fd;
+        target.fd = -1;
+        if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+        putInPlace.push_back(i);
+        if (err != 0) return fail(files[i].target, std::strerror(err));
+    }
     std::set<fs::path> folders;
     for (const Step& s : steps) folders.insert(files[s.index].target.parent_path());
     for (const fs::path& folder : folders) syncFolder(folder);
@@ -852,6 +1013,10 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
         std::error_code ec;
         if (::unlink(s.aside.c_str()) != 0 && errno == EISDIR) fs::remove_all(s.aside, ec);
     }
+    for (const JournalEntry& e : steps_)
+        if (e.kind == 'P') ::unlink(e.aside.c_str());
+    steps_.clear();
+    inPlace_.clear();
     if (written) written->assign(files.size(), std::string());
     for (size_t i = 0; i < files.size(); ++i) {
         if (!bytes[i]) continue;

@@ -14,10 +14,16 @@
 // from bytes this program wrote (not bytes a move carried) or from the user's answer (StagedPlan::answered); a
 // staged plan belongs to the one save that made it; and a commit keeps each target present, journals its renames
 // and looks at each target once more just before its rename.
+// A file a rename would not keep as it is (another user's, one with other names) is written in place, and the
+// journal covers it as it covers a rename: its old bytes are copied beside it when staged and named by the journal,
+// its room is claimed before the first rename and its bytes put after the last, and the journal goes only once every
+// one is written. So a kill at any point of a commit leaves each such file whole old (rolled back from the copy by
+// the next open) or, with the journal gone, whole new; the copy goes after the journal.
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,8 +97,9 @@ HRESULT carryOut(Call& c, const FilePlan& plan, std::vector<std::string>* writte
 // while a host writes the document the plan only checks. put() renames the files in (no room is needed
 // then, so a full disk has refused the plan already or refuses the host's write); drop(), or the end of
 // the record, removes the staged files and leaves every target as it was.
-// One rename of a commit as its journal lists it: W a file written (its old one set aside at aside, or none), R a
-// file or folder renamed from other, D a file or folder removed (set aside at aside). other of W: the staged file.
+// One step of a commit as its journal lists it: W a file written (its old one set aside at aside, or none), R a
+// file or folder renamed from other, D a file or folder removed (set aside at aside), P a file written in place (a
+// copy of its old bytes at aside; device and inode its own). other of W: the staged file.
 struct JournalEntry {
     char kind = 'W';
     size_t index = 0;  // the plan entry
@@ -102,21 +109,22 @@ struct JournalEntry {
     uint64_t device = 0, inode = 0;
 };
 
-// Before its first rename a commit writes its list of renames to a journal beside the project file
-// (".<project file>.zvjournal-<pid>-<n>") and removes it after its last, before the set-aside old files go. A journal
-// whose process is gone names a commit a kill or a crash interrupted: the next open of the project, or its next
-// operation, rolls it back (every old file back at its name, every new one gone) and says so. A set-aside file a
-// journal names is never removed as a leftover. Answers the files put back, and in *notBack those that could not be
-// (their journal stays, naming them).
+// Before its first rename a commit writes its list of steps to a journal beside the project file
+// (".<project file>.zvjournal-<pid>-<n>") and removes it after its last (the files written in place included), before
+// the set-aside old files go. A journal whose process is gone names a commit a kill or a crash interrupted: the next
+// open of the project, or its next operation, rolls it back (every old file back at its name, every file written in
+// place given its old bytes again, every new one gone) and says so. A set-aside file a journal names is never removed
+// as a leftover. Answers the files put back, and in *notBack those that could not be (their journal stays, naming
+// them).
 std::vector<fs::path> rollBackInterrupted(const fs::path& projectFile, std::vector<fs::path>* notBack = nullptr);
 // The same, and the user is told (the engine's messages) what was put back and what could not be.
 void rollBackInterrupted(Call& c, const fs::path& projectFile);
 
 }  // namespace zv::engine
 
-// For tests, which reach it in the loaded engine module by name: fault is called before each rename of a commit
-// with its step number (from 0), the path it renames to and context; an errno value fails that rename (0: it goes
-// on). Null: no fault.
+// For tests, which reach it in the loaded engine module by name: fault is called before each rename of a commit,
+// and before each claim and each write of a file written in place, with its step number (from 0), the path it
+// renames to or writes and context; an errno value fails that step (0: it goes on). Null: no fault.
 extern "C" __attribute__((visibility("default"))) void zvSetCommitFault(int (*fault)(size_t step, const char* to,
                                                                                      void* context),
                                                                         void* context);
@@ -151,6 +159,10 @@ private:
     std::vector<PlannedFile> files_;   // plan_'s entries with symbolic links followed: where put() writes
     std::vector<std::optional<std::string>> bytes_, before_;
     std::vector<fs::path> staged_;
+    // A file a rename would not keep as it is (another user's, one with other names, one whose group or
+    // attributes a new file cannot have) is written in place: its room claimed when staged, its bytes put last.
+    struct InPlace;
+    std::vector<std::shared_ptr<InPlace>> inPlace_;  // per entry of files_, or null
     bool ready_ = false;
 };
 

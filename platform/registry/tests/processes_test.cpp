@@ -157,6 +157,27 @@ TEST_F(Processes, AWriterKilledMidWriteLeavesTheOldOrTheNewHive)
     EXPECT_EQ(zv::reg::lastHiveError(), "");
 }
 
+// A hive with a second name (or another user's) is written in place, to stay the same file: a
+// reader in another process sees the old or the new text, never the new half written over the old.
+TEST_F(Processes, AHiveWrittenInPlaceIsNeverReadHalfWritten)
+{
+    ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\Kill", "Big", kBigA), ERROR_SUCCESS);
+    fs::create_hard_link(hives.user(), hives.dir / "second-name.reg");
+    const fs::path ready = hives.dir / "ready";
+    const pid_t pid = spawnChild({"--child-flipper", hives.user().string(), ready.string()});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForFile(ready));
+    int torn = 0;
+    for (int read = 0; read < 2000; ++read) {
+        const auto big = zv::reg::getString(HKEY_CURRENT_USER, "Software\\Kill", "Big");
+        if (!big || (*big != kBigA && *big != kBigB)) ++torn;
+    }
+    kill(pid, SIGKILL);
+    waitExit(pid);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(fs::hard_link_count(hives.user()), 2u);
+}
+
 TEST_F(Processes, ReadersSeeWritesOfOtherProcesses)
 {
     for (int i = 0; i < 10; ++i) {
@@ -235,7 +256,41 @@ TEST_F(Processes, TheMachineHiveNeedsWriteAccess)
         fs::permissions(hives.dir.path(), fs::perms(0755));
     }
     EXPECT_EQ(result, 0) << "check " << result << " failed";
+    // A hive read-only by its mode is refused to the superuser as well, from the first question.
+    if (geteuid() == 0) {
+        ASSERT_EQ(zv::reg::setString(HKEY_CURRENT_USER, "Software\\U", "v", "1"), ERROR_SUCCESS);
+        fs::permissions(hives.machine(), fs::perms(0444));
+        fs::permissions(hives.user(), fs::perms(0444));
+        const int asRoot = checkReadOnlyMachineHive();
+        EXPECT_EQ(asRoot, 0) << "check " << asRoot << " failed for the superuser";
+    }
     EXPECT_EQ(zv::test::readFile(hives.machine()), before);
+}
+
+// A machine hive every user may write, in a folder only its owner may, is written in place by another
+// user, as cp writes it: the file keeps its owner, and its readers see the change.
+TEST_F(Processes, AHiveOthersMayWriteIsWrittenInItsFolder)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "another user's hive needs the superuser to set it up";
+    ASSERT_EQ(zv::reg::setString(HKEY_LOCAL_MACHINE, "Software\\M", "v", "1"), ERROR_SUCCESS);
+    fs::permissions(hives.dir.path(), fs::perms(0755));
+    fs::permissions(hives.machine(), fs::perms(0666));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        if (access(hives.machine().c_str(), W_OK) != 0) _exit(77);  // cannot even be reached
+        setenv("ZV_USER_HIVE", "/nonexistent/user.reg", 1);
+        _exit(zv::reg::setString(HKEY_LOCAL_MACHINE, "Software\\M", "v", "2") == ERROR_SUCCESS ? 0 : 1);
+    }
+    const int result = waitExit(pid);
+    if (result == 77) GTEST_SKIP() << "the test folder is not reachable by an unprivileged user";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(zv::reg::getString(HKEY_LOCAL_MACHINE, "Software\\M", "v"), "2");
+    struct stat st {};
+    ASSERT_EQ(::stat(hives.machine().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
 
 }  // namespace

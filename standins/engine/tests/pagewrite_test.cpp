@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -228,6 +230,14 @@ public:
         }
         return page->Update(0);
     }
+
+    // Runs op (after setUp, each time) with each step of its commit failed in turn, then killed at each: a failure
+    // says nothing was saved and leaves every file as it was; a kill leaves a journal by which the next open puts
+    // every file back, and no journal stays. check is called after each run with how it ended. Answers the steps of
+    // the commit that went through.
+    enum class Ended { Saved, Failed, Killed };
+    size_t stopAtEveryStep(const std::function<void()>& setUp, const std::function<HRESULT()>& op,
+                           const std::function<void(Ended)>& check);
 
     ComPtr<IZVPage> list;
     std::string typed;
@@ -565,6 +575,66 @@ TEST_F(PageWrites, TheHostsSaveAsOntoTheUsersFilesWritesNoneOfThePagesFiles)
     }
 }
 
+// A page's save writes into the files that are there: another user's code and page files keep their owner,
+// group and attributes, and a second name of theirs shows the saved text too, as cp writes them.
+TEST_F(PageWrites, ASaveKeepsEachFileTheFileItWas)
+{
+    prepare(Obstacle::None);
+    const bool root = ::geteuid() == 0;
+    bool attributes = true;
+    for (const char* f : {"Products/List.php", "Products/List.zvp"}) {
+        fs::create_hard_link(at(f), at(std::string(f) + ".second"));
+        ::chmod(at(f).c_str(), 0666);
+        if (root) {
+            ASSERT_EQ(::chown(at(f).c_str(), 1, 1), 0);
+        }
+        attributes = ::setxattr(at(f).c_str(), "user.note", "kept", 4, 0) == 0 && attributes;
+    }
+    ASSERT_EQ(list->Save(), S_OK) << lastError();
+    EXPECT_TRUE(has(read(at("Products/List.php.second")), kMine));
+    EXPECT_TRUE(has(read(at("Products/List.zvp.second")), "EDIT_DESIGN"));
+    for (const char* f : {"Products/List.php", "Products/List.zvp"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(at(f).c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u) << f;
+        EXPECT_EQ(st.st_mode & 07777, 0666u) << f;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1u) << f;
+            EXPECT_EQ(st.st_gid, 1u) << f;
+        }
+        char note[8] = {};
+        if (attributes) EXPECT_EQ(::getxattr(at(f).c_str(), "user.note", note, 4), 4) << f;
+    }
+}
+
+// A full disk refuses a save into a file written in place (one with a second name) before a byte of it
+// changes: both names keep the old text, and the typed code stays held.
+TEST_F(PageWrites, AFullDiskRefusesASaveInPlaceWithEveryFileAsItWas)
+{
+    zv::test::SmallFileSystem small(temp.path() / "small", "2m");
+    if (!small.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
+    const fs::path source = demoCopy();
+    const fs::path demo = temp.path() / "small" / "Demo";
+    fs::copy(source.parent_path(), demo, fs::copy_options::recursive);
+    open(demo / "Demo.zvs");
+    ASSERT_EQ(app->GenerateProject(), S_OK) << lastError();
+    list = page("Products/List.zvp");
+    Bstr code;
+    ASSERT_EQ(list->get_Content(1, &code), S_OK);
+    // More code than the file has, so that the save needs room.
+    ASSERT_EQ(list->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + std::string(20000, '/') + "\n")), S_OK);
+    fs::create_hard_link(demo / "Products/List.php", demo / "Products/List.php.second");
+    const Files before = snapshot(demo);
+    struct statvfs sv {};
+    ::statvfs(demo.c_str(), &sv);
+    std::ofstream(temp.path() / "small" / "filler") << std::string(size_t(sv.f_bavail) * sv.f_bsize, 'x');
+    EXPECT_TRUE(FAILED(list->Save()));
+    EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+    fs::remove(temp.path() / "small" / "filler");
+    EXPECT_EQ(differing(before, snapshot(demo)), "");
+    EXPECT_TRUE(holdsTyped());
+}
+
 // A connection rename is one change of the project, whatever the user does meanwhile: a code file it cannot
 // rewrite refuses it before anything changes; a copy saved under another name and the common file the user
 // wrote meanwhile name the saved project's connection again when the change is dropped at Close Project.
@@ -760,6 +830,65 @@ private:
     Fault fault_;
 };
 
+size_t PageWrites::stopAtEveryStep(const std::function<void()>& setUp, const std::function<HRESULT()>& op,
+                                   const std::function<void(Ended)>& check)
+{
+    size_t steps = 0;
+    for (size_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE("a failed step " + std::to_string(failAt));
+        setUp();
+        const Files before = snapshot(folder());
+        HRESULT hr;
+        size_t seen = 0;
+        {
+            CommitFault fault([&](size_t step, const fs::path&) {
+                seen = step + 1;
+                return step == failAt ? EIO : 0;
+            });
+            hr = op();
+        }
+        if (hr == S_OK) {
+            check(Ended::Saved);
+            steps = seen;
+            break;
+        }
+        EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
+        EXPECT_EQ(differing(before, snapshot(folder())), "");
+        check(Ended::Failed);
+        if (failAt >= 64) {
+            ADD_FAILURE() << "the commit never went through";
+            return steps;
+        }
+    }
+    for (size_t killAt = 0; killAt < steps; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        setUp();
+        const Files before = snapshot(folder());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CommitFault fault([killAt](size_t step, const fs::path&) {
+                if (step == killAt) ::_exit(0);
+                return 0;
+            });
+            op();
+            ::_exit(1);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The next open puts back every file the killed commit changed, and says so.
+        ui.pushButton(IDNO);
+        project->Close();
+        ui.clear();
+        open(at("Demo.zvs"));
+        Files after = snapshot(folder());
+        EXPECT_EQ(differing(before, after), "");
+        for (const auto& [name, bytes] : after) EXPECT_FALSE(has(name, ".zvjournal-")) << name;
+        check(Ended::Killed);
+    }
+    return steps;
+}
+
 // What the page routine decides, it decides from the files on disk and the user's answers, not from its caller's
 // records: a name whose code file is the user's is refused whether or not the page has a code file; a move carries
 // the versions the page had; a host's staged save goes in only with the host's own write; a page's blocks are found
@@ -952,58 +1081,16 @@ TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
         edit->get_Content(1, &code);
         edit->put_Content(zvContentHeldCode, Bstr(str(code) + "// EDIT_TYPED\n"));
     };
-    size_t steps = 0;
-    for (size_t failAt = 0;; ++failAt) {
-        SCOPED_TRACE("a failed rename at step " + std::to_string(failAt));
-        prepare(Obstacle::None);
-        change();
-        const Files before = snapshot(folder());
-        HRESULT hr;
-        size_t seen = 0;
-        {
-            CommitFault fault([&](size_t step, const fs::path&) {
-                seen = step + 1;
-                return step == failAt ? EIO : 0;
-            });
-            hr = app->SaveAll(-1);
-        }
-        if (hr == S_OK) {
-            steps = seen;
-            EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
-            break;
-        }
-        EXPECT_TRUE(has(lastError(), "Nothing was saved")) << lastError();
-        EXPECT_EQ(differing(before, snapshot(folder())), "");
-        ASSERT_LT(failAt, 64u);
-    }
+    const size_t steps = stopAtEveryStep(
+        [&] {
+            prepare(Obstacle::None);
+            change();
+        },
+        [&] { return app->SaveAll(-1); },
+        [&](Ended ended) {
+            if (ended == Ended::Saved) EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
+        });
     EXPECT_GE(steps, 6u);  // set aside and put in: the project file and four files of two pages
-
-    for (size_t killAt = 0; killAt < steps; ++killAt) {
-        SCOPED_TRACE("killed at step " + std::to_string(killAt));
-        prepare(Obstacle::None);
-        change();
-        const Files before = snapshot(folder());
-        const pid_t child = ::fork();
-        if (child == 0) {
-            CommitFault fault([killAt](size_t step, const fs::path&) {
-                if (step == killAt) ::_exit(0);
-                return 0;
-            });
-            app->SaveAll(-1);
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        // The next open puts back every file the killed save changed, and says so.
-        ui.pushButton(IDNO);
-        project->Close();
-        ui.clear();
-        open(at("Demo.zvs"));
-        Files after = snapshot(folder());
-        EXPECT_EQ(differing(before, after), "");
-        for (const auto& [name, bytes] : after) EXPECT_FALSE(has(name, ".zvjournal-")) << name;
-    }
 
     // Another program writes the code file after the question, before its rename: the save stops, and its bytes stay.
     prepare(Obstacle::None);
@@ -1115,6 +1202,41 @@ TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
         list->put_Content(zvContentHeldCode, Bstr(typed + "// KILLED_TYPED\n"));
     }
     ::chmod(folder().c_str(), 0755);
+}
+
+// A save into files written in place (each with a second name), failed or killed at any step of its commit: a
+// failure puts both files back at once, a kill (after a claim's bytes went on at a file's end, or after one file was
+// written) is put back by the next open from the old bytes the journal names; either way each file keeps its
+// inode and both names, and nothing is left beside them.
+TEST_F(PageWrites, ACommitStoppedAtAnyStepPutsBackTheFilesWrittenInPlace)
+{
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    const char* names[] = {"Products/List.php", "Products/List.zvp"};
+    auto prepareLinked = [&] {
+        prepare(Obstacle::None);
+        for (const char* f : names) fs::create_hard_link(at(f), at(std::string(f) + ".second"));
+    };
+    auto sameFiles = [&] {
+        for (const char* f : names) {
+            struct stat one {};
+            struct stat two {};
+            ASSERT_EQ(::stat(at(f).c_str(), &one), 0);
+            ASSERT_EQ(::stat(at(std::string(f) + ".second").c_str(), &two), 0);
+            EXPECT_EQ(one.st_ino, two.st_ino) << f;
+            EXPECT_EQ(one.st_nlink, 2u) << f;
+        }
+    };
+    const size_t steps = stopAtEveryStep(
+        prepareLinked, [&] { return list->Save(); },
+        [&](Ended ended) {
+            sameFiles();
+            if (ended == Ended::Saved) {
+                EXPECT_TRUE(has(read(at("Products/List.php.second")), kMine));
+                EXPECT_TRUE(has(read(at("Products/List.zvp.second")), "EDIT_DESIGN"));
+            }
+            if (ended == Ended::Failed) EXPECT_TRUE(holdsTyped());
+        });
+    EXPECT_GE(steps, 4u);  // a claim and a write for each of the two files
 }
 
 // The project opened through a link to its folder, a save killed in the middle, and the project opened again by its
