@@ -15,6 +15,7 @@
 
 #include "platform/text/utf.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/trash.h"
 
 namespace zv::engine {
 
@@ -59,6 +60,13 @@ void FilePlan::move(const fs::path& from, const fs::path& to, std::optional<zv::
 void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersion> known)
 {
     add(target, known).remove = true;
+}
+
+void FilePlan::discard(const fs::path& target, std::optional<zv::paths::FileVersion> known)
+{
+    PlannedFile& f = add(target, known);
+    f.remove = true;
+    f.toTrash = true;
 }
 
 void FilePlan::copyOver(const fs::path& from, const fs::path& to)
@@ -419,9 +427,14 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     }
     std::set<fs::path> folders;
     for (const Step& s : done) {
-        // A folder the plan removes was set aside whole, and goes with everything in it.
+        // A folder the plan removes was set aside whole, and goes with everything in it. What the user deleted goes
+        // to the trash under its own name and place, so that it can be put back there.
         std::error_code ec;
-        if (!s.aside.empty() && ::unlink(s.aside.c_str()) != 0 && errno == EISDIR) fs::remove_all(s.aside, ec);
+        const PlannedFile& f = files[s.index];
+        if (!s.aside.empty() && f.toTrash && !isThere(f.target) && ::rename(s.aside.c_str(), f.target.c_str()) == 0)
+            zv::ui::moveToTrashOrDelete(f.target);
+        else if (!s.aside.empty() && ::unlink(s.aside.c_str()) != 0 && errno == EISDIR)
+            fs::remove_all(s.aside, ec);
         folders.insert(files[s.index].target.parent_path());
     }
     for (const fs::path& folder : folders) syncFolder(folder);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -235,6 +236,30 @@ struct Operation {
 
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
+// The test's home made a desktop's, with its data folder, where the trash lives.
+bool desktopHome()
+{
+    std::error_code ec;
+    const char* home = std::getenv("HOME");
+    return home && (fs::create_directories(fs::path(home) / ".local/share", ec) || !ec);
+}
+
+// Whether the desktop's trash in the test's home holds what was deleted from path, with the record a file manager
+// puts it back there by.
+bool inTrash(const fs::path& path)
+{
+    const char* home = std::getenv("HOME");
+    if (!home) return false;
+    const fs::path trash = fs::path(home) / ".local/share/Trash";
+    std::error_code ec;
+    for (fs::directory_iterator it(trash / "info", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream in(it->path());
+        for (std::string line; std::getline(in, line);)
+            if (line == "Path=" + path.string()) return fs::exists(trash / "files" / it->path().stem());
+    }
+    return false;
+}
+
 void PageWrites::runCase(const Operation& op, Obstacle obstacle, End end)
 {
     SCOPED_TRACE(std::string(op.name) + " / " + nameOf(obstacle));
@@ -392,15 +417,29 @@ std::vector<Operation> PageWrites::operations()
              EXPECT_TRUE(has(read(t.at("Products/List.php")), kMine));
              EXPECT_FALSE(t.holdsTyped());
          }},
-        {"delete", [](PageWrites& t) { return ComPtr<IZVObject>(t.list.as<IZVObject>())->Delete(); }, none,
+        {"delete",
+         [](PageWrites& t) {
+             desktopHome();
+             return ComPtr<IZVObject>(t.list.as<IZVObject>())->Delete();
+         },
+         none,
          [](PageWrites& t, const Files&) {
              EXPECT_FALSE(fs::exists(t.at("Products/List.zvp")));
              EXPECT_FALSE(fs::exists(t.at("Products/List.php")));
              EXPECT_FALSE(t.listed("Products/List.zvp"));
+             // The user's delete can be taken back: the page's files are in the trash.
+             EXPECT_TRUE(inTrash(t.at("Products/List.zvp")));
+             EXPECT_TRUE(inTrash(t.at("Products/List.php")));
          }},
-        {"folder delete", [](PageWrites& t) { return t.app->DeleteFolder(Bstr(t.at("Products").string())); }, none,
+        {"folder delete",
+         [](PageWrites& t) {
+             desktopHome();
+             return t.app->DeleteFolder(Bstr(t.at("Products").string()));
+         },
+         none,
          [](PageWrites& t, const Files&) {
              EXPECT_FALSE(fs::exists(t.at("Products")));
+             EXPECT_TRUE(inTrash(t.at("Products")));
              EXPECT_FALSE(t.listed("Products/List.zvp"));
              EXPECT_FALSE(t.listed("Products/Edit.zvp"));
              EXPECT_TRUE(t.listed("Customers/List.zvp"));
