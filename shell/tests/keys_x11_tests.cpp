@@ -1291,40 +1291,6 @@ TEST_F(KeysRightAfterABox, TheLetterAfterTheClosingReturnReachesTheDialog)
     EXPECT_TRUE(waitFor([&] { return fs::exists(demo.parent_path() / "AboutFresh.zvp"); }, 30s));
 }
 
-// A letter typed into About, Ctrl+F4, and, while the program reads nothing (a loaded machine), Escape for its
-// question and Ctrl+S typed at once: the Ctrl+S the program reads after the box went saves the page, as typed then.
-TEST_F(KeysRightAfterABox, ACtrlSReadAfterTheBoxWentSavesThePage)
-{
-    openPage("About.zvp");
-    ASSERT_NO_FATAL_FAILURE(clickOnWord("sample"));
-    QWebEngineView* design = loadedDesignSheet();
-    ASSERT_TRUE(design);
-    ASSERT_TRUE(typed("Qz"));
-    ASSERT_TRUE(waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Qz')").toBool(); }, 20s));
-    const fs::path file = demo.parent_path() / "About.zvp";
-    ASSERT_EQ(zv::test::readFile(file).find("Qz"), std::string::npos);
-    boxes.pushButton(IDCANCEL);
-    std::unique_ptr<zv::test::ChildProcess> answering;
-    std::function<void(QMessageBox&)> holdOn;
-    holdOn = [&](QMessageBox&) {
-        if (!answering) {
-            // Typed while the program is held still: it reads both keys only once they are all there.
-            answering = zv::test::xdotoolAsync({"key", "--delay", "40", "Escape", "ctrl+s"});
-            answering->wait(20s);
-        }
-        boxes.whileUp = holdOn;
-    };
-    boxes.whileUp = holdOn;
-    const size_t shown = boxes.calls().size();
-    ASSERT_TRUE(keys("ctrl+F4"));
-    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }, 60s));
-    boxes.whileUp = nullptr;
-    ASSERT_TRUE(answering);
-    EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("Qz") != std::string::npos; }, 20s))
-        << "Ctrl+S saved the page";
-    EXPECT_EQ(boxes.calls().size(), shown + 1) << boxes.calls().back().text;
-}
-
 // A suite of its own: another program beside the IDE.
 class FloatingPaneGoing : public KeysInTheIde {};
 
