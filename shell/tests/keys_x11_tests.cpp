@@ -491,6 +491,32 @@ protected:
     // activated again to answer it) or right after the box closed; then a click into the page's text and a key.
     enum class Outsider { WhileUp, RightAfter };
     void anotherProgramAroundABox(int pane, Outsider when, const char* word, const std::string& key, bool closeAfter);
+    // A pane floated, and moved aside off the page's text, which a click may go to.
+    QWidget* floatPaneAside(int pane)
+    {
+        QWidget* window = floatPane(pane);
+        if (!window) return nullptr;
+        const QRect screen = window->screen()->availableGeometry();
+        const QPoint to(screen.right() - window->frameGeometry().width(), screen.top());
+        window->move(to);
+        // Until the window manager has placed it (or kept it where it was, as it may).
+        waitFor([&] { return window->frameGeometry().topLeft() == to; }, 5s);
+        return window;
+    }
+    // About chosen in the Project Explorer's tree, whose window is activated with a click, the keys in the tree.
+    void chooseAboutInTheTree(QTreeWidget* tree)
+    {
+        ASSERT_TRUE(waitFor([&] { return nodeOf(tree, "About") != nullptr; }));
+        propertiesWindow()->SetActiveTab(2);
+        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
+        tree->scrollToItem(nodeOf(tree, "About"));
+        tree->setCurrentItem(nodeOf(tree, "About"));
+        tree->setFocus();
+        // Selecting a shown page brings it forward, and the Properties window shows the node.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
+        ASSERT_TRUE(keysIn(tree));
+        ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
+    }
     // A name typed into a pane, not yet confirmed, that its box will refuse: the Project Explorer's About
     // page named "9 bad" (About.zvp open), or the Properties window's Intro named "9bad" (Default.zvp open).
     // In the Properties window's case, a click on word first (the page's text, which keys typed later may change).
@@ -944,28 +970,12 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
     const bool explorer = pane == kPaneProjectExplorer;
     openPage(explorer ? "About.zvp" : "Default.zvp");
     if (floating) {
-        QWidget* window = floatPane(pane);
-        ASSERT_TRUE(window);
-        // Off the page's text, which a click may go to.
-        const QRect screen = window->screen()->availableGeometry();
-        const QPoint to(screen.right() - window->frameGeometry().width(), screen.top());
-        window->move(to);
-        // Until the window manager has placed it (or kept it where it was, as it may).
-        waitFor([&] { return window->frameGeometry().topLeft() == to; }, 5s);
+        ASSERT_TRUE(floatPaneAside(pane));
     }
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
     if (explorer) {
-        ASSERT_TRUE(waitFor([&] { return nodeOf(tree, "About") != nullptr; }));
-        propertiesWindow()->SetActiveTab(2);
-        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
-        tree->scrollToItem(nodeOf(tree, "About"));
-        tree->setCurrentItem(nodeOf(tree, "About"));
-        tree->setFocus();
-        // Selecting a shown page brings it forward, and the Properties window shows the node.
-        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
-        ASSERT_TRUE(keysIn(tree));
-        ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
+        ASSERT_NO_FATAL_FAILURE(chooseAboutInTheTree(tree));
         ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "9 bad"));
     } else {
         clickOnWord(word);
@@ -2233,13 +2243,7 @@ protected:
     // chosen (its Delete would delete About.zvp).
     void aboutWithTheExplorerBeside(QTreeWidget* tree)
     {
-        ASSERT_TRUE(waitFor([&] { return nodeOf(tree, "About") != nullptr; }));
-        propertiesWindow()->SetActiveTab(2);
-        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
-        tree->scrollToItem(nodeOf(tree, "About"));
-        tree->setCurrentItem(nodeOf(tree, "About"));
-        tree->setFocus();
-        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
+        ASSERT_NO_FATAL_FAILURE(chooseAboutInTheTree(tree));
         ASSERT_NO_FATAL_FAILURE(clickOnWord("sample"));
     }
     // The Add New Page dialog opened from the explorer with Default chosen, "Fresh" typed as its name, and answer
@@ -2305,13 +2309,7 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
         tree = child<QTreeWidget>("projectTree");
         ASSERT_TRUE(tree);
         if (floating) {
-            QWidget* pane = floatPane(kPaneProjectExplorer);
-            ASSERT_TRUE(pane);
-            // Aside, off the page's text.
-            const QRect screen = pane->screen()->availableGeometry();
-            const QPoint to(screen.right() - pane->frameGeometry().width(), screen.top());
-            pane->move(to);
-            waitFor([&] { return pane->frameGeometry().topLeft() == to; }, 5s);
+            ASSERT_TRUE(floatPaneAside(kPaneProjectExplorer));
         }
         if (row.source == BoxSource::MainWindow) {
             ASSERT_NO_FATAL_FAILURE(aboutWithTheExplorerBeside(tree));
