@@ -130,11 +130,8 @@ bool StaleKeysForwarder::eventFilter(QObject* watched, QEvent* event)
         pressed_.clear();
         return QObject::eventFilter(watched, event);
     }
-    // The key itself is passed on, and the shortcuts are asked then, where it goes: none is asked now.
-    if (type == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
-    }
+    // The key itself is passed on, and the shortcuts are asked then, where it goes; the hidden window's are not.
+    if (type == QEvent::ShortcutOverride) return stale;
     // The release of a key pressed while the window was shown (the Return that closed it) is no key of the
     // window the user returns to: it goes nowhere.
     auto* key = static_cast<QKeyEvent*>(event);
