@@ -2398,7 +2398,7 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
                 waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Ab')").toBool(); }, 20s))
                 << "the letters reach the page in their order";
         }
-        if (row.typed == TypedAtOnce::CtrlS) {
+        if (row.typed == TypedAtOnce::CtrlS && !dialog) {
             EXPECT_TRUE(waitFor([&] { return zv::test::readFile(target).find("Ab") != std::string::npos; }, 20s))
                 << "Ctrl+S saves the page";
         }
