@@ -328,9 +328,17 @@ void CMainFrame::activatePageView()
         }
     } else if (active != this && isOwnWindow(active)) {
         // Shown from a floating pane, the frame takes the activation from it (and its window's keys are the page
-        // view's). With no window of the program active there is nothing to answer: the window activated later
-        // takes the keys its own way.
+        // view's: those typed before the frame is active are held for it by a return served to it at once). With
+        // no window of the program active there is nothing to answer: the window activated later takes the keys
+        // its own way.
         handActivation(this);
+        if (handedTo_ == this) {
+            keysReturn_ = makeKeysReturn(this);
+            keysReturn_->kept.assign(1, view_);
+            keysReturn_->servedTo = this;
+            keysReturn_->closed = true;
+            keysReturn_->bound.start();
+        }
     }
     setFocus();
     view_->setFocus();
@@ -401,14 +409,20 @@ void CMainFrame::boxShown()
     }
     QWidget* window = activeOwn_;
     if (!window || !window->isVisible() || !isOwnWindow(window)) return;
-    auto made = std::make_unique<KeysReturn>();
+    auto made = makeKeysReturn(window);
     for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget()) made->kept.emplace_back(w);
     if (made->kept.empty()) return;
+    keysReturn_ = std::move(made);
+}
+
+std::unique_ptr<CMainFrame::KeysReturn> CMainFrame::makeKeysReturn(QWidget* window)
+{
+    auto made = std::make_unique<KeysReturn>();
     made->window = window;
     made->bound.setSingleShot(true);
     made->bound.setInterval(kKeysReturnBound);
     connect(&made->bound, &QTimer::timeout, this, &CMainFrame::keysReturnBoundReached);
-    keysReturn_ = std::move(made);
+    return made;
 }
 
 void CMainFrame::boxClosed(QWidget* box)
@@ -459,7 +473,10 @@ bool CMainFrame::holdForTheReturn(QWindow* window, QEvent* event)
     QWidget* owner = keysReturn_->servedTo ? keysReturn_->servedTo.data() : keysReturn_->window.data();
     // The keys of the window they return to, and those the stale-keys forwarder takes (a closed box's, and
     // any typed behind them, which it passes on through here in their order), are not held here.
-    if (!window->isVisible() || (owner && owner->windowHandle() == window) || staleKeys_->holding()) return false;
+    // Behind a key held already, every key waits its turn, whatever window it was typed for.
+    const bool behind = !keysReturn_->held.empty();
+    if (!window->isVisible() || staleKeys_->holding()) return false;
+    if (!behind && owner && owner->windowHandle() == window) return false;
     // A menu the user pops up takes its own keys.
     if (window->type() == Qt::Popup || window->type() == Qt::ToolTip) return false;
     // The key itself is held: no shortcut is asked about it before it goes where the return decides.

@@ -156,6 +156,9 @@ private:
     void boxClosed(QWidget* box);
     void serveKeysReturn(QWidget* activated);
     void keysReturnBoundReached();
+    struct KeysReturn;
+    // A return of the keys to window, bounded from when its bound is started.
+    std::unique_ptr<KeysReturn> makeKeysReturn(QWidget* window);
     void endKeysReturn();
     // A key for window held by the pending return (true: the event goes no further now).
     bool holdForTheReturn(QWindow* window, QEvent* event);
@@ -191,18 +194,19 @@ private:
     bool laidOut_ = false;
     // The return of the keys after the program's own boxes and dialogs: where the keys were (the widget
     // that had them and its parents up to its window, the frame or a pane floating off it) when a box showed
-    // over one of the program's windows. It is served once, as the immediate answer to the close of the last box
-    // up: the first activation of one of the program's windows after that close chooses the window that takes
-    // the keys (servedTo) and asks for its activation. It ends when that window is active; unserved, when the
-    // window manager names another program's window with no box up, when the user presses a mouse button, or
-    // kKeysReturnBound after the close, whichever comes first (once more that long where the display named one
-    // of the program's windows active by then, whose activation the program had not read yet); served or not at
-    // the bound, the press, or another program's activation.
-    // Invariant: while it lives and the last box up has closed, every key the display hands to a shown window of
-    // the program other than the return's window (servedTo once served) is held here in typed order (keys the
-    // stale-keys forwarder holds for a closed box come through here when it passes them on); at its end they go,
-    // as if typed then, to the return's window (servedTo once served) while it is shown, else each to the window
-    // it was addressed to. Nothing else holds or passes on a key for a shown window.
+    // over one of the program's windows; or, served to the frame at once, when a page shown from a floating pane
+    // takes the activation from it (the keys typed in the pane meanwhile are the page's). It is served once, as the
+    // immediate answer to the close of the last box up: the first activation of one of the program's windows after that
+    // close chooses the window that takes the keys (servedTo) and asks for its activation. It ends when that window is
+    // active; unserved, when the window manager names another program's window with no box up, when the user presses a
+    // mouse button, or kKeysReturnBound after the close, whichever comes first (once more that long where the display
+    // named one of the program's windows active by then, whose activation the program had not read yet); served or not
+    // at the bound, the press, or another program's activation. Invariant: while it lives and the last box up has
+    // closed, every key the display hands to a shown window of the program other than the return's window (servedTo
+    // once served), and any key behind one held, is held here in typed order (keys the stale-keys forwarder holds for a
+    // closed box come through here when it passes them on); at its end they go, as if typed then, to the return's
+    // window (servedTo once served) while it is shown, else each to the window it was addressed to. Nothing else holds
+    // or passes on a key for a shown window.
     struct KeysReturn {
         std::vector<QPointer<QWidget>> kept;
         QPointer<QWidget> window;

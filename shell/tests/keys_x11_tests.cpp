@@ -2304,7 +2304,8 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
         ASSERT_NO_FATAL_FAILURE(badNameInAPane(kPaneProjectExplorer, true, component));
         tree = child<QTreeWidget>("projectTree");
     } else {
-        openPage("About.zvp");
+        // A page made from a dialog stands beside Default; About, not open, is the tree's next match for "Ab".
+        openPage(dialog ? "Default.zvp" : "About.zvp");
         ASSERT_TRUE(loadedDesignSheet());
         tree = child<QTreeWidget>("projectTree");
         ASSERT_TRUE(tree);
@@ -2391,14 +2392,12 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QWebEngineView* design = loadedDesignSheet();
         ASSERT_TRUE(design);
-        // A page made from a dialog may still lose a letter typed while its view is made (under load): there only
-        // the files are checked, until the page view takes letters typed before its sheet exists.
-        if (row.typed != TypedAtOnce::CtrlZ && !dialog) {
+        if (row.typed != TypedAtOnce::CtrlZ) {
             EXPECT_TRUE(
                 waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Ab')").toBool(); }, 20s))
                 << "the letters reach the page in their order";
         }
-        if (row.typed == TypedAtOnce::CtrlS && !dialog) {
+        if (row.typed == TypedAtOnce::CtrlS) {
             EXPECT_TRUE(waitFor([&] { return zv::test::readFile(target).find("Ab") != std::string::npos; }, 20s))
                 << "Ctrl+S saves the page";
         }
