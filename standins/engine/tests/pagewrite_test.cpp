@@ -236,12 +236,13 @@ struct Operation {
 
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
-// The test's home made a desktop's, with its data folder, where the trash lives.
+// The test's home as a new account's: no data folder yet, where the trash is to be made.
 bool desktopHome()
 {
     std::error_code ec;
     const char* home = std::getenv("HOME");
-    return home && (fs::create_directories(fs::path(home) / ".local/share", ec) || !ec);
+    if (home) fs::remove_all(fs::path(home) / ".local", ec);
+    return home && !ec;
 }
 
 // Whether the desktop's trash in the test's home holds what was deleted from path, with the record a file manager
