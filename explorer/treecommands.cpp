@@ -12,6 +12,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/errorinfo.h"
 #include "platform/logclient/errorreport.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/messagebox.h"
 #include "treectrlex.h"
 #include "treeview.h"
@@ -302,8 +303,12 @@ void CTreeCtrlEx::showNode(bool open, bool showPane)
         if (keepFocus && view_) {
             if (!view_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
             // Floating off the frame in a window of its own, the tree keeps that window active
-            // against the page view's request for the frame.
-            if (shown && view_->window()->windowType() == Qt::Tool) view_->window()->activateWindow();
+            // against the page view's request for the frame; one that is not active (a box of the
+            // program just closed, another program activated) is not activated here.
+            QWidget* window = view_->window();
+            if (shown && window->windowType() == Qt::Tool && window->isActiveWindow() &&
+                !zv::ui::anotherProgramActive())
+                window->activateWindow();
         }
     }
     if (QTreeWidgetItem* again = byId(id)) showProperties(showPane, again);

@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "platform/com/bstr.h"
+#include "platform/ui/trash.h"
 
 namespace zv::frontpage {
 
-int RemoveFilesNotInUse(const std::vector<std::u16string>& doomed, const std::vector<std::u16string>& inUse)
+int RemoveFilesNotInUse(const std::vector<std::u16string>& doomed, const std::vector<std::u16string>& inUse,
+                        bool toTrash)
 {
     namespace fs = std::filesystem;
     int removed = 0;
@@ -18,7 +20,8 @@ int RemoveFilesNotInUse(const std::vector<std::u16string>& doomed, const std::ve
             return u == d || fs::equivalent(p, fs::path(Bstr(u).toUtf8()), ec);
         });
         std::error_code ec;
-        if (!used && fs::remove(p, ec)) ++removed;
+        if (used || !fs::exists(fs::symlink_status(p, ec))) continue;
+        if (toTrash ? zv::ui::moveToTrashOrDelete(p) : fs::remove(p, ec)) ++removed;
     }
     return removed;
 }

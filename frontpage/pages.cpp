@@ -106,7 +106,7 @@ HRESULT CWebWorkspace::PageFileOperation(LONG mode, IUnknown* pageUnknown, const
         }
         if (code) code->RemovePage(page.get());
         Unbind(page.get());
-        RemoveFilesNotInUse(doomed, {});
+        RemoveFilesNotInUse(doomed, {}, true);
         ComPtr<IZVPages> pages;
         if (project_ && SUCCEEDED(project_->get_Pages(pages.put())) && pages) pages->Remove(page.get());
     }

@@ -322,11 +322,23 @@ void CMainFrame::activatePageView()
         // A page shown from a box or dialog, or just after one closed: the return of the keys takes them there.
         keysReturn_->kept.assign(1, view_);
         keysReturn_->window = this;
+        if (keysReturn_->servedTo) {
+            keysReturn_->servedTo = this;
+            if (active != this && isOwnWindow(active)) handActivation(this);
+        }
     } else if (active != this && isOwnWindow(active)) {
         // Shown from a floating pane, the frame takes the activation from it (and its window's keys are the page
-        // view's). With no window of the program active there is nothing to answer: the window activated later
-        // takes the keys its own way.
+        // view's: those typed before the frame is active are held for it by a return served to it at once). With
+        // no window of the program active there is nothing to answer: the window activated later takes the keys
+        // its own way.
         handActivation(this);
+        if (handedTo_ == this) {
+            keysReturn_ = makeKeysReturn(this);
+            keysReturn_->kept.assign(1, view_);
+            keysReturn_->servedTo = this;
+            keysReturn_->closed = true;
+            keysReturn_->bound.start();
+        }
     }
     setFocus();
     view_->setFocus();
@@ -359,6 +371,8 @@ void CMainFrame::activationMoved()
         barClick_ = nullptr;
     }
     QWidget* left = activeOwn_;
+    // The window the return was served to is active: the keys held for it go there now.
+    if (own && keysReturn_ && keysReturn_->servedTo == own) endKeysReturn();
     if (own == left) return;
     activeOwn_ = own;
     // A bar floating off the frame takes the activation with a click on it; a button of it gives it back.
@@ -376,29 +390,39 @@ void CMainFrame::activationMoved()
     if (!own || left) return;
     // Back from a box or dialog of the program's own the keys go where the user was typing; activated from
     // outside the program the page view takes them.
-    if (keysReturn_)
-        serveKeysReturn(own);
-    else if (own == this)
+    if (keysReturn_) {
+        if (!keysReturn_->servedTo) serveKeysReturn(own);
+    } else if (own == this) {
         activatePageView();
+    }
 }
 
 void CMainFrame::boxShown()
 {
-    // A box over another, or shown before the return from the last one was served, answers to the same return.
+    // A box shown once the return was served ends it (its keys go where it was served); a box over another,
+    // or shown before the return from the last one was served, answers to the same return.
+    if (keysReturn_ && keysReturn_->servedTo) endKeysReturn();
     if (keysReturn_) {
         keysReturn_->bound.stop();
+        keysReturn_->closed = false;
         return;
     }
     QWidget* window = activeOwn_;
     if (!window || !window->isVisible() || !isOwnWindow(window)) return;
-    auto made = std::make_unique<KeysReturn>();
+    auto made = makeKeysReturn(window);
     for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget()) made->kept.emplace_back(w);
     if (made->kept.empty()) return;
+    keysReturn_ = std::move(made);
+}
+
+std::unique_ptr<CMainFrame::KeysReturn> CMainFrame::makeKeysReturn(QWidget* window)
+{
+    auto made = std::make_unique<KeysReturn>();
     made->window = window;
     made->bound.setSingleShot(true);
     made->bound.setInterval(kKeysReturnBound);
     connect(&made->bound, &QTimer::timeout, this, &CMainFrame::keysReturnBoundReached);
-    keysReturn_ = std::move(made);
+    return made;
 }
 
 void CMainFrame::boxClosed(QWidget* box)
@@ -410,6 +434,7 @@ void CMainFrame::boxClosed(QWidget* box)
         endKeysReturn();
         return;
     }
+    keysReturn_->closed = true;
     keysReturn_->bound.start();
 }
 
@@ -427,13 +452,47 @@ void CMainFrame::keysReturnBoundReached()
     endKeysReturn();
 }
 
-void CMainFrame::endKeysReturn() { keysReturn_.reset(); }
+void CMainFrame::endKeysReturn()
+{
+    const std::unique_ptr<KeysReturn> ended = std::move(keysReturn_);
+    if (!ended) return;
+    // Served or not, the keys go where the user was going back to: a window the display gave them to meanwhile
+    // (the one under the pointer, a pane the window manager activated) is not the one they were typed for.
+    QWidget* to = ended->servedTo ? ended->servedTo.data() : ended->window.data();
+    QWindow* toWindow = to && to->isVisible() && isOwnWindow(to) ? to->windowHandle() : nullptr;
+    for (KeysReturn::Held& h : ended->held) {
+        QWindow* window = toWindow ? toWindow : h.addressed.data();
+        // Nowhere to go (the window it was typed for closed meanwhile): the key is dropped.
+        if (window && window->isVisible()) zv::ui::passOnKey(window, *h.key);
+    }
+}
+
+bool CMainFrame::holdForTheReturn(QWindow* window, QEvent* event)
+{
+    if (!keysReturn_ || !keysReturn_->closed || QApplication::activeModalWidget()) return false;
+    QWidget* owner = keysReturn_->servedTo ? keysReturn_->servedTo.data() : keysReturn_->window.data();
+    // The keys of the window they return to, and those the stale-keys forwarder takes (a closed box's, and
+    // any typed behind them, which it passes on through here in their order), are not held here.
+    // Behind a key held already, every key waits its turn, whatever window it was typed for.
+    const bool behind = !keysReturn_->held.empty();
+    if (!window->isVisible() || staleKeys_->holding()) return false;
+    if (!behind && owner && owner->windowHandle() == window) return false;
+    // A menu the user pops up takes its own keys.
+    if (window->type() == Qt::Popup || window->type() == Qt::ToolTip) return false;
+    // The key itself is held: no shortcut is asked about it before it goes where the return decides.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    keysReturn_->held.push_back({window, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone()))});
+    return true;
+}
 
 void CMainFrame::serveKeysReturn(QWidget* activated)
 {
-    const std::unique_ptr<KeysReturn> served = std::move(keysReturn_);
-    const std::vector<QPointer<QWidget>>& kept = served->kept;
-    QWidget* window = served->window;
+    KeysReturn& served = *keysReturn_;
+    const std::vector<QPointer<QWidget>>& kept = served.kept;
+    QWidget* window = served.window;
     auto takesKeys = [window](QWidget* w) {
         return w && w->window() == window && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
     };
@@ -463,17 +522,25 @@ void CMainFrame::serveKeysReturn(QWidget* activated)
     // Keys that were in the page view go back there the page view's way, also when none of its
     // widgets takes keys of its own (the page view itself, kept for a page just shown).
     if (pageView || !target || inPageView(target)) {
-        if ((target || pageView) && activated != this) activateWindow();
-        if (target || pageView || activated == this) activatePageView();
+        served.servedTo = target || pageView || activated == this ? static_cast<QWidget*>(this) : activated;
+        if (served.servedTo == this) activatePageView();
+        if (keysReturn_ && keysReturn_->servedTo == activated) endKeysReturn();
         return;
     }
     noteActivity();
     target->setFocus(Qt::ActiveWindowFocusReason);
-    if (window != activated) handActivation(window);
+    served.servedTo = window;
+    if (window != activated)
+        handActivation(window);
+    else
+        endKeysReturn();
 }
 
 void CMainFrame::handActivation(QWidget* window)
 {
+    // Another program's activation, asked for or made after a box closed, is the user's: none of the program's
+    // windows takes it back.
+    if (zv::ui::anotherProgramActive()) return;
     handedTo_ = window;
     window->activateWindow();
 }
@@ -603,6 +670,14 @@ void CMainFrame::refreshCommands()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
+        watched->isWindowType()) {
+        if (holdForTheReturn(static_cast<QWindow*>(watched), event)) return true;
+        // The shortcut map, asked next, skips a disabled action: the one the key names is brought up to date now
+        // (the idle refresh may not have run since a project or page opened).
+        if (type == QEvent::ShortcutOverride) refreshCommandOf(*static_cast<QKeyEvent*>(event));
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -647,16 +722,28 @@ void CMainFrame::updateCommands()
 {
     if (closed_ || !actions_) return;
     refreshed_.restart();
-    for (const auto& [command, action] : actions_->actions()) {
-        const CommandState state = commandState(command);
-        action->setEnabled(state.enabled);
-        if (action->isCheckable()) action->setChecked(state.checked);
-    }
+    for (const auto& [command, action] : actions_->actions()) applyState(command, action);
     setStatusMode();
     if (router_) {
         router_->updateControls();
         if (statusBar_) statusBar_->setOvertype(router_->overtypeLit());
     }
+}
+
+void CMainFrame::applyState(int command, QAction* action)
+{
+    const CommandState state = commandState(command);
+    action->setEnabled(state.enabled);
+    if (action->isCheckable()) action->setChecked(state.checked);
+}
+
+void CMainFrame::refreshCommandOf(const QKeyEvent& key)
+{
+    if (closed_ || !actions_) return;
+    const std::optional<int> command = CommandActions::acceleratorCommand(QKeySequence(key.keyCombination()));
+    if (!command) return;
+    const auto& actions = actions_->actions();
+    if (auto it = actions.find(*command); it != actions.end()) applyState(it->first, it->second);
 }
 
 void CMainFrame::customizeToolBars()

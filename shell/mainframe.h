@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QKeyEvent>
+#include <QWindow>
 
 #include "commands/icommandrouter.h"
 #include "eventsinks.h"
@@ -143,6 +145,10 @@ private:
     // Something happened that may change what the commands may do (input, the engine, the clipboard).
     void noteActivity() { activity_.restart(); }
     void refreshCommands();
+    // One command's enabled and checked state copied into its action.
+    void applyState(int command, QAction* action);
+    // The state of the command whose shortcut key is, brought up to date before the shortcut map is asked.
+    void refreshCommandOf(const QKeyEvent& key);
     // The keys' return after the program's own boxes and dialogs (see KeysReturn below).
     bool isOwnWindow(const QWidget* w) const;
     void activationMoved();
@@ -150,7 +156,12 @@ private:
     void boxClosed(QWidget* box);
     void serveKeysReturn(QWidget* activated);
     void keysReturnBoundReached();
+    struct KeysReturn;
+    // A return of the keys to window, bounded from when its bound is started.
+    std::unique_ptr<KeysReturn> makeKeysReturn(QWidget* window);
     void endKeysReturn();
+    // A key for window held by the pending return (true: the event goes no further now).
+    bool holdForTheReturn(QWindow* window, QEvent* event);
     // Asks for the activation of one of the program's windows; a click elsewhere overrules the request.
     void handActivation(QWidget* window);
     // A mouse button pressed on widget: the user's choice of where the keys go.
@@ -183,17 +194,31 @@ private:
     bool laidOut_ = false;
     // The return of the keys after the program's own boxes and dialogs: where the keys were (the widget
     // that had them and its parents up to its window, the frame or a pane floating off it) when a box showed
-    // over one of the program's windows. It serves once, as the immediate answer to the close of the last box
-    // up: the first activation of one of the program's windows after that close gets the keys back there.
-    // It ends unserved when the window manager names another program's window with no box up, when the
-    // user presses a mouse button, or kKeysReturnBound after the close, whichever comes first; once more that
-    // long where the display named one of the program's windows active by then, whose activation the program
-    // had not read yet.
+    // over one of the program's windows; or, served to the frame at once, when a page shown from a floating pane
+    // takes the activation from it (the keys typed in the pane meanwhile are the page's). It is served once, as the
+    // immediate answer to the close of the last box up: the first activation of one of the program's windows after that
+    // close chooses the window that takes the keys (servedTo) and asks for its activation. It ends when that window is
+    // active; unserved, when the window manager names another program's window with no box up, when the user presses a
+    // mouse button, or kKeysReturnBound after the close, whichever comes first (once more that long where the display
+    // named one of the program's windows active by then, whose activation the program had not read yet); served or not
+    // at the bound, the press, or another program's activation. Invariant: while it lives and the last box up has
+    // closed, every key the display hands to a shown window of the program other than the return's window (servedTo
+    // once served), and any key behind one held, is held here in typed order (keys the stale-keys forwarder holds for a
+    // closed box come through here when it passes them on); at its end they go, as if typed then, to the return's
+    // window (servedTo once served) while it is shown, else each to the window it was addressed to. Nothing else holds
+    // or passes on a key for a shown window.
     struct KeysReturn {
         std::vector<QPointer<QWidget>> kept;
         QPointer<QWidget> window;
         QTimer bound;              // runs from the close of the last box up
         bool waitedAgain = false;  // the bound was reached once with the manager's answer unread
+        bool closed = false;       // the last box up has closed: keys for the other windows are held
+        QPointer<QWidget> servedTo;
+        struct Held {
+            QPointer<QWindow> addressed;
+            std::unique_ptr<QKeyEvent> key;
+        };
+        std::vector<Held> held;
     };
     std::unique_ptr<KeysReturn> keysReturn_;
     // The program's own window (not a modal one) that has the activation, if any.

@@ -535,6 +535,24 @@ TEST(AddInPageFiles, LeftoversGoButNothingStillInUse)
     for (const auto& [path, stays] : std::vector<std::pair<std::u16string, bool>>{
              {oldDoc, true}, {oldPage, false}, {oldCode, false}, {newPage, true}, {newDoc, true}})
         EXPECT_EQ(fs::exists(Bstr(path).toUtf8()), stays) << Bstr(path).toUtf8();
+
+    // A page the user deleted: its files go to the desktop's trash in the test's home (a desktop's, with its data
+    // folder), under their own names.
+    const char* home = std::getenv("HOME");
+    ASSERT_TRUE(home);
+    fs::create_directories(fs::path(home) / ".local/share");
+    std::u16string deleted = make("Gone.zvp");
+    EXPECT_EQ(RemoveFilesNotInUse({deleted}, {}, true), 1);
+    EXPECT_FALSE(fs::exists(Bstr(deleted).toUtf8()));
+    bool kept = false;
+    std::error_code ec;
+    const fs::path trash = fs::path(home) / ".local/share/Trash";
+    for (fs::directory_iterator it(trash / "info", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream info(it->path());
+        for (std::string line; std::getline(info, line);)
+            if (line == "Path=" + Bstr(deleted).toUtf8()) kept = fs::exists(trash / "files" / it->path().stem());
+    }
+    EXPECT_TRUE(kept) << "in the trash under " << trash;
 }
 
 }  // namespace zv::frontpage::test

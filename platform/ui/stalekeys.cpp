@@ -12,7 +12,20 @@
 
 #include <algorithm>
 
+// Qt's own entry for keys a program makes (its test library's): the shortcut override, then the shortcut map.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace zv::ui {
+
+void passOnKey(QWindow* window, QKeyEvent& key)
+{
+    if (key.type() == QEvent::KeyPress &&
+        qt_sendShortcutOverrideEvent(window, key.timestamp(), key.key(), key.modifiers(), key.text(),
+                                     key.isAutoRepeat(), key.count()))
+        return;
+    QCoreApplication::sendEvent(window, &key);
+}
 
 namespace {
 
@@ -117,7 +130,7 @@ bool StaleKeysForwarder::eventFilter(QObject* watched, QEvent* event)
         pressed_.clear();
         return QObject::eventFilter(watched, event);
     }
-    // The key itself is passed on; the hidden window's shortcuts are not asked about it.
+    // The key itself is passed on, and the shortcuts are asked then, where it goes; the hidden window's are not.
     if (type == QEvent::ShortcutOverride) return stale;
     // The release of a key pressed while the window was shown (the Return that closed it) is no key of the
     // window the user returns to: it goes nowhere.
@@ -156,7 +169,7 @@ bool StaleKeysForwarder::event(QEvent* event)
         QWindow* target = QGuiApplication::focusWindow();
         if (!target || !target->isVisible()) target = w.fallback;
         // Nowhere to go (the program's windows all closed meanwhile): the key is dropped.
-        if (target && target->isVisible()) QCoreApplication::sendEvent(target, w.key.get());
+        if (target && target->isVisible()) passOnKey(target, *w.key);
     }
     passing_ = false;
     return true;

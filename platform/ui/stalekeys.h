@@ -19,6 +19,10 @@ class QKeyEvent;
 
 namespace zv::ui {
 
+// Delivers a key the program held to window as the same key typed now would be: a press asks the window's
+// shortcuts first (a Ctrl+S passed on saves), and only a key no shortcut takes reaches the window's widgets.
+void passOnKey(QWindow* window, QKeyEvent& key);
+
 // While it lives, a top-level window that has the keyboard focus (the display's still, not another program's
 // already) hands it, as it hides or is destroyed, to the shown modal dialog it stands over (its transient
 // parent) straight through the display, before it goes (back to a main window, the frame chooses the view): a

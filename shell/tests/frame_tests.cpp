@@ -109,17 +109,21 @@ protected:
 
     virtual bool testView() const { return true; }
 
-    // A frame on the sample project, shown and laid out.
-    CMainFrame* open()
+    // A frame on the sample project (without: no project open yet), shown and laid out.
+    CMainFrame* open(bool project = true)
     {
         app = std::make_unique<CZVFrameworkApp>();
         frame = std::make_unique<CMainFrame>(*app);
         if (!frame->create()) return nullptr;
         frame->showFrame();
-        app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
+        if (project) openProject();
         // The saved layout is applied once the frame has its size.
         if (!waitFor([&] { return frame->laidOut(); })) return nullptr;
         return frame.get();
+    }
+    void openProject()
+    {
+        app->OpenStartupProject(demo.string(), [this](const std::string& n) { frame->UpdateTitle(n); });
     }
     void closeFrame()
     {
@@ -429,13 +433,15 @@ protected:
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
     }
-    // Opens the frame, makes it the active window and presses F9 on the X server.
+    // Opens the frame and makes it the active window, then opens the project and presses F9 on the X server at
+    // once: no event loop runs in between, so the frame's command states are those it had with no project.
     void pressF9()
     {
-        ASSERT_TRUE(open());
+        ASSERT_TRUE(open(false));
         frame->activateWindow();
         frame->raise();
         ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+        openProject();
         ASSERT_TRUE(zv::test::xdotool({"key", "F9"}));
     }
     std::filesystem::path site() const { return demo.parent_path() / "publish"; }
@@ -471,11 +477,13 @@ TEST_F(PublishKeyTest, F8PublishesThePageWithWhatItUses)
     writeFile("img/unused.png", "unused");
     writeFile("Default.php", "<?php // an old copy of another page ?>");
     ASSERT_TRUE(open());
-    ComPtr<IZVPage> page;
-    ASSERT_EQ(app->pages()->Open(Bstr((demo.parent_path() / "About.zvp").string()), page.put()), S_OK);
     frame->activateWindow();
     frame->raise();
     ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow(); }));
+    // F8 pressed right after the page opens, no event loop in between: the frame has not brought its command
+    // states up to date since, and the key still publishes the page.
+    ComPtr<IZVPage> page;
+    ASSERT_EQ(app->pages()->Open(Bstr((demo.parent_path() / "About.zvp").string()), page.put()), S_OK);
     ASSERT_TRUE(zv::test::xdotool({"key", "F8"}));
 
     const QString folder = QString::fromStdString(site().string());

@@ -32,6 +32,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <random>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -487,6 +491,32 @@ protected:
     // activated again to answer it) or right after the box closed; then a click into the page's text and a key.
     enum class Outsider { WhileUp, RightAfter };
     void anotherProgramAroundABox(int pane, Outsider when, const char* word, const std::string& key, bool closeAfter);
+    // A pane floated, and moved aside off the page's text, which a click may go to.
+    QWidget* floatPaneAside(int pane)
+    {
+        QWidget* window = floatPane(pane);
+        if (!window) return nullptr;
+        const QRect screen = window->screen()->availableGeometry();
+        const QPoint to(screen.right() - window->frameGeometry().width(), screen.top());
+        window->move(to);
+        // Until the window manager has placed it (or kept it where it was, as it may).
+        waitFor([&] { return window->frameGeometry().topLeft() == to; }, 5s);
+        return window;
+    }
+    // About chosen in the Project Explorer's tree, whose window is activated with a click, the keys in the tree.
+    void chooseAboutInTheTree(QTreeWidget* tree)
+    {
+        ASSERT_TRUE(waitFor([&] { return nodeOf(tree, "About") != nullptr; }));
+        propertiesWindow()->SetActiveTab(2);
+        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
+        tree->scrollToItem(nodeOf(tree, "About"));
+        tree->setCurrentItem(nodeOf(tree, "About"));
+        tree->setFocus();
+        // Selecting a shown page brings it forward, and the Properties window shows the node.
+        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
+        ASSERT_TRUE(keysIn(tree));
+        ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
+    }
     // A name typed into a pane, not yet confirmed, that its box will refuse: the Project Explorer's About
     // page named "9 bad" (About.zvp open), or the Properties window's Intro named "9bad" (Default.zvp open).
     // In the Properties window's case, a click on word first (the page's text, which keys typed later may change).
@@ -940,28 +970,12 @@ void KeysInTheIde::badNameInAPane(int pane, bool floating, ComPtr<IZVComponent>&
     const bool explorer = pane == kPaneProjectExplorer;
     openPage(explorer ? "About.zvp" : "Default.zvp");
     if (floating) {
-        QWidget* window = floatPane(pane);
-        ASSERT_TRUE(window);
-        // Off the page's text, which a click may go to.
-        const QRect screen = window->screen()->availableGeometry();
-        const QPoint to(screen.right() - window->frameGeometry().width(), screen.top());
-        window->move(to);
-        // Until the window manager has placed it (or kept it where it was, as it may).
-        waitFor([&] { return window->frameGeometry().topLeft() == to; }, 5s);
+        ASSERT_TRUE(floatPaneAside(pane));
     }
     auto* tree = child<QTreeWidget>("projectTree");
     ASSERT_TRUE(tree);
     if (explorer) {
-        ASSERT_TRUE(waitFor([&] { return nodeOf(tree, "About") != nullptr; }));
-        propertiesWindow()->SetActiveTab(2);
-        ASSERT_NO_FATAL_FAILURE(activateWithAClick(tree));
-        tree->scrollToItem(nodeOf(tree, "About"));
-        tree->setCurrentItem(nodeOf(tree, "About"));
-        tree->setFocus();
-        // Selecting a shown page brings it forward, and the Properties window shows the node.
-        ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
-        ASSERT_TRUE(keysIn(tree));
-        ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
+        ASSERT_NO_FATAL_FAILURE(chooseAboutInTheTree(tree));
         ASSERT_NO_FATAL_FAILURE(typeANameInTheTree(tree, "9 bad"));
     } else {
         clickOnWord(word);
@@ -2141,5 +2155,274 @@ TEST_F(ProjectFilesInTheIde, GenerateOfTheCommonFilesKeepsWhatTheUserWroteInThem
         EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
     }
 }
+
+namespace {
+
+// One row of the table of boxes answered with keys typed at once: where the box comes from, how it is answered,
+// what happens as it is answered, and what is typed right after the answer.
+enum class BoxSource { MainWindow, FloatingPane, DockedPaneDialog, FloatingPaneDialog };
+enum class BoxAnswer { Return, Escape, AltF4 };
+enum class AtTheAnswer { Nothing, AnotherProgram, ManagerLate, ManagerLatePointerOnPane };
+enum class TypedAtOnce { Letters, Delete, CtrlS, CtrlZ };
+struct BoxRow {
+    BoxSource source;
+    BoxAnswer answer;
+    AtTheAnswer at;
+    TypedAtOnce typed;
+};
+
+std::string describe(const BoxRow& r)
+{
+    static const char* const kSources[] = {"MainWindow", "FloatingPane", "DockedPaneDialog", "FloatingPaneDialog"};
+    static const char* const kAnswers[] = {"Return", "Escape", "AltF4"};
+    static const char* const kAt[] = {"Nothing", "AnotherProgram", "ManagerLate", "ManagerLatePointerOnPane"};
+    static const char* const kTyped[] = {"Letters", "Delete", "CtrlS", "CtrlZ"};
+    return std::string(kSources[int(r.source)]) + "_" + kAnswers[int(r.answer)] + "_" + kAt[int(r.at)] + "_" +
+           kTyped[int(r.typed)];
+}
+
+// A row the generator draws, made one the table can run: a dialog page is answered with Return (Escape gives the
+// keys back to the tree, where Delete is the user's own delete), a box of the floating pane only while another
+// program is activated (else the keys are the pane's), and no Alt+F4 without a window manager to close the box.
+BoxRow drawRow(std::mt19937& random)
+{
+    BoxRow r{BoxSource(random() % 4), BoxAnswer(random() % 3), AtTheAnswer(random() % 4), TypedAtOnce(random() % 4)};
+    if (r.source == BoxSource::DockedPaneDialog || r.source == BoxSource::FloatingPaneDialog)
+        r.answer = BoxAnswer::Return;
+    if (r.source == BoxSource::FloatingPane) r.at = AtTheAnswer::AnotherProgram;
+    if (r.source != BoxSource::MainWindow && r.at == AtTheAnswer::ManagerLatePointerOnPane)
+        r.at = AtTheAnswer::ManagerLate;
+    if ((r.at == AtTheAnswer::ManagerLate || r.at == AtTheAnswer::ManagerLatePointerOnPane) &&
+        r.answer == BoxAnswer::AltF4)
+        r.answer = BoxAnswer::Escape;
+    return r;
+}
+
+// The rows CI runs: the ways a single key deleted a page (letters and Delete after a page made from a floating
+// Project Explorer's dialog; a box over the main window answered while the window manager is late and the pointer
+// rests on the floating explorer; a box of the floating explorer answered as another program is activated), then
+// rows drawn from fixed seeds. ZV_KEYS_TABLE_ROWS draws that many more, from ZV_KEYS_TABLE_SEED (else the clock).
+std::vector<BoxRow> boxRows()
+{
+    std::vector<BoxRow> rows{
+        {BoxSource::FloatingPaneDialog, BoxAnswer::Return, AtTheAnswer::Nothing, TypedAtOnce::Delete},
+        {BoxSource::DockedPaneDialog, BoxAnswer::Return, AtTheAnswer::Nothing, TypedAtOnce::Letters},
+        {BoxSource::MainWindow, BoxAnswer::Return, AtTheAnswer::ManagerLatePointerOnPane, TypedAtOnce::Delete},
+        {BoxSource::FloatingPane, BoxAnswer::Return, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
+        {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::Nothing, TypedAtOnce::CtrlS},
+    };
+    for (unsigned seed : {11u, 23u}) {
+        std::mt19937 random(seed);
+        rows.push_back(drawRow(random));
+    }
+    if (const char* more = std::getenv("ZV_KEYS_TABLE_ROWS")) {
+        const char* seed = std::getenv("ZV_KEYS_TABLE_SEED");
+        const unsigned s = seed ? unsigned(std::strtoul(seed, nullptr, 10)) : unsigned(std::time(nullptr));
+        std::cout << "ZV_KEYS_TABLE_SEED=" << s << std::endl;
+        std::mt19937 random(s);
+        for (long i = std::min(std::strtol(more, nullptr, 10), 200L); i > 0; --i) rows.push_back(drawRow(random));
+    }
+    return rows;
+}
+
+}  // namespace
+
+// A suite of its own: each row is the IDE on a fresh copy of the sample project.
+class KeysAtABoxsAnswer : public KeysInTheIde, public ::testing::WithParamInterface<BoxRow> {
+protected:
+    // Every file of the project with its bytes.
+    std::map<fs::path, std::string> projectFiles() const
+    {
+        std::map<fs::path, std::string> files;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(demo.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file()) files[it->path()] = zv::test::readFile(it->path());
+        return files;
+    }
+    // The page the keys are to go back to: About, clicked into, with the floating explorer beside it showing About
+    // chosen (its Delete would delete About.zvp).
+    void aboutWithTheExplorerBeside(QTreeWidget* tree)
+    {
+        ASSERT_NO_FATAL_FAILURE(chooseAboutInTheTree(tree));
+        ASSERT_NO_FATAL_FAILURE(clickOnWord("sample"));
+    }
+    // The Add New Page dialog opened from the explorer with Default chosen, "Fresh" typed as its name, and answer
+    // (its Return and what follows) started once the name is there.
+    void freshPageThroughTheDialog(QTreeWidget* tree, const std::vector<std::string>& answer,
+                                   std::unique_ptr<zv::test::ChildProcess>& answering,
+                                   const std::function<void()>& beforeTheAnswer)
+    {
+        propertiesWindow()->SetActiveTab(2);
+        QTreeWidgetItem* node = nodeOf(tree, "Default");
+        ASSERT_TRUE(node);
+        ASSERT_TRUE(scrolledTo(tree, node));
+        ASSERT_TRUE(clickAt(tree->viewport(), labelOf(tree, node)));
+        ASSERT_TRUE(waitFor(
+            [&] { return tree->currentItem() == node && keysIn(tree) && tree->window()->isActiveWindow(); }, 20s));
+        std::unique_ptr<zv::test::ChildProcess> input;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* name = modal ? modal->findChild<QLineEdit*>(QStringLiteral("nameEdit")) : nullptr;
+            if (!name || !modal->isActiveWindow() || answering) return;
+            if (!name->hasFocus()) {
+                name->setFocus();
+            } else if (!input) {
+                input = zv::test::xdotoolAsync({"key", "ctrl+a", "type", "--delay", "40", "Fresh"});
+            } else if (name->text() == QLatin1String("Fresh")) {
+                beforeTheAnswer();
+                answering = zv::test::xdotoolAsync(answer);
+            }
+        });
+        QTimer::singleShot(60000, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+        steps.start(50);
+        ASSERT_TRUE(keys("ctrl+n"));
+        ASSERT_TRUE(waitFor([&] { return answering && !QApplication::activeModalWidget(); }, 90s));
+    }
+};
+
+// A box or dialog of the program answered with keys typed at once: no project file changes except by a key meant
+// for the page the keys go back to, the letters reach that page in their order, and a Ctrl+S among them saves it.
+TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
+{
+    const BoxRow row = GetParam();
+    zv::test::XDisplay* display = zv::test::requestedDisplay();
+    ASSERT_TRUE(display);
+    std::unique_ptr<AnotherProgram> outsider;
+    if (row.at == AtTheAnswer::AnotherProgram) {
+        outsider = std::make_unique<AnotherProgram>();
+        ASSERT_TRUE(outsider->ok());
+    }
+    const bool dialog = row.source == BoxSource::DockedPaneDialog || row.source == BoxSource::FloatingPaneDialog;
+    const bool floating = row.source != BoxSource::DockedPaneDialog;
+    ComPtr<IZVComponent> component;
+    QTreeWidget* tree = nullptr;
+    if (row.source == BoxSource::FloatingPane) {
+        // F2 on About in the floating explorer, a name its box refuses.
+        ASSERT_NO_FATAL_FAILURE(badNameInAPane(kPaneProjectExplorer, true, component));
+        tree = child<QTreeWidget>("projectTree");
+    } else {
+        // A page made from a dialog stands beside Default; About, not open, is the tree's next match for "Ab".
+        openPage(dialog ? "Default.zvp" : "About.zvp");
+        ASSERT_TRUE(loadedDesignSheet());
+        tree = child<QTreeWidget>("projectTree");
+        ASSERT_TRUE(tree);
+        if (floating) {
+            ASSERT_TRUE(floatPaneAside(kPaneProjectExplorer));
+        }
+        if (row.source == BoxSource::MainWindow) {
+            ASSERT_NO_FATAL_FAILURE(aboutWithTheExplorerBeside(tree));
+        }
+    }
+    ASSERT_TRUE(tree);
+    const std::map<fs::path, std::string> before = projectFiles();
+
+    // The answer and the keys typed at once after it, as one run of xdotool.
+    static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4"};
+    std::vector<std::string> answer{"key", kAnswerKeys[int(row.answer)]};
+    if (row.at == AtTheAnswer::AnotherProgram) {
+        for (const char* a : {"windowactivate", outsider->window().c_str(), "sleep", "0.5"}) answer.push_back(a);
+    }
+    for (const char* a : {"type", "--delay", "40", "Ab"}) answer.push_back(a);
+    static const char* const kTypedKeys[] = {nullptr, "Delete", "ctrl+s", "ctrl+z"};
+    if (const char* k = kTypedKeys[int(row.typed)]) {
+        answer.push_back("key");
+        answer.push_back(k);
+    }
+    if (row.at == AtTheAnswer::ManagerLatePointerOnPane) {
+        // The pointer rests on the floating explorer: the display gives it the keys once the box is gone.
+        const QPoint on = tree->viewport()->mapToGlobal(tree->viewport()->rect().bottomLeft() + QPoint(20, -10));
+        answer.insert(answer.begin(), {"mousemove", "--sync", std::to_string(on.x()), std::to_string(on.y())});
+    }
+    const bool late = row.at == AtTheAnswer::ManagerLate || row.at == AtTheAnswer::ManagerLatePointerOnPane;
+    std::unique_ptr<zv::test::ChildProcess> answering;
+    bool stopped = false;
+    if (dialog) {
+        // The window manager stops once the dialog has the keys, before it is answered.
+        ASSERT_NO_FATAL_FAILURE(freshPageThroughTheDialog(tree, answer, answering, [&] {
+            if (late) stopped = display->stopWindowManager();
+        }));
+        if (late) {
+            ASSERT_TRUE(stopped);
+        }
+    } else {
+        // The box is answered by the row's keys once it has them, not by the scripted boxes' Return.
+        std::function<void(QMessageBox&)> holdOn;
+        holdOn = [&](QMessageBox&) {
+            if (!answering) {
+                if (late) stopped = display->stopWindowManager();
+                answering = zv::test::xdotoolAsync(answer);
+            }
+            boxes.whileUp = holdOn;
+        };
+        boxes.whileUp = holdOn;
+        const size_t shown = boxes.calls().size();
+        if (row.source == BoxSource::MainWindow)
+            QTimer::singleShot(0, [] { ::MessageBox(nullptr, "Done.", "Zorvane Studio", MB_OK); });
+        else
+            ASSERT_TRUE(keys("Return"));  // the refused name's box
+        ASSERT_TRUE(
+            waitFor([&] { return boxes.calls().size() == shown + 1 && !QApplication::activeModalWidget(); }, 90s));
+        boxes.whileUp = nullptr;
+        if (late) {
+            ASSERT_TRUE(stopped);
+        }
+    }
+    ASSERT_TRUE(answering);
+    ASSERT_EQ(answering->wait(30s), 0);
+    if (stopped) {
+        // The window manager comes back and activates the main window, as a late one does.
+        ASSERT_TRUE(display->startWindowManager()) << display->error();
+        ASSERT_TRUE(activateUntil(std::to_string(frame->winId()), [&] { return frame->isActiveWindow(); }));
+    }
+    const bool outside = row.at == AtTheAnswer::AnotherProgram;
+    // Where the keys go back to: the page made, or About.
+    const fs::path target = demo.parent_path() / (dialog ? "Fresh.zvp" : "About.zvp");
+    if (dialog) {
+        ASSERT_TRUE(waitFor([&] { return fs::exists(target); }, 30s));
+    }
+    ASSERT_TRUE(waitFor([&] { return !frame->returningKeys(); }, 20s));
+    if (outside) {
+        // The other program keeps the activation it was given.
+        EXPECT_TRUE(zv::ui::anotherProgramActive());
+    } else {
+        ASSERT_TRUE(waitFor([&] { return frame->isActiveWindow() && keysIn(frame->viewHelper()); }, 20s))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        if (row.typed != TypedAtOnce::CtrlZ) {
+            EXPECT_TRUE(
+                waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Ab')").toBool(); }, 20s))
+                << "the letters reach the page in their order";
+        }
+        if (row.typed == TypedAtOnce::CtrlS) {
+            EXPECT_TRUE(waitFor([&] { return zv::test::readFile(target).find("Ab") != std::string::npos; }, 20s))
+                << "Ctrl+S saves the page";
+        }
+    }
+    // No file of the project goes or changes but the page the keys went back to (saved with Ctrl+S), and the
+    // project's list with the page made.
+    const std::map<fs::path, std::string> after = projectFiles();
+    for (const auto& [file, bytes] : before) {
+        SCOPED_TRACE(file.string());
+        auto now = after.find(file);
+        ASSERT_TRUE(now != after.end()) << "the file is gone";
+        const bool saved = (file == target || file == fs::path(target).replace_extension(".php")) &&
+                           row.typed == TypedAtOnce::CtrlS && !outside;
+        const bool listed = dialog && file.extension() == ".zvs";
+        if (!saved && !listed) {
+            EXPECT_TRUE(now->second == bytes) << "the file changed";
+        }
+    }
+    if (component) expectNoPageOrNameTakenAway(component);
+    if (floating) frame->docking()->PaneByNumber(kPaneProjectExplorer)->setFloating(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeysAtABoxsAnswer, ::testing::ValuesIn(boxRows()),
+                         [](const ::testing::TestParamInfo<BoxRow>& info) {
+                             return std::to_string(info.index) + "_" + describe(info.param);
+                         });
 
 }  // namespace zv::shell::test

@@ -795,7 +795,7 @@ HRESULT CZVApplication::DeleteFolder(const Bstr& path)
         std::vector<fs::path> listed;
         for (auto& p : project->pages())
             if (!relativeInside(dir, p->path())) listed.push_back(p->path());
-        plan.remove(dir, std::nullopt);
+        plan.discard(dir, std::nullopt);
         ec.clear();
         // A link in it goes, not what it leads to: its folder is checked, not its target.
         for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))

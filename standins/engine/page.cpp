@@ -605,9 +605,9 @@ HRESULT CZVPage::deletePage(Call& c)
     if (handled && mode_ != zvModeHidden) return S_FALSE;  // the host kept it open: its user cancelled
     FilePlan plan;
     if (!handled) {
-        plan.remove(documentFile(), std::nullopt);
-        plan.remove(filesAt_, std::nullopt);
-        plan.remove(codeFileAt(filesAt_), std::nullopt);
+        plan.discard(documentFile(), std::nullopt);
+        plan.discard(filesAt_, std::nullopt);
+        plan.discard(codeFileAt(filesAt_), std::nullopt);
     }
     std::vector<fs::path> listed = project->pagePaths();
     listed.erase(std::remove(listed.begin(), listed.end(), path_), listed.end());

@@ -21,6 +21,7 @@
 #include "platform/paths/replace.h"
 #include "platform/text/utf.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/trash.h"
 
 namespace zv::engine {
 
@@ -79,6 +80,13 @@ void FilePlan::mustBeAbsent(const fs::path& target)
 void FilePlan::remove(const fs::path& target, std::optional<zv::paths::FileVersion> known)
 {
     add(target, known).remove = true;
+}
+
+void FilePlan::discard(const fs::path& target, std::optional<zv::paths::FileVersion> known)
+{
+    PlannedFile& f = add(target, known);
+    f.remove = true;
+    f.toTrash = true;
 }
 
 void FilePlan::copyOver(const fs::path& from, const fs::path& to)
@@ -1009,9 +1017,14 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
     journal_.clear();
     for (const Step& s : steps) {
         if (!s.set) continue;
-        // A folder the plan removes was set aside whole, and goes with everything in it.
+        // A folder the plan removes was set aside whole, and goes with everything in it. What the user deleted goes
+        // to the trash under its own name and place, so that it can be put back there.
         std::error_code ec;
-        if (::unlink(s.aside.c_str()) != 0 && errno == EISDIR) fs::remove_all(s.aside, ec);
+        const PlannedFile& f = files[s.index];
+        if (f.toTrash && !isThere(f.target) && ::rename(s.aside.c_str(), f.target.c_str()) == 0)
+            zv::ui::moveToTrashOrDelete(f.target);
+        else if (::unlink(s.aside.c_str()) != 0 && errno == EISDIR)
+            fs::remove_all(s.aside, ec);
     }
     for (const JournalEntry& e : steps_)
         if (e.kind == 'P') ::unlink(e.aside.c_str());

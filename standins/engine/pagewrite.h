@@ -39,7 +39,8 @@ struct PlannedFile {
     std::optional<std::u16string> text;  // text, in the encoding of the file encodedLike names (target's if
                                          // empty, UTF-8 for none)
     fs::path encodedLike;
-    bool remove = false;  // the file goes
+    bool remove = false;   // the file goes
+    bool toTrash = false;  // a file that goes, to the desktop's trash (the user deleted it)
     // The file as this program last read or wrote it: another program's change since is asked about once.
     std::optional<zv::paths::FileVersion> known;
     bool mustBeNew = false;  // a file already at target is refused (one the plan removes or moves away is not)
@@ -67,6 +68,9 @@ public:
     // A file at target refuses the plan (one the plan removes does not): a name the operation gives the page.
     void mustBeAbsent(const fs::path& target);
     void remove(const fs::path& target, std::optional<zv::paths::FileVersion> known);
+    // The file or folder goes as remove() has it, to the desktop's trash once the plan is carried out: what the user
+    // deletes can be got back (deleted instead where the file system has no trash).
+    void discard(const fs::path& target, std::optional<zv::paths::FileVersion> known);
     // The bytes of the file at from written over to, read when they are staged (a copy of any size).
     void copyOver(const fs::path& from, const fs::path& to);
     // The file or folder at from renamed to to, with everything in it (a folder's files are not written).

@@ -257,6 +257,31 @@ struct Operation {
 
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
+// The test's home as a new account's: no data folder yet, where the trash is to be made.
+bool desktopHome()
+{
+    std::error_code ec;
+    const char* home = std::getenv("HOME");
+    if (home) fs::remove_all(fs::path(home) / ".local", ec);
+    return home && !ec;
+}
+
+// Whether the desktop's trash in the test's home holds what was deleted from path, with the record a file manager
+// puts it back there by.
+bool inTrash(const fs::path& path)
+{
+    const char* home = std::getenv("HOME");
+    if (!home) return false;
+    const fs::path trash = fs::path(home) / ".local/share/Trash";
+    std::error_code ec;
+    for (fs::directory_iterator it(trash / "info", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream in(it->path());
+        for (std::string line; std::getline(in, line);)
+            if (line == "Path=" + path.string()) return fs::exists(trash / "files" / it->path().stem());
+    }
+    return false;
+}
+
 void PageWrites::runCase(const Operation& op, Obstacle obstacle, End end)
 {
     SCOPED_TRACE(std::string(op.name) + " / " + nameOf(obstacle));
@@ -414,15 +439,29 @@ std::vector<Operation> PageWrites::operations()
              EXPECT_TRUE(has(read(t.at("Products/List.php")), kMine));
              EXPECT_FALSE(t.holdsTyped());
          }},
-        {"delete", [](PageWrites& t) { return ComPtr<IZVObject>(t.list.as<IZVObject>())->Delete(); }, none,
+        {"delete",
+         [](PageWrites& t) {
+             desktopHome();
+             return ComPtr<IZVObject>(t.list.as<IZVObject>())->Delete();
+         },
+         none,
          [](PageWrites& t, const Files&) {
              EXPECT_FALSE(fs::exists(t.at("Products/List.zvp")));
              EXPECT_FALSE(fs::exists(t.at("Products/List.php")));
              EXPECT_FALSE(t.listed("Products/List.zvp"));
+             // The user's delete can be taken back: the page's files are in the trash.
+             EXPECT_TRUE(inTrash(t.at("Products/List.zvp")));
+             EXPECT_TRUE(inTrash(t.at("Products/List.php")));
          }},
-        {"folder delete", [](PageWrites& t) { return t.app->DeleteFolder(Bstr(t.at("Products").string())); }, none,
+        {"folder delete",
+         [](PageWrites& t) {
+             desktopHome();
+             return t.app->DeleteFolder(Bstr(t.at("Products").string()));
+         },
+         none,
          [](PageWrites& t, const Files&) {
              EXPECT_FALSE(fs::exists(t.at("Products")));
+             EXPECT_TRUE(inTrash(t.at("Products")));
              EXPECT_FALSE(t.listed("Products/List.zvp"));
              EXPECT_FALSE(t.listed("Products/Edit.zvp"));
              EXPECT_TRUE(t.listed("Customers/List.zvp"));
