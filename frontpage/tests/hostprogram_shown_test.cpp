@@ -1367,9 +1367,15 @@ TEST_F(WebHostCode, TheCommonFilesViewWritesTheRenamedConnectionUnderTheUsersCod
 
     ASSERT_NO_FATAL_FAILURE(pageCommand("Common Files", "Close"));
     ASSERT_TRUE(answerEngine("alt+y")) << shot("common-close-yes");
-    const std::string common = fileText(demo / "Common.php");
-    EXPECT_NE(common.find("// mine"), std::string::npos) << common;
-    EXPECT_TRUE(namesOnlyDemoDb2(common)) << common;
+    // The box goes before the write its Yes starts is over: wait for the file's bytes.
+    std::string common;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            common = fileText(demo / "Common.php");
+            return common.find("// mine") != std::string::npos && namesOnlyDemoDb2(common);
+        },
+        20s))
+        << common;
 
     zorvane(kToSaveAll);
     ASSERT_TRUE(waitUntil([&] { return namesOnlyDemoDb2(fileText(demo / "Demo.zvs")); }, 20s)) << shot("save-all");
