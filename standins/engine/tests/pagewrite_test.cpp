@@ -869,6 +869,24 @@ private:
     Fault fault_;
 };
 
+// Runs op in a child process whose commit is killed at step killAt: 1 when the kill came, 0 when the operation ended
+// first, -1 when the child was not waited for or did not end by itself.
+template <typename Op> int killedAtStep(size_t killAt, const Op& op)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CommitFault kill([killAt](size_t step, const fs::path&) {
+            if (step == killAt) ::_exit(0);
+            return 0;
+        });
+        op();
+        ::_exit(1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 0 ? 1 : 0;
+}
+
 size_t PageWrites::stopAtEveryStep(const std::function<void()>& setUp, const std::function<HRESULT()>& op,
                                    const std::function<void(Ended)>& check)
 {
@@ -903,18 +921,7 @@ size_t PageWrites::stopAtEveryStep(const std::function<void()>& setUp, const std
         SCOPED_TRACE("killed at step " + std::to_string(killAt));
         setUp();
         const Files before = snapshot(folder());
-        const pid_t child = ::fork();
-        if (child == 0) {
-            CommitFault fault([killAt](size_t step, const fs::path&) {
-                if (step == killAt) ::_exit(0);
-                return 0;
-            });
-            op();
-            ::_exit(1);
-        }
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(killedAtStep(killAt, op), 1);
         // The next open puts back every file the killed commit changed, and says so.
         ui.pushButton(IDNO);
         project->Close();
@@ -1698,19 +1705,9 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
             const size_t faultAt = pick(8);
             HRESULT hr = S_OK;
             if (fault == 3) {
-                const pid_t child = ::fork();
-                if (child == 0) {
-                    CommitFault kill([faultAt](size_t at, const fs::path&) {
-                        if (at == faultAt) ::_exit(0);
-                        return 0;
-                    });
-                    op();
-                    ::_exit(1);
-                }
-                int status = 0;
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status));
-                const bool killed = WEXITSTATUS(status) == 0;
+                const int ended = killedAtStep(faultAt, op);
+                ASSERT_GE(ended, 0);
+                const bool killed = ended == 1;
                 // The next open: an interrupted commit is put back, and the project opens.
                 const std::string listWas = relOf(list.get());
                 ui.pushButton(IDNO);
