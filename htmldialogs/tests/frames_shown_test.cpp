@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -68,6 +75,46 @@ int coloursOnScreen(const QRect& r)
     return int(colours.size());
 }
 
+// Holds the window manager still for a while and lets it go in short bursts, as a loaded machine does,
+// so that it frames a window while the program places it; seeded, so that a failing run can be run again.
+// From a thread of its own: a manager held while it holds the display makes the program wait for the
+// display's answers until it goes on.
+class LateWindowManager {
+public:
+    explicit LateWindowManager(unsigned seed)
+    {
+        zv::test::XDisplay* display = zv::test::requestedDisplay();
+        if (!display) return;
+        thread_ = std::thread([this, display, seed] {
+            std::mt19937 random(seed);
+            std::unique_lock lock(mutex_);
+            while (!released_) {
+                display->holdWindowManager(true);
+                released_cv_.wait_for(lock, std::chrono::milliseconds(std::uniform_int_distribution(60, 300)(random)));
+                display->holdWindowManager(false);
+                released_cv_.wait_for(lock, std::chrono::milliseconds(std::uniform_int_distribution(5, 40)(random)));
+            }
+        });
+    }
+    ~LateWindowManager() { release(); }
+    void release()
+    {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        released_cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_cv_;
+    bool released_ = false;
+    std::thread thread_;
+};
+
 TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
 {
     Site site;
@@ -78,14 +125,27 @@ TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
     struct Case {
         bool resizable;
         QSize size;
+        unsigned lateManagerSeed;  // 0: the window manager keeps up
     };
-    // The fixed kind loses the handle a window the user may size has at its bottom.
-    const Case cases[] = {{false, {300, 220}}, {true, {300, 220}}, {false, {451, 333}}};
+    // The fixed kind loses the handle a window the user may size has at its bottom. A late window manager
+    // frames the window while it is placed, and reads no frame for a moment when it frames it again.
+    const Case cases[] = {{false, {300, 220}, 0}, {true, {300, 220}, 0},  {false, {451, 333}, 0},
+                          {false, {300, 220}, 1}, {true, {300, 220}, 2},  {false, {451, 333}, 3},
+                          {true, {451, 333}, 4},  {false, {300, 220}, 5}, {true, {300, 220}, 6}};
     for (const Case& c : cases) {
-        const std::string what = (c.resizable ? "resizable " : "fixed ") + std::to_string(c.size.width()) + "x" +
-                                 std::to_string(c.size.height());
+        const std::string what =
+            (c.resizable ? "resizable " : "fixed ") + std::to_string(c.size.width()) + "x" +
+            std::to_string(c.size.height()) +
+            (c.lateManagerSeed ? ", window manager late, seed " + std::to_string(c.lateManagerSeed) : std::string());
+        std::unique_ptr<LateWindowManager> late;
+        if (c.lateManagerSeed) late = std::make_unique<LateWindowManager>(c.lateManagerSeed);
         QRect frame, inside;
         whenOpen([&](QDialog* d) {
+            // The page has sized its dialog: from here the window manager keeps up again.
+            if (late) {
+                QTest::qWait(1000);
+                late->release();
+            }
             // Framed at the size asked for: the page's Resize comes when its script has run (late on a
             // loaded machine, after the dialog showed at its own size).
             waitForPage([&] { return d->frameGeometry() != d->geometry() && d->frameGeometry().size() == c.size; });
@@ -103,6 +163,7 @@ TEST(DialogFrames, ResizeGivesTheWholeFrameThatSize)
                               : host->ShowHTMLDialog(page, &a1, &a2, &a3, &out),
                   S_FALSE)
             << what;
+        late.reset();
         EXPECT_EQ(frame.size(), c.size) << what;
         EXPECT_LT(inside.height(), frame.height()) << what << ": a title bar";
     }

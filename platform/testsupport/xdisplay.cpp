@@ -96,6 +96,12 @@ bool XDisplay::stopWindowManager()
     return runProgram({kXprop, "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"}).exitCode == 0;
 }
 
+bool XDisplay::holdWindowManager(bool held)
+{
+    if (!manager_ || !manager_->started()) return false;
+    return ::kill(manager_->pid(), held ? SIGSTOP : SIGCONT) == 0;
+}
+
 void XDisplay::setKeyboard()
 {
     // Letters beyond ASCII ("Größe") need keys of their own: xdotool lends a letter that no key

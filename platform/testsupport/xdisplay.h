@@ -34,6 +34,8 @@ public:
     // and waits, within a deadline, until it runs. False when that failed.
     bool stopWindowManager();
     bool startWindowManager();
+    // Holds the window manager still (as a loaded machine does, for a while) or lets it go on; false without one.
+    bool holdWindowManager(bool held);
 
 private:
     void setKeyboard();

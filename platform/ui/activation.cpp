@@ -138,4 +138,39 @@ bool ActiveWindowWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     return false;
 }
 
+std::optional<QMargins> frameExtentsOf(const QWidget* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    const WId id = window ? window->internalWinId() : 0;
+    if (!connection || !id) return std::nullopt;
+    const xcb_atom_t property = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    if (property == XCB_ATOM_NONE) return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(id), property, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> extents;
+    // Left, right, top and bottom.
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+        xcb_get_property_value_length(reply) >= int(4 * sizeof(uint32_t))) {
+        uint32_t e[4];
+        std::memcpy(e, xcb_get_property_value(reply), sizeof e);
+        if (e[0] < 4096 && e[1] < 4096 && e[2] < 4096 && e[3] < 4096)
+            extents = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+    }
+    std::free(reply);
+    return extents;
+}
+
+bool isFrameExtentsNotice(const QByteArray& eventType, void* message, const QWidget* window)
+{
+    if (eventType != "xcb_generic_event_t" || !window || !window->internalWinId()) return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+    auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(event);
+    if (changed->window != xcb_window_t(window->internalWinId()) || changed->state != XCB_PROPERTY_NEW_VALUE)
+        return false;
+    xcb_connection_t* connection = x11Connection();
+    const xcb_atom_t property = connection ? atomNamed(connection, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
+    return property != XCB_ATOM_NONE && changed->atom == property;
+}
+
 }  // namespace zv::ui

@@ -4,9 +4,11 @@
 // for good when another program took it.
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 class QWindow;
@@ -50,5 +52,14 @@ private:
     std::uint32_t root_ = 0;      // the screen's root window, which carries the property
     std::uint32_t property_ = 0;  // the atom of the active window's property
 };
+
+// The border and title the window manager says it puts around window (a top-level widget of this program), as
+// the display holds it now: Qt's own reading lags behind a manager that frames the window again and reads no
+// frame for a moment meanwhile. None where the display does not say (not on X11, no window manager, not framed).
+std::optional<QMargins> frameExtentsOf(const QWidget* window);
+
+// Whether a native event is the display telling that the window manager set what frameExtentsOf reads for
+// window.
+bool isFrameExtentsNotice(const QByteArray& eventType, void* message, const QWidget* window);
 
 }  // namespace zv::ui
