@@ -49,10 +49,15 @@ XDisplay::XDisplay()
             return;
         }
     }
-    // The server writes the number of the free display it took to its standard output.
-    server_ = std::make_unique<ChildProcess>(
-        endingWithUs({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-ac", "-screen", "0", "1280x1024x24"}));
-    const std::string number = server_->started() ? server_->readLine(30s) : std::string();
+    // The server writes the number of the free display it took to its standard output. Servers of other tests
+    // starting at the same moment may take the number it tried (it then says "server already running" and, now
+    // and then, gives up): it is started again.
+    std::string number;
+    for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
+        server_ = std::make_unique<ChildProcess>(
+            endingWithUs({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-ac", "-screen", "0", "1280x1024x24"}));
+        number = server_->started() ? server_->readLine(60s) : std::string();
+    }
     if (number.empty()) {
         error_ = "Xvfb did not start";
         return;
