@@ -409,6 +409,17 @@ protected:
             if (e.is_regular_file()) bytes[fs::relative(e.path(), demo).string()] = fileText(e.path());
         return bytes;
     }
+    // The files of the web whose bytes are not those of before (new, changed or gone).
+    std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before)
+    {
+        std::map<std::string, std::string> after = webBytes();
+        std::vector<std::string> changed;
+        for (const auto& [file, bytes] : after)
+            if (!before.count(file) || before.at(file) != bytes) changed.push_back(file);
+        for (const auto& [file, bytes] : before)
+            if (!after.count(file)) changed.push_back(file);
+        return changed;
+    }
     // The host started on the Demo's project, the About page opened and a line typed into its code, saved.
     void openAboutWithItsCodeSaved(const std::string& line)
     {
@@ -471,7 +482,9 @@ protected:
         EXPECT_NE(after["Demo.zvs"].find("\"" + base + ".zvp\""), std::string::npos) << after["Demo.zvs"];
         for (const char* gone : {"About.zvp", "About.html", "About.php"}) EXPECT_FALSE(after.count(gone)) << gone;
         for (const auto& [file, bytes] : before)
-            if (file.rfind("About", 0) != 0 && file != "Demo.zvs") EXPECT_EQ(after[file], bytes) << file;
+            if (file.rfind("About", 0) != 0 && file != "Demo.zvs") {
+                EXPECT_EQ(after[file], bytes) << file;
+            }
     }
     // The engine's question ("Zorvane Studio"), when one shows within the time.
     std::string engineQuestion(std::chrono::milliseconds timeout = 20s)
@@ -1326,6 +1339,84 @@ TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongO
     EXPECT_EQ(host->wait(0ms), -1);
 }
 
+// The host's own File > Save As of an open page the user typed into, onto a name the engine refuses: another page's
+// document (the host's question about replacing it answered Yes) and a name where a code file of the user's is. One
+// box says why and not a byte of any file changes, that document included; the page stays where it was, and a Save
+// As onto a free name then takes the page there whole, with what was typed.
+TEST_F(WebHostProgram, TheHostsSaveAsOntoANameTheEngineRefusesWritesNothing)
+{
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Default.html").string(), "<p>the Default page</p>\n", 0644), 0);
+    ASSERT_EQ(
+        zv::paths::writeFileAtomically((demo / "Helper.php").string(), "<?php function mine() { return 1; }\n", 0644),
+        0);
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openAbout());
+    const std::vector<TextLine> lines = pageLines();
+    ASSERT_FALSE(lines.empty()) << shot("save-as-no-text");
+    typeAfter(lines.back(), " SAVEDAS");
+    auto saveAs = [&](const std::string& name, bool replaces) {
+        // The web's window takes the menu's keys once the last box has given it the activation back.
+        activate(main);
+        ASSERT_TRUE(waitUntil([&] { return zv::test::activeWindow() == main; }, 20s)) << shot("save-as-not-active");
+        // Chosen once the menu shows below its title (a key typed before that would go into the page).
+        const QRect window = geometry(main), below(window.left() + 4, window.top() + 50, 120, 100);
+        const QImage unshown = grab().copy(below);
+        menu("&File");
+        ASSERT_TRUE(waitUntil([&] { return grab().copy(below) != unshown; }, 20s)) << shot("save-as-no-menu");
+        key("a");
+        const std::string dialog = activeDialog("^Save As$");
+        ASSERT_FALSE(dialog.empty()) << shot("save-as-dialog");
+        type((demo / name).string());
+        key("Return");
+        if (!replaces) return;
+        // The dialog's own question about the file already there, in a window of the same title.
+        std::string replace;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const std::string& w : windows("^Save As$"))
+                    if (w != dialog) replace = w;
+                return !replace.empty();
+            },
+            20s))
+            << shot("save-as-no-replace");
+        activate(replace);
+        key("alt+y");
+    };
+
+    struct Row {
+        const char* name;
+        bool replaces;
+    } rows[] = {{"Default.html", true}, {"Helper.html", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::map<std::string, std::string> before = webBytes();
+        ASSERT_NO_FATAL_FAILURE(saveAs(row.name, row.replaces));
+        const std::string error = waitForWindow("^Error$", 20s);
+        ASSERT_FALSE(error.empty()) << shot("save-as-no-error");
+        EXPECT_EQ(changedFiles(before), std::vector<std::string>{});
+        activate(error);
+        key("Return");
+        ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty() && windows("^Save As$").empty(); }, 20s))
+            << shot("save-as-box-kept");
+        EXPECT_TRUE(question(1s).empty()) << shot("save-as-second-box");
+        EXPECT_EQ(changedFiles(before), std::vector<std::string>{});
+    }
+
+    ASSERT_NO_FATAL_FAILURE(saveAs("Contact.html", false));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return fileText(demo / "Contact.html").find("SAVEDAS") != std::string::npos &&
+                   pageHtml(demo / "Contact.zvp").find("SAVEDAS") != std::string::npos &&
+                   fileText(demo / "Demo.zvs").find("\"Contact.zvp\"") != std::string::npos;
+        },
+        20s))
+        << shot("save-as-not-saved");
+    EXPECT_TRUE(windows("^Error$").empty());
+    EXPECT_EQ(fileText(demo / "Default.html"), "<p>the Default page</p>\n");
+    EXPECT_EQ(fileText(demo / "Helper.php"), "<?php function mine() { return 1; }\n");
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
 // Whether every "DemoDB" of a text is the new name "DemoDB2".
 bool namesOnlyDemoDb2(const std::string& text)
 {
@@ -1380,7 +1471,9 @@ TEST_F(WebHostCode, TheCommonFilesViewWritesTheRenamedConnectionUnderTheUsersCod
     zorvane(kToSaveAll);
     ASSERT_TRUE(waitUntil([&] { return namesOnlyDemoDb2(fileText(demo / "Demo.zvs")); }, 20s)) << shot("save-all");
     for (const auto& [file, bytes] : webBytes())
-        if (bytes.find("DemoDB") != std::string::npos) EXPECT_TRUE(namesOnlyDemoDb2(bytes)) << file;
+        if (bytes.find("DemoDB") != std::string::npos) {
+            EXPECT_TRUE(namesOnlyDemoDb2(bytes)) << file;
+        }
     EXPECT_EQ(fileText(demo / "Common.php"), common);
     EXPECT_EQ(host->wait(0ms), -1);
 }
