@@ -420,6 +420,7 @@ protected:
             if (!after.count(file)) changed.push_back(file);
         return changed;
     }
+    void renameAboutWithCodeTyped(bool savedFirst);
     // The host started on the Demo's project, the About page opened and a line typed into its code, saved.
     void openAboutWithItsCodeSaved(const std::string& line)
     {
@@ -917,6 +918,58 @@ TEST_F(WebHostCode, CodeTypedIntoTheCodeWindowIsSavedWithItsPageOrAskedAbout)
     ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s)) << shot("web-open");
     EXPECT_NE(fileText(demo / "About.php").find("at the close"), std::string::npos) << fileText(demo / "About.php");
     EXPECT_EQ(fileText(demo / "About.zvp"), aboutPage);
+}
+
+// Code typed into the Code window (saved first with Ctrl+S, or not), then the page renamed in the Project Explorer
+// (F2): the page's new code file holds the code.
+void WebHostProgram::renameAboutWithCodeTyped(bool savedFirst)
+{
+    if (savedFirst) {
+        ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// BEFORE_RENAME"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(startWithProject());
+        ASSERT_NO_FATAL_FAILURE(openAbout());
+        ASSERT_NO_FATAL_FAILURE(typeIntoCode("// BEFORE_RENAME"));
+    }
+    const std::optional<QPoint> at = explorerNode("About");
+    ASSERT_TRUE(at) << shot("code-rename-no-node");
+    click(*at);
+    key("F2");
+    key("ctrl+a");
+    type("About5");
+    key("Return");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !fs::exists(demo / "About.php") &&
+                   fileText(demo / "About5.php").find("// BEFORE_RENAME") != std::string::npos;
+        },
+        20s))
+        << shot("code-rename-not-moved");
+}
+
+// Closing the project after the rename asks nothing: the code typed before it is in the new code file, not a change.
+TEST_F(WebHostCode, CodeTypedBeforeARenameOfItsPageIsInTheNewCodeFileAndNotAskedAboutAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(renameAboutWithCodeTyped(false));
+    const std::map<std::string, std::string> before = webBytes();
+    zorvane({"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s))
+        << shot("code-rename-close-asked");
+    EXPECT_EQ(webBytes(), before);
+}
+
+// What is typed into the sheet after the rename is the page's change: Close Project asks once, and Yes writes it
+// into the new code file. No file of the old name comes back.
+TEST_F(WebHostCode, CodeTypedAfterARenameOfItsPageGoesIntoTheNewCodeFileOrIsAskedAbout)
+{
+    ASSERT_NO_FATAL_FAILURE(renameAboutWithCodeTyped(true));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCode(" AFTER_RENAME"));
+    zorvane({"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("code-rename-close-yes");
+    ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s)) << shot("code-rename-web-open");
+    EXPECT_NE(fileText(demo / "About5.php").find("// BEFORE_RENAME AFTER_RENAME"), std::string::npos)
+        << fileText(demo / "About5.php");
+    for (const char* gone : {"About.php", "About.zvp", "About.html"}) EXPECT_FALSE(fs::exists(demo / gone)) << gone;
 }
 
 // A Close or a Delete of an open page chosen in the Project Explorer asks once, the host's question about its
