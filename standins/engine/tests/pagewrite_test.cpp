@@ -1608,6 +1608,8 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
                     if (std::getenv("ZV_PAGEWRITE_TRACE")) std::cerr << "  " << marker << " into " << file << "\n";
                 }
             }
+            // The user makes the folder a delete took again, so that moves into it go on.
+            fs::create_directories(at("Archive"));
             const Files before = outsidePublish();
             // The operation, and whether a refusal must leave every file as it was (one plan), or may keep what an
             // earlier plan of it wrote (a publish writes the held code, then copies).
@@ -1616,7 +1618,7 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
             std::function<HRESULT()> op;
             const fs::path listFolder = listRel.empty() ? at("Products") : at(listRel).parent_path();
             const std::string products = fs::exists(at("Products")) ? "Products" : "Goods";
-            const size_t choice = pick(12);
+            const size_t choice = pick(13);
             switch (choice) {
             case 0:
                 name = "Ctrl+S";
@@ -1701,6 +1703,15 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
                     return hr;
                 };
                 break;
+            case 11:
+                // A file of the user's in it goes to the trash with it: the user deleted it.
+                name = "folder delete of Archive";
+                op = [&] {
+                    const HRESULT hr = app->DeleteFolder(Bstr(at("Archive").string()));
+                    if (hr == S_OK && listRel.rfind("Archive/", 0) == 0) list = nullptr;
+                    return hr;
+                };
+                break;
             default:
                 name = "type into the Code sheet and the page";
                 op = [&] {
@@ -1765,6 +1776,16 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
             }
             // The invariants every step keeps.
             const Files after = outsidePublish();
+            // What the user deleted with the folder (a file of theirs, another program's lines in the page's files)
+            // is in the trash, not in the project.
+            if (hr == S_OK && choice == 11 && !fs::exists(at("Archive"))) {
+                for (size_t i = 0; i < std::size(notOurs); ++i)
+                    if (std::string(notOurs[i]).rfind("Archive/", 0) == 0)
+                        theirs.erase("NOT_OURS_" + std::to_string(i) + "\n");
+                for (const auto& [file, bytes] : before)
+                    if (file.rfind("Archive/", 0) == 0)
+                        std::erase_if(markers, [&](const std::string& m) { return has(bytes, m); });
+            }
             std::set<std::string> contents;
             for (const auto& [file, bytes] : after) {
                 contents.insert(bytes);
