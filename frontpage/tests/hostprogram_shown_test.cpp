@@ -530,12 +530,14 @@ protected:
     std::unique_ptr<zv::test::ChildProcess> host;
 };
 
-// Every case starts the host anew: the cases run as three suites, each a CTest test of its own whose
+// Every case starts the host anew: the cases run as four suites, each a CTest test of its own whose
 // time stays well inside its limit on a loaded 2-core machine: pages edited and saved (WebHostProgram), the
-// questions the host asks as typed-into pages go (WebHostQuestions), and code typed into the Code window and the
-// common files, and files that cannot or must not be written over (WebHostCode).
+// questions the host asks as typed-into pages go (WebHostQuestions), code typed into the Code window and the
+// common files, and files that cannot or must not be written over (WebHostCode), and an open page given another
+// name by the host's Save As or a rename with its code (WebHostNewNames).
 class WebHostQuestions : public WebHostProgram {};
 class WebHostCode : public WebHostProgram {};
+class WebHostNewNames : public WebHostProgram {};
 
 TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndExitsWithOneClick)
 {
@@ -948,7 +950,7 @@ void WebHostProgram::renameAboutWithCodeTyped(bool savedFirst)
 }
 
 // Closing the project after the rename asks nothing: the code typed before it is in the new code file, not a change.
-TEST_F(WebHostCode, CodeTypedBeforeARenameOfItsPageIsInTheNewCodeFileAndNotAskedAboutAgain)
+TEST_F(WebHostNewNames, CodeTypedBeforeARenameOfItsPageIsInTheNewCodeFileAndNotAskedAboutAgain)
 {
     ASSERT_NO_FATAL_FAILURE(renameAboutWithCodeTyped(false));
     const std::map<std::string, std::string> before = webBytes();
@@ -960,7 +962,7 @@ TEST_F(WebHostCode, CodeTypedBeforeARenameOfItsPageIsInTheNewCodeFileAndNotAsked
 
 // What is typed into the sheet after the rename is the page's change: Close Project asks once, and Yes writes it
 // into the new code file. No file of the old name comes back.
-TEST_F(WebHostCode, CodeTypedAfterARenameOfItsPageGoesIntoTheNewCodeFileOrIsAskedAbout)
+TEST_F(WebHostNewNames, CodeTypedAfterARenameOfItsPageGoesIntoTheNewCodeFileOrIsAskedAbout)
 {
     ASSERT_NO_FATAL_FAILURE(renameAboutWithCodeTyped(true));
     ASSERT_NO_FATAL_FAILURE(typeIntoCode(" AFTER_RENAME"));
@@ -1396,7 +1398,7 @@ TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongO
 // document (the host's question about replacing it answered Yes) and a name where a code file of the user's is. One
 // box says why and not a byte of any file changes, that document included; the page stays where it was, and a Save
 // As onto a free name then takes the page there whole, with what was typed.
-TEST_F(WebHostProgram, TheHostsSaveAsOntoANameTheEngineRefusesWritesNothing)
+TEST_F(WebHostNewNames, TheHostsSaveAsOntoANameTheEngineRefusesWritesNothing)
 {
     ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Default.html").string(), "<p>the Default page</p>\n", 0644), 0);
     ASSERT_EQ(
