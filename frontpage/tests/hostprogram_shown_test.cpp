@@ -1395,7 +1395,8 @@ TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongO
 }
 
 // The host's own File > Save As of an open page the user typed into, onto a name the engine refuses: another page's
-// document (the host's question about replacing it answered Yes) and a name where a code file of the user's is. One
+// document (the host's question about replacing it answered Yes), a name where a code file of the user's is and a
+// document that would be the page's own code file (the code files' extension). One
 // box says why and not a byte of any file changes, that document included; the page stays where it was, and a Save
 // As onto a free name then takes the page there whole, with what was typed.
 TEST_F(WebHostNewNames, TheHostsSaveAsOntoANameTheEngineRefusesWritesNothing)
@@ -1441,7 +1442,7 @@ TEST_F(WebHostNewNames, TheHostsSaveAsOntoANameTheEngineRefusesWritesNothing)
     struct Row {
         const char* name;
         bool replaces;
-    } rows[] = {{"Default.html", true}, {"Helper.html", false}};
+    } rows[] = {{"Default.html", true}, {"Helper.html", false}, {"Extra.php", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::map<std::string, std::string> before = webBytes();

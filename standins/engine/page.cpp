@@ -671,6 +671,13 @@ HRESULT CZVPage::objSetAttr(Call& c, const std::string& name, const std::string&
     if (name == "extension") {
         if (!value.empty() && !isPlainFileName(value))
             return c.fail(E_INVALIDARG, c.text("OM_E_BadExtension", "\"%s\" is not a file extension.", {value}));
+        // The host writes the page's document and the engine its code file: under the code files' extension they
+        // would be one file, each save writing over the other's bytes.
+        if (project_ && value == project_->pageExtension())
+            return c.fail(E_INVALIDARG, c.text("OM_E_ExtensionOfCode",
+                                               "\"%s\" is the extension of the page's code file: its document "
+                                               "cannot have it. Nothing was saved.",
+                                               {value}));
         if (value.empty()) {
             if (node_.removeAttribute("extension")) markModified();
             return S_OK;
