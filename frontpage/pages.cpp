@@ -255,6 +255,8 @@ HRESULT CWebWorkspace::FollowDocument(IZVPage* page, const std::u16string& docum
     if (!base || base->empty() || base->back() == u'/') return E_INVALIDARG;
     // A name the engine refuses (another page's, one outside the project) leaves the page as it was.
     if (HRESULT hr = page->put_Path(Bstr(*base + u".zvp")); FAILED(hr)) return hr;
+    // The Code window names the page by its file, there or back.
+    if (ComPtr<ICodeEditContainer> code = codeContainer()) code->UpdatePage(page);
     std::u16string extension =
         documentPath.size() > base->size() ? documentPath.substr(base->size() + 1) : std::u16string();
     // An extension the page already answers is not written into its file again.

@@ -1470,6 +1470,13 @@ TEST_F(WebHostNewNames, TheHostsSaveAsOntoANameTheEngineRefusesWritesNothing)
     EXPECT_TRUE(windows("^Error$").empty());
     EXPECT_EQ(fileText(demo / "Default.html"), "<p>the Default page</p>\n");
     EXPECT_EQ(fileText(demo / "Helper.php"), "<?php function mine() { return 1; }\n");
+    // The Code window names the page by its new file.
+    zorvane({"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Return"});
+    const std::string code = waitForWindow("^Code$", 30s);
+    ASSERT_FALSE(code.empty()) << shot("save-as-no-code-window");
+    activate(code);
+    EXPECT_TRUE(waitUntil([&] { return findText(grab(), geometry(code), "Contact").has_value(); }, 10s))
+        << shot("save-as-code-tab");
     EXPECT_EQ(host->wait(0ms), -1);
 }
 
