@@ -213,7 +213,8 @@ protected:
 };
 
 // Outgoing interface of the application. Object arguments travel as
-// VT_DISPATCH|VT_BYREF, flags as VT_BOOL|VT_BYREF.
+// VT_DISPATCH|VT_BYREF, flags as VT_BOOL|VT_BYREF. The before-save event's arguments: the page
+// window, its Save As flag, its cancel flag and the file the save writes (VT_BSTR).
 struct IHostApplicationEvents : IDispatch {
     ZV_IID("{F5D15700-E9D8-11D1-B0DF-00C04FA30A8B}");
     ZV_BASE(IDispatch);

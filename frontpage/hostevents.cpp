@@ -26,6 +26,13 @@ VARIANT_BOOL* flagArg(const std::vector<Variant>& args, size_t i)
     return static_cast<VARIANT_BOOL*>(args[i].byRefPtr());
 }
 
+std::u16string stringArg(const std::vector<Variant>& args, size_t i)
+{
+    if (i >= args.size()) return {};
+    Variant v = args[i].isByRef() ? args[i].dereferenced() : args[i];
+    return v.vt() == VT_BSTR ? v.toString() : std::u16string();
+}
+
 std::u16string urlOf(IHostWeb* web)
 {
     Bstr url;
@@ -100,7 +107,7 @@ void CFPAddIn3::OnApplicationEvent(DISPID id, std::vector<Variant>& args)
         ComPtr<IHostWeb> web;
         if (started_ && pw && SUCCEEDED(pw->get_Web(web.put())) && web)
             if (CWebWorkspace* ws = WorkspaceOfUrl(urlOf(web.get())))
-                ws->PageSaving(pw.get(), saveAs && *saveAs, cancel);
+                ws->PageSaving(pw.get(), saveAs && *saveAs, stringArg(args, 3), cancel);
         if (cancel && *cancel) savingAsDocument_ = nullptr;
         return;
     }

@@ -249,19 +249,55 @@ bool CWebWorkspace::ClosePageWindows()
     return true;
 }
 
-HRESULT CWebWorkspace::PageSaving(IHostPageWindow* pageWindow, bool saveAs, VARIANT_BOOL* cancel)
+HRESULT CWebWorkspace::FollowDocument(IZVPage* page, const std::u16string& documentPath)
+{
+    OptPath base = StripExtension(documentPath);
+    if (!base || base->empty() || base->back() == u'/') return E_INVALIDARG;
+    // A name the engine refuses (another page's, one outside the project) leaves the page as it was.
+    if (HRESULT hr = page->put_Path(Bstr(*base + u".zvp")); FAILED(hr)) return hr;
+    // The Code window names the page by its file, there or back.
+    if (ComPtr<ICodeEditContainer> code = codeContainer()) code->UpdatePage(page);
+    std::u16string extension =
+        documentPath.size() > base->size() ? documentPath.substr(base->size() + 1) : std::u16string();
+    // An extension the page already answers is not written into its file again.
+    Bstr current;
+    if (FAILED(page->get_Extension(&current)) || current.str() != extension)
+        return page->put_Extension(Bstr(extension));
+    return S_OK;
+}
+
+std::optional<std::u16string> CWebWorkspace::DocumentPathOf(IHostPageDocument* document) const
+{
+    Bstr location;
+    document->get_Location(&location);
+    if (location.str().rfind(u"file:", 0) != 0) return std::nullopt;
+    return DocumentKey(location.str(), webFolder_);
+}
+
+HRESULT CWebWorkspace::PageSaving(IHostPageWindow* pageWindow, bool saveAs, const std::u16string& target,
+                                  VARIANT_BOOL* cancel)
 {
     ComPtr<IHostPageDocument> document;
     if (!pageWindow || FAILED(pageWindow->get_Document(document.put())) || !document) return E_FAIL;
     ComPtr<IZVPage> page = PageOfDocument(document.get());
-    // A save under another name gives the page new files, which PageSaved writes.
-    if (!page || saveAs) return S_OK;
+    if (!page) return S_OK;
+    // A save under another name takes the page there before the host writes: a name the engine refuses (another
+    // page's, one outside the project, one where a file not the page's is) refuses the save with nothing written.
+    const std::optional<std::u16string> shown = DocumentPathOf(document.get());
+    // (A host that does not name the target has only PageSaved's refusal, after its write.)
+    if (saveAs && !target.empty() && FAILED(FollowDocument(page.get(), target))) {
+        engine_->ShowError(webWindow_, page.get());
+        if (shown) FollowDocument(page.get(), *shown);
+        if (cancel) *cancel = VARIANT_TRUE;
+        return S_OK;
+    }
     // The page's other files are written beside their targets before the host writes the document, so that
     // a full disk refuses the save with every file as it was; PageSaved puts them in place, PageNotSaved drops them.
     page->Update(3);
     const HRESULT hr = page->Update(zvUpdateCheckSave);
     if (hr == S_OK) return S_OK;
     if (FAILED(hr)) engine_->ShowError(webWindow_, page.get());
+    if (saveAs && shown) FollowDocument(page.get(), *shown);
     if (cancel) *cancel = VARIANT_TRUE;
     return S_OK;
 }
@@ -271,7 +307,11 @@ HRESULT CWebWorkspace::PageNotSaved(IHostPageWindow* pageWindow)
     ComPtr<IHostPageDocument> document;
     if (!pageWindow || FAILED(pageWindow->get_Document(document.put())) || !document) return E_FAIL;
     ComPtr<IZVPage> page = PageOfDocument(document.get());
-    return page ? page->Update(zvUpdateCancelSave) : S_OK;
+    if (!page) return S_OK;
+    const HRESULT hr = page->Update(zvUpdateCancelSave);
+    // A Save As the host did not write leaves the page with the document where it still is.
+    if (const std::optional<std::u16string> shown = DocumentPathOf(document.get())) FollowDocument(page.get(), *shown);
+    return hr;
 }
 
 HRESULT CWebWorkspace::PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs)
@@ -279,33 +319,14 @@ HRESULT CWebWorkspace::PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs)
     ComPtr<IHostPageDocument> document;
     if (!pageWindow || FAILED(pageWindow->get_Document(document.put())) || !document) return E_FAIL;
     ComPtr<IZVPage> page = PageOfDocument(document.get());
-    Bstr location;
-    document->get_Location(&location);
-    if (!page || location.str().rfind(u"file:", 0) != 0) return S_OK;
-    auto path = DocumentKey(location.str(), webFolder_);
-    OptPath base = path ? StripExtension(*path) : std::nullopt;
-    if (!base || base->empty()) return S_OK;
-    if (wasSaveAs) {
-        LONG mode = 0;
-        page->get_Mode(&mode);
-        if (mode != 2) {
-            page->put_Mode(2);
-            Bstr content;
-            if (SUCCEEDED(page->get_Content(0, &content))) page->put_Content(0, content);
-            page->Update(2);
-            page->put_Mode(mode);
-        }
-    }
-    // A name the engine refuses (another page's, one outside the project) leaves the page as it was: saving it
-    // now would write the old page's files with the new document's text.
-    if (FAILED(page->put_Path(Bstr(*base + u".zvp")))) {
+    const std::optional<std::u16string> path = page ? DocumentPathOf(document.get()) : std::nullopt;
+    if (!path) return S_OK;
+    // The page is where the document is (a Save As took it there before the host wrote). A name the engine refuses
+    // leaves the page as it was: saving it now would write the old page's files with the new document's text.
+    if (FAILED(FollowDocument(page.get(), *path))) {
         engine_->ShowError(webWindow_, page.get());
         return S_OK;
     }
-    std::u16string extension = path->size() > base->size() ? path->substr(base->size() + 1) : std::u16string();
-    // An extension the page already answers is not written into its file again.
-    Bstr current;
-    if (FAILED(page->get_Extension(&current)) || current.str() != extension) page->put_Extension(Bstr(extension));
     // The page follows its file: the document's text into the page, then the page to disk when it changed.
     page->Update(3);
     if (FAILED(page->Update(0))) engine_->ShowError(webWindow_, page.get());

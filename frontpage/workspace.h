@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/zvfphost.h"
@@ -71,7 +72,9 @@ public:
     // other files and writes them beside their targets first; a file that cannot be written (a full disk too;
     // said in a box) or a No to one another program changed cancels the host's save, and nothing of the page is
     // written. After the host's write they go in place (PageSaved), or go (PageNotSaved: the host said why).
-    HRESULT PageSaving(IHostPageWindow* pageWindow, bool saveAs, VARIANT_BOOL* cancel);
+    // A Save As (target: the file the host writes) takes the page to the target's name first; a name the engine
+    // refuses is said in one box and cancels the save, and a save the host then does not write takes it back.
+    HRESULT PageSaving(IHostPageWindow* pageWindow, bool saveAs, const std::u16string& target, VARIANT_BOOL* cancel);
     HRESULT PageSaved(IHostPageWindow* pageWindow, bool wasSaveAs);
     HRESULT PageNotSaved(IHostPageWindow* pageWindow);
     // The host closes a page window only after asking about its unsaved text: one still dirty
@@ -82,6 +85,10 @@ public:
     // Closes the bound pages' windows, each asked about by the host; false when its user cancelled one.
     bool ClosePageWindows();
     HRESULT ReloadProjectExplorer();
+    // The page's path and extension made those of a document file (a failure is the engine's, said by ShowError),
+    // and the file a document shows.
+    HRESULT FollowDocument(IZVPage* page, const std::u16string& documentPath);
+    std::optional<std::u16string> DocumentPathOf(IHostPageDocument* document) const;
     HRESULT ShowLivePage(bool inPreview);
     HRESULT SyncActivePage();
     HRESULT PublishActivePage();

@@ -409,6 +409,18 @@ protected:
             if (e.is_regular_file()) bytes[fs::relative(e.path(), demo).string()] = fileText(e.path());
         return bytes;
     }
+    // The files of the web whose bytes are not those of before (new, changed or gone).
+    std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before)
+    {
+        std::map<std::string, std::string> after = webBytes();
+        std::vector<std::string> changed;
+        for (const auto& [file, bytes] : after)
+            if (!before.count(file) || before.at(file) != bytes) changed.push_back(file);
+        for (const auto& [file, bytes] : before)
+            if (!after.count(file)) changed.push_back(file);
+        return changed;
+    }
+    void renameAboutWithCodeTyped(bool savedFirst);
     // The host started on the Demo's project, the About page opened and a line typed into its code, saved.
     void openAboutWithItsCodeSaved(const std::string& line)
     {
@@ -471,7 +483,9 @@ protected:
         EXPECT_NE(after["Demo.zvs"].find("\"" + base + ".zvp\""), std::string::npos) << after["Demo.zvs"];
         for (const char* gone : {"About.zvp", "About.html", "About.php"}) EXPECT_FALSE(after.count(gone)) << gone;
         for (const auto& [file, bytes] : before)
-            if (file.rfind("About", 0) != 0 && file != "Demo.zvs") EXPECT_EQ(after[file], bytes) << file;
+            if (file.rfind("About", 0) != 0 && file != "Demo.zvs") {
+                EXPECT_EQ(after[file], bytes) << file;
+            }
     }
     // The engine's question ("Zorvane Studio"), when one shows within the time.
     std::string engineQuestion(std::chrono::milliseconds timeout = 20s)
@@ -516,12 +530,14 @@ protected:
     std::unique_ptr<zv::test::ChildProcess> host;
 };
 
-// Every case starts the host anew: the cases run as three suites, each a CTest test of its own whose
+// Every case starts the host anew: the cases run as four suites, each a CTest test of its own whose
 // time stays well inside its limit on a loaded 2-core machine: pages edited and saved (WebHostProgram), the
-// questions the host asks as typed-into pages go (WebHostQuestions), and code typed into the Code window and the
-// common files, and files that cannot or must not be written over (WebHostCode).
+// questions the host asks as typed-into pages go (WebHostQuestions), code typed into the Code window and the
+// common files, and files that cannot or must not be written over (WebHostCode), and an open page given another
+// name by the host's Save As or a rename with its code (WebHostNewNames).
 class WebHostQuestions : public WebHostProgram {};
 class WebHostCode : public WebHostProgram {};
+class WebHostNewNames : public WebHostProgram {};
 
 TEST_F(WebHostProgram, AUserOpensAProjectEditsItsPagesWhereTheyClickedSavesAndExitsWithOneClick)
 {
@@ -904,6 +920,58 @@ TEST_F(WebHostCode, CodeTypedIntoTheCodeWindowIsSavedWithItsPageOrAskedAbout)
     ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s)) << shot("web-open");
     EXPECT_NE(fileText(demo / "About.php").find("at the close"), std::string::npos) << fileText(demo / "About.php");
     EXPECT_EQ(fileText(demo / "About.zvp"), aboutPage);
+}
+
+// Code typed into the Code window (saved first with Ctrl+S, or not), then the page renamed in the Project Explorer
+// (F2): the page's new code file holds the code.
+void WebHostProgram::renameAboutWithCodeTyped(bool savedFirst)
+{
+    if (savedFirst) {
+        ASSERT_NO_FATAL_FAILURE(openAboutWithItsCodeSaved("// BEFORE_RENAME"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(startWithProject());
+        ASSERT_NO_FATAL_FAILURE(openAbout());
+        ASSERT_NO_FATAL_FAILURE(typeIntoCode("// BEFORE_RENAME"));
+    }
+    const std::optional<QPoint> at = explorerNode("About");
+    ASSERT_TRUE(at) << shot("code-rename-no-node");
+    click(*at);
+    key("F2");
+    key("ctrl+a");
+    type("About5");
+    key("Return");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !fs::exists(demo / "About.php") &&
+                   fileText(demo / "About5.php").find("// BEFORE_RENAME") != std::string::npos;
+        },
+        20s))
+        << shot("code-rename-not-moved");
+}
+
+// Closing the project after the rename asks nothing: the code typed before it is in the new code file, not a change.
+TEST_F(WebHostNewNames, CodeTypedBeforeARenameOfItsPageIsInTheNewCodeFileAndNotAskedAboutAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(renameAboutWithCodeTyped(false));
+    const std::map<std::string, std::string> before = webBytes();
+    zorvane({"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s))
+        << shot("code-rename-close-asked");
+    EXPECT_EQ(webBytes(), before);
+}
+
+// What is typed into the sheet after the rename is the page's change: Close Project asks once, and Yes writes it
+// into the new code file. No file of the old name comes back.
+TEST_F(WebHostNewNames, CodeTypedAfterARenameOfItsPageGoesIntoTheNewCodeFileOrIsAskedAbout)
+{
+    ASSERT_NO_FATAL_FAILURE(renameAboutWithCodeTyped(true));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCode(" AFTER_RENAME"));
+    zorvane({"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(answerEngine("alt+y")) << shot("code-rename-close-yes");
+    ASSERT_TRUE(waitUntil([] { return windows("^Web Host - .*Demo$").empty(); }, 30s)) << shot("code-rename-web-open");
+    EXPECT_NE(fileText(demo / "About5.php").find("// BEFORE_RENAME AFTER_RENAME"), std::string::npos)
+        << fileText(demo / "About5.php");
+    for (const char* gone : {"About.php", "About.zvp", "About.html"}) EXPECT_FALSE(fs::exists(demo / gone)) << gone;
 }
 
 // A Close or a Delete of an open page chosen in the Project Explorer asks once, the host's question about its
@@ -1326,6 +1394,92 @@ TEST_F(WebHostProgram, ANameChangedInPropertiesTakesEveryFileOfTheOpenPageAlongO
     EXPECT_EQ(host->wait(0ms), -1);
 }
 
+// The host's own File > Save As of an open page the user typed into, onto a name the engine refuses: another page's
+// document (the host's question about replacing it answered Yes), a name where a code file of the user's is and a
+// document that would be the page's own code file (the code files' extension). One
+// box says why and not a byte of any file changes, that document included; the page stays where it was, and a Save
+// As onto a free name then takes the page there whole, with what was typed.
+TEST_F(WebHostNewNames, TheHostsSaveAsOntoANameTheEngineRefusesWritesNothing)
+{
+    ASSERT_EQ(zv::paths::writeFileAtomically((demo / "Default.html").string(), "<p>the Default page</p>\n", 0644), 0);
+    ASSERT_EQ(
+        zv::paths::writeFileAtomically((demo / "Helper.php").string(), "<?php function mine() { return 1; }\n", 0644),
+        0);
+    ASSERT_NO_FATAL_FAILURE(startWithProject());
+    ASSERT_NO_FATAL_FAILURE(openAbout());
+    const std::vector<TextLine> lines = pageLines();
+    ASSERT_FALSE(lines.empty()) << shot("save-as-no-text");
+    typeAfter(lines.back(), " SAVEDAS");
+    auto saveAs = [&](const std::string& name, bool replaces) {
+        // The web's window takes the menu's keys once the last box has given it the activation back.
+        activate(main);
+        ASSERT_TRUE(waitUntil([&] { return zv::test::activeWindow() == main; }, 20s)) << shot("save-as-not-active");
+        // Chosen once the menu shows below its title (a key typed before that would go into the page).
+        const QRect window = geometry(main), below(window.left() + 4, window.top() + 50, 120, 100);
+        const QImage unshown = grab().copy(below);
+        menu("&File");
+        ASSERT_TRUE(waitUntil([&] { return grab().copy(below) != unshown; }, 20s)) << shot("save-as-no-menu");
+        key("a");
+        const std::string dialog = activeDialog("^Save As$");
+        ASSERT_FALSE(dialog.empty()) << shot("save-as-dialog");
+        type((demo / name).string());
+        key("Return");
+        if (!replaces) return;
+        // The dialog's own question about the file already there, in a window of the same title.
+        std::string replace;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const std::string& w : windows("^Save As$"))
+                    if (w != dialog) replace = w;
+                return !replace.empty();
+            },
+            20s))
+            << shot("save-as-no-replace");
+        activate(replace);
+        key("alt+y");
+    };
+
+    struct Row {
+        const char* name;
+        bool replaces;
+    } rows[] = {{"Default.html", true}, {"Helper.html", false}, {"Extra.php", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::map<std::string, std::string> before = webBytes();
+        ASSERT_NO_FATAL_FAILURE(saveAs(row.name, row.replaces));
+        const std::string error = waitForWindow("^Error$", 20s);
+        ASSERT_FALSE(error.empty()) << shot("save-as-no-error");
+        EXPECT_EQ(changedFiles(before), std::vector<std::string>{});
+        activate(error);
+        key("Return");
+        ASSERT_TRUE(waitUntil([] { return windows("^Error$").empty() && windows("^Save As$").empty(); }, 20s))
+            << shot("save-as-box-kept");
+        EXPECT_TRUE(question(1s).empty()) << shot("save-as-second-box");
+        EXPECT_EQ(changedFiles(before), std::vector<std::string>{});
+    }
+
+    ASSERT_NO_FATAL_FAILURE(saveAs("Contact.html", false));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return fileText(demo / "Contact.html").find("SAVEDAS") != std::string::npos &&
+                   pageHtml(demo / "Contact.zvp").find("SAVEDAS") != std::string::npos &&
+                   fileText(demo / "Demo.zvs").find("\"Contact.zvp\"") != std::string::npos;
+        },
+        20s))
+        << shot("save-as-not-saved");
+    EXPECT_TRUE(windows("^Error$").empty());
+    EXPECT_EQ(fileText(demo / "Default.html"), "<p>the Default page</p>\n");
+    EXPECT_EQ(fileText(demo / "Helper.php"), "<?php function mine() { return 1; }\n");
+    // The Code window names the page by its new file.
+    zorvane({"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Return"});
+    const std::string code = waitForWindow("^Code$", 30s);
+    ASSERT_FALSE(code.empty()) << shot("save-as-no-code-window");
+    activate(code);
+    EXPECT_TRUE(waitUntil([&] { return findText(grab(), geometry(code), "Contact").has_value(); }, 10s))
+        << shot("save-as-code-tab");
+    EXPECT_EQ(host->wait(0ms), -1);
+}
+
 // Whether every "DemoDB" of a text is the new name "DemoDB2".
 bool namesOnlyDemoDb2(const std::string& text)
 {
@@ -1380,7 +1534,9 @@ TEST_F(WebHostCode, TheCommonFilesViewWritesTheRenamedConnectionUnderTheUsersCod
     zorvane(kToSaveAll);
     ASSERT_TRUE(waitUntil([&] { return namesOnlyDemoDb2(fileText(demo / "Demo.zvs")); }, 20s)) << shot("save-all");
     for (const auto& [file, bytes] : webBytes())
-        if (bytes.find("DemoDB") != std::string::npos) EXPECT_TRUE(namesOnlyDemoDb2(bytes)) << file;
+        if (bytes.find("DemoDB") != std::string::npos) {
+            EXPECT_TRUE(namesOnlyDemoDb2(bytes)) << file;
+        }
     EXPECT_EQ(fileText(demo / "Common.php"), common);
     EXPECT_EQ(host->wait(0ms), -1);
 }

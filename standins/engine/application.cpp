@@ -768,8 +768,11 @@ HRESULT CZVApplication::RenameFolder(const Bstr& oldPath, const Bstr& newPath)
     project->planPageList(plan, listed);
     std::vector<std::string> written;
     if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
+    // Copies: the sheets a page's move refreshes may do anything meanwhile.
+    std::vector<std::pair<ComPtr<CZVPage>, fs::path>> moved;
     for (auto& p : project->pages())
-        if (auto rel = relativeInside(from, p->path())) p->setPathInternal((to / *rel).lexically_normal());
+        if (auto rel = relativeInside(from, p->path())) moved.emplace_back(p, (to / *rel).lexically_normal());
+    for (auto& [page, at] : moved) page->noteMoved(at);
     project->noteCarried(plan, written, false);
     VARIANT_BOOL handled = VARIANT_FALSE;
     fire(uuidof<_IApplicationEvents>(), zv::om::dispid::PageFileOperation,

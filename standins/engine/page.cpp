@@ -365,24 +365,35 @@ void CZVPage::planSave(FilePlan& plan, SaveWhat what)
     if (shownByHost()) plan.check(documentFile());
 }
 
+void CZVPage::noteMoved(const fs::path& path)
+{
+    ComPtr<CZVPage> keep(this);
+    path_ = path;
+    filesAt_ = path;
+    refreshViews(zvReasonCode);
+}
+
 void CZVPage::noteSaved(SaveWhat what, const FilePlan& plan, const std::vector<std::string>& written)
 {
     std::string pageBytes;
     for (size_t i = 0; i < plan.files.size() && i < written.size(); ++i)
         if (plan.files[i].target == path_ && plan.files[i].bytes) pageBytes = written[i];
-    if (what == SaveWhat::Whole || filesAt_ != path_) {
+    const bool moved = filesAt_ != path_;
+    if (what == SaveWhat::Whole || moved) {
         modified_ = false;
         isNew_ = false;
         fileVersion_ = zv::paths::FileVersion::ofBytes(pageBytes);
         filesAt_ = path_;
     }
-    if (heldCode_ && !heldCode_->declined) {
+    const bool wroteHeld = heldCode_ && !heldCode_->declined;
+    if (wroteHeld) {
         heldCode_.reset();
         codeStale_ = false;
         markupAtGeneration_ = u8(html());
-        // The sheets show what was written (the blocks brought up to date), with no edits left.
-        refreshViews(zvReasonCode);
     }
+    // The sheets show what was written (the blocks brought up to date), with no edits left, under the code
+    // file's name now (a host's Save As or move).
+    if (wroteHeld || moved) refreshViews(zvReasonCode);
 }
 
 HRESULT CZVPage::save(Call& c, SaveWhat what, bool hostWrote)
@@ -569,8 +580,8 @@ HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
         project_->planPageList(list, listed);
         std::vector<std::string> written;
         if (HRESULT hr = carryOut(c, list, &written); hr != S_OK) return hr;
-        path_ = target;
-        filesAt_ = target;
+        noteMoved(target);
+        if (!alive()) return S_OK;
         project_->noteCarried(list, written, false);
     } else if (handled) {
         // The host moved its document and had the page save itself there (Update(1)), or put everything back.
@@ -583,10 +594,11 @@ HRESULT CZVPage::moveTo(Call& c, const fs::path& target, LONG operation)
     } else {
         std::vector<std::string> written;
         if (HRESULT hr = carryOut(c, plan, &written); hr != S_OK) return hr;
-        path_ = target;
-        filesAt_ = target;
+        noteMoved(target);
+        if (!alive()) return S_OK;
         project_->noteCarried(plan, written, false);
     }
+    if (!alive()) return S_OK;
     fireChanged(zvChangeRenamed);
     return S_OK;
 }
@@ -659,6 +671,13 @@ HRESULT CZVPage::objSetAttr(Call& c, const std::string& name, const std::string&
     if (name == "extension") {
         if (!value.empty() && !isPlainFileName(value))
             return c.fail(E_INVALIDARG, c.text("OM_E_BadExtension", "\"%s\" is not a file extension.", {value}));
+        // The host writes the page's document and the engine its code file: under the code files' extension they
+        // would be one file, each save writing over the other's bytes.
+        if (project_ && value == project_->pageExtension())
+            return c.fail(E_INVALIDARG, c.text("OM_E_ExtensionOfCode",
+                                               "\"%s\" is the extension of the page's code file: its document "
+                                               "cannot have it. Nothing was saved.",
+                                               {value}));
         if (value.empty()) {
             if (node_.removeAttribute("extension")) markModified();
             return S_OK;

@@ -175,11 +175,9 @@ public:
     void refreshViews(LONG reason);
     // Drops every object of the page; the page answers errors afterwards.
     void detachPage();
-    void setPathInternal(const fs::path& path)
-    {
-        path_ = path;
-        filesAt_ = path;
-    }
+    // The page's files were moved to path (a rename, a move, its folder's rename): the page is there, and the
+    // sheets show its code file under the new name (what they held of it the page holds already).
+    void noteMoved(const fs::path& path);
     CZVDocument* codeDocument();
 
 private:

@@ -554,6 +554,7 @@ CHostApp::CHostApp(std::u16string version) : version_(std::move(version)), bars_
     add(fileItems.get(), hostCmdOpenWeb, u"Open &Web...");
     add(fileItems.get(), hostCmdCloseWeb, u"Close We&b");
     add(fileItems.get(), hostCmdSave, u"&Save", true);
+    add(fileItems.get(), hostCmdSaveAs, u"Save &As...");
     add(fileItems.get(), hostCmdSaveAll, u"Save A&ll");
     add(fileItems.get(), hostCmdExit, u"E&xit", true);
     CCommandBarImpl* standard = bars_->addBuiltIn(u"Standard", msoBarTypeNormal, true);
@@ -832,12 +833,14 @@ bool CHostApp::closeWeb(CHostWeb* web)
     return true;
 }
 
-void CHostApp::firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* flag1, VARIANT_BOOL* flag2)
+void CHostApp::firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* flag1, VARIANT_BOOL* flag2,
+                             const std::u16string* file)
 {
     IDispatch* arg = page;
     std::vector<Variant> args{Variant::byRef(VT_DISPATCH, &arg)};
     if (flag1) args.push_back(Variant::byRef(VT_BOOL, flag1));
     if (flag2) args.push_back(Variant::byRef(VT_BOOL, flag2));
+    if (file) args.push_back(Variant(Bstr(*file)));
     fire(uuidof<IHostApplicationEvents>(), id, std::move(args));
 }
 
@@ -896,9 +899,11 @@ bool CHostApp::savePage(CHostPageWindow* page, bool saveAs, const std::string& n
     ComPtr<CHostPageWindow> keep(page);
     VARIANT_BOOL asFlag = saveAs ? VARIANT_TRUE : VARIANT_FALSE, cancel = VARIANT_FALSE;
     lastSaveError_ = 0;
-    firePageEvent(hostEvBeforePageSave, page, &asFlag, &cancel);
-    if (cancel) return false;
     const std::string target = saveAs && !newFile.empty() ? newFile : Bstr(page->file()).toUtf8();
+    // The add-ins are told the file the save writes: a Save As they cannot follow is refused before it writes.
+    const std::u16string targetName = u16(target);
+    firePageEvent(hostEvBeforePageSave, page, &asFlag, &cancel, &targetName);
+    if (cancel) return false;
     if (target.empty()) return false;
     // What the user sees is what is written: the source view's text while it shows.
     if (page->viewMode() == hostViewHtml && page->sourceView()) page->document()->put_Html(Bstr(page->text()));

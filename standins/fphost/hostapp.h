@@ -284,6 +284,7 @@ public:
 enum HostCommand : LONG {
     hostCmdSave = 3,
     hostCmdOpenPage = 23,
+    hostCmdSaveAs = 748,
     hostCmdSaveAll = 749,
     hostCmdExit = 752,
     hostCmdOpenWeb = 2245,
@@ -363,7 +364,8 @@ public:
     bool builtInCloseAvailable = true;
     bool builtInSaveAllAvailable = true;
 
-    void firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* flag1 = nullptr, VARIANT_BOOL* flag2 = nullptr);
+    void firePageEvent(DISPID id, CHostPageWindow* page, VARIANT_BOOL* flag1 = nullptr, VARIANT_BOOL* flag2 = nullptr,
+                       const std::u16string* file = nullptr);
 
 private:
     HRESULT openOrAdd(const Bstr& folder, bool create, IHostWeb** pVal);

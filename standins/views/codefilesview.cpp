@@ -124,11 +124,8 @@ HRESULT CCodeFilesViewCtrl::readFiles(std::vector<CodeFile>* files)
         Bstr name, path;
         file->get_Name(&name);
         file->get_Path(&path);
-        CodeFile f{qstr(name),
-                   qstr(path),
-                   page_ && !path.isEmpty() && path.view() == pageCode.view(),
-                   {},
-                   file.as<IDispatch>()};
+        CodeFile f{qstr(name), qstr(path),           page_ && !path.isEmpty() && path.view() == pageCode.view(),
+                   {},         file.as<IDispatch>(), {}};
         if (f.path.isEmpty()) continue;
         files->push_back(std::move(f));
     }
@@ -144,18 +141,16 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
     if (!page_ && !project_) return fail(E_FAIL, QStringLiteral("No page or project was given."));
     std::vector<CodeFile> files;
     if (HRESULT hr = readFiles(&files); FAILED(hr)) return hr;
-    // A sheet of the page's code file under a name the page no longer has (the page was renamed or moved): what it
-    // holds is the page's code, carried into the code the page holds and shown under the new name.
+    // A sheet of the page's code file under a name the page no longer has (the page was renamed or moved) goes:
+    // every edit typed there was given to the page as the code it holds, so the page holds it still or wrote it
+    // with the move, and the sheet of the new name shows it (carried again, it would count code just written).
     if (widget_ && page_) {
         for (const CodeFile& old : files_) {
             if (!old.pageCode) continue;
             bool stillThere = false;
             for (const CodeFile& f : files) stillThere = stillThere || f.path == old.path;
             const int index = stillThere ? -1 : widget_->indexOf(old.path);
-            if (index < 0) continue;
-            if (widget_->editor(index)->isModified())
-                page_->put_Content(zvContentHeldCode, Bstr(widget_->editor(index)->text().toStdU16String()));
-            widget_->removeFile(index);
+            if (index >= 0) widget_->removeFile(index);
         }
     }
     loading_ = true;
@@ -206,12 +201,19 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
             if (editor->text() != f.text) editor->setSourceText(f.text);
         }
     }
-    // Files that are no longer the object's go, unless they hold edits.
+    // Files that are no longer the object's go, unless they hold edits: those stay listed, so that a save writes
+    // them and the close asks about them.
     if (widget_) {
         for (int i = widget_->count() - 1; i >= 0; --i) {
             bool listed = false;
             for (const CodeFile& f : files) listed = listed || f.path == widget_->path(i);
-            if (!listed && !widget_->editor(i)->isModified()) widget_->removeFile(i);
+            if (listed) continue;
+            if (!widget_->editor(i)->isModified()) {
+                widget_->removeFile(i);
+                continue;
+            }
+            for (const CodeFile& old : files_)
+                if (old.path == widget_->path(i) && !old.pageCode) files.push_back(old);
         }
     }
     files_ = std::move(files);

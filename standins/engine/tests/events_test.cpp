@@ -221,6 +221,8 @@ TEST_F(Events, MembersFireTheirEvents)
                  EXPECT_TRUE(same(a[1].pdispVal(), L));
                  EXPECT_EQ(a[2].toUtf8(), renamed.string());
              }},
+            // The sheets show the code file under its new name.
+            {PE, d::RefreshPageView, args({Variant(), Variant(int32_t(zvReasonCode))})},
             {PR, d::ZVObjectChanged, changed(L, project.get(), zvChangeRenamed)}});
     expect("Sync", [&] { return list->Sync(); },
            {{PE, d::UpdatePageContent, args({Variant(), Variant(int32_t(zvReasonContent))})},

@@ -298,9 +298,13 @@ void PageWrites::runCase(const Operation& op, Obstacle obstacle, End end)
         if (hr == S_OK) op.whole(*this, before);
     } else {
         EXPECT_NE(hr, S_OK);
-        if (FAILED(hr)) EXPECT_TRUE(has(lastError(), "Nothing was")) << lastError();
+        if (FAILED(hr)) {
+            EXPECT_TRUE(has(lastError(), "Nothing was")) << lastError();
+        }
         EXPECT_EQ(differing(before, after), "");
-        if (obstacle != Obstacle::UnreadableCode) EXPECT_TRUE(holdsTyped());
+        if (obstacle != Obstacle::UnreadableCode) {
+            EXPECT_TRUE(holdsTyped());
+        }
     }
     EXPECT_EQ(ui.pending(), 0u);
     for (const char* f : {"Products/List.zvp", "Products/List.php", "Demo.zvs", "Products", "Archive"}) {
@@ -642,7 +646,9 @@ TEST_F(PageWrites, ASaveKeepsEachFileTheFileItWas)
             EXPECT_EQ(st.st_gid, 1u) << f;
         }
         char note[8] = {};
-        if (attributes) EXPECT_EQ(::getxattr(at(f).c_str(), "user.note", note, 4), 4) << f;
+        if (attributes) {
+            EXPECT_EQ(::getxattr(at(f).c_str(), "user.note", note, 4), 4) << f;
+        }
     }
 }
 
@@ -776,16 +782,23 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
                                                  : list->Save();
             fs::remove(filler);
             const Files after = snapshot(demo);
-            if (room == 0) EXPECT_TRUE(FAILED(hr));
+            if (room == 0) {
+                EXPECT_TRUE(FAILED(hr));
+            }
             if (hr == S_OK) {
                 // Room enough: every file is written.
                 EXPECT_TRUE(has(read(demo / "Products/List.php"), kMine));
-                if (way == "Save All") EXPECT_TRUE(has(read(demo / "Products/Edit.php"), kMine));
+                if (way == "Save All") {
+                    EXPECT_TRUE(has(read(demo / "Products/Edit.php"), kMine));
+                }
                 if (way == hostWay)
-                    for (const char* f : {"Products/List.zvp", "Products/List.html"})
+                    for (const char* f : {"Products/List.zvp", "Products/List.html"}) {
                         EXPECT_TRUE(has(read(demo / f), "HOST_TYPED")) << f;
+                    }
                 for (const char* f : {"Demo.zvs", "Products/List.zvp", "Customers/List.zvp"})
-                    if (way != "Save All" && way != hostWay) EXPECT_FALSE(has(read(demo / f), "DemoDB")) << f;
+                    if (way != "Save All" && way != hostWay) {
+                        EXPECT_FALSE(has(read(demo / f), "DemoDB")) << f;
+                    }
                 continue;
             }
             EXPECT_TRUE(FAILED(hr));
@@ -815,7 +828,9 @@ TEST_F(PageWrites, AFullDiskAtAnyFileLeavesEveryFileAsItWas)
         fillLeaving(room);
         const HRESULT hr = app->PublishProject(&address);
         fs::remove(filler);
-        if (room == 0) EXPECT_TRUE(FAILED(hr));
+        if (room == 0) {
+            EXPECT_TRUE(FAILED(hr));
+        }
         if (hr == S_OK) {
             EXPECT_TRUE(has(read(demo / "publish/Products/List.php"), "NEW_SITE"));
             EXPECT_EQ(read(demo / "publish/Extra.png").size(), 40000u);
@@ -1134,7 +1149,9 @@ TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
         },
         [&] { return app->SaveAll(-1); },
         [&](Ended ended) {
-            if (ended == Ended::Saved) EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
+            if (ended == Ended::Saved) {
+                EXPECT_TRUE(has(read(at("Products/List.php")), kMine));
+            }
         });
     EXPECT_GE(steps, 6u);  // set aside and put in: the project file and four files of two pages
 
@@ -1280,7 +1297,9 @@ TEST_F(PageWrites, ACommitStoppedAtAnyStepPutsBackTheFilesWrittenInPlace)
                 EXPECT_TRUE(has(read(at("Products/List.php.second")), kMine));
                 EXPECT_TRUE(has(read(at("Products/List.zvp.second")), "EDIT_DESIGN"));
             }
-            if (ended == Ended::Failed) EXPECT_TRUE(holdsTyped());
+            if (ended == Ended::Failed) {
+                EXPECT_TRUE(holdsTyped());
+            }
         });
     EXPECT_GE(steps, 4u);  // a claim and a write for each of the two files
 }
@@ -1589,6 +1608,8 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
                     if (std::getenv("ZV_PAGEWRITE_TRACE")) std::cerr << "  " << marker << " into " << file << "\n";
                 }
             }
+            // The user makes the folder a delete took again, so that moves into it go on.
+            fs::create_directories(at("Archive"));
             const Files before = outsidePublish();
             // The operation, and whether a refusal must leave every file as it was (one plan), or may keep what an
             // earlier plan of it wrote (a publish writes the held code, then copies).
@@ -1597,7 +1618,7 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
             std::function<HRESULT()> op;
             const fs::path listFolder = listRel.empty() ? at("Products") : at(listRel).parent_path();
             const std::string products = fs::exists(at("Products")) ? "Products" : "Goods";
-            const size_t choice = pick(12);
+            const size_t choice = pick(13);
             switch (choice) {
             case 0:
                 name = "Ctrl+S";
@@ -1682,6 +1703,15 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
                     return hr;
                 };
                 break;
+            case 11:
+                // A file of the user's in it goes to the trash with it: the user deleted it.
+                name = "folder delete of Archive";
+                op = [&] {
+                    const HRESULT hr = app->DeleteFolder(Bstr(at("Archive").string()));
+                    if (hr == S_OK && listRel.rfind("Archive/", 0) == 0) list = nullptr;
+                    return hr;
+                };
+                break;
             default:
                 name = "type into the Code sheet and the page";
                 op = [&] {
@@ -1715,7 +1745,9 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
                 ui.clear();
                 open(at("Demo.zvs"));
                 if (HasFatalFailure()) return;
-                if (killed && !closeWrites) EXPECT_EQ(differing(before, outsidePublish()), "");
+                if (killed && !closeWrites) {
+                    EXPECT_EQ(differing(before, outsidePublish()), "");
+                }
                 renamed = false;
                 {
                     // The saved project's connection name, whatever the child did.
@@ -1738,10 +1770,22 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
                 if (std::getenv("ZV_PAGEWRITE_TRACE"))
                     std::cerr << "  fault " << fault << " at " << faultAt << ": " << std::hex << hr << std::dec << " "
                               << lastError() << "\n";
-                if (hr != S_OK && onePlan) EXPECT_EQ(differing(before, outsidePublish()), "") << lastError();
+                if (hr != S_OK && onePlan) {
+                    EXPECT_EQ(differing(before, outsidePublish()), "") << lastError();
+                }
             }
             // The invariants every step keeps.
             const Files after = outsidePublish();
+            // What the user deleted with the folder (a file of theirs, another program's lines in the page's files)
+            // is in the trash, not in the project.
+            if (hr == S_OK && choice == 11 && !fs::exists(at("Archive"))) {
+                for (size_t i = 0; i < std::size(notOurs); ++i)
+                    if (std::string(notOurs[i]).rfind("Archive/", 0) == 0)
+                        theirs.erase("NOT_OURS_" + std::to_string(i) + "\n");
+                for (const auto& [file, bytes] : before)
+                    if (file.rfind("Archive/", 0) == 0)
+                        std::erase_if(markers, [&](const std::string& m) { return has(bytes, m); });
+            }
             std::set<std::string> contents;
             for (const auto& [file, bytes] : after) {
                 contents.insert(bytes);
@@ -1751,7 +1795,9 @@ TEST_F(PageWrites, RandomSequencesEndWholeOrLeaveEveryFileAsItWas)
             const std::string zvs = read(at("Demo.zvs"));
             for (size_t p = zvs.find("path=\""); p != std::string::npos; p = zvs.find("path=\"", p + 1)) {
                 const std::string rel = zvs.substr(p + 6, zvs.find('"', p + 6) - p - 6);
-                if (fs::path(rel).extension() == ".zvp") EXPECT_TRUE(fs::exists(at(rel))) << rel;
+                if (fs::path(rel).extension() == ".zvp") {
+                    EXPECT_TRUE(fs::exists(at(rel))) << rel;
+                }
             }
             for (const std::string& marker : markers) {
                 bool kept = false;

@@ -748,6 +748,22 @@ bool HostWindows::runCommand(LONG id)
         if (CHostPageWindow* page = webWindow ? webWindow->activePage() : nullptr) save(page, owner);
         return true;
     }
+    case hostCmdSaveAs: {
+        CHostPageWindow* page = webWindow ? webWindow->activePage() : nullptr;
+        if (!page) return true;
+        const std::string folder = page->file().empty() && page->owner() && page->owner()->web()
+                                       ? page->owner()->web()->folder()
+                                       : Bstr(page->file()).toUtf8();
+        // The dialog has asked about a file already there; what the add-ins refuse they have said themselves.
+        const QString file = QFileDialog::getSaveFileName(owner, tr("Save As"), QString::fromStdString(folder));
+        if (!file.isEmpty() && FAILED(page->SaveAs(Bstr(file.toStdString()), VARIANT_TRUE)) &&
+            app_->lastSaveError() != 0)
+            MessageBox(owner,
+                       "The page was not saved as \"" + file.toStdString() +
+                           "\": " + std::strerror(app_->lastSaveError()) + ".",
+                       "Web Host", MB_OK | MB_ICONERROR);
+        return true;
+    }
     case hostCmdSaveAll: {
         if (!webWindow) return true;
         // Every page is saved that can be; those that cannot are named once, with the reason.
