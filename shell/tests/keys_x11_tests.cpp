@@ -2209,6 +2209,7 @@ std::vector<BoxRow> boxRows()
         {BoxSource::DockedPaneDialog, BoxAnswer::Return, AtTheAnswer::Nothing, TypedAtOnce::Letters},
         {BoxSource::MainWindow, BoxAnswer::Return, AtTheAnswer::ManagerLatePointerOnPane, TypedAtOnce::Delete},
         {BoxSource::FloatingPane, BoxAnswer::Return, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
+        {BoxSource::FloatingPane, BoxAnswer::Escape, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
         {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::Nothing, TypedAtOnce::CtrlS},
     };
     for (unsigned seed : {11u, 23u}) {
@@ -2323,14 +2324,13 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4"};
     std::vector<std::string> answer{"key", kAnswerKeys[int(row.answer)]};
     if (row.at == AtTheAnswer::AnotherProgram) {
-        for (const char* a : {"windowactivate", outsider->window().c_str(), "sleep", "0.5"}) answer.push_back(a);
+        // The keys are typed once the window manager has made the other program active.
+        for (const char* a : {"windowactivate", "--sync", outsider->window().c_str()}) answer.push_back(a);
     }
-    for (const char* a : {"type", "--delay", "40", "Ab"}) answer.push_back(a);
+    // One run of keys: xdotool's type would take every word after it, the key's name too, as letters to type.
+    for (const char* a : {"key", "--delay", "40", "shift+a", "b"}) answer.push_back(a);
     static const char* const kTypedKeys[] = {nullptr, "Delete", "ctrl+s", "ctrl+z"};
-    if (const char* k = kTypedKeys[int(row.typed)]) {
-        answer.push_back("key");
-        answer.push_back(k);
-    }
+    if (const char* k = kTypedKeys[int(row.typed)]) answer.push_back(k);
     if (row.at == AtTheAnswer::ManagerLatePointerOnPane) {
         // The pointer rests on the floating explorer: the display gives it the keys once the box is gone.
         const QPoint on = tree->viewport()->mapToGlobal(tree->viewport()->rect().bottomLeft() + QPoint(20, -10));
