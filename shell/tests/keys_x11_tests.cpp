@@ -32,6 +32,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -2162,7 +2163,8 @@ namespace {
 // what happens as it is answered, and what is typed right after the answer.
 enum class BoxSource { MainWindow, FloatingPane, DockedPaneDialog, FloatingPaneDialog };
 enum class BoxAnswer { Return, Escape, AltF4 };
-enum class AtTheAnswer { Nothing, AnotherProgram, ManagerLate, ManagerLatePointerOnPane };
+// ProgramStopped: the program reads nothing while the answer and the keys after it are typed (a loaded machine).
+enum class AtTheAnswer { Nothing, AnotherProgram, ManagerLate, ManagerLatePointerOnPane, ProgramStopped };
 enum class TypedAtOnce { Letters, Delete, CtrlS, CtrlZ };
 struct BoxRow {
     BoxSource source;
@@ -2175,7 +2177,8 @@ std::string describe(const BoxRow& r)
 {
     static const char* const kSources[] = {"MainWindow", "FloatingPane", "DockedPaneDialog", "FloatingPaneDialog"};
     static const char* const kAnswers[] = {"Return", "Escape", "AltF4"};
-    static const char* const kAt[] = {"Nothing", "AnotherProgram", "ManagerLate", "ManagerLatePointerOnPane"};
+    static const char* const kAt[] = {"Nothing", "AnotherProgram", "ManagerLate", "ManagerLatePointerOnPane",
+                                      "ProgramStopped"};
     static const char* const kTyped[] = {"Letters", "Delete", "CtrlS", "CtrlZ"};
     return std::string(kSources[int(r.source)]) + "_" + kAnswers[int(r.answer)] + "_" + kAt[int(r.at)] + "_" +
            kTyped[int(r.typed)];
@@ -2186,10 +2189,12 @@ std::string describe(const BoxRow& r)
 // program is activated (else the keys are the pane's), and no Alt+F4 without a window manager to close the box.
 BoxRow drawRow(std::mt19937& random)
 {
-    BoxRow r{BoxSource(random() % 4), BoxAnswer(random() % 3), AtTheAnswer(random() % 4), TypedAtOnce(random() % 4)};
+    BoxRow r{BoxSource(random() % 4), BoxAnswer(random() % 3), AtTheAnswer(random() % 5), TypedAtOnce(random() % 4)};
     if (r.source == BoxSource::DockedPaneDialog || r.source == BoxSource::FloatingPaneDialog)
         r.answer = BoxAnswer::Return;
     if (r.source == BoxSource::FloatingPane) r.at = AtTheAnswer::AnotherProgram;
+    // Stopped, the program is stopped from the box's own hook: a box over the main window.
+    if (r.at == AtTheAnswer::ProgramStopped) r.source = BoxSource::MainWindow;
     if (r.source != BoxSource::MainWindow && r.at == AtTheAnswer::ManagerLatePointerOnPane)
         r.at = AtTheAnswer::ManagerLate;
     if ((r.at == AtTheAnswer::ManagerLate || r.at == AtTheAnswer::ManagerLatePointerOnPane) &&
@@ -2211,6 +2216,7 @@ std::vector<BoxRow> boxRows()
         {BoxSource::FloatingPane, BoxAnswer::Return, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
         {BoxSource::FloatingPane, BoxAnswer::Escape, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
         {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::Nothing, TypedAtOnce::CtrlS},
+        {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::ProgramStopped, TypedAtOnce::CtrlS},
     };
     for (unsigned seed : {11u, 23u}) {
         std::mt19937 random(seed);
@@ -2353,7 +2359,16 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
         holdOn = [&](QMessageBox&) {
             if (!answering) {
                 if (late) stopped = display->stopWindowManager();
-                answering = zv::test::xdotoolAsync(answer);
+                if (row.at == AtTheAnswer::ProgramStopped) {
+                    // Stopped before the keys are typed and resumed after: it reads them all at once.
+                    std::string keys = "/usr/bin/xdotool";
+                    for (const std::string& a : answer) keys += " '" + a + "'";
+                    const std::string me = std::to_string(::getpid());
+                    answering = std::make_unique<zv::test::ChildProcess>(std::vector<std::string>{
+                        "/bin/sh", "-c", "kill -STOP " + me + "; " + keys + "; s=$?; kill -CONT " + me + "; exit $s"});
+                } else {
+                    answering = zv::test::xdotoolAsync(answer);
+                }
             }
             boxes.whileUp = holdOn;
         };
