@@ -515,7 +515,11 @@ protected:
         tree->setFocus();
         // Selecting a shown page brings it forward, and the Properties window shows the node.
         ASSERT_TRUE(waitFor([&] { return propertiesSettled(); }, 20s));
-        ASSERT_TRUE(keysIn(tree));
+        // The page brought forward asks the activation for the main window and the tree keeps it: the keys typed next
+        // are the tree's once the display gives them to its window and no return holds them for the page.
+        QWindow* window = tree->window()->windowHandle();
+        ASSERT_TRUE(waitFor(
+            [&] { return !frame->returningKeys() && keysIn(tree) && zv::ui::hasTheDisplaysKeys(window); }, 20s));
         ASSERT_EQ(tree->currentItem(), nodeOf(tree, "About"));
     }
     // A name typed into a pane, not yet confirmed, that its box will refuse: the Project Explorer's About
