@@ -2329,6 +2329,22 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     }
     ASSERT_TRUE(tree);
     const std::map<fs::path, std::string> before = projectFiles();
+    // The page's own text holds "Ab" already (About): the letters typed are seen as one more of it, on the sheet
+    // and in the saved file.
+    const char* const kAbOnTheSheet = "document.body.innerText.split('Ab').length - 1";
+    auto abIn = [](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find("Ab"); at != std::string::npos; at = text.find("Ab", at + 2)) ++n;
+        return n;
+    };
+    const fs::path target = demo.parent_path() / (dialog ? "Fresh.zvp" : "About.zvp");
+    const size_t abInTheFile = before.count(target) ? abIn(before.at(target)) : 0;
+    int abOnTheSheet = 0;
+    if (!dialog && row.source == BoxSource::MainWindow) {
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        abOnTheSheet = sheetScript(design, kAbOnTheSheet).toInt();
+    }
 
     // The answer and the keys typed at once after it, as one run of xdotool.
     static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4"};
@@ -2398,7 +2414,6 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     }
     const bool outside = row.at == AtTheAnswer::AnotherProgram;
     // Where the keys go back to: the page made, or About.
-    const fs::path target = demo.parent_path() / (dialog ? "Fresh.zvp" : "About.zvp");
     if (dialog) {
         ASSERT_TRUE(waitFor([&] { return fs::exists(target); }, 30s));
     }
@@ -2412,13 +2427,12 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
         QWebEngineView* design = loadedDesignSheet();
         ASSERT_TRUE(design);
         if (row.typed != TypedAtOnce::CtrlZ) {
-            EXPECT_TRUE(
-                waitFor([&] { return sheetScript(design, "document.body.innerText.includes('Ab')").toBool(); }, 20s))
+            EXPECT_TRUE(waitFor([&] { return sheetScript(design, kAbOnTheSheet).toInt() == abOnTheSheet + 1; }, 20s))
                 << "the letters reach the page in their order";
         }
         if (row.typed == TypedAtOnce::CtrlS) {
-            EXPECT_TRUE(waitFor([&] { return zv::test::readFile(target).find("Ab") != std::string::npos; }, 20s))
-                << "Ctrl+S saves the page";
+            EXPECT_TRUE(waitFor([&] { return abIn(zv::test::readFile(target)) == abInTheFile + 1; }, 20s))
+                << "Ctrl+S saves the page with the letters typed before it";
         }
     }
     // No file of the project goes or changes but the page the keys went back to (saved with Ctrl+S), and the
