@@ -97,6 +97,13 @@ bool CMainFrame::create()
     });
     QCoreApplication::installTranslator(qtTexts_.get());
     staleKeys_ = std::make_unique<zv::ui::StaleKeysForwarder>();
+    // A box over a floating pane hands the keys straight back to the pane as it goes, while the display still gives
+    // them to the box: a window manager gives a closed box's keys to the main window rather than to a tool window,
+    // and the return's own request after that would come later than another program the user activated meanwhile.
+    staleKeys_->setHandsBackTo([this](const QWindow* back) {
+        QWidget* window = keysReturn_ && !keysReturn_->servedTo ? keysReturn_->window.data() : nullptr;
+        return window && window != this && window->isVisible() && isOwnWindow(window) && window->windowHandle() == back;
+    });
     // Another program activated with none of the program's boxes up ends the return from a box: the user
     // comes back later by a way of their own, which the window activated then answers.
     activeWatch_ = std::make_unique<zv::ui::ActiveWindowWatch>([this](bool anotherProgram) {
@@ -460,6 +467,10 @@ void CMainFrame::endKeysReturn()
     // (the one under the pointer, a pane the window manager activated) is not the one they were typed for.
     QWidget* to = ended->servedTo ? ended->servedTo.data() : ended->window.data();
     QWindow* toWindow = to && to->isVisible() && isOwnWindow(to) ? to->windowHandle() : nullptr;
+    // Ended with another program's window active (the user went there, whatever ended the return), the keys the
+    // display handed the program meanwhile were typed for that program, not for one of the program's windows: the
+    // window manager had not moved the keys there yet. They go nowhere.
+    if (!ended->held.empty() && zv::ui::anotherProgramActive()) return;
     for (KeysReturn::Held& h : ended->held) {
         QWindow* window = toWindow ? toWindow : h.addressed.data();
         // Nowhere to go (the window it was typed for closed meanwhile): the key is dropped.

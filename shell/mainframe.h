@@ -205,8 +205,8 @@ private:
     // closed, every key the display hands to a shown window of the program other than the return's window (servedTo
     // once served), and any key behind one held, is held here in typed order (keys the stale-keys forwarder holds for a
     // closed box come through here when it passes them on); at its end they go, as if typed then, to the return's
-    // window (servedTo once served) while it is shown, else each to the window it was addressed to. Nothing else holds
-    // or passes on a key for a shown window.
+    // window (servedTo once served) while it is shown, else each to the window it was addressed to; where another
+    // program's window is active at the end, nowhere. Nothing else holds or passes on a key for a shown window.
     struct KeysReturn {
         std::vector<QPointer<QWidget>> kept;
         QPointer<QWidget> window;

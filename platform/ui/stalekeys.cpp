@@ -73,9 +73,9 @@ void StaleKeysForwarder::handOverTheKeys(bool visible)
     // program was activated meanwhile (its focus is read late, on a loaded machine), whose activation a
     // hand-over stamped with a later event of the program's would take away.
     if (!back || !back->isVisible() || !hasTheDisplaysKeys(window)) return;
-    // Only back to a dialog whose loop still runs: where the keys go back to one of the program's main windows,
-    // the frame decides which of its views takes them (a page made from a floating pane's dialog, not the pane).
-    if (back->modality() == Qt::NonModal) return;
+    // Back to a dialog whose loop still runs; back to another of the program's windows only where the one who
+    // decides where keys go says so (a page made from a floating pane's dialog takes the keys, not the pane).
+    if (back->modality() == Qt::NonModal && !(handsBackTo_ && handsBackTo_(back))) return;
     // The window it stands over is its ancestor: the display gives that the keys at once, before the window
     // goes, instead of asking the window manager.
     back->requestActivate();

@@ -12,6 +12,8 @@
 #include <QWindow>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -25,7 +27,7 @@ void passOnKey(QWindow* window, QKeyEvent& key);
 
 // While it lives, a top-level window that has the keyboard focus (the display's still, not another program's
 // already) hands it, as it hides or is destroyed, to the shown modal dialog it stands over (its transient
-// parent) straight through the display, before it goes (back to a main window, the frame chooses the view): a
+// parent) straight through the display, before it goes (back to another window only as setHandsBackTo says): a
 // window manager would move the focus only later, and keys typed meanwhile would go to the window of its
 // choice (under load, one of its own first) and be lost. Key events delivered to a hidden top-level window
 // are passed on, in the order they were typed, once the event loop that ran the closed window has been left
@@ -45,6 +47,10 @@ public:
 
     // Whether keys wait to be passed on.
     bool holding() const { return !waiting_.empty(); }
+    // Whether a closing window hands the keys through the display to back, a window that is not a modal dialog (a
+    // pane floating off a main window): asked as it goes, so that the one who decides where keys go after a box
+    // decides it. Without it, such a window is handed nothing.
+    void setHandsBackTo(std::function<bool(const QWindow* back)> handsBackTo) { handsBackTo_ = std::move(handsBackTo); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -75,6 +81,7 @@ private:
     // The hidden window that takes a destroyed window's keys: the display's events for the destroyed one
     // are sent on to it.
     std::unique_ptr<QWindow> standIn_;
+    std::function<bool(const QWindow*)> handsBackTo_;
 };
 
 }  // namespace zv::ui

@@ -115,7 +115,8 @@ void DesignSheet::load(const QString& html, const QUrl& base)
     ++generation_;
     lost_ = false;
     placing_ = false;
-    givenKeys_ = 0;
+    keysGiven_ = 0;
+    keysToWaitFor_ = false;
     state_ = DesignState{};
     emit stateChanged();
 
@@ -177,10 +178,8 @@ void DesignSheet::placeCaretThenKeys()
                               placing_ = false;
                               std::vector<std::unique_ptr<QKeyEvent>> keys = std::exchange(heldKeys_, {});
                               QWidget* target = focusProxy() ? focusProxy() : this;
-                              for (const std::unique_ptr<QKeyEvent>& key : keys) {
-                                  givenKeys_ += key->type() == QEvent::KeyPress ? 1 : 0;
+                              for (const std::unique_ptr<QKeyEvent>& key : keys)
                                   QCoreApplication::sendEvent(target, key.get());
-                              }
                               emit stateChanged();
                           });
 }
@@ -197,6 +196,12 @@ bool DesignSheet::eventFilter(QObject* watched, QEvent* event)
             heldKeys_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
             return true;
         }
+    }
+    // Every key press the page's widget gets is counted: a key the program sends itself (held, or passed on after a
+    // box) reaches the page later than a read sent after it, so the read waits for the page to have them all.
+    if (type == QEvent::KeyPress && takesKeys() && !lost_ && watched == (focusProxy() ? focusProxy() : this)) {
+        ++keysGiven_;
+        if (!event->spontaneous()) keysToWaitFor_ = true;
     }
     return QWebEngineView::eventFilter(watched, event);
 }
@@ -274,12 +279,17 @@ std::optional<QVariant> DesignSheet::callAndWait(const QString& function, const 
         if (generation != generation_ || !state_.ready) return std::nullopt;
     }
     // Keys given to the page travel apart from the read: the read waits until the page has had them.
-    for (QDeadlineTimer deadline(kScriptWaitMs); givenKeys_ > 0 && !deadline.hasExpired();) {
+    for (QDeadlineTimer deadline(kScriptWaitMs); keysToWaitFor_;) {
         auto seen = runScriptAndWait(page(), callText(QStringLiteral("keysSeen"), {}), int(deadline.remainingTime()));
         if (generation != generation_) return std::nullopt;
-        if (!seen || seen->toInt() >= givenKeys_) break;
+        if (!seen || seen->toInt() >= keysGiven_) break;
+        // A key the page never counted (none seen in time) waits no later read.
+        if (deadline.hasExpired()) {
+            keysGiven_ = seen->toInt();
+            break;
+        }
     }
-    givenKeys_ = 0;
+    keysToWaitFor_ = false;
     auto result = runScriptAndWait(page(), callText(function, args));
     // A load that started meanwhile makes the answer belong to another document.
     if (generation != generation_) return std::nullopt;

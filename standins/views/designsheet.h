@@ -96,9 +96,13 @@ private:
     bool lost_ = false;
     bool caretWanted_ = false;
     bool placing_ = false;  // the caret is being placed once ready; keys typed meanwhile are held
-    int givenKeys_ = 0;     // key presses given to the page from the hold, not yet known to be in it
-    int waits_ = 0;         // callers waiting in callAndWait, one inside the other
-    QString pendingHtml_;   // a page too large to load as data, put in once the placeholder is ready
+    // Key presses the page was given since it loaded, each a keydown the page counts (keysSeen). Ended by load().
+    int keysGiven_ = 0;
+    // A key the program gave the page itself (from the hold, or passed on after a box) travels apart from a read:
+    // the next read waits until the page has seen keysGiven_. Ended by that read or by load().
+    bool keysToWaitFor_ = false;
+    int waits_ = 0;        // callers waiting in callAndWait, one inside the other
+    QString pendingHtml_;  // a page too large to load as data, put in once the placeholder is ready
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };
 
