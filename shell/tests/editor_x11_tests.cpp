@@ -804,8 +804,11 @@ TEST_F(PageTextInTheIde, F9AndSavePageAsTakeTheCodeSheetsUnsavedCode)
     const fs::path copy = folder() / "Products" / "List2.php";
     ASSERT_TRUE(waitFor([&] { return zv::test::readFile(copy).find("MINE_SAVEAS") != std::string::npos; }, 20s));
     const auto after = filesOf(folder());
-    for (const auto& [name, bytes] : before)
-        if (name != "Demo.zvs") EXPECT_EQ(after.at(name), bytes) << name;
+    for (const auto& [name, bytes] : before) {
+        if (name != "Demo.zvs") {
+            EXPECT_EQ(after.at(name), bytes) << name;
+        }
+    }
     EXPECT_NE(after.at("Demo.zvs").find("Products/List2.zvp"), std::string::npos);
     EXPECT_TRUE(after.count("Products/List2.zvp"));
     EXPECT_EQ(after.size(), before.size() + 2);
@@ -1970,7 +1973,9 @@ TEST_F(CodeFromTheDesignSheetInTheIde, ClosingTheCodeSheetOverAReadOnlyFileSaysW
         }
         const std::string box = ui.calls().back().text;
         EXPECT_NE(box.find("About.php\" is read-only."), std::string::npos) << box;
-        if (!closePage) EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
+        if (!closePage) {
+            EXPECT_NE(box.find("without the changes?"), std::string::npos) << box;
+        }
         EXPECT_TRUE(frame->isVisible());
         EXPECT_TRUE(code->isVisible());
         EXPECT_TRUE(code->text().endsWith(QLatin1String("// MINE")));
