@@ -296,7 +296,7 @@ void ExTreeListCtrl::clickAt(int x, int y)
     if (dropDownOpen_ && !applyingChoice_) {
         // A click while the drop-down list is open only closes it, on the selected row.
         dropDownOpen_ = false;
-        reselect();
+        reselect(model_.identity(selection_));
         return;
     }
     if (editorOpen() && !commitEditor()) return;
@@ -348,9 +348,10 @@ void ExTreeListCtrl::clickAt(int x, int y)
     update();
 }
 
-void ExTreeListCtrl::reselect()
+void ExTreeListCtrl::reselect(const RowIdentity& row)
 {
-    int pos = displayPosition(selection_);
+    layoutPass();  // the display order may still be the one before a refill
+    int pos = displayPosition(model_.find(row));
     if (pos < 0) return;
     clickAt(rules::columnLeft(widths_, currentColumn_) - 1, kRowHeight * (pos - top_) + 2);
 }
@@ -403,9 +404,9 @@ void ExTreeListCtrl::doubleClickAt(int x, int y)
             cell->chosen = cell->chosen < 0 || cell->chosen + 1 >= n ? 0 : cell->chosen + 1;
             cell->text = cell->values[cell->chosen];
             update();
+            const RowIdentity changed = model_.identity(id);
             if (owner_) owner_->valueChanged(this, id);
-            int pos = displayPosition(id);
-            if (pos >= 0) clickAt(rules::columnLeft(widths_, currentColumn_) - 1, kRowHeight * (pos - top_) + 2);
+            reselect(changed);
         }
     } else if (isCheckKind(cell->kind)) {
         cell->ticked = !cell->ticked;
@@ -440,7 +441,13 @@ void ExTreeListCtrl::keyDown(int key, Qt::KeyboardModifiers modifiers)
         editor_->setText(cell ? qs(cell->text) : QString());
         return;
     }
+    const RowIdentity selected = model_.identity(selection_);
     if (editorOpen() && !commitEditor()) return;
+    // The commit's notices may have filled the list anew: the keys go on from the row the user was on.
+    if (const int again = model_.find(selected); again != -1 && again != selection_) {
+        layoutPass();
+        moveSelection(again);
+    }
 
     const int page = clientHeight_ / kRowHeight;
     const int before = selection_;

@@ -104,7 +104,9 @@ private:
     void sizeLogic();
     void updateColumnWidths();
     void clickValueCell(int id, int column, int x);
-    void reselect();
+    // Clicks the row again (opening its editor, for a text cell) wherever it is now: the one routine
+    // that puts the user back on a row after the owner's notices, which may have filled the list anew.
+    void reselect(const RowIdentity& row);
     void openEditor(int id, bool suggestions, bool password, int reserve);
     void placeEditor();
     void closeEditor();

@@ -24,6 +24,7 @@ void ExTreeListCtrl::clickValueCell(int id, int column, int x)
     TreeListCell* cell = row ? row->cell(column) : nullptr;
     if (!cell) return;
     const int kind = cell->kind;
+    const RowIdentity clicked = model_.identity(id);
     const int L = rules::columnLeft(widths_, column);
     const int R = L + widths_[column];
     const rules::CellAction action = rules::cellAction(kind, x, L, R);
@@ -52,13 +53,13 @@ void ExTreeListCtrl::clickValueCell(int id, int column, int x)
     case CellAction::ButtonReselect:
         update();
         if (owner_) owner_->buttonClick(this, id, nullptr);
-        reselect();
+        reselect(clicked);
         return;
     case CellAction::ButtonNotify:
         update();
         if (owner_) owner_->buttonClick(this, id, this);
         if (owner_ && model_.item(id)) owner_->valueChanged(this, id);
-        reselect();
+        reselect(clicked);
         return;
     case CellAction::ClearValue:
         if (owner_) owner_->clearValue(this, id);
@@ -76,6 +77,7 @@ void ExTreeListCtrl::clickValueCell(int id, int column, int x)
 
 void ExTreeListCtrl::runPicker(int id, rules::CellAction action)
 {
+    const RowIdentity picking = model_.identity(id);
     std::optional<std::string> picked;
     if (action == rules::CellAction::FolderPicker) {
         picked = zv::ui::browseForFolder(nullptr, "", "");
@@ -90,7 +92,7 @@ void ExTreeListCtrl::runPicker(int id, rules::CellAction action)
         update();
         if (owner_ && model_.item(id)) owner_->valueChanged(this, id);
     }
-    reselect();
+    reselect(picking);
 }
 
 void ExTreeListCtrl::openEditor(int id, bool suggestions, bool password, int reserve)
@@ -132,6 +134,7 @@ bool ExTreeListCtrl::commitEditor()
     if (!editorOpen() || focusGuard_) return true;
     const std::string text = editor_->text().toStdString();
     const int id = editorRow_;
+    const RowIdentity edited = model_.identity(id);
     // The list holds the keys while the value is checked: hiding the focused editor would
     // hand them to the next window in the frame (the page's design sheet), which a refusal's
     // message box then gives them back to when it closes.
@@ -147,7 +150,7 @@ bool ExTreeListCtrl::commitEditor()
         if (!validateValue(id, currentColumn_, text)) {
             closeEditor();
             editorRow_ = -1;
-            reselect();
+            reselect(edited);
             return false;
         }
         update();
@@ -224,6 +227,7 @@ void ExTreeListCtrl::lookupChosen(LookupList*, int)
 {
     applyingChoice_ = true;
     const int id = dropDownRow_;
+    const RowIdentity chosen = model_.identity(id);
     const int column = currentColumn_;
     const int i = dropDown_->currentIndex();
     TreeListItem* row = model_.item(id);
@@ -247,7 +251,7 @@ void ExTreeListCtrl::lookupChosen(LookupList*, int)
     }
     if (changed && owner_ && model_.item(id)) owner_->valueChanged(this, id);
     applyingChoice_ = false;
-    reselect();
+    reselect(chosen);
 }
 
 void ExTreeListCtrl::lookupClosed(LookupList*)

@@ -133,6 +133,25 @@ int TreeListModel::SetValueByCaption(const std::string& caption, const std::stri
     return n;
 }
 
+RowIdentity TreeListModel::identity(int id) const
+{
+    const TreeListItem* row = id == -1 ? nullptr : item(id);
+    if (!row) return {};
+    const TreeListItem* parent = item(row->parent);
+    return {id, GetItemAttribute(id, kNameAttribute), row->GetCaption(),
+            parent && row->parent != -1 ? parent->GetCaption() : std::string()};
+}
+
+int TreeListModel::find(const RowIdentity& row) const
+{
+    if (row.id == -1) return -1;
+    if (identity(row.id) == row) return row.id;
+    for (const auto& [id, r] : rows_) {
+        if (id != -1 && identity(id) == RowIdentity{id, row.name, row.caption, row.parentCaption}) return id;
+    }
+    return -1;
+}
+
 int TreeListModel::FindItemByName(const std::string& name) const
 {
     if (name.empty()) return -1;

@@ -11,6 +11,17 @@
 
 namespace zv::properties::tamsin {
 
+// What a row shows, beyond its id: its property (the name attribute) where it has one, else its caption
+// under its parent's. An owner that fills the list again gives the same property a new id, or gives its
+// old id to another property, so a row held across the owner's notices is held by what it is.
+struct RowIdentity {
+    int id = -1;  // where it was when taken; -1: no row, which finds none
+    std::string name;
+    std::string caption;
+    std::string parentCaption;
+    bool operator==(const RowIdentity&) const = default;
+};
+
 class TreeListModel {
 public:
     TreeListModel();
@@ -40,6 +51,9 @@ public:
     // SetItemValue on every row with this caption; answers how many rows matched.
     int SetValueByCaption(const std::string& caption, const std::string& value);
     int FindItemByName(const std::string& name) const;  // first in id order; -1 when none
+    RowIdentity identity(int id) const;
+    // The row itself while its id still shows it, else the first in id order that is it; -1 when none.
+    int find(const RowIdentity& row) const;
     void DeleteAllItems();
 
     int FirstChildItem(int id) const;

@@ -330,6 +330,68 @@ TEST_F(ControlTest, RefusedValueKeepsTheKeysInTheEditor)
     EXPECT_EQ(boxes.calls().size(), 1u);
 }
 
+// The pane is filled again while the box that refused a value is up (as after a rename, when the
+// explorer shows the renamed page anew): the editor reopens on the row whose value was refused,
+// found again in the new rows, so the keys typed next go to that property and to no other.
+TEST_F(ControlTest, ARefusedValueReopensItsOwnRowAfterTheListIsFilledAgain)
+{
+    QWidget top;
+    top.resize(320, 480);
+    zv::ControlHost host(&top);
+    host.setGeometry(0, 0, 320, 480);
+    zv::properties::CPropertiesFrame* frame = showGrid(top, host);
+    ASSERT_NE(frame, nullptr);
+    ComPtr<IZVPage> shown = page("Products/List.zvp");
+    ASSERT_TRUE(shown);
+    IDispatch* pageObject = shown.get();
+    ASSERT_EQ(window->ShowProperties(1, Variant(pageObject), 1), S_OK);
+    ASSERT_TRUE(waitFor([&] { return IsSameObject(frame->view().shownObject(), pageObject); }));
+    window->SetActiveTab(2);
+    tamsin::HierViewCtrl* dataPane = frame->dataPane();
+    tamsin::ExTreeListCtrl* list = dataPane->list();
+    auto clickValue = [&](const std::string& property) {
+        const int id = dataPane->FindItemByName(property);
+        if (!waitFor([&] { return id != -1 && list->displayPosition(id) >= 0; })) return false;
+        const int y = (list->displayPosition(id) - list->top()) * 16 + 8;
+        const QPoint at = list->mapToGlobal(QPoint(tamsin::rules::columnLeft(list->columnWidths(), 1) + 20, y));
+        return zv::test::xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+    };
+    auto editing = [&](const std::string& property) {
+        return waitFor([&] {
+            return list->editorOpen() && list->editor()->hasFocus() &&
+                   list->GetItemAttribute(list->editorRow(), "name") == property;
+        });
+    };
+    const std::string title = attribute(shown.get(), "title");
+
+    // The rename, with Return (the editor moves on to the next row).
+    ASSERT_TRUE(clickValue("name"));
+    ASSERT_TRUE(editing("name"));
+    ASSERT_TRUE(zv::test::xdotool({"key", "ctrl+a", "type", "Renamed"}));
+    ASSERT_TRUE(waitFor([&] { return list->editor()->text() == "Renamed"; }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(waitFor([&] { return attribute(shown.get(), "name") == "Renamed"; }));
+
+    // The Name value clicked twice, a refused value: the pane fills again while the box is up (forced
+    // there, where the explorer's show lands now and then), and the next keys come at once as it closes.
+    zv::test::ShownBoxesUi boxes;
+    zv::ui::ScopedInstall install(&boxes);
+    ASSERT_TRUE(clickValue("name"));
+    ASSERT_TRUE(editing("name"));
+    ASSERT_TRUE(clickValue("name"));
+    boxes.whileUp = [&](QMessageBox&) { frame->view().onObjectChanged(pageObject, nullptr, zvChangeRedefined); };
+    std::unique_ptr<zv::test::ChildProcess> typing;
+    boxes.afterClose = [&] { typing = zv::test::xdotoolAsync({"key", "--delay", "0", "shift+z", "e", "d", "Return"}); };
+    ASSERT_TRUE(zv::test::xdotool({"key", "ctrl+a", "type", "9 bad"}));
+    ASSERT_TRUE(waitFor([&] { return list->editor()->text() == "9 bad"; }));
+    ASSERT_TRUE(zv::test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(waitFor([&] { return boxes.calls().size() == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(waitFor([&] { return attribute(shown.get(), "name") == "Zed"; }))
+        << attribute(shown.get(), "name") << " / title " << attribute(shown.get(), "title");
+    EXPECT_EQ(attribute(shown.get(), "title"), title);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
 // Another program holds the Demo database's write lock while the user clicks the grid's Data Source
 // value: after the listing's time-out a box says so with the database's text, and a click once the
 // lock is gone lists the tables.

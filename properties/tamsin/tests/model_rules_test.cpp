@@ -129,6 +129,40 @@ TEST(TamsinModel, RowsIdsAndLookups)
     EXPECT_EQ(m.InsertItem("again", -1), 0);
 }
 
+// A row held across a refill is found again by what it is: its property, else its caption under its
+// parent's; while its id still shows it, that row and no twin of it.
+TEST(TamsinModel, ARowIsFoundAgainAfterTheListIsFilledAnew)
+{
+    auto fill = [](TreeListModel& m, const std::vector<std::string>& names) {
+        m.DeleteAllItems();
+        int g = m.InsertItem("General", -1);
+        for (const std::string& n : names) {
+            int r = m.InsertChildItem(g, "Caption " + n, ckText, -1);
+            if (n != "unnamed") m.SetItemAttribute(r, kNameAttribute, n);
+        }
+        m.InsertChildItem(m.InsertItem("Other", -1), "Caption unnamed", ckText, -1);
+    };
+    TreeListModel m;
+    fill(m, {"name", "title", "unnamed"});
+    const RowIdentity name = m.identity(m.FindItemByName("name"));
+    const RowIdentity unnamed = m.identity(3);
+    ASSERT_EQ(unnamed.parentCaption, "General");
+    EXPECT_EQ(m.find(name), 1);
+    EXPECT_EQ(m.find(m.identity(-1)), -1);
+    EXPECT_EQ(m.find(m.identity(99)), -1);
+
+    fill(m, {"title", "unnamed", "name"});  // the old ids now show other rows
+    EXPECT_EQ(m.find(name), m.FindItemByName("name"));
+    EXPECT_EQ(m.GetItemText(m.find(unnamed)), "Caption unnamed");
+    EXPECT_EQ(m.item(m.item(m.find(unnamed))->parent)->GetCaption(), "General");
+    fill(m, {"title"});
+    EXPECT_EQ(m.find(name), -1);
+
+    // Twins: the row held is kept while its id still shows it.
+    fill(m, {"name", "name"});
+    EXPECT_EQ(m.find(m.identity(2)), 2);
+}
+
 TEST(TamsinRules, ColumnWidths)
 {
     EXPECT_EQ(columnWidths(300, {50, 50}, false, 0), (std::vector<int>{150, 150}));
