@@ -1230,18 +1230,7 @@ TEST_F(PageWrites, AReadOnlyProjectFolderSavesItsPagesAndPutsBackAKilledSave)
     const Files before = snapshot(folder());
     for (size_t killAt : {size_t(2), size_t(3)}) {
         SCOPED_TRACE("killed at step " + std::to_string(killAt));
-        const pid_t child = ::fork();
-        if (child == 0) {
-            CommitFault fault([killAt](size_t step, const fs::path&) {
-                if (step == killAt) ::_exit(0);
-                return 0;
-            });
-            list->Save();
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(killedAtStep(killAt, [&] { list->Save(); }), 1);
         // The kill left the page split, and its journal is not in the read-only folder (a user's write there fails).
         for (const auto& [name, bytes] : snapshot(folder()))
             EXPECT_FALSE(name.find('/') == std::string::npos && has(name, ".zvjournal-")) << name;
@@ -1331,18 +1320,7 @@ TEST_F(PageWrites, AKilledSaveIsPutBackWhicheverPathOpensTheProject)
         ASSERT_EQ(list->get_Content(1, &code), S_OK);
         list->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n"));
         const Files before = snapshot(real);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            CommitFault fault([](size_t step, const fs::path&) {
-                if (step == 3) ::_exit(0);
-                return 0;
-            });
-            list->Save();
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(killedAtStep(3, [&] { list->Save(); }), 1);
         EXPECT_NE(differing(before, snapshot(real)), "");
         ui.pushButton(IDNO);
         project->Close();
