@@ -1,5 +1,7 @@
 #include "finddialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,6 +26,9 @@ QComboBox* historyBox(const QStringList& history, const QString& text, QWidget* 
     box->addItems(history);
     box->setCurrentText(text);
     box->setMinimumWidth(240);
+    // As wide as its longest text, up to some eighty letters: a pasted pattern of thousands would make the
+    // dialog wider than the screen and push its buttons off it.
+    box->setMaximumWidth(std::max(240, box->fontMetrics().averageCharWidth() * 80));
     return box;
 }
 

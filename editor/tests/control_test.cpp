@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -826,6 +827,25 @@ TEST_F(EditorTest, TheEditorsDialogsShowOneLanguage)
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
     QCoreApplication::removeTranslator(&german);
+}
+
+// A pasted pattern of thousands of letters, searched once, stays in the Find and Replace dialogs' history and
+// fills their boxes when they open again: the dialogs stay as wide as the screen holds, so their buttons stay on it.
+TEST_F(EditorTest, ALongSearchedPatternKeepsTheFindDialogsOnTheScreen)
+{
+    CZVEditorCtrl* e = editor(false);
+    FindReplaceState& st = FindReplaceState::forThisThread();
+    const FindReplaceState before = st;
+    const QString pattern = QStringLiteral("[ab]*").repeated(3000);
+    st.remember(pattern, &pattern);
+    const int screen = QApplication::primaryScreen()->availableGeometry().width();
+    for (const bool replace : {false, true}) {
+        FindDialog d(e->view(), replace, pattern);
+        EXPECT_LE(d.sizeHint().width(), screen) << replace;
+        EXPECT_LE(d.minimumSizeHint().width(), screen) << replace;
+        EXPECT_EQ(d.findChild<QComboBox*>()->currentText(), pattern) << replace;
+    }
+    st = before;
 }
 
 TEST_F(EditorTest, SaveAndLoadFiles)

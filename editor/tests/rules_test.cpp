@@ -484,6 +484,12 @@ TEST(FindTest, PatternsOfSeveralBranchesMatchAsPcre2Does)
         {"(?|(a)|(b))\\1|c",     "aabbc"},
         {"a(?R)?b|c",              "aacbb"},
         {"\\Ka|b",               "ab"},
+        {"a|C#|b",                 "C# a"},
+        {"(?x)a|b #c",             "ab #c"},
+        {"(?x)a|b #c\n|c",         "abc"},
+        {"a|\\Qc++\\E|b",           "c++ab"},
+        {"a|\\Qb)",                "ab)"},
+        {"a|\\Qb\\E\\Qc",            "abc"},
     };
     // clang-format on
     for (const auto& [pattern, subject] : cases) {
@@ -498,6 +504,33 @@ TEST(FindTest, PatternsOfSeveralBranchesMatchAsPcre2Does)
             for (const Match& m : matches) at.emplace_back(m.line, m.column);
             EXPECT_EQ(at, expected.at) << pattern << " groups " << groups;
         }
+    }
+}
+
+// A pasted list of thousands of words that holds one with "#" or a word quoted by \Q...\E is searched as PCRE2
+// searches it, as the same list without them is, instead of being refused as too large to search.
+TEST(FindTest, AWordListWithAHashOrAQuotedWordIsSearched)
+{
+    QString list;
+    for (size_t i = 0; i < 2500; ++i) {
+        const std::u16string w = zv::test::RealisticPatterns::word(i * 7);
+        list += QString::fromUtf16(w.data(), qsizetype(w.size())) + QLatin1Char('|');
+    }
+    const StringLines text(QStringLiteral("In C# and c++ one writes the words of a list.\nAnd more words here."));
+    for (const QString& pattern : {list + QStringLiteral("C#"), list + QStringLiteral("\\Qc++\\E")}) {
+        const MachineCodeAnswer expected = machineCodeAnswer(pattern, text);
+        ASSERT_FALSE(expected.cannotHold || expected.failed);
+        std::vector<Match> matches;
+        ASSERT_EQ(findAll(text, pattern, FindOptions{true, true, false, true}, &matches), GiveUp::None)
+            << pattern.right(20).toStdString();
+        std::vector<std::pair<int, int>> at;
+        for (const Match& m : matches) at.emplace_back(m.line, m.column);
+        EXPECT_EQ(at, expected.at) << pattern.right(20).toStdString();
+        const Match first =
+            findText(text, pattern, 0, 0, text.lineCount() - 1, -1, FindOptions{true, true, false, true});
+        ASSERT_EQ(first.gaveUp, GiveUp::None);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(std::pair(first.line, first.column), expected.at.front());
     }
 }
 

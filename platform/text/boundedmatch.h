@@ -475,12 +475,31 @@ inline size_t settingsLength(std::u16string_view pattern)
     return settings;
 }
 
-// Whether body, closed in a group, is read as it stands: no comment ("#" with
-// PCRE2_EXTENDED) or quoted text ("\\Q") that could take the ")" in, and no
-// "\\" that would escape it.
-inline bool wrapsAlike(std::u16string_view body)
+// Whether pattern may set PCRE2_EXTENDED itself ("(?x)", "(?i-x:", "(?^xx)"),
+// under which "#" opens a comment that runs to the line's end.
+inline bool setsExtended(std::u16string_view pattern)
 {
-    if (body.find(u'#') != body.npos || body.find(u"\\Q") != body.npos) return false;
+    for (size_t i = pattern.find(u"(?"); i != pattern.npos; i = pattern.find(u"(?", i + 2)) {
+        for (size_t j = i + 2; j < pattern.size(); ++j) {
+            const char16_t c = pattern[j];
+            if (c == u'x') return true;
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'^' || c == u'-')) break;
+        }
+    }
+    return false;
+}
+
+// Whether body, closed in a group, is read as it stands: no comment ("#" where
+// the pattern may set PCRE2_EXTENDED) or quoted text ("\\Q" with no "\\E" after
+// it) that could take the ")" in, and no "\\" that would escape it. (Compiled
+// with PCRE2_EXTENDED, a comment that takes the ")" in leaves the group open: that
+// form does not compile and a slower one serves.)
+inline bool wrapsAlike(std::u16string_view pattern, std::u16string_view body)
+{
+    if (body.find(u'#') != body.npos && setsExtended(pattern)) return false;
+    // Quoted text runs from "\\Q" to the first "\\E": the body ends outside it when its last "\\Q" is ended.
+    const size_t quoted = body.rfind(u"\\Q");
+    if (quoted != body.npos && body.find(u"\\E", quoted + 2) == body.npos) return false;
     size_t slashes = 0;
     while (slashes < body.size() && body[body.size() - 1 - slashes] == u'\\') ++slashes;
     return slashes % 2 == 0;
@@ -495,7 +514,7 @@ inline std::u16string watchedPattern(std::u16string_view pattern, bool captures,
     const size_t settings = detail::settingsLength(pattern);
     const detail::PatternParts parts = detail::readPattern(pattern, settings);
     const std::vector<PatternGroup>& groups = parts.groups;
-    if (groups.front().branches.size() > 1 && detail::wrapsAlike(pattern.substr(settings))) {
+    if (groups.front().branches.size() > 1 && detail::wrapsAlike(pattern, pattern.substr(settings))) {
         std::u16string wrapped(pattern.substr(0, settings));
         wrapped += u"(?:";
         wrapped += pattern.substr(settings);

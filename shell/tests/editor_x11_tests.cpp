@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -433,6 +434,33 @@ TEST_F(EditorGiveUpBoxInTheIde, TheBoxOfALargePatternFitsTheScreen)
     EXPECT_LT(said.size(), 200) << said.left(200).toStdString();
     EXPECT_TRUE(fits);
     EXPECT_TRUE(okShown);
+
+    // The Find dialog opened again holds the pattern in its box and its history, and still fits the screen with
+    // its Find Next button on it.
+    bool dialogFits = false;
+    Script again({[] {
+                      pressKeys("ctrl+f");
+                      return true;
+                  },
+                  [&] {
+                      QDialog* d = modal("Find");
+                      // Measured once the window manager placed it and gave it the keys.
+                      if (!d || !d->isActiveWindow() || d->findChild<QComboBox*>()->currentText() != pattern)
+                          return false;
+                      const QRect screen = d->screen()->availableGeometry();
+                      QPushButton* next = nullptr;
+                      for (QPushButton* b : d->findChildren<QPushButton*>())
+                          if (b->text() == QLatin1String("&Find Next")) next = b;
+                      dialogFits = d->sizeHint().width() <= screen.width() && screen.contains(d->frameGeometry()) &&
+                                   next && screen.contains(QRect(next->mapToGlobal(QPoint(0, 0)), next->size()));
+                      return true;
+                  },
+                  [] {
+                      pressKeys("Escape");
+                      return true;
+                  }});
+    ASSERT_TRUE(ranToTheEnd(again, code));
+    EXPECT_TRUE(dialogFits);
 }
 
 // Replace All from the Replace dialog, typed as the user types it: a pattern that
