@@ -131,7 +131,8 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
                 // Written for the place its marker holds, a value stays there: a
                 // value that would still leave it is refused.
                 const std::string value = scanner.escapeHere(found->value);
-                withoutValue.reset();
+                // An empty value puts nothing between the last value and the text after it, which
+                // are still judged together (a last byte that takes the text's backslash).
                 if (!value.empty()) {
                     keepApart(value.front());
                     withoutValue = scanner;

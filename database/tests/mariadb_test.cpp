@@ -345,6 +345,27 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
               (std::vector<std::vector<std::string>>{{"kept", "697427732022736F2220E4B8AD"}}));
 }
 
+// A value's last byte that would take the author's backslash is found with an empty value between
+// them, as the server reads the two side by side: in a batch that switches to GBK, nothing runs.
+TEST_P(MariaDbTest, AValueIsJudgedWithTheTextAfterAnEmptyValue)
+{
+    auto [c, component] = openBatches();
+    ASSERT_TRUE(c);
+    const std::string server = MariaDbTestServer::instance().connectionString();
+    zv::test::runSql(server, {"delete from zvbatch.echo_t"});
+    for (const auto& [name, value] : {std::pair{"v", "\xe4\xb8\xad"}, std::pair{"e", ""},
+                                      std::pair{"k", ", (select count(*) from zvbatch.canary)) -- "}})
+        component->add("SQLParameters", {{"variable", name}, {"defaultValue", value}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    sql->put_SQLStatment(Bstr("select 1 as a; set names gbk; insert into zvbatch.echo_t values ('{v}{e}\\\\', '{k}')"));
+    EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+    const std::string why = takeError().description;
+    EXPECT_NE(why.find("\"v\" parameter ends in a character other than ASCII"), std::string::npos) << why;
+    EXPECT_EQ(zv::test::queryRows(server, "select tag, v from zvbatch.echo_t"),
+              (std::vector<std::vector<std::string>>{}));
+}
+
 // Hostile values from a seeded generator: statement templates (a value in single- and
 // double-quoted text, followed by a backslash or a quote, in backticks, comments and executable
 // comments, in one statement or a batch) × values (ASCII, a lead byte followed by every byte
