@@ -366,6 +366,29 @@ TEST_P(MariaDbTest, AValueIsJudgedWithTheTextAfterAnEmptyValue)
               (std::vector<std::vector<std::string>>{}));
 }
 
+// A session whose reading could not be asked again (a select limit of 0 answers the question with
+// no row) is read as unknown, not as it was before a statement switched it to GBK: a value whose
+// last byte takes the author's backslash is refused, and the text after it never runs as SQL.
+TEST_P(MariaDbTest, ASessionThatCannotBeAskedIsReadAsUnknown)
+{
+    auto [c, component] = openDataSource("zvunasked", {{"OPTION", "0"}});
+    ASSERT_TRUE(c);
+    for (const auto& [name, value] : {std::pair{"v", "\xe4\xb8\xad"},
+                                      std::pair{"k", "') as x, (select count(*) from zvbatch.canary) as canary -- "}})
+        component->add("SQLParameters", {{"variable", name}, {"defaultValue", value}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    for (const char* executed : {"set character set gbk", "set sql_select_limit = 0"})
+        ASSERT_EQ(sql->Execute(Bstr(executed)), S_OK) << takeError().description;
+    sql->put_SQLStatment(Bstr("select hex('{v}\\\\') as x, '{k}' as y"));
+    EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+    const std::string why = takeError().description;
+    EXPECT_NE(why.find("\"v\" parameter"), std::string::npos) << why;
+    // (The limit hides the rows, not the columns the server would have answered.)
+    const std::vector<std::string> columns = fieldNames(sql.get());
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "canary"), 0) << columns.size() << " columns";
+}
+
 // Hostile values from a seeded generator: statement templates (a value in single- and
 // double-quoted text, followed by a backslash or a quote, in backticks, comments and executable
 // comments, in one statement or a batch) × values (ASCII, a lead byte followed by every byte
