@@ -418,6 +418,7 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
         {"'{v}'''", [](const std::string& v, const std::string&) { return v + "'"; }},
         {"\"{v}\\\\\", \"{c}\"", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
         {"'{v}\\\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"'{v}{e}\\\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
         {"'x' /* {v} */", [](const std::string&, const std::string&) { return std::string("x"); }},
         {"'x' -- {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
         {"'x' # {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
@@ -427,6 +428,7 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
     };
     t.canaries = {
         ", (select x from zvbatch.canary)) -- ",
+        ", (select x from zvbatch.canary))) -- ",  // ends the batch's insert too
         "'), ('canary', (select x from zvbatch.canary)) -- ",
         "\"), (\"canary\", (select x from zvbatch.canary)) -- ",
         "` as y, (select x from zvbatch.canary) as `z",
