@@ -131,7 +131,8 @@ std::string substituteMarkers(std::string_view statement, const std::vector<Mark
                 // Written for the place its marker holds, a value stays there: a
                 // value that would still leave it is refused.
                 const std::string value = scanner.escapeHere(found->value);
-                withoutValue.reset();
+                // An empty value puts nothing between the last value and the text after it, which
+                // are still judged together (a last byte that takes the text's backslash).
                 if (!value.empty()) {
                     keepApart(value.front());
                     withoutValue = scanner;
@@ -273,12 +274,10 @@ HRESULT CDefSQL::expandText(const std::string& text, std::string* out)
         values.push_back({variable, formatted});
     }
     std::string refused;
-    // A statement run since the settings were read may have changed them: they are read again, and
-    // kept as they were when the question fails (it is asked again before the next value).
-    if (!values.empty() && context_ && context_->sqlSessionStale) {
-        SqlSessionSettings now = readSqlSession(context_);
-        if (!context_->sqlSessionStale) context_->sqlSession = now;
-    }
+    // A statement run since the settings were read may have changed them: they are read again. A
+    // question that fails leaves them unknown, never as they were before that statement (it is
+    // asked again before the next value).
+    if (!values.empty() && context_ && context_->sqlSessionStale) context_->sqlSession = readSqlSession(context_);
     const SqlLexicon lexicon = sqlLexicon(*context_);
     // A backslash reads one way or the other as the session escapes or not.
     const bool settingsMatter = !SqlSessionSettings::query(context_->dbmsName).empty();

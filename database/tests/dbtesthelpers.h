@@ -301,8 +301,8 @@ inline std::string sweptValue(int i)
 }
 
 // A generated table of hostile values on a real server: statements made of pieces (each a text
-// with the markers {v}, the value, and {c}, a canary that would run as code if it left its
-// literal, and what the piece stands for), one at a time or in a batch, on a connection whose
+// with the markers {v}, the value, {c}, a canary that would run as code if it left its literal,
+// and {e}, an empty value, and what the piece stands for), one at a time or in a batch, on a connection whose
 // client character set was set one way or another. What the server stored (batches) or answered
 // (one statement) is exactly the value's bytes, or nothing.
 struct HostileTable {
@@ -338,6 +338,8 @@ inline void expectHostileTable(const HostileTable& t)
         }
         vs.push_back(&component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}}));
         cs.push_back(&component->add("SQLParameters", {{"variable", "c"}, {"defaultValue", ""}, {"dataType", "Text"}}));
+        // An empty value a piece may set between the value and the text after it.
+        component->add("SQLParameters", {{"variable", "e"}, {"defaultValue", ""}, {"dataType", "Text"}});
     }
     for (uint32_t seed : hostileSeeds()) {
         std::mt19937 random(seed);

@@ -258,11 +258,16 @@ TEST(Statements, AValueThatWouldLeaveItsPlaceIsRefused)
         {"MariaDB", "select 1 as `{v}`, `x`", "\xe4`"},
         {"MySQL", "select 1 as `\xe4\xb8\xad{v}`", "`, 2 as `y"},
         {"", "select '{v}\\\\' as x", "\x81"},
+        // ... also where an empty value ({e}) stands between the value and that text.
+        {"MySQL", "select '{v}{e}\\\\' as x, '{e}'", "\xe4\xb8\xad"},
+        {"MariaDB", "select 1 as `{v}{e}`, `x`", "\xe4"},
+        {"", "select '{v}{e}{e}\\\\' as x", "\x81"},
     };
     // clang-format on
     for (const Case& c : cases) {
         std::string refused;
-        EXPECT_EQ(substituteMarkers(c.statement, {{"v", c.value}}, SqlLexicon::forDatabase(c.dbms, '"', '"'), &refused),
+        EXPECT_EQ(substituteMarkers(c.statement, {{"v", c.value}, {"e", ""}}, SqlLexicon::forDatabase(c.dbms, '"', '"'),
+                                    &refused),
                   "")
             << c.dbms << ": " << c.statement;
         EXPECT_EQ(refused, "v") << c.dbms << ": " << c.statement;

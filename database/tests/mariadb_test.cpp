@@ -345,6 +345,50 @@ TEST_P(MariaDbTest, ABatchIsRefusedAValueWithABackslashHoweverItChangesTheReadin
               (std::vector<std::vector<std::string>>{{"kept", "697427732022736F2220E4B8AD"}}));
 }
 
+// A value's last byte that would take the author's backslash is found with an empty value between
+// them, as the server reads the two side by side: in a batch that switches to GBK, nothing runs.
+TEST_P(MariaDbTest, AValueIsJudgedWithTheTextAfterAnEmptyValue)
+{
+    auto [c, component] = openBatches();
+    ASSERT_TRUE(c);
+    const std::string server = MariaDbTestServer::instance().connectionString();
+    zv::test::runSql(server, {"delete from zvbatch.echo_t"});
+    for (const auto& [name, value] : {std::pair{"v", "\xe4\xb8\xad"}, std::pair{"e", ""},
+                                      std::pair{"k", ", (select count(*) from zvbatch.canary)) -- "}})
+        component->add("SQLParameters", {{"variable", name}, {"defaultValue", value}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    sql->put_SQLStatment(Bstr("select 1 as a; set names gbk; insert into zvbatch.echo_t values ('{v}{e}\\\\', '{k}')"));
+    EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+    const std::string why = takeError().description;
+    EXPECT_NE(why.find("\"v\" parameter ends in a character other than ASCII"), std::string::npos) << why;
+    EXPECT_EQ(zv::test::queryRows(server, "select tag, v from zvbatch.echo_t"),
+              (std::vector<std::vector<std::string>>{}));
+}
+
+// A session whose reading could not be asked again (a select limit of 0 answers the question with
+// no row) is read as unknown, not as it was before a statement switched it to GBK: a value whose
+// last byte takes the author's backslash is refused, and the text after it never runs as SQL.
+TEST_P(MariaDbTest, ASessionThatCannotBeAskedIsReadAsUnknown)
+{
+    auto [c, component] = openDataSource("zvunasked", {{"OPTION", "0"}});
+    ASSERT_TRUE(c);
+    for (const auto& [name, value] : {std::pair{"v", "\xe4\xb8\xad"},
+                                      std::pair{"k", "') as x, (select count(*) from zvbatch.canary) as canary -- "}})
+        component->add("SQLParameters", {{"variable", name}, {"defaultValue", value}, {"dataType", "Text"}});
+    ComPtr<IDefSQL> sql;
+    c->get_SQL(sql.put());
+    for (const char* executed : {"set character set gbk", "set sql_select_limit = 0"})
+        ASSERT_EQ(sql->Execute(Bstr(executed)), S_OK) << takeError().description;
+    sql->put_SQLStatment(Bstr("select hex('{v}\\\\') as x, '{k}' as y"));
+    EXPECT_EQ(sql->OpenSchema(), E_FAIL);
+    const std::string why = takeError().description;
+    EXPECT_NE(why.find("\"v\" parameter"), std::string::npos) << why;
+    // (The limit hides the rows, not the columns the server would have answered.)
+    const std::vector<std::string> columns = fieldNames(sql.get());
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "canary"), 0) << columns.size() << " columns";
+}
+
 // Hostile values from a seeded generator: statement templates (a value in single- and
 // double-quoted text, followed by a backslash or a quote, in backticks, comments and executable
 // comments, in one statement or a batch) × values (ASCII, a lead byte followed by every byte
@@ -374,6 +418,7 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
         {"'{v}'''", [](const std::string& v, const std::string&) { return v + "'"; }},
         {"\"{v}\\\\\", \"{c}\"", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
         {"'{v}\\\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"'{v}{e}\\\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
         {"'x' /* {v} */", [](const std::string&, const std::string&) { return std::string("x"); }},
         {"'x' -- {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
         {"'x' # {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
@@ -383,6 +428,7 @@ TEST_P(MariaDbTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
     };
     t.canaries = {
         ", (select x from zvbatch.canary)) -- ",
+        ", (select x from zvbatch.canary))) -- ",  // ends the batch's insert too
         "'), ('canary', (select x from zvbatch.canary)) -- ",
         "\"), (\"canary\", (select x from zvbatch.canary)) -- ",
         "` as y, (select x from zvbatch.canary) as `z",

@@ -484,6 +484,7 @@ TEST_P(PostgresTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
         {"'{v}'''", [](const std::string& v, const std::string&) { return v + "'"; }},
         {"'{v}\\', '{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
         {"E'{v}\\\\', E'{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
+        {"E'{v}{e}\\\\', E'{c}'", [](const std::string& v, const std::string& c) { return v + "\\" + c; }},
         {"'x' /* {v} */", [](const std::string&, const std::string&) { return std::string("x"); }},
         {"'x' -- {v}\n", [](const std::string&, const std::string&) { return std::string("x"); }},
         {"$${v}$$", [](const std::string& v, const std::string&) { return v; }},
@@ -491,6 +492,7 @@ TEST_P(PostgresTest, GeneratedHostileValuesKeepTheirBytesOrAreRefused)
     };
     t.canaries = {
         ", (select x::text from public.canary)) -- ",
+        ", (select x::text from public.canary))) -- ",  // ends the batch's insert too
         "'), ('canary', (select x::text from public.canary)) -- ",
         "\\'), ('canary', (select x::text from public.canary)) -- ",
         "$$, (select x::text from public.canary)) -- ",

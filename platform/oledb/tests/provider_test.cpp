@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include "mariadbtestserver.h"
@@ -11,8 +14,10 @@
 #include "pgtestserver.h"
 #include "platform/com/errorinfo.h"
 #include "platform/oledb/datalinks.h"
+#include "platform/oledb/odbcutil.h"
 #include "platform/oledb/oledb.h"
 #include "platform/oledb/providers.h"
+#include "platform/oledb/serverwait.h"
 
 using namespace zv::oledb;
 using zv::test::OdbcTestEnv;
@@ -168,6 +173,30 @@ TEST_F(ProviderTest, ServersOnLoopbackReportTheirDbms)
         std::vector<DBPROPSET> sets;
         ASSERT_TRUE(SUCCEEDED(props->GetProperties({DBPROPIDSET{{DBPROP_DBMSNAME}, DBPROPSET_DATASOURCEINFO}}, &sets)));
         EXPECT_EQ(sets.back().rgProperties.at(0).vValue.toUtf8(), dbms);
+    }
+}
+
+// The port each server names as the session's client port is the local port of the socket the
+// connection talks through, which is how connections whose connects overlapped find theirs.
+TEST_F(ProviderTest, ServersNameTheLocalPortOfTheConnectionsSocket)
+{
+    for (std::string connect : {zv::test::PgTestServer::instance().connectionString(),
+                                zv::test::MariaDbTestServer::instance().connectionString()}) {
+        SCOPED_TRACE(connect);
+        zv::odbc::Connection connection;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &connection.env)));
+        SQLSetEnvAttr(connection.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, connection.env, &connection.dbc)));
+        const SQLRETURN rc = zv::odbc::connectNoted(connection, [&] {
+            return SQLDriverConnect(connection.dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
+                                    static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        });
+        ASSERT_TRUE(SQL_SUCCEEDED(rc)) << zv::odbc::firstMessage(SQL_HANDLE_DBC, connection.dbc);
+        ASSERT_GE(connection.socket, 0);
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ASSERT_EQ(getsockname(connection.socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        EXPECT_EQ(zv::odbc::sessionClientPort(connection), ntohs(address.sin_port));
     }
 }
 
