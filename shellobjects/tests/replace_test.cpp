@@ -509,6 +509,55 @@ TEST(ReplaceLikeCp, ANameAsLongAsANameMayBeIsWritten)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// In a folder others may write, a file or link another user put at the name a replacement stages
+// its new file under is never written into nor renamed over the file: the file stays this user's,
+// that user's file gets none of its bytes, and the save is not refused for it.
+TEST(ReplaceLikeCp, AFileOfAnotherUserAtTheStagedNameIsPassedOver)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user's needs the superuser to make";
+    TempDir dir;
+    const fs::path folder = dir / "shared";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 01777);
+    const fs::path theirs = dir.write("shared/theirs", "planted");
+    ::chown(theirs.c_str(), kNobody, kNobody);
+    ::chmod(theirs.c_str(), 0666);
+    enum class Put { File, LinkToTheirs, LinkToNothing };
+    for (const Writer w : {Writer::Replace, Writer::SaveXml}) {
+        for (const Put put : {Put::File, Put::LinkToTheirs, Put::LinkToNothing}) {
+            for (const bool exists : {true, false}) {
+                const std::string what = std::string(nameOf(w)) + ", put " + std::to_string(int(put)) +
+                                         (exists ? ", over a file" : ", a new file");
+                const fs::path file = folder / "settings.xml";
+                const fs::path staged = file.string() + ".tmp." + std::to_string(::getpid());
+                fs::remove(file);
+                fs::remove(staged);
+                if (exists) dir.write("shared/settings.xml", "old");
+                if (put == Put::File) {
+                    std::ofstream(staged, std::ios::binary) << "planted";
+                    ::chmod(staged.c_str(), 0666);
+                } else {
+                    fs::create_symlink(put == Put::LinkToTheirs ? theirs : folder / "nowhere", staged);
+                }
+                ::lchown(staged.c_str(), kNobody, kNobody);
+                EXPECT_EQ(write(w, file, "new", {}), "ok") << what;
+                struct stat st {};
+                ASSERT_EQ(::lstat(file.c_str(), &st), 0) << what;
+                EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
+                EXPECT_EQ(st.st_uid, 0u) << what;
+                EXPECT_EQ(readFile(file), "new") << what;
+                EXPECT_EQ(readFile(theirs), "planted") << what;
+                EXPECT_FALSE(fs::exists(folder / "nowhere")) << what;
+                if (put == Put::File) EXPECT_EQ(readFile(staged), "planted") << what;
+                // Nothing of the replacement's own stays beside it.
+                size_t names = 0;
+                for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++names;
+                EXPECT_EQ(names, 3u) << what;
+            }
+        }
+    }
+}
+
 // What a copy stages in a folder, or a killed copy left there, is none of the folder's files.
 TEST(ReplaceLikeCp, ACopysNamesAreNoFilesOfTheFolder)
 {
