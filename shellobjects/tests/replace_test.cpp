@@ -400,6 +400,13 @@ void differential(const fs::path& disk, bool attributes)
             const std::string failures = differentialRow(random, rowDisk, root, attributes, noLinks, row);
             EXPECT_EQ(failures, "") << "seed " << seed << ", row " << row;
         }
+        // A seed's trees go once it is checked, so that any number of seeds fits a small disk.
+        const fs::path seedDisk = disk / ("seed" + std::to_string(seed));
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(seedDisk, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_directory() && !it->is_symlink()) ::chmod(it->path().c_str(), 0755);
+        fs::remove_all(seedDisk, ec);
     }
 }
 
