@@ -605,6 +605,9 @@ TEST(ReplaceLikeCp, EveryErrorTheSystemReportsIsSaid)
         {"stream, the disk fails a write", true, SYS_write, EIO, "Input/output error. Nothing was written."},
         {"stream, the close reports a full disk", true, SYS_close, ENOSPC,
          "No space left on device. What was written may not be stored."},
+        // A file system gone from under the file (a FUSE one whose program ended) is said in its words.
+        {"ScriptFile, the file system is gone", false, SYS_write, ENOTCONN,
+         "Transport endpoint is not connected. Nothing was written."},
     };
     for (const Case& c : cases) {
         const std::string said = inChild(false, [&] {
