@@ -524,7 +524,8 @@ TEST(ReplaceLikeCp, RandomWritesOnANearlyFullExt2WithAnotherProgramAppending)
 {
     // A write that fails although its room was proven (the other program took the room meanwhile) is
     // taken back by a look at the file's end and a cut, two calls: a byte appended between them is cut
-    // with it. Rows lose such a byte about once in a few thousand, so this runs where asked.
+    // with it. That is rare (once in some tens of thousands of rows here), but no fixed seed can keep
+    // it out, so this runs where asked.
     if (!std::getenv("ZV_REPLACE_UNDER_LOAD"))
         GTEST_SKIP() << "set ZV_REPLACE_UNDER_LOAD=1 (with ZV_REPLACE_SEEDS=n for more seeds) to run it";
     TempDir dir;
@@ -594,14 +595,15 @@ TEST(ReplaceLikeCp, RandomWritesOnANearlyFullExt2WithAnotherProgramAppending)
                     << what << ": " << layoutAfter(now, text) << ", " << appended << " appended";
             } else if (said.find(" stays") != std::string::npos) {
                 // Part of the new bytes stays after the old ones, as the other program's came after it: of an
-                // append its first part, of a replacement part of what it claimed past the old length.
-                const size_t from = append ? 0 : old.size();
-                EXPECT_TRUE(mine.size() > old.size() && mine.starts_with(old) && from < text.size() &&
-                            text.compare(from, mine.size() - old.size(), mine, old.size()) == 0 &&
-                            mine.size() - old.size() < text.size() - from + (append ? 0 : 1))
-                    << what << ": " << said << ": " << layoutAfter(now, old)
-                    << ", the new bytes that stay are the text's from "
-                    << (mine.size() > old.size() ? text.find(mine.substr(old.size(), 40)) : 0);
+                // append its first part; of a replacement part of what it claimed past the file's length as it
+                // found it, the other program's bytes by then among the old ones.
+                const size_t stays = mine.size() - std::min(mine.size(), old.size());
+                bool found = false;
+                for (size_t from = append ? 0 : old.size(); !found && stays > 0 && from + stays <= text.size();
+                     from = append ? text.size() : from + 1)
+                    found = text.compare(from, stays, mine, old.size()) == 0;
+                EXPECT_TRUE(mine.starts_with(old) && found && stays < text.size())
+                    << what << ": " << said << ": " << layoutAfter(now, old);
                 EXPECT_EQ(as, appended) << what << ": the other program's bytes";
             } else {
                 EXPECT_EQ(layoutAfter(now, old),
