@@ -148,7 +148,7 @@ std::optional<std::string> encodeFileText(std::u16string_view text, FileTextEnco
     return out;
 }
 
-std::string_view systemErrorText(int err)
+std::string systemErrorText(int err)
 {
     switch (err) {
     case ENOSPC: return "No space left on device.";
@@ -166,7 +166,11 @@ std::string_view systemErrorText(int err)
     case ESTALE: return "Stale file handle.";
     case EINTR: return "Interrupted system call.";
     case ENOTSUP: return "Operation not supported.";
-    default: return "The system reported an error.";
+    default: {
+        // Any other error in the system's own words, in English whatever the locale.
+        const char* said = ::strerrordesc_np(err);
+        return said ? std::string(said) + "." : "The system reported an error.";
+    }
     }
 }
 

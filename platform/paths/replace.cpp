@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -434,19 +436,26 @@ struct timespec laterThan(const struct stat* old)
 int renameOver(const std::string& target, std::string_view bytes, const struct stat* old, mode_t newMode, bool* kept)
 {
     *kept = true;
-    // "<name>.tmp.<pid>", which a writer that died left for the next to remove; a name too long for
-    // that is cut short and made unique, so that a file whose name is as long as a name may be is written.
+    // "<name>.tmp.<pid>", which a writer that died left for the next to remove. The new file is always
+    // one this call made: a name already taken (a leftover, or a file or link another user put there in
+    // a folder others may write, to be written into and renamed over target as theirs) is passed over for
+    // "<name>.tmp.<pid>.<n><random>". A name too long for that is cut short, so that a file whose name is
+    // as long as a name may be is written.
     const std::string suffix = ".tmp." + std::to_string(::getpid());
     const size_t slash = target.rfind('/'), nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string tmp = target + suffix;
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
-    if (target.size() - nameStart + suffix.size() > NAME_MAX) {
-        static std::atomic<unsigned> next{0};
-        const std::string unique = suffix + "." + std::to_string(next++);
-        tmp = target.substr(0, nameStart + NAME_MAX - unique.size()) + unique;
-        flags |= O_EXCL;
-    }
+    const auto tempName = [&](const std::string& end) {
+        return target.substr(0, std::min(target.size(), nameStart + NAME_MAX - end.size())) + end;
+    };
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    std::string tmp = tempName(suffix);
     Fd f{::open(tmp.c_str(), flags, old ? 0600 : newMode)};
+    static std::atomic<unsigned> next{0};
+    for (int tries = 0; f.fd < 0 && errno == EEXIST && tries < 16; ++tries) {
+        char drawn[16];
+        std::snprintf(drawn, sizeof drawn, "%08x", static_cast<unsigned>(std::random_device{}()));
+        tmp = tempName(suffix + "." + std::to_string(next++) + drawn);
+        f.fd = ::open(tmp.c_str(), flags, old ? 0600 : newMode);
+    }
     if (f.fd < 0) return errno;
     int err = writeAll(f.fd, bytes);
     if (!err && old) {

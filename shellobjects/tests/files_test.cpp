@@ -1476,6 +1476,7 @@ TEST(ObjectsInScripts, EveryWriterOnEveryEncoding)
     EXPECT_EQ(readFile(twice), "d\xE9j\xE0");
 }
 
+using zv::test::Ext2Image;
 using zv::test::SmallFileSystem;
 
 // A full disk refuses what does not fit and leaves every file as it was, saying so: a text
@@ -1579,59 +1580,6 @@ TEST(ObjectsInScripts, AFullDiskLeavesEveryFileAsItWas)
     EXPECT_EQ(readFile(dir / "small/two/b.txt"), "linked");
     EXPECT_EQ(freeBlocks(), before);
 }
-
-// The first of the programs found, or "" when none is there.
-std::string programAt(std::initializer_list<const char*> paths)
-{
-    for (const char* p : paths)
-        if (::access(p, X_OK) == 0) return p;
-    return "";
-}
-
-// A small ext2 file system (no room reserved for the superuser, and none reserved ahead for a
-// file: ext2 cannot) in an image file, loop-mounted in a folder for the test's time; unmounted
-// however the test ends.
-class Ext2Image {
-public:
-    // reserved: the percent of the blocks kept for the superuser.
-    Ext2Image(const fs::path& image, const fs::path& at, const char* reserved = "0") : at_(at)
-    {
-        const std::string mkfs = programAt({"/usr/sbin/mkfs.ext2", "/sbin/mkfs.ext2"});
-        const std::string mount = programAt({"/usr/bin/mount", "/bin/mount"});
-        if (::geteuid() != 0) {
-            why_ = "an ext2 image can be mounted by the superuser only";
-            return;
-        }
-        if (mkfs.empty() || mount.empty()) {
-            why_ = "mkfs.ext2 (e2fsprogs) or mount is missing: run scripts/setup";
-            return;
-        }
-        fs::create_directories(at);
-        std::ofstream(image, std::ios::binary).close();
-        fs::resize_file(image, 1 << 20);
-        const zv::test::RunResult made = zv::test::runProgram({mkfs, "-q", "-F", "-m", reserved, image.string()});
-        if (made.exitCode != 0) {
-            why_ = "mkfs.ext2 failed: " + made.output;
-            return;
-        }
-        const zv::test::RunResult mounted =
-            zv::test::runProgram({mount, "-t", "ext2", "-o", "loop,nosuid,nodev", image.string(), at.string()});
-        mounted_ = mounted.exitCode == 0;
-        if (!mounted_) why_ = "loop mounting is not allowed here: " + mounted.output;
-    }
-    ~Ext2Image()
-    {
-        // Its loop device goes with the last use of the file system.
-        if (mounted_ && ::umount2(at_.c_str(), 0) != 0) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-    std::string why_;
-};
 
 // Fills the file system that holds folder, as far as it goes, with one file.
 void fillDisk(const fs::path& folder)

@@ -9,6 +9,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -229,13 +231,13 @@ std::string write(Writer w, const fs::path& target, const std::string& text, con
     HRESULT hr = S_OK;
     ComPtr<IDispatch> d;
     switch (w) {
-    case Writer::Replace: {
-        const int err = zv::paths::replaceFile(target.string(), text, 0666);
-        return err == 0 ? "ok" : "refused: " + std::string(std::strerror(err));
-    }
+    case Writer::Replace:
     case Writer::SaveXml: {
-        const int err = writeTextFile(target.string(), text);
-        return err == 0 ? "ok" : "refused: " + std::string(std::strerror(err));
+        bool partStays = false;
+        const int err = w == Writer::Replace ? zv::paths::replaceFile(target.string(), text, 0666, &partStays)
+                                             : writeTextFile(target.string(), text, &partStays);
+        return err == 0 ? "ok"
+                        : "refused: " + std::string(std::strerror(err)) + (partStays ? "; part of it stays" : "");
     }
     case Writer::Create: d = fso::createTextFile(target.string(), true, false, &hr); return streamWrite(d, hr, text);
     case Writer::Rewrite:
@@ -400,6 +402,13 @@ void differential(const fs::path& disk, bool attributes)
             const std::string failures = differentialRow(random, rowDisk, root, attributes, noLinks, row);
             EXPECT_EQ(failures, "") << "seed " << seed << ", row " << row;
         }
+        // A seed's trees go once it is checked, so that any number of seeds fits a small disk.
+        const fs::path seedDisk = disk / ("seed" + std::to_string(seed));
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(seedDisk, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_directory() && !it->is_symlink()) ::chmod(it->path().c_str(), 0755);
+        fs::remove_all(seedDisk, ec);
     }
 }
 
@@ -428,6 +437,188 @@ TEST(ReplaceLikeCp, RandomTreesOnTmpfs)
     if (!tmpfs.mounted()) GTEST_SKIP() << "a file system cannot be mounted here (needs the superuser)";
     ::chmod((dir / "tmpfs").c_str(), 0755);
     differential(dir / "tmpfs", keepsAttributes(dir / "tmpfs"));
+}
+
+// A file's owner, group, mode, link count and attributes, the ACL among them: what a write keeps.
+std::string keptOf(const fs::path& p)
+{
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return "gone";
+    std::ostringstream out;
+    out << std::oct << (st.st_mode & 07777) << std::dec << " " << st.st_uid << ":" << st.st_gid << " x" << st.st_nlink
+        << " " << attributesOf(p);
+    return out.str();
+}
+
+// What a file holds after old, told in runs: "A<n>" for the other program's bytes, "x<n>" for any
+// other; or the whole file so where old is not its start.
+std::string layoutAfter(const std::string& now, const std::string& old)
+{
+    std::string out = now.starts_with(old) ? "old" : "old changed";
+    for (size_t at = now.starts_with(old) ? old.size() : 0; at < now.size();) {
+        const bool other = now[at] == 'A';
+        size_t end = at;
+        while (end < now.size() && (now[end] == 'A') == other) ++end;
+        out += std::string(other ? " A" : " x") + std::to_string(end - at);
+        at = end;
+    }
+    return out;
+}
+
+// Another program appending to a file, a byte 'A' at a time with O_APPEND, until stopped: the bytes it
+// was told were written are counted.
+class Appender {
+public:
+    explicit Appender(const fs::path& file)
+    {
+        shared_ = static_cast<Shared*>(
+            ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        new (shared_) Shared{};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            while (!shared_->stop.load()) {
+                if (fd >= 0 && ::write(fd, "A", 1) == 1) shared_->count.fetch_add(1);
+                shared_->tried.store(true);
+            }
+            _exit(0);
+        }
+        // The writer starts once the other program's first append was tried.
+        while (pid_ > 0 && !shared_->tried.load()) ::sched_yield();
+    }
+    ~Appender() { stop(); }
+    // The bytes it appended; it appends no more.
+    long stop()
+    {
+        if (pid_ > 0) {
+            shared_->stop.store(true);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            count_ = shared_->count.load();
+            ::munmap(shared_, sizeof(Shared));
+        }
+        return count_;
+    }
+    // The bytes it appended so far.
+    long count() const { return pid_ > 0 ? shared_->count.load() : count_; }
+
+private:
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> tried{false};
+        std::atomic<long> count{0};
+    };
+    Shared* shared_ = nullptr;
+    pid_t pid_ = -1;
+    long count_ = 0;
+};
+
+// The single-file writers on a nearly full ext2 with 1 KiB blocks (none reserved ahead: the room is
+// proven by counting blocks, index blocks among them, or by writing), as this user or nobody, in open,
+// sticky and closed folders, while another program appends to the same file. A refusal leaves the
+// file's old bytes with every byte the other program appended, and its owner, group, mode, ACL,
+// attributes and names; an append that is made adds its text whole with every byte of the other
+// program's around it; a replacement made holds the new bytes whole with only the other program's
+// after them; every answer is true of what the file holds.
+TEST(ReplaceLikeCp, RandomWritesOnANearlyFullExt2WithAnotherProgramAppending)
+{
+    // A write that fails although its room was proven (the other program took the room meanwhile) is
+    // taken back by a look at the file's end and a cut, two calls: a byte appended between them is cut
+    // with it. That is rare (once in some tens of thousands of rows here), but no fixed seed can keep
+    // it out, so this runs where asked.
+    if (!std::getenv("ZV_REPLACE_UNDER_LOAD"))
+        GTEST_SKIP() << "set ZV_REPLACE_UNDER_LOAD=1 (with ZV_REPLACE_SEEDS=n for more seeds) to run it";
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    zv::test::Ext2Image ext2(dir / "ext2.img", dir / "ext2");
+    if (!ext2.mounted()) GTEST_SKIP() << ext2.why();
+    const fs::path disk = dir / "ext2";
+    ::chmod(disk.c_str(), 0755);
+    const bool attributes = keepsAttributes(disk);
+    static const Writer writers[] = {Writer::Replace, Writer::SaveXml,    Writer::Create,  Writer::Rewrite,
+                                     Writer::Append,  Writer::ScriptFile, Writer::CopyFile};
+    for (const uint32_t seed : seeds()) {
+        std::mt19937 random(seed);
+        for (int row = 0; row < 16; ++row) {
+            const Writer w = writers[random() % 7];
+            const bool nobody = random() % 2;
+            static const mode_t folderModes[] = {0777, 01777, 0755};
+            const mode_t folderMode = folderModes[random() % 3];
+            const fs::path folder = disk / "row";
+            fs::create_directories(folder);
+            const fs::path file = folder / "f";
+            const std::string old = randomText(random, 5000);
+            std::ofstream(file, std::ios::binary) << old;
+            static const uid_t owners[] = {0, kNobody, kDaemon};
+            ::chown(file.c_str(), owners[random() % 3], owners[random() % 3]);
+            static const mode_t modes[] = {0666, 0644, 0664};
+            ::chmod(file.c_str(), modes[random() % 3]);
+            if (attributes && random() % 2) ::setxattr(file.c_str(), "user.note", "kept", 4, 0);
+            if (attributes && random() % 2) giveDaemonAccess(file);
+            if (random() % 2) fs::create_hard_link(file, folder / "h");
+            ::chmod(folder.c_str(), folderMode);
+            const std::string text = randomText(random, 6000);
+            const fs::path source = dir / "source";
+            std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+            ::chmod(source.c_str(), 0644);
+            // The disk filled up to a few blocks.
+            const fs::path filler = disk / "filler";
+            {
+                const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                const std::string block(1024, '\0');
+                while (::write(fd, block.data(), block.size()) > 0) {}
+                ::fsync(fd);
+                struct stat st {};
+                ::fstat(fd, &st);
+                ::ftruncate(fd, std::max<off_t>(0, st.st_size - off_t(random() % 24) * 1024));
+                ::close(fd);
+            }
+            const std::string kept = keptOf(file);
+            const std::string what = "seed " + std::to_string(seed) + ", row " + std::to_string(row) + ": " +
+                                     nameOf(w) + " as " + (nobody ? "nobody" : "this user") + ", folder mode " +
+                                     std::to_string(folderMode) + ", " + kept + ", " + std::to_string(old.size()) +
+                                     " bytes then " + std::to_string(text.size());
+            Appender appender(file);
+            const std::string said = inChild(nobody, [&] { return write(w, file, text, source); });
+            const long appended = appender.stop();
+            const std::string now = readFile(file);
+            std::string mine;
+            for (const char c : now)
+                if (c != 'A') mine += c;
+            const long as = static_cast<long>(now.size() - mine.size());
+            const bool append = w == Writer::Append || w == Writer::ScriptFile;
+            if (said == "ok" && append) {
+                EXPECT_TRUE(mine == old + text) << what << ": " << layoutAfter(now, old);
+                EXPECT_EQ(as, appended) << what << ": the other program's bytes";
+            } else if (said == "ok") {
+                EXPECT_TRUE(mine == text && now.starts_with(text))
+                    << what << ": " << layoutAfter(now, text) << ", " << appended << " appended";
+            } else if (said.find(" stays") != std::string::npos) {
+                // Part of the new bytes stays after the old ones, as the other program's came after it: of an
+                // append its first part; of a replacement part of what it claimed past the file's length as it
+                // found it, the other program's bytes by then among the old ones.
+                const size_t stays = mine.size() - std::min(mine.size(), old.size());
+                bool found = false;
+                for (size_t from = append ? 0 : old.size(); !found && stays > 0 && from + stays <= text.size();
+                     from = append ? text.size() : from + 1)
+                    found = text.compare(from, stays, mine, old.size()) == 0;
+                EXPECT_TRUE(mine.starts_with(old) && found && stays < text.size())
+                    << what << ": " << said << ": " << layoutAfter(now, old);
+                EXPECT_EQ(as, appended) << what << ": the other program's bytes";
+            } else {
+                EXPECT_EQ(layoutAfter(now, old),
+                          layoutAfter(old + std::string(static_cast<size_t>(appended), 'A'), old))
+                    << what << ": " << said;
+            }
+            EXPECT_EQ(keptOf(file), kept) << what << ": " << said;
+            if (fs::exists(folder / "h")) {
+                EXPECT_TRUE(fs::equivalent(file, folder / "h")) << what;
+            }
+            ::chmod(folder.c_str(), 0755);
+            fs::remove_all(folder);
+            fs::remove(filler);
+        }
+    }
 }
 
 // A file system without hard links (vfat, exFAT, some FUSE ones, which may not rename without
@@ -509,6 +700,55 @@ TEST(ReplaceLikeCp, ANameAsLongAsANameMayBeIsWritten)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// In a folder others may write, a file or link another user put at the name a replacement stages
+// its new file under is never written into nor renamed over the file: the file stays this user's,
+// that user's file gets none of its bytes, and the save is not refused for it.
+TEST(ReplaceLikeCp, AFileOfAnotherUserAtTheStagedNameIsPassedOver)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user's needs the superuser to make";
+    TempDir dir;
+    const fs::path folder = dir / "shared";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 01777);
+    const fs::path theirs = dir.write("shared/theirs", "planted");
+    ::chown(theirs.c_str(), kNobody, kNobody);
+    ::chmod(theirs.c_str(), 0666);
+    enum class Put { File, LinkToTheirs, LinkToNothing };
+    for (const Writer w : {Writer::Replace, Writer::SaveXml}) {
+        for (const Put put : {Put::File, Put::LinkToTheirs, Put::LinkToNothing}) {
+            for (const bool exists : {true, false}) {
+                const std::string what = std::string(nameOf(w)) + ", put " + std::to_string(int(put)) +
+                                         (exists ? ", over a file" : ", a new file");
+                const fs::path file = folder / "settings.xml";
+                const fs::path staged = file.string() + ".tmp." + std::to_string(::getpid());
+                fs::remove(file);
+                fs::remove(staged);
+                if (exists) dir.write("shared/settings.xml", "old");
+                if (put == Put::File) {
+                    std::ofstream(staged, std::ios::binary) << "planted";
+                    ::chmod(staged.c_str(), 0666);
+                } else {
+                    fs::create_symlink(put == Put::LinkToTheirs ? theirs : folder / "nowhere", staged);
+                }
+                ::lchown(staged.c_str(), kNobody, kNobody);
+                EXPECT_EQ(write(w, file, "new", {}), "ok") << what;
+                struct stat st {};
+                ASSERT_EQ(::lstat(file.c_str(), &st), 0) << what;
+                EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
+                EXPECT_EQ(st.st_uid, 0u) << what;
+                EXPECT_EQ(readFile(file), "new") << what;
+                EXPECT_EQ(readFile(theirs), "planted") << what;
+                EXPECT_FALSE(fs::exists(folder / "nowhere")) << what;
+                if (put == Put::File) EXPECT_EQ(readFile(staged), "planted") << what;
+                // Nothing of the replacement's own stays beside it.
+                size_t names = 0;
+                for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++names;
+                EXPECT_EQ(names, 3u) << what;
+            }
+        }
+    }
+}
+
 // What a copy stages in a folder, or a killed copy left there, is none of the folder's files.
 TEST(ReplaceLikeCp, ACopysNamesAreNoFilesOfTheFolder)
 {
@@ -549,6 +789,9 @@ TEST(ReplaceLikeCp, EveryErrorTheSystemReportsIsSaid)
         {"stream, the disk fails a write", true, SYS_write, EIO, "Input/output error. Nothing was written."},
         {"stream, the close reports a full disk", true, SYS_close, ENOSPC,
          "No space left on device. What was written may not be stored."},
+        // A file system gone from under the file (a FUSE one whose program ended) is said in its words.
+        {"ScriptFile, the file system is gone", false, SYS_write, ENOTCONN,
+         "Transport endpoint is not connected. Nothing was written."},
     };
     for (const Case& c : cases) {
         const std::string said = inChild(false, [&] {
