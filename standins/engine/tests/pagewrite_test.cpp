@@ -1172,6 +1172,45 @@ TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
     EXPECT_TRUE(holdsTyped());
 }
 
+// A page whose file name is a few bytes short of the longest a name may be is saved, its files staged under names cut
+// short; a commit stopped or killed at any step of that save leaves, or puts back, every file as it was.
+TEST_F(PageWrites, APageWithANameNearTheLimitIsSavedWholeOrNotAtAll)
+{
+    const std::string base = "Products/" + std::string(246, 'L');  // a 250-byte page file name
+    ComPtr<IZVPage> longPage;
+    auto setUp = [&] {
+        prepare(Obstacle::None);
+        for (const char* ext : {".zvp", ".php"}) {
+            fs::remove(at(base + ext));
+            fs::copy_file(at(std::string("Products/List") + ext), at(base + ext));
+        }
+        longPage = nullptr;
+        ASSERT_EQ(pages->Open(Bstr(at(base + ".zvp").string()), longPage.put()), S_OK) << lastError();
+        Bstr html, code;
+        ASSERT_EQ(longPage->get_Content(0, &html), S_OK);
+        std::string h = str(html);
+        h.insert(h.find("</body>"), kEdit);
+        ASSERT_EQ(longPage->put_Content(0, Bstr(h)), S_OK);
+        ASSERT_EQ(longPage->get_Content(1, &code), S_OK);
+        ASSERT_EQ(longPage->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n")), S_OK);
+    };
+    auto saved = [&] {
+        EXPECT_TRUE(has(read(at(base + ".php")), kMine));
+        EXPECT_TRUE(has(read(at(base + ".zvp")), "EDIT_DESIGN"));
+        for (const auto& [name, bytes] : snapshot(folder()))
+            EXPECT_FALSE(has(name, ".zvnew-") || has(name, ".zvold-") || has(name, ".zvjournal-")) << name;
+    };
+    setUp();
+    ASSERT_EQ(longPage->Save(), S_OK) << lastError();
+    saved();
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    stopAtEveryStep(
+        setUp, [&] { return longPage->Save(); },
+        [&](Ended ended) {
+            if (ended == Ended::Saved) saved();
+        });
+}
+
 // A full disk at the common file, after the page's code file took the connection's new name: the rename is refused
 // with the file named, and no file names the new connection (the page's code file is written back).
 TEST_F(PageWrites, AConnectionRenameStoppedByAFullDiskIsTakenBack)
