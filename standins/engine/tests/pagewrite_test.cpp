@@ -114,11 +114,8 @@ public:
             std::string code = read(at("Products/List.php")) + "// caf\xE9\n";  // Windows-1252
             ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/List.php").string(), code, 0644), 0);
         }
-        Bstr html, code;
-        ASSERT_EQ(list->get_Content(0, &html), S_OK);
-        std::string h = str(html);
-        h.insert(h.find("</body>"), kEdit);
-        ASSERT_EQ(list->put_Content(0, Bstr(h)), S_OK);
+        ASSERT_NO_FATAL_FAILURE(editDesign(list.get()));
+        Bstr code;
         ASSERT_EQ(list->get_Content(1, &code), S_OK);
         typed = str(code) + kMine + (obstacle == Obstacle::Encoding ? " \xC5\x82\xC3\xB3" : "") + "\n";
         ASSERT_EQ(list->put_Content(zvContentHeldCode, Bstr(typed)), S_OK);
@@ -166,6 +163,16 @@ public:
             break;
         }
         }
+    }
+
+    // A design edit in page (kEdit before its body's end), held, not written.
+    static void editDesign(IZVPage* page)
+    {
+        Bstr html;
+        ASSERT_EQ(page->get_Content(0, &html), S_OK);
+        std::string h = str(html);
+        h.insert(h.find("</body>"), kEdit);
+        ASSERT_EQ(page->put_Content(0, Bstr(h)), S_OK);
     }
 
     // Runs one operation against one obstacle and checks how it ends.
@@ -1186,11 +1193,8 @@ TEST_F(PageWrites, APageWithANameNearTheLimitIsSavedWholeOrNotAtAll)
         }
         longPage = nullptr;
         ASSERT_EQ(pages->Open(Bstr(at(base + ".zvp").string()), longPage.put()), S_OK) << lastError();
-        Bstr html, code;
-        ASSERT_EQ(longPage->get_Content(0, &html), S_OK);
-        std::string h = str(html);
-        h.insert(h.find("</body>"), kEdit);
-        ASSERT_EQ(longPage->put_Content(0, Bstr(h)), S_OK);
+        ASSERT_NO_FATAL_FAILURE(editDesign(longPage.get()));
+        Bstr code;
         ASSERT_EQ(longPage->get_Content(1, &code), S_OK);
         ASSERT_EQ(longPage->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n")), S_OK);
     };
