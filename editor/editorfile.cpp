@@ -10,17 +10,12 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/paths/replace.h"
 #include "platform/text/utf.h"
 
 namespace zv::editor {
-
-namespace {
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-}  // namespace
 
 FileText decodeFileText(QByteArray bytes)
 {
@@ -72,7 +67,8 @@ std::optional<FileText> readTextFile(const QString& path, QString* why)
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            *why = QStringLiteral("The file '%1' cannot be read: %2.").arg(path, systemError(errno));
+            *why = QStringLiteral("The file '%1' cannot be read: %2.")
+                       .arg(path, QString::fromStdString(zv::paths::systemErrorWords(errno)));
             return std::nullopt;
         }
         // The file may grow while it is read.
@@ -103,7 +99,8 @@ SaveResult writeTextFile(const QString& path, const QByteArray& bytes, QString* 
                                                std::string_view(bytes.constData(), size_t(bytes.size())), 0666);
         err != 0) {
         if (err == EACCES && exists) return SaveResult::ReadOnly;
-        *why = QStringLiteral("The file '%1' cannot be saved: %2.").arg(path, systemError(err));
+        *why = QStringLiteral("The file '%1' cannot be saved: %2.")
+                   .arg(path, QString::fromStdString(zv::paths::systemErrorWords(err)));
         return SaveResult::Failed;
     }
     return SaveResult::Saved;

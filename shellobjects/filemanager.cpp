@@ -16,6 +16,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/com/outparam.h"
 #include "platform/oledb/odbcinstaller.h"
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
@@ -256,7 +257,7 @@ HRESULT CFileManager::SaveXMLFile(const Bstr& FileName, const Bstr& pVal)
     if (err == EINVAL || err == EISDIR || err == EACCES || err == ENOENT || err == EEXIST || err == EMFILE)
         return failWith(kProgId, openErrorText(err == EINVAL ? EISDIR : err));
     if (err != 0) {
-        std::string text(systemErrorText(err));
+        std::string text(zv::paths::systemErrorText(err));
         if (partStays)
             text += " Part of the text was written and stays, as another program wrote to the file after it.";
         return failWith(kProgId, text);

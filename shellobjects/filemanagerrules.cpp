@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/paths/errors.h"
 #include "platform/paths/replace.h"
 #include "platform/text/text.h"
 #include "textfiles.h"
@@ -61,7 +62,7 @@ std::string openErrorText(int err)
     case EEXIST: return "_O_CREAT and _O_EXCL flags specified, but filename already exists.";
     case EINVAL: return "Invalid oflag or pmode argument.";
     case EMFILE: return "No more file handles available (too many open files).";
-    default: return std::strerror(err);
+    default: return zv::paths::systemErrorText(err);
     }
 }
 

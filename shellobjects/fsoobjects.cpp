@@ -21,6 +21,7 @@
 #include "fsopaths.h"
 #include "platform/com/enumerators.h"
 #include "platform/com/errorinfo.h"
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/paths/replace.h"
 #include "platform/text/utf.h"
@@ -49,7 +50,9 @@ HRESULT errnoFailure(int err, bool folder)
     case ENAMETOOLONG: return fail(kBadFileName);
     case ENOSPC:
     case EDQUOT: return fail(kDiskFull);
-    default: return fail(kInvalidCall);
+    case EINVAL: return fail(kInvalidCall);
+    // An error with no number of its own keeps the invalid call's number, told in the words every writer uses.
+    default: return fail(kInvalidCall, zv::paths::systemErrorText(err));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/paths/errors.h"
 #include "platform/text/utf.h"
 
 namespace zv::shellobjects {
@@ -148,36 +149,10 @@ std::optional<std::string> encodeFileText(std::u16string_view text, FileTextEnco
     return out;
 }
 
-std::string systemErrorText(int err)
-{
-    switch (err) {
-    case ENOSPC: return "No space left on device.";
-    case EDQUOT: return "Disk quota exceeded.";
-    case EFBIG: return "File too large.";
-    case EIO: return "Input/output error.";
-    case EBADF: return "Bad file number.";
-    case EROFS: return "Read-only file system.";
-    case EACCES: return "Permission denied.";
-    case EPERM: return "Operation not permitted.";
-    case ENOENT: return "No such file or directory.";
-    case ENAMETOOLONG: return "File name too long.";
-    case EISDIR: return "Is a directory.";
-    case EINVAL: return "Invalid argument.";
-    case ESTALE: return "Stale file handle.";
-    case EINTR: return "Interrupted system call.";
-    case ENOTSUP: return "Operation not supported.";
-    default: {
-        // Any other error in the system's own words, in English whatever the locale.
-        const char* said = ::strerrordesc_np(err);
-        return said ? std::string(said) + "." : "The system reported an error.";
-    }
-    }
-}
-
 std::string writeFailureText(int err, bool partStays, bool nothingWritten)
 {
     if ((err == ENOSPC || err == EDQUOT) && (nothingWritten || partStays)) return std::string(diskFullText(partStays));
-    std::string text(systemErrorText(err));
+    std::string text(zv::paths::systemErrorText(err));
     if (partStays)
         return text + " Part of the text was written and stays, as another program wrote to the file after it.";
     // A failure told at an fsync or a close comes after the bytes were handed over.

@@ -88,10 +88,6 @@ inline constexpr std::string_view kEncodingUnreadable =
 inline constexpr std::string_view kEncodingForeign =
     "The file's text is in UTF-16 big-endian or UTF-32, as its byte-order mark says; text is not written in "
     "that encoding here. Nothing was written.";
-// The words every writer here gives for an error the system reports (at a write, an fsync or a
-// close): "No space left on device.", "File too large.", "Input/output error.", ..., in English
-// whatever the locale.
-std::string systemErrorText(int err);
 // What a page is told when a write it asked for failed with err: the disk-full texts above for
 // ENOSPC and EDQUOT, else the system's words, and then whether part of it stays or none of it
 // does (nothingWritten: the failure came before a byte was left in the file).

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "localtree.h"
+#include "platform/paths/errors.h"
 #include "platform/text/text.h"
 #include "platform/ui/messagebox.h"
 
@@ -157,7 +158,7 @@ bool UploadWorker::sendFile(const std::string& localPath, const std::string& rem
         // The local file first: a file we cannot read must not empty its copy on the server.
         int fd = ::open(localPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            localError(localPath, std::strerror(errno));
+            localError(localPath, zv::paths::systemErrorWords(errno));
             return false;
         }
         struct stat st;
@@ -175,7 +176,7 @@ bool UploadWorker::sendFile(const std::string& localPath, const std::string& rem
         ::close(fd);
         if (r.ok) return true;
         if (r.localErrno != 0) {
-            localError(localPath, std::strerror(r.localErrno));
+            localError(localPath, zv::paths::systemErrorWords(r.localErrno));
             return false;
         }
         if (r.cancelled || cancel_.isSet()) return false;

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +96,40 @@ TEST(SaveTest, ASaveKeepsTheFileItWritesInto)
         EXPECT_TRUE(fs::is_symlink(folder / "Link.php")) << c.folder;
         EXPECT_TRUE(fs::equivalent(folder / "About.php", folder / "Second.php")) << c.folder;
     }
+}
+
+// A save's error is told in the words every writer here uses, whatever language the system speaks:
+// under a German locale, a save into a missing folder still says "No such file or directory".
+TEST(SaveTest, ASaveFailureReadsTheSameInEveryLocale)
+{
+    namespace fs = std::filesystem;
+    zv::test::TempDir dir;
+    const std::string locales = (dir / "locales").string();
+    fs::create_directories(locales);
+    const std::string make = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no German locale can be made here";
+    const fs::path told = dir / "told.txt";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("LOCPATH", locales.c_str(), 1);
+        ::setenv("LANGUAGE", "de", 1);
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) _exit(77);
+        // Without the system's German messages the locale shows nothing.
+        if (std::string_view(std::strerror(ENOENT)) == "No such file or directory") _exit(77);
+        QString why;
+        const QString path = QString::fromStdString((dir / "missing" / "About.php").string());
+        if (writeTextFile(path, "new text\n", &why) != SaveResult::Failed) _exit(1);
+        std::ofstream(told) << why.toStdString();
+        _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the system has no German messages";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the save was not refused";
+    EXPECT_EQ(zv::test::readFile(told), "The file '" + (dir / "missing" / "About.php").string() +
+                                            "' cannot be saved: No such file or directory.");
 }
 
 TEST(RulesTest, ScrollGutterAndGoTo)

@@ -20,6 +20,7 @@
 #include "platform/com/localclient.h"
 #include "platform/com/localstub.h"
 #include "platform/com/localwire.h"
+#include "platform/paths/errors.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +83,7 @@ ssize_t sendSome(int fd, const char* data, size_t size)
 QString systemError(const QString& what, const fs::path& path)
 {
     return QStringLiteral("%1 %2: %3")
-        .arg(what, QString::fromStdString(path.string()), QString::fromLocal8Bit(std::strerror(errno)));
+        .arg(what, QString::fromStdString(path.string()), QString::fromStdString(zv::paths::systemErrorWords(errno)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +140,39 @@ int scratchBeside(int fd)
     return scratch;
 }
 
+// The blocks this user may take on the file system that holds fd, as far as it tells them for
+// certain; nullopt where in doubt. Another user may take those not kept for the superuser
+// (f_bavail). The superuser may take the free ones (f_bfree) less what the file system keeps back
+// even from the superuser: ext4 holds some clusters for its own use (told in sysfs) and counts them
+// as free; a file system of that family whose held clusters are not told, and any other whose
+// count may include blocks kept back, leaves it in doubt.
+std::optional<fsblkcnt_t> blocksMine(int fd, const struct statvfs& vfs)
+{
+    if (::geteuid() != 0) return vfs.f_bavail;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return std::nullopt;
+    if (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC) return vfs.f_bfree;  // nothing kept back
+    struct stat st {};
+    if (fs.f_type != EXT4_SUPER_MAGIC || ::fstat(fd, &st) != 0) return std::nullopt;
+    // The file system's name in sysfs is its device's kernel name.
+    char device[PATH_MAX];
+    const std::string link =
+        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    const ssize_t n = ::readlink(link.c_str(), device, sizeof device - 1);
+    if (n <= 0) return std::nullopt;
+    const std::string target(device, static_cast<size_t>(n));
+    const std::string name = target.substr(target.rfind('/') + 1);
+    std::ifstream held("/sys/fs/ext4/" + name + "/reserved_clusters");
+    char digits[24] = {};
+    held.read(digits, sizeof digits - 1);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long clusters = std::strtoull(digits, &end, 10);
+    if (end == digits || errno != 0 || (*end != '\n' && *end != '\0')) return std::nullopt;
+    // Counted as blocks: a file system of clusters larger than a block keeps more, and is refused sooner.
+    return vfs.f_bfree > clusters ? vfs.f_bfree - clusters : 0;
+}
+
 }  // namespace
 
 int takeRoomProof(int fd, size_t size)
@@ -151,10 +187,11 @@ int takeRoomProof(int fd, size_t size)
         if (static_cast<uintmax_t>(st.st_blocks) * 512 >= static_cast<uintmax_t>(st.st_size))
             size -= std::min(size, rest);
     }
-    // Blocks kept for the superuser are no room for another user.
-    const fsblkcnt_t usable = ::geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
     // Room plainly there is not asked for: the proof only spares a refused write its bytes.
     if (size == 0 || (counted && vfs.f_bavail / 2 > size / vfs.f_frsize + 256)) return 0;
+    // Blocks kept for the superuser are no room for another user, and blocks kept back from everyone
+    // none for the superuser either.
+    const std::optional<fsblkcnt_t> mine = counted ? blocksMine(fd, vfs) : std::nullopt;
     const int scratch = scratchBeside(fd);
     int err = scratch < 0 ? EOPNOTSUPP : ::fallocate(scratch, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
     if (err != 0 && err != ENOSPC && err != EDQUOT) {
@@ -162,7 +199,9 @@ int takeRoomProof(int fd, size_t size)
         // block they touch and the index blocks the file system adds to reach them: more than this
         // user may take is no room, refused before a byte is written, as bytes taken back from a
         // file other programs append to can take theirs with them.
-        if (counted && blocksNeeded(fd, size, vfs.f_frsize) > usable) {
+        // Where the count is in doubt, the room is written if it may be, else the surest count,
+        // that of another user, decides.
+        if (counted && (mine || scratch < 0) && blocksNeeded(fd, size, vfs.f_frsize) > mine.value_or(vfs.f_bavail)) {
             err = ENOSPC;
         } else if (scratch >= 0) {
             // Else the room is written, in the scratch file.
@@ -396,6 +435,33 @@ bool renameKeepsFile(const std::string& target, const struct stat& st)
     return S_ISREG(st.st_mode) && st.st_uid == me && st.st_nlink == 1 && mayGiveGroup(st.st_gid);
 }
 
+std::string stagedStem(std::string_view name, std::string_view lead)
+{
+    const size_t room = NAME_MAX - std::min<size_t>(NAME_MAX, lead.size() + kStagedEndRoom);
+    size_t kept = std::min(name.size(), room);
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+    return std::string(lead) + std::string(name.substr(0, kept));
+}
+
+int createStaged(const std::string& target, std::string_view lead, const std::function<std::string(int)>& end,
+                 mode_t mode, std::string* made)
+{
+    const size_t slash = target.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string stem = target.substr(0, nameStart) + stagedStem(std::string_view(target).substr(nameStart), lead);
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = stem + end(attempt);
+        const int fd = ::open(name.c_str(), flags, mode);
+        if (fd >= 0) {
+            *made = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;  // errno is EEXIST
+}
+
 namespace {
 
 struct Fd {
@@ -436,26 +502,18 @@ struct timespec laterThan(const struct stat* old)
 int renameOver(const std::string& target, std::string_view bytes, const struct stat* old, mode_t newMode, bool* kept)
 {
     *kept = true;
-    // "<name>.tmp.<pid>", which a writer that died left for the next to remove. The new file is always
-    // one this call made: a name already taken (a leftover, or a file or link another user put there in
-    // a folder others may write, to be written into and renamed over target as theirs) is passed over for
-    // "<name>.tmp.<pid>.<n><random>". A name too long for that is cut short, so that a file whose name is
-    // as long as a name may be is written.
+    // "<name>.tmp.<pid>", which a writer that died left for the next to remove; a name already taken
+    // is passed over for "<name>.tmp.<pid>.<n><random>".
     const std::string suffix = ".tmp." + std::to_string(::getpid());
-    const size_t slash = target.rfind('/'), nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const auto tempName = [&](const std::string& end) {
-        return target.substr(0, std::min(target.size(), nameStart + NAME_MAX - end.size())) + end;
-    };
-    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    std::string tmp = tempName(suffix);
-    Fd f{::open(tmp.c_str(), flags, old ? 0600 : newMode)};
     static std::atomic<unsigned> next{0};
-    for (int tries = 0; f.fd < 0 && errno == EEXIST && tries < 16; ++tries) {
+    const auto end = [&](int attempt) {
+        if (attempt == 0) return suffix;
         char drawn[16];
         std::snprintf(drawn, sizeof drawn, "%08x", static_cast<unsigned>(std::random_device{}()));
-        tmp = tempName(suffix + "." + std::to_string(next++) + drawn);
-        f.fd = ::open(tmp.c_str(), flags, old ? 0600 : newMode);
-    }
+        return suffix + "." + std::to_string(next++) + drawn;
+    };
+    std::string tmp;
+    Fd f{createStaged(target, "", end, old ? 0600 : newMode, &tmp)};
     if (f.fd < 0) return errno;
     int err = writeAll(f.fd, bytes);
     if (!err && old) {

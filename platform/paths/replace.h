@@ -87,6 +87,22 @@ private:
     bool partStays_ = false;
 };
 
+// The room a staged name keeps after its stem for what tells it apart (".tmp.<pid>.<n><random>",
+// ".zvnew-<pid>-<n>"), so that a file whose name is as long as a name may be can still be staged.
+inline constexpr size_t kStagedEndRoom = 48;
+
+// The start of the name of every file staged beside the file named name: lead, then name, cut short
+// (never inside a UTF-8 character) where lead, name and the room for an ending would be longer than
+// a name may be. The same for every file of that name, so that what a writer left is found by it.
+std::string stagedStem(std::string_view name, std::string_view lead);
+
+// A new file of the caller's own beside target, open for writing: named stagedStem(target's name,
+// lead) followed by end(try), made with O_EXCL and following no link, so that a name already taken
+// (a leftover, or a file or link another user put there) passes to the next try. The fd, its path
+// in *made, or -1 with errno set.
+int createStaged(const std::string& target, std::string_view lead, const std::function<std::string(int)>& end,
+                 mode_t mode, std::string* made);
+
 // A file replaced with new bytes. Its rule, for every writer here: the file after a replacement is
 // the old file with new bytes. It keeps its owner, group, mode, ACL and extended attributes, the
 // same inode for every other name it has (hard links) and through a symbolic link (the file the

@@ -45,20 +45,23 @@ inline std::string programAt(std::initializer_list<const char*> paths)
 
 // A small ext2 file system (1 KiB blocks, no room reserved for the superuser unless asked, and none
 // reserved ahead for a file: ext2 cannot) in an image file, loop-mounted in a folder for the test's
-// time; unmounted however the test ends.
+// time; unmounted however the test ends. Given type "ext4", the same size of ext4 (no journal, as
+// small as it is), which reserves room ahead and keeps some blocks back even from the superuser.
 class Ext2Image {
 public:
     // reserved: the percent of the blocks kept for the superuser.
-    Ext2Image(const std::filesystem::path& image, const std::filesystem::path& at, const char* reserved = "0") : at_(at)
+    Ext2Image(const std::filesystem::path& image, const std::filesystem::path& at, const char* reserved = "0",
+              const std::string& type = "ext2")
+        : at_(at)
     {
-        const std::string mkfs = programAt({"/usr/sbin/mkfs.ext2", "/sbin/mkfs.ext2"});
+        const std::string mkfs = programAt({("/usr/sbin/mkfs." + type).c_str(), ("/sbin/mkfs." + type).c_str()});
         const std::string mount = programAt({"/usr/bin/mount", "/bin/mount"});
         if (::geteuid() != 0) {
-            why_ = "an ext2 image can be mounted by the superuser only";
+            why_ = "an " + type + " image can be mounted by the superuser only";
             return;
         }
         if (mkfs.empty() || mount.empty()) {
-            why_ = "mkfs.ext2 (e2fsprogs) or mount is missing: run scripts/setup";
+            why_ = "mkfs." + type + " (e2fsprogs) or mount is missing: run scripts/setup";
             return;
         }
         std::filesystem::create_directories(at);
@@ -66,11 +69,11 @@ public:
         std::filesystem::resize_file(image, 1 << 20);
         const RunResult made = runProgram({mkfs, "-q", "-F", "-m", reserved, image.string()});
         if (made.exitCode != 0) {
-            why_ = "mkfs.ext2 failed: " + made.output;
+            why_ = "mkfs." + type + " failed: " + made.output;
             return;
         }
         const RunResult mounted =
-            runProgram({mount, "-t", "ext2", "-o", "loop,nosuid,nodev", image.string(), at.string()});
+            runProgram({mount, "-t", type, "-o", "loop,nosuid,nodev", image.string(), at.string()});
         mounted_ = mounted.exitCode == 0;
         if (!mounted_) why_ = "loop mounting is not allowed here: " + mounted.output;
     }

@@ -10,6 +10,7 @@
 
 #include <libxml/xmlsave.h>
 
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/text/utf.h"
 #include "platform/xml/libxml_p.h"
@@ -264,7 +265,7 @@ std::shared_ptr<Document> Document::load(const fs::path& file, const LoadOptions
     auto ioFailure = [&](int code) {
         err.kind = ParseError::Kind::Io;
         err.code = code;
-        err.reason = "The file \"" + validUtf8(url) + "\" cannot be read: " + std::strerror(code) + ".";
+        err.reason = "The file \"" + validUtf8(url) + "\" cannot be read: " + zv::paths::systemErrorWords(code) + ".";
         return nullptr;
     };
     // Non-blocking, so that a pipe nobody writes to is refused instead of waited on.
@@ -400,8 +401,8 @@ void Document::save(const fs::path& file) const
     if (content.empty()) throw Error(Error::Kind::Io, "The document could not be serialised.");
     int err = zv::paths::writeFileAtomically(file.string(), content, 0666);
     if (err != 0)
-        throw Error(Error::Kind::Io,
-                    "The file \"" + validUtf8(file.string()) + "\" cannot be written: " + std::strerror(err) + ".");
+        throw Error(Error::Kind::Io, "The file \"" + validUtf8(file.string()) +
+                                         "\" cannot be written: " + zv::paths::systemErrorWords(err) + ".");
 }
 
 bool Document::setSelectionNamespaces(std::string_view declarations)

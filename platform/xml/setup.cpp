@@ -15,6 +15,7 @@
 #include <libxslt/xslt.h>
 #include <libxslt/xsltutils.h>
 
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/xml/libxml_p.h"
@@ -91,10 +92,10 @@ xmlParserInputPtr entityLoader(const char* url, const char* id, xmlParserCtxtPtr
     if (int err = zv::paths::readWholeFile(file, bytes); err != 0) {
         if (tCapture) {
             bool at = ctxt && ctxt->input;
-            tCapture->add(
-                {XML_FROM_IO, XML_IO_LOAD_ERROR, XML_ERR_ERROR, at ? ctxt->input->line : 0, at ? ctxt->input->col : 0,
-                 std::string("The external resource \"") + file +
-                     "\" cannot be read: " + (err == EINVAL ? "it is not a regular file" : std::strerror(err)) + "."});
+            tCapture->add({XML_FROM_IO, XML_IO_LOAD_ERROR, XML_ERR_ERROR, at ? ctxt->input->line : 0,
+                           at ? ctxt->input->col : 0,
+                           std::string("The external resource \"") + file + "\" cannot be read: " +
+                               (err == EINVAL ? "it is not a regular file" : zv::paths::systemErrorWords(err)) + "."});
         }
         return nullptr;
     }

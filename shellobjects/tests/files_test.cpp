@@ -35,6 +35,7 @@
 #include "fsopaths.h"
 #include "platform/com/classregistry.h"
 #include "platform/oledb/odbcinstaller.h"
+#include "platform/paths/replace.h"
 #include "platform/testsupport/process.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/messagebox.h"
@@ -2024,6 +2025,45 @@ TEST(ObjectsInScripts, AWriteThatTheLastBlockOfAFullExt2Holds)
         if (readFile(file) != std::string(2000, 'o')) failures += "the file changed\n";
         if (changedSince(file, before)) failures += "the file was written to\n";
     });
+}
+
+// The superuser's append on a full ext4, in a folder where no file may be made to prove the room (it is
+// immutable): the blocks ext4 counts as free but keeps back even from the superuser are no room, and the
+// append is refused before a byte is written.
+TEST(ObjectsInScripts, TheSuperusersAppendOnAFullExt4CountsOnlyTheBlocksItMayTake)
+{
+    TempDir dir;
+    Ext2Image ext4(dir / "ext4.img", dir / "ext4", "0", "ext4");
+    if (!ext4.mounted()) GTEST_SKIP() << ext4.why();
+    const fs::path band = dir / "ext4/band";
+    fs::create_directories(band);
+    const fs::path file = band / "file.txt";
+    std::ofstream(file, std::ios::binary) << std::string(2000, 'o');
+    const std::string chattr = zv::test::programAt({"/usr/bin/chattr", "/bin/chattr"});
+    if (chattr.empty() || zv::test::runProgram({chattr, "+i", band.string()}).exitCode != 0)
+        GTEST_SKIP() << "a folder cannot be made immutable here";
+    struct Unfreeze {
+        std::string chattr;
+        fs::path folder;
+        ~Unfreeze() { zv::test::runProgram({chattr, "-i", folder.string()}); }
+    } unfreeze{chattr, band};
+    fillDisk(dir / "ext4");
+    const timespec before = agedBack(file);
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(file.c_str(), &vfs), 0);
+    // The free blocks are those ext4 keeps back, more than the append needs.
+    ASSERT_EQ(vfs.f_bavail, 0u);
+    ASSERT_GE(vfs.f_bfree, 8u);
+    const size_t count = 4 * vfs.f_frsize;
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(zv::paths::takeRoomProof(fd, count), ENOSPC);
+        ::close(fd);
+    }
+    EXPECT_EQ(appendRefused(file, count), kDiskFullNothingWritten);
+    EXPECT_EQ(readFile(file), std::string(2000, 'o'));
+    EXPECT_FALSE(changedSince(file, before)) << "the file was written to";
 }
 
 // ext2 reserves no room ahead for a file (no fallocate): the room is claimed by writing.

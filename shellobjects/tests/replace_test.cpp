@@ -774,24 +774,28 @@ TEST(ReplaceLikeCp, EveryErrorTheSystemReportsIsSaid)
     TempDir dir;
     const fs::path file = dir.write("log.txt", "kept\r\n");
     const std::string big(20000, 'x');
+    const fs::path source = dir.write("big.txt", big);
     struct Case {
         const char* name;
-        bool stream;  // a text stream, else ScriptFile
-        int failing;  // the call that fails: write, close, or the file size limit (0)
+        Writer writer;  // Append is a text stream's
+        int failing;    // the call that fails: write, close, or the file size limit (0)
         int err;
         const char* said;
     } cases[] = {
-        {"ScriptFile past the size limit", false, 0, EFBIG, "File too large. Nothing was written."},
-        {"ScriptFile, the disk fails a write", false, SYS_write, EIO, "Input/output error. Nothing was written."},
-        {"ScriptFile, the close reports a full disk", false, SYS_close, ENOSPC,
+        {"ScriptFile past the size limit", Writer::ScriptFile, 0, EFBIG, "File too large. Nothing was written."},
+        {"ScriptFile, the disk fails a write", Writer::ScriptFile, SYS_write, EIO,
+         "Input/output error. Nothing was written."},
+        {"ScriptFile, the close reports a full disk", Writer::ScriptFile, SYS_close, ENOSPC,
          "No space left on device. What was written may not be stored."},
-        {"stream past the size limit", true, 0, EFBIG, "File too large. Nothing was written."},
-        {"stream, the disk fails a write", true, SYS_write, EIO, "Input/output error. Nothing was written."},
-        {"stream, the close reports a full disk", true, SYS_close, ENOSPC,
+        {"stream past the size limit", Writer::Append, 0, EFBIG, "File too large. Nothing was written."},
+        {"stream, the disk fails a write", Writer::Append, SYS_write, EIO, "Input/output error. Nothing was written."},
+        {"stream, the close reports a full disk", Writer::Append, SYS_close, ENOSPC,
          "No space left on device. What was written may not be stored."},
         // A file system gone from under the file (a FUSE one whose program ended) is said in its words.
-        {"ScriptFile, the file system is gone", false, SYS_write, ENOTCONN,
+        {"ScriptFile, the file system is gone", Writer::ScriptFile, SYS_write, ENOTCONN,
          "Transport endpoint is not connected. Nothing was written."},
+        // A copy says the same error in the same words as the writers above.
+        {"CopyFile past the size limit", Writer::CopyFile, 0, EFBIG, "File too large."},
     };
     for (const Case& c : cases) {
         const std::string said = inChild(false, [&] {
@@ -805,12 +809,12 @@ TEST(ReplaceLikeCp, EveryErrorTheSystemReportsIsSaid)
             ::close(next);
             if (c.failing != 0 && !refuse({{c.failing, c.err, next}})) return std::string("no filter");
             std::string text = c.failing == SYS_close ? "line" : big;
-            if (c.stream) {
+            if (c.writer == Writer::Append) {
                 HRESULT hr = S_OK;
                 ComPtr<IDispatch> d = fso::openTextStream(file.string(), ForAppending, false, TristateFalse, &hr);
                 return streamWrite(d, hr, text);
             }
-            return write(Writer::ScriptFile, file, text, {});
+            return write(c.writer, file, text, source);
         });
         EXPECT_EQ(said, std::string("refused: ") + c.said) << c.name;
         EXPECT_EQ(readFile(file).substr(0, 6), "kept\r\n") << c.name;

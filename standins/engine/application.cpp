@@ -25,6 +25,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/outparam.h"
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -405,7 +406,7 @@ HRESULT CZVApplication::createProject(Call& c, const std::string& given, const f
     root.setAttribute("language", language);
     if (int err = zv::paths::writeFileAtomically(file.string(), writeDocument(root), 0644); err != 0)
         return c.fail(E_FAIL, c.text("OM_E_SaveFailed", "The file \"%s\" cannot be written: %s.",
-                                     {file.string(), std::strerror(err)}));
+                                     {file.string(), zv::paths::systemErrorWords(err)}));
     return project->open(c, file);
 }
 
@@ -620,7 +621,7 @@ HRESULT CZVApplication::SavePageAs()
     // A code file that is there but cannot be read would leave the copy without the user's code.
     if (unreadable != 0)
         return c.fail(E_FAIL, c.text("OM_E_CodeUnreadable", "The file \"%s\" cannot be read: %s. Nothing was saved.",
-                                     {page->codeFile().string(), std::strerror(unreadable)}));
+                                     {page->codeFile().string(), zv::paths::systemErrorWords(unreadable)}));
     std::vector<fs::path> listed = project->pagePaths();
     listed.push_back(target);
     project->planPageList(plan, listed);
@@ -903,7 +904,7 @@ HRESULT copyPublished(Call& c, const PublishedSite& site, const fs::path& target
         std::vector<fs::path> missing;
         fs::path f = folder;
         for (; !f.empty() && !fs::exists(fs::symlink_status(f, ec)); f = f.parent_path()) missing.push_back(f);
-        if (!f.empty() && !fs::is_directory(f, ec)) return cannot(f, std::strerror(ENOTDIR));
+        if (!f.empty() && !fs::is_directory(f, ec)) return cannot(f, zv::paths::systemErrorWords(ENOTDIR));
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
             if (!fs::create_directory(*it, ec) && ec) return cannot(*it, ec.message());
             made.push_back(*it);

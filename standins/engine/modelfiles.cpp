@@ -8,6 +8,7 @@
 #include "model.h"
 #include "pathutil.h"
 
+#include "platform/paths/errors.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 
@@ -23,7 +24,7 @@ std::string describe(const zv::xml::ParseError& e)
     switch (e.kind) {
     case zv::xml::ParseError::Kind::Io:
         return e.code == ENOENT ? std::string("the file does not exist")
-                                : std::string("it cannot be read: ") + std::strerror(e.code);
+                                : std::string("it cannot be read: ") + zv::paths::systemErrorWords(e.code);
     case zv::xml::ParseError::Kind::TooLarge: return "it is too large";
     case zv::xml::ParseError::Kind::Syntax:
     case zv::xml::ParseError::Kind::Validity:

@@ -19,6 +19,7 @@
 #include "common/zvheldcode.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/outparam.h"
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
@@ -513,7 +514,7 @@ HRESULT CZVPage::generateCode(Call& c)
     std::optional<std::string> text = regeneratedCode(&err);
     if (!text)
         return c.fail(E_FAIL, c.text("OM_E_ReadFailed", "The file \"%s\" cannot be read: %s.",
-                                     {file.string(), std::strerror(err)}));
+                                     {file.string(), zv::paths::systemErrorWords(err)}));
     if (HRESULT hr = writeCode(c, u16(*text)); FAILED(hr)) return hr;
     markupAtGeneration_ = u8(html());
     return S_OK;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "pathutil.h"
 #include "project.h"
 
+#include "platform/paths/errors.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/replace.h"
 #include "platform/text/utf.h"
@@ -123,14 +125,25 @@ bool isThere(const fs::path& p)
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// A name beside target for a step of this operation, in target's folder (so that a rename puts it in place).
-// A name beside target no other operation of this process uses: two operations may stage the same file at once
-// (a folder delete holding the project file while a page closing under it is saved).
-fs::path besideName(const fs::path& target, const char* kind)
+// The ending of a name beside a target for a step of this operation (".<name>.<kind>-<pid>-<n>", the name cut short
+// as every staged name is), one no other operation of this process uses: two operations may stage the same file at
+// once (a folder delete holding the project file while a page closing under it is saved).
+std::string besideEnd(const char* kind)
 {
     static std::atomic<unsigned long> next{0};
-    return target.parent_path() / ("." + target.filename().string() + "." + kind + "-" + std::to_string(::getpid()) +
-                                   "-" + std::to_string(next++));
+    return "." + std::string(kind) + "-" + std::to_string(::getpid()) + "-" + std::to_string(next++);
+}
+
+// A name beside target for a step of this operation, in target's folder (so that a rename puts it in place).
+fs::path besideName(const fs::path& target, const char* kind)
+{
+    return target.parent_path() / (zv::paths::stagedStem(target.filename().string(), ".") + besideEnd(kind));
+}
+
+// Whether the file name name is one a step of kind staged beside the file named target.
+bool stagedBeside(const std::string& name, const fs::path& target, const char* kind)
+{
+    return name.rfind(zv::paths::stagedStem(target.filename().string(), ".") + "." + kind + "-", 0) == 0;
 }
 
 // Where path leads through its symbolic links (path itself when it is none, or a loop of them).
@@ -149,8 +162,8 @@ fs::path throughLinks(const fs::path& path)
 }
 
 void syncFolder(const fs::path& folder);
-int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode,
-             const fs::path& old = {}, bool* carried = nullptr);
+int writeNew(fs::path* path, const fs::path& beside, const char* kind, const std::string* bytes, const fs::path& from,
+             mode_t mode, const fs::path& old = {}, bool* carried = nullptr);
 
 // When the process pid started (seconds since the epoch), from the system's own record of it.
 std::optional<time_t> processStart(long pid)
@@ -254,8 +267,8 @@ std::optional<std::vector<JournalEntry>> readJournal(const fs::path& path, const
         return !e && (realFolder == realProject || within(realFolder, realProject));
     };
     auto besideAs = [](const fs::path& p, const fs::path& target, const char* kind) {
-        return p.empty() || (p.parent_path() == target.parent_path() &&
-                             p.filename().string().rfind("." + target.filename().string() + "." + kind + "-", 0) == 0);
+        return p.empty() ||
+               (p.parent_path() == target.parent_path() && stagedBeside(p.filename().string(), target, kind));
     };
     std::vector<JournalEntry> out;
     while (at < text.size()) {
@@ -303,7 +316,7 @@ std::vector<std::pair<fs::path, std::string>> journalsBeside(const fs::path& pro
 {
     std::vector<std::pair<fs::path, std::string>> out;
     for (const fs::path& like : {projectFile, journalStead(projectFile)}) {
-        const std::string prefix = "." + like.filename().string() + ".zvjournal-";
+        const std::string prefix = zv::paths::stagedStem(like.filename().string(), ".") + ".zvjournal-";
         std::error_code ec;
         fs::directory_iterator it(like.parent_path(), ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -344,6 +357,19 @@ void removeJournal(const fs::path& journal)
     syncFolder(journal.parent_path());
 }
 
+// Whether the file something was staged beside is in folder, from the staged name's stem (".<name>", the name cut
+// short where it was long): a stem that may have been cut stands for every file whose staged names start with it.
+bool stagedForIsThere(const fs::path& folder, const std::string& stem)
+{
+    if (isThere(folder / stem.substr(1))) return true;
+    if (stem.size() < NAME_MAX - zv::paths::kStagedEndRoom - 3) return false;  // not cut
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (zv::paths::stagedStem(it->path().filename().string(), ".") == stem) return true;
+    return false;
+}
+
 // What a killed operation left in folder: files staged beside their targets (".<name>.zvnew-<pid>-<n>") and
 // old files set aside whose new file was put in place (".<name>.zvold-<pid>-<n>" beside "<name>"). Only a
 // process that is gone left them, so no live operation owns them. An old file set aside with no file at its
@@ -365,8 +391,9 @@ void dropLeftovers(const fs::path& folder, const std::set<fs::path>& keep)
                 rest.find('-', dash + 1) != std::string::npos)
                 continue;
             if (!goneSince(rest.substr(0, dash), it->path(), kind[3] == 'n')) continue;
-            const fs::path target = it->path().parent_path() / name.substr(1, at - 1);
-            if ((kind[3] == 'o' && !isThere(target)) || keep.count(it->path())) continue;
+            if ((kind[3] == 'o' && !stagedForIsThere(it->path().parent_path(), name.substr(0, at))) ||
+                keep.count(it->path()))
+                continue;
             struct stat st {};
             if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
         }
@@ -409,14 +436,21 @@ int copyInto(int fd, const fs::path& from)
     return err;
 }
 
-// Writes bytes (or the bytes of the file at from) as a new file at path: 0 or an errno value (the file removed
-// again on failure). Where old is given (the file it replaces), the new file takes its group, ACL and
-// attributes; *carried false where it cannot, and nothing is written.
-int writeNew(const fs::path& path, const std::string* bytes, const fs::path& from, mode_t mode, const fs::path& old,
-             bool* carried)
+// Writes bytes (or the bytes of the file at from) as a new file of this call's own beside the file beside, named for
+// kind, its path in *path: 0 or an errno value (the file removed again on failure). Where old is given (the file it
+// replaces), the new file takes its group, ACL and attributes; *carried false where it cannot, and nothing is written.
+int writeNew(fs::path* path, const fs::path& beside, const char* kind, const std::string* bytes, const fs::path& from,
+             mode_t mode, const fs::path& old, bool* carried)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
+    std::string made;
+    int fd = zv::paths::createStaged(
+        beside.string(), ".", [kind](int) { return besideEnd(kind); }, 0600, &made);
+    if (fd < 0) {
+        const int err = errno;
+        *path = besideName(beside, kind);  // for the message
+        return err;
+    }
+    *path = made;
     int err = bytes ? writeAll(fd, bytes->data(), bytes->size()) : copyInto(fd, from);
     if (struct stat st{};
         err == 0 && !old.empty() && ::stat(old.c_str(), &st) == 0 &&
@@ -427,7 +461,7 @@ int writeNew(const fs::path& path, const std::string* bytes, const fs::path& fro
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) ::unlink(path.c_str());
+    if (err != 0) ::unlink(path->c_str());
     return err;
 }
 
@@ -461,12 +495,12 @@ int writeJournal(Call& c, const std::vector<JournalEntry>& steps, fs::path* jour
     fs::path path;
     int err = EROFS;
     if (!zv::paths::isReadOnlyFile(project.parent_path().string()))
-        err = writeNew(path = besideName(project, "zvjournal"), &text, {}, 0600);
+        err = writeNew(&path, project, "zvjournal", &text, {}, 0600);
     if (err != 0) {
         const fs::path stead = journalStead(project);
         std::error_code ec;
         fs::create_directories(stead.parent_path(), ec);
-        err = writeNew(path = besideName(stead, "zvjournal"), &text, {}, 0600);
+        err = writeNew(&path, stead, "zvjournal", &text, {}, 0600);
     }
     if (err != 0) {
         *journal = path;
@@ -715,9 +749,8 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         if (::stat((f.modeOf.empty() ? f.target : f.modeOf).c_str(), &st) == 0) mode = st.st_mode & 07777;
         // A copy of a read-only file can be replaced by the next copy.
         if (!f.copiedFrom.empty()) mode |= S_IWUSR;
-        staged[i] = besideName(f.target, "zvnew");
         bool carried = true;
-        if (int err = writeNew(staged[i], bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode,
+        if (int err = writeNew(&staged[i], f.target, "zvnew", bytes[i] ? &*bytes[i] : nullptr, f.copiedFrom, mode,
                                replaces && bytes[i] ? f.target : fs::path(), &carried);
             err != 0) {
             staged[i].clear();
@@ -728,7 +761,7 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
             dropStaged();
             return c.fail(E_FAIL,
                           c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
-                                 {f.target.string(), std::strerror(err)}));
+                                 {f.target.string(), zv::paths::systemErrorWords(err)}));
         }
     }
 
@@ -774,14 +807,14 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
         struct stat id {};
         int err = zv::paths::readWholeFile(f.target.string(), old);
         if (err == 0 && ::stat(f.target.c_str(), &id) != 0) err = errno;
-        if (err == 0) err = writeNew(e.aside = besideName(f.target, "zvold"), &old, {}, 0600);
+        if (err == 0) err = writeNew(&e.aside, f.target, "zvold", &old, {}, 0600);
         if (err != 0) {
             dropStaged();
             for (const JournalEntry& p : steps)
                 if (p.kind == 'P') ::unlink(p.aside.c_str());
             return c.fail(E_FAIL,
                           c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
-                                 {f.target.string(), std::strerror(err)}));
+                                 {f.target.string(), zv::paths::systemErrorWords(err)}));
         }
         seen[i] = out.answered_[i] ? *out.answered_[i] : zv::paths::FileVersion::ofBytes(old);
         before[i] = std::move(old);
@@ -796,7 +829,7 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
             if (p.kind == 'P') ::unlink(p.aside.c_str());
         return c.fail(E_FAIL,
                       c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
-                             {journal.string(), std::strerror(err)}));
+                             {journal.string(), zv::paths::systemErrorWords(err)}));
     }
 
     out.plan_ = plan;
@@ -826,7 +859,7 @@ HRESULT stage(Call& c, const FilePlan& plan, StagedPlan& out, bool write)
             out.drop();
             return c.fail(E_FAIL,
                           c.text("OM_E_SaveFailedNothing", "The file \"%s\" cannot be written: %s. Nothing was saved.",
-                                 {failed, std::strerror(err)}));
+                                 {failed, zv::paths::systemErrorWords(err)}));
         }
     }
     out.ready_ = true;
@@ -965,7 +998,7 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
             std::make_unique<zv::paths::InPlaceReplacement>(target.fd, bytes[i]->size(), zv::paths::bytesOf(*bytes[i]));
         int err = fault(files[i].target);
         if (err == 0) err = target.replacement->claim();
-        if (err != 0) return fail(files[i].target, std::strerror(err));
+        if (err != 0) return fail(files[i].target, zv::paths::systemErrorWords(err));
     }
     for (Step& step : steps) {
         const size_t i = step.index;
@@ -992,7 +1025,7 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
                 staged[i].clear();
             }
         }
-        if (err != 0) return fail(f.target, std::strerror(err));
+        if (err != 0) return fail(f.target, zv::paths::systemErrorWords(err));
     }
     // The files written in place last, over the room they claimed: one that fails puts every other back. The
     // journal stays until they are written, so a kill in the middle of one is rolled back too.
@@ -1007,7 +1040,7 @@ HRESULT StagedPlan::put(Call& c, std::vector<std::string>* written, bool hostWro
         target.fd = -1;
         if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
         putInPlace.push_back(i);
-        if (err != 0) return fail(files[i].target, std::strerror(err));
+        if (err != 0) return fail(files[i].target, zv::paths::systemErrorWords(err));
     }
     std::set<fs::path> folders;
     for (const Step& s : steps) folders.insert(files[s.index].target.parent_path());

@@ -22,6 +22,7 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/dispcall.h"
 #include "platform/com/outparam.h"
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -142,7 +143,7 @@ HRESULT CZVProject::prepare(Call& c, const fs::path& requested, Prepared* out)
     std::string text;
     if (int err = zv::paths::readWholeFile(file.string(), text); err != 0)
         return c.fail(E_FAIL, c.text("OM_E_ProjectUnreadable", "The project \"%s\" cannot be opened: %s.",
-                                     {shown, std::strerror(err)}));
+                                     {shown, zv::paths::systemErrorWords(err)}));
     auto doc = text.size() > kMaxModelFileBytes ? nullptr : parseModelText(text, &why);
     if (!doc && why.empty()) why = "it is too large";
     fs::path folder = file.parent_path();
@@ -1161,7 +1162,7 @@ HRESULT CZVProject::generate()
                               {}, {});
     else if (err != ENOENT)
         return c.fail(E_FAIL, c.text("OM_E_ReadFailed", "The file \"%s\" cannot be read: %s.",
-                                     {file.string(), std::strerror(err)}));
+                                     {file.string(), zv::paths::systemErrorWords(err)}));
     if (HRESULT hr = writeCodeText(c, file, zv::text::utf8ToUtf16(text)); FAILED(hr)) return hr;
     engine_->message(zvMessageInfo, c.text("OM_M_Generated", "Generated %s.", {file.filename().string()}));
     return S_OK;

@@ -11,6 +11,7 @@
 #include "codefileswidget.h"
 #include "common/zvheldcode.h"
 #include "platform/com/errorinfo.h"
+#include "platform/paths/errors.h"
 #include "platform/paths/files.h"
 #include "platform/ui/messagebox.h"
 #include "platform/text/utf.h"
@@ -189,9 +190,8 @@ HRESULT CCodeFilesViewCtrl::LoadContent()
         std::string text;
         int err = zv::paths::readWholeFile(f.path.toStdString(), text);
         if (err != 0 && err != ENOENT)
-            return fail(
-                E_FAIL,
-                tr("The file \"%1\" cannot be read: %2.").arg(f.path, QString::fromLocal8Bit(std::strerror(err))));
+            return fail(E_FAIL, tr("The file \"%1\" cannot be read: %2.")
+                                    .arg(f.path, QString::fromStdString(zv::paths::systemErrorWords(err))));
         // A file written in Windows-1252 keeps its characters (and is saved in it).
         const std::u16string decoded = zv::text::decodeUtf8Or1252(text);
         f.text = QString::fromUtf16(decoded.data(), static_cast<qsizetype>(decoded.size()));
@@ -252,9 +252,8 @@ HRESULT CCodeFilesViewCtrl::writeFile(const CodeFile& file, const QString& text)
                                 .arg(file.path));
     case zv::paths::TextWrite::Failed: break;
     }
-    return fail(
-        E_FAIL,
-        tr("The file \"%1\" cannot be written: %2.").arg(file.path, QString::fromLocal8Bit(std::strerror(err))));
+    return fail(E_FAIL, tr("The file \"%1\" cannot be written: %2.")
+                            .arg(file.path, QString::fromStdString(zv::paths::systemErrorWords(err))));
 }
 
 HRESULT CCodeFilesViewCtrl::UpdateObject()

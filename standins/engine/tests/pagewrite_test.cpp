@@ -114,11 +114,8 @@ public:
             std::string code = read(at("Products/List.php")) + "// caf\xE9\n";  // Windows-1252
             ASSERT_EQ(zv::paths::writeFileAtomically(at("Products/List.php").string(), code, 0644), 0);
         }
-        Bstr html, code;
-        ASSERT_EQ(list->get_Content(0, &html), S_OK);
-        std::string h = str(html);
-        h.insert(h.find("</body>"), kEdit);
-        ASSERT_EQ(list->put_Content(0, Bstr(h)), S_OK);
+        ASSERT_NO_FATAL_FAILURE(editDesign(list.get()));
+        Bstr code;
         ASSERT_EQ(list->get_Content(1, &code), S_OK);
         typed = str(code) + kMine + (obstacle == Obstacle::Encoding ? " \xC5\x82\xC3\xB3" : "") + "\n";
         ASSERT_EQ(list->put_Content(zvContentHeldCode, Bstr(typed)), S_OK);
@@ -166,6 +163,16 @@ public:
             break;
         }
         }
+    }
+
+    // A design edit in page (kEdit before its body's end), held, not written.
+    static void editDesign(IZVPage* page)
+    {
+        Bstr html;
+        ASSERT_EQ(page->get_Content(0, &html), S_OK);
+        std::string h = str(html);
+        h.insert(h.find("</body>"), kEdit);
+        ASSERT_EQ(page->put_Content(0, Bstr(h)), S_OK);
     }
 
     // Runs one operation against one obstacle and checks how it ends.
@@ -1170,6 +1177,42 @@ TEST_F(PageWrites, ACommitStoppedAtAnyRenameLeavesEveryFileAsItWas)
     expected["Products/List.php"] = theirs;
     EXPECT_EQ(differing(expected, snapshot(folder())), "");
     EXPECT_TRUE(holdsTyped());
+}
+
+// A page whose file name is a few bytes short of the longest a name may be is saved, its files staged under names cut
+// short; a commit stopped or killed at any step of that save leaves, or puts back, every file as it was.
+TEST_F(PageWrites, APageWithANameNearTheLimitIsSavedWholeOrNotAtAll)
+{
+    const std::string base = "Products/" + std::string(246, 'L');  // a 250-byte page file name
+    ComPtr<IZVPage> longPage;
+    auto setUp = [&] {
+        prepare(Obstacle::None);
+        for (const char* ext : {".zvp", ".php"}) {
+            fs::remove(at(base + ext));
+            fs::copy_file(at(std::string("Products/List") + ext), at(base + ext));
+        }
+        longPage = nullptr;
+        ASSERT_EQ(pages->Open(Bstr(at(base + ".zvp").string()), longPage.put()), S_OK) << lastError();
+        ASSERT_NO_FATAL_FAILURE(editDesign(longPage.get()));
+        Bstr code;
+        ASSERT_EQ(longPage->get_Content(1, &code), S_OK);
+        ASSERT_EQ(longPage->put_Content(zvContentHeldCode, Bstr(str(code) + kMine + "\n")), S_OK);
+    };
+    auto saved = [&] {
+        EXPECT_TRUE(has(read(at(base + ".php")), kMine));
+        EXPECT_TRUE(has(read(at(base + ".zvp")), "EDIT_DESIGN"));
+        for (const auto& [name, bytes] : snapshot(folder()))
+            EXPECT_FALSE(has(name, ".zvnew-") || has(name, ".zvold-") || has(name, ".zvjournal-")) << name;
+    };
+    setUp();
+    ASSERT_EQ(longPage->Save(), S_OK) << lastError();
+    saved();
+    if (!CommitFault::available()) GTEST_SKIP() << "the engine module cannot be reached";
+    stopAtEveryStep(
+        setUp, [&] { return longPage->Save(); },
+        [&](Ended ended) {
+            if (ended == Ended::Saved) saved();
+        });
 }
 
 // A full disk at the common file, after the page's code file took the connection's new name: the rename is refused

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "htmltags.h"
+#include "platform/paths/errors.h"
 #include "platform/ui/messagebox.h"
 
 namespace zv::fphost {
@@ -681,8 +682,8 @@ bool HostWindows::openWeb(const QString& folder)
 
 std::string HostWindows::notSaved(CHostPageWindow* page) const
 {
-    return "The page \"" + Bstr(page->file()).toUtf8() + "\" was not saved: " + std::strerror(app_->lastSaveError()) +
-           ".";
+    return "The page \"" + Bstr(page->file()).toUtf8() +
+           "\" was not saved: " + zv::paths::systemErrorWords(app_->lastSaveError()) + ".";
 }
 
 bool HostWindows::keepDiskChange(CHostPageWindow* page) const
@@ -760,7 +761,7 @@ bool HostWindows::runCommand(LONG id)
             app_->lastSaveError() != 0)
             MessageBox(owner,
                        "The page was not saved as \"" + file.toStdString() +
-                           "\": " + std::strerror(app_->lastSaveError()) + ".",
+                           "\": " + zv::paths::systemErrorWords(app_->lastSaveError()) + ".",
                        "Web Host", MB_OK | MB_ICONERROR);
         return true;
     }
