@@ -2426,9 +2426,8 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QWebEngineView* design = loadedDesignSheet();
         ASSERT_TRUE(design);
-        // Known and not mended yet: after a late window manager (the pointer on the floating explorer) or a stopped
-        // program a letter can still be lost and a Ctrl+S save ahead of the letters, so those rows ask less.
-        const bool strict = !late && row.at != AtTheAnswer::ProgramStopped;
+        // Known and not mended yet: after a late window manager a letter can still be lost, so those rows ask less.
+        const bool strict = !late;
         if (row.typed != TypedAtOnce::CtrlZ) {
             EXPECT_TRUE(waitFor(
                 [&] {
