@@ -578,7 +578,10 @@ protected:
 
     // Opens Default with letters typed while it opens, and more typed once it is ready but before its caret is
     // placed (its renderer held still meanwhile); `goOn` lets the renderer go on (SIGCONT to the pid it is given).
-    void typeWhileTheCaretIsPlaced(QWebEngineView* sheet, QPoint at, const std::function<void(pid_t)>& goOn)
+    // typing (xdotool's words, lastKey the last key it presses) is typed while the caret is placed.
+    void typeWhileTheCaretIsPlaced(QWebEngineView* sheet, QPoint at, const std::function<void(pid_t)>& goOn,
+                                   const std::vector<std::string>& typing = {"type", "--delay", "40", "Xw5"},
+                                   int lastKey = Qt::Key_5)
     {
         // The renderer is stopped as the sheet says Default is ready, before the caret is placed, and goes on once the
         // letters typed meanwhile have reached the program.
@@ -596,18 +599,19 @@ protected:
         QObject::disconnect(sheet, SIGNAL(ready()), &relay, SLOT(trigger()));
         // Seen by the program before the sheet holds or passes it on: the last letter's release.
         struct LastLetter : QObject {
+            int key = 0;
             bool released = false;
             bool eventFilter(QObject* o, QEvent* e) override
             {
-                if (e->type() == QEvent::KeyRelease && o->isWidgetType() &&
-                    static_cast<QKeyEvent*>(e)->key() == Qt::Key_5)
+                if (e->type() == QEvent::KeyRelease && o->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == key)
                     released = true;
                 return false;
             }
         } last;
+        last.key = lastKey;
         qApp->installEventFilter(&last);
         ASSERT_TRUE(keysIn(sheet));
-        ASSERT_TRUE(typed("Xw5"));
+        ASSERT_TRUE(zv::test::xdotool(typing));
         ASSERT_TRUE(waitFor([&] { return last.released; }, 20s));
         goOn(std::exchange(stopped, -1));
     }
@@ -1522,6 +1526,55 @@ TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedFollowThoseHeldForThePage)
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->put_Mode(zvModeHTML), S_OK);
     EXPECT_NE(html(shown.get()).find("Zq7Xw5"), std::string::npos) << html(shown.get());
+}
+
+// A suite of its own: a command typed among letters held for a page being shown (the renderer stopped before the
+// caret is placed) keeps its place among them.
+class CommandsAmongHeldKeys : public KeysInTheIde {
+protected:
+    // typing (xdotool's words, lastKey the last key it presses) typed for Default as it is shown: onTheSheet holds
+    // once the page goes on, and Default.zvp holds the letters where saved.
+    void typeForDefault(const std::vector<std::string>& typing, int lastKey, const char* onTheSheet, bool saved)
+    {
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
+        QWebEngineView* sheet = loadedDesignSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_NO_FATAL_FAILURE(typeWhileTheCaretIsPlaced(
+            sheet, at, [](pid_t renderer) { ::kill(renderer, SIGCONT); }, typing, lastKey));
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        EXPECT_TRUE(waitFor([&] { return sheetScript(design, onTheSheet).toBool(); }, 20s))
+            << sheetScript(design, "document.body.innerHTML").toString().toStdString().substr(0, 600);
+        if (saved) {
+            const std::string file = (demo.parent_path() / "Default.zvp").string();
+            EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("Zq7xw5") != std::string::npos; }, 20s))
+                << (boxes.calls().empty() ? std::string() : boxes.calls().back().text);
+        }
+    }
+};
+
+// An undo takes back the letters typed before it, not those after it.
+TEST_F(CommandsAmongHeldKeys, AnUndoTakesBackTheLettersBeforeIt)
+{
+    typeForDefault({"key", "--delay", "40", "x", "w", "ctrl+z", "5"}, Qt::Key_5,
+                   "!document.body.innerText.includes('xw') && document.body.innerText.includes('5')", false);
+}
+
+// A bold makes the letters after it bold, not those before it.
+TEST_F(CommandsAmongHeldKeys, ABoldMakesTheLettersAfterItBold)
+{
+    typeForDefault({"key", "--delay", "40", "x", "w", "ctrl+b", "5"}, Qt::Key_5,
+                   "(t => t.includes('5') && !t.includes('w'))([...document.querySelectorAll('b,strong')]"
+                   ".map(e => e.innerText).join(''))",
+                   false);
+}
+
+// A save saves the letters typed before it.
+TEST_F(CommandsAmongHeldKeys, ASaveSavesTheLettersBeforeIt)
+{
+    typeForDefault({"key", "--delay", "40", "x", "w", "5", "ctrl+s"}, Qt::Key_S,
+                   "document.body.innerText.includes('xw5')", true);
 }
 
 // The same letters, and the HTML sheet chosen with a click while the caret is still being placed (the renderer
