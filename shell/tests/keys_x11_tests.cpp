@@ -2219,7 +2219,8 @@ namespace {
 // One row of the table of boxes answered with keys typed at once: where the box comes from, how it is answered,
 // what happens as it is answered, and what is typed right after the answer.
 enum class BoxSource { MainWindow, FloatingPane, DockedPaneDialog, FloatingPaneDialog };
-enum class BoxAnswer { Return, Escape, AltF4 };
+// CloseBox: a click on the close button of the box's title bar.
+enum class BoxAnswer { Return, Escape, AltF4, CloseBox };
 // ProgramStopped: the program reads nothing while the answer and the keys after it are typed (a loaded machine).
 enum class AtTheAnswer { Nothing, AnotherProgram, ManagerLate, ManagerLatePointerOnPane, ProgramStopped };
 enum class TypedAtOnce { Letters, Delete, CtrlS, CtrlZ };
@@ -2233,7 +2234,7 @@ struct BoxRow {
 std::string describe(const BoxRow& r)
 {
     static const char* const kSources[] = {"MainWindow", "FloatingPane", "DockedPaneDialog", "FloatingPaneDialog"};
-    static const char* const kAnswers[] = {"Return", "Escape", "AltF4"};
+    static const char* const kAnswers[] = {"Return", "Escape", "AltF4", "CloseBox"};
     static const char* const kAt[] = {"Nothing", "AnotherProgram", "ManagerLate", "ManagerLatePointerOnPane",
                                       "ProgramStopped"};
     static const char* const kTyped[] = {"Letters", "Delete", "CtrlS", "CtrlZ"};
@@ -2243,10 +2244,11 @@ std::string describe(const BoxRow& r)
 
 // A row the generator draws, made one the table can run: a dialog page is answered with Return (Escape gives the
 // keys back to the tree, where Delete is the user's own delete), a box of the floating pane only while another
-// program is activated (else the keys are the pane's), and no Alt+F4 without a window manager to close the box.
+// program is activated (else the keys are the pane's), and no Alt+F4 or close button while the window manager, which
+// closes the box for them, is late.
 BoxRow drawRow(std::mt19937& random)
 {
-    BoxRow r{BoxSource(random() % 4), BoxAnswer(random() % 3), AtTheAnswer(random() % 5), TypedAtOnce(random() % 4)};
+    BoxRow r{BoxSource(random() % 4), BoxAnswer(random() % 4), AtTheAnswer(random() % 5), TypedAtOnce(random() % 4)};
     if (r.source == BoxSource::DockedPaneDialog || r.source == BoxSource::FloatingPaneDialog)
         r.answer = BoxAnswer::Return;
     if (r.source == BoxSource::FloatingPane) r.at = AtTheAnswer::AnotherProgram;
@@ -2255,7 +2257,7 @@ BoxRow drawRow(std::mt19937& random)
     if (r.source != BoxSource::MainWindow && r.at == AtTheAnswer::ManagerLatePointerOnPane)
         r.at = AtTheAnswer::ManagerLate;
     if ((r.at == AtTheAnswer::ManagerLate || r.at == AtTheAnswer::ManagerLatePointerOnPane) &&
-        r.answer == BoxAnswer::AltF4)
+        (r.answer == BoxAnswer::AltF4 || r.answer == BoxAnswer::CloseBox))
         r.answer = BoxAnswer::Escape;
     return r;
 }
@@ -2270,10 +2272,12 @@ std::vector<BoxRow> boxRows()
         {BoxSource::FloatingPaneDialog, BoxAnswer::Return, AtTheAnswer::Nothing, TypedAtOnce::Delete},
         {BoxSource::DockedPaneDialog, BoxAnswer::Return, AtTheAnswer::Nothing, TypedAtOnce::Letters},
         {BoxSource::MainWindow, BoxAnswer::Return, AtTheAnswer::ManagerLatePointerOnPane, TypedAtOnce::Delete},
+        {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::ManagerLatePointerOnPane, TypedAtOnce::CtrlS},
         {BoxSource::FloatingPane, BoxAnswer::Return, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
         {BoxSource::FloatingPane, BoxAnswer::Escape, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
         {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::Nothing, TypedAtOnce::CtrlS},
         {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::ProgramStopped, TypedAtOnce::CtrlS},
+        {BoxSource::MainWindow, BoxAnswer::CloseBox, AtTheAnswer::Nothing, TypedAtOnce::Letters},
     };
     for (unsigned seed : {11u, 23u}) {
         std::mt19937 random(seed);
@@ -2400,14 +2404,17 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     }
 
     // The answer and the keys typed at once after it, as one run of xdotool.
-    static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4"};
+    // The close button is clicked where the box shows it (below); its two words stand in for the click until then.
+    static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4", "Escape"};
     std::vector<std::string> answer{"key", kAnswerKeys[int(row.answer)]};
     if (row.at == AtTheAnswer::AnotherProgram) {
         // The keys are typed once the window manager has made the other program active.
         for (const char* a : {"windowactivate", "--sync", outsider->window().c_str()}) answer.push_back(a);
     }
     // One run of keys: xdotool's type would take every word after it, the key's name too, as letters to type.
-    for (const char* a : {"key", "--delay", "40", "shift+a", "b"}) answer.push_back(a);
+    // With the pointer on a floating pane the keys come at once, the first ones still for the box that goes.
+    const char* delay = row.at == AtTheAnswer::ManagerLatePointerOnPane ? "0" : "40";
+    for (const char* a : {"key", "--delay", delay, "shift+a", "b"}) answer.push_back(a);
     static const char* const kTypedKeys[] = {nullptr, "Delete", "ctrl+s", "ctrl+z"};
     if (const char* k = kTypedKeys[int(row.typed)]) answer.push_back(k);
     if (row.at == AtTheAnswer::ManagerLatePointerOnPane) {
@@ -2417,11 +2424,17 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     }
     const bool late = row.at == AtTheAnswer::ManagerLate || row.at == AtTheAnswer::ManagerLatePointerOnPane;
     std::unique_ptr<zv::test::ChildProcess> answering;
+    // A late window manager is one held (stopped) from the box's hook until the keys are typed: it leaves the keys
+    // with the box, as a late one does (one that ends hands them to the window under the pointer, which the box
+    // blocks, and the box would wait for its answer in vain). It goes on whatever becomes of the row.
     bool stopped = false;
+    const std::unique_ptr<bool, std::function<void(bool*)>> goesOn(&stopped, [display](bool* held) {
+        if (*held) display->holdWindowManager(false);
+    });
     if (dialog) {
         // The window manager stops once the dialog has the keys, before it is answered.
         ASSERT_NO_FATAL_FAILURE(freshPageThroughTheDialog(tree, answer, answering, [&] {
-            if (late) stopped = display->stopWindowManager();
+            if (late) stopped = display->holdWindowManager(true);
         }));
         if (late) {
             ASSERT_TRUE(stopped);
@@ -2429,9 +2442,18 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     } else {
         // The box is answered by the row's keys once it has them, not by the scripted boxes' Return.
         std::function<void(QMessageBox&)> holdOn;
-        holdOn = [&](QMessageBox&) {
+        holdOn = [&](QMessageBox& box) {
+            if (!answering && row.answer == BoxAnswer::CloseBox) {
+                // The close button sits at the right end of the title bar the window manager put above the box.
+                const QRect outer = box.frameGeometry();
+                const int bar = box.geometry().top() - outer.top();
+                const QPoint close(outer.right() - std::max(bar / 2, 8), outer.top() + bar / 2);
+                answer.erase(answer.begin(), answer.begin() + 2);
+                answer.insert(answer.begin(), {"mousemove", "--sync", std::to_string(close.x()),
+                                               std::to_string(close.y()), "click", "1"});
+            }
             if (!answering) {
-                if (late) stopped = display->stopWindowManager();
+                if (late) stopped = display->holdWindowManager(true);
                 if (row.at == AtTheAnswer::ProgramStopped) {
                     // Stopped before the keys are typed and resumed after: it reads them all at once.
                     std::string keys = "/usr/bin/xdotool";
@@ -2461,8 +2483,9 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     ASSERT_TRUE(answering);
     ASSERT_EQ(answering->wait(30s), 0);
     if (stopped) {
-        // The window manager comes back and activates the main window, as a late one does.
-        ASSERT_TRUE(display->startWindowManager()) << display->error();
+        // The window manager goes on and activates the main window, as a late one does.
+        ASSERT_TRUE(display->holdWindowManager(false));
+        stopped = false;
         ASSERT_TRUE(activateUntil(std::to_string(frame->winId()), [&] { return frame->isActiveWindow(); }));
     }
     const bool outside = row.at == AtTheAnswer::AnotherProgram;
@@ -2479,13 +2502,11 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QWebEngineView* design = loadedDesignSheet();
         ASSERT_TRUE(design);
-        // Known and not mended yet: after a late window manager a letter can still be lost, so those rows ask less.
-        const bool strict = !late;
         if (row.typed != TypedAtOnce::CtrlZ) {
             EXPECT_TRUE(waitFor(
                 [&] {
                     const int ab = sheetScript(design, kAbOnTheSheet).toInt();
-                    return strict ? ab == abOnTheSheet + 1 : ab > 0;
+                    return ab == abOnTheSheet + 1;
                 },
                 20s))
                 << "the letters reach the page in their order";
@@ -2494,7 +2515,7 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
             EXPECT_TRUE(waitFor(
                 [&] {
                     const size_t ab = abIn(zv::test::readFile(target));
-                    return strict ? ab == abInTheFile + 1 : ab > 0;
+                    return ab == abInTheFile + 1;
                 },
                 20s))
                 << "Ctrl+S saves the page with the letters typed before it";
