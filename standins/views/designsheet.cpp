@@ -199,13 +199,6 @@ void DesignSheet::giveHeldKeys()
             QCoreApplication::sendEvent(target, key.get());
             continue;
         }
-        if (key->type() == QEvent::KeyPress && keysToWaitFor_) {
-            // A command acts on the keys given before it (an undo takes back the letters, a save has them): it
-            // runs once the page has seen them, which travel apart from the command's own call.
-            heldKeys_.insert(heldKeys_.begin(), std::move(key));
-            waitForKeysSeenThenGive(generation, QDeadlineTimer(kScriptWaitMs));
-            return;
-        }
         // As typed now: the shortcuts are asked first. A read the command makes (a save) does not wait for the
         // keys held behind it.
         {
@@ -216,22 +209,6 @@ void DesignSheet::giveHeldKeys()
     }
     placing_ = false;
     emit stateChanged();
-}
-
-void DesignSheet::waitForKeysSeenThenGive(int generation, QDeadlineTimer deadline)
-{
-    page()->runJavaScript(callText(QStringLiteral("keysSeen"), {}), QWebEngineScript::ApplicationWorld,
-                          [this, generation, deadline](const QVariant& seen) {
-                              if (generation != generation_ || lost_) return;
-                              if (seen.toInt() < keysGiven_ && !deadline.hasExpired()) {
-                                  waitForKeysSeenThenGive(generation, deadline);
-                                  return;
-                              }
-                              // A key the page never counted in time waits no later command.
-                              keysGiven_ = seen.toInt();
-                              keysToWaitFor_ = false;
-                              giveHeldKeysSoon();
-                          });
 }
 
 void DesignSheet::giveHeldKeysSoon()

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 
 #include <QString>
@@ -92,11 +91,10 @@ private:
     void onState(const QVariantMap& state);
     void becameReady();
     void placeCaretThenKeys();
-    // Gives the held keys to the page in their order; a command among them runs as typed then, once the page has
-    // seen the keys given before it.
+    // Gives the held keys to the page in their order; a command among them runs in its place as typed then (the
+    // keys before it travel to the page ahead of it, and a read it makes waits until the page has seen them).
     void giveHeldKeys();
     void giveHeldKeysSoon();
-    void waitForKeysSeenThenGive(int generation, QDeadlineTimer deadline);
 
     DesignChannel* channel_;
     DesignState state_;
