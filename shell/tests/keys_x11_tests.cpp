@@ -2403,6 +2403,12 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
         abOnTheSheet = sheetScript(design, kAbOnTheSheet).toInt();
     }
 
+    // How often the frame's Save ran: a failure tells a Ctrl+S lost from a save that read the page too early.
+    int saves = 0;
+    for (QAction* a : frame->findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+S")))
+            QObject::connect(a, &QAction::triggered, frame.get(), [&saves] { ++saves; });
+
     // The answer and the keys typed at once after it, as one run of xdotool.
     // The close button is clicked where the box shows it (below); its two words stand in for the click until then.
     static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4", "Escape"};
@@ -2521,7 +2527,9 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
                     return strict ? ab == abInTheFile + 1 : ab > 0;
                 },
                 20s))
-                << "Ctrl+S saves the page with the letters typed before it";
+                << "Ctrl+S saves the page with the letters typed before it (the file "
+                << (zv::test::readFile(target) == before.at(target) ? "was not saved" : "was saved without them")
+                << ", Save ran " << saves << " times)";
         }
     }
     // No file of the project goes or changes but the page the keys went back to (saved with Ctrl+S), and the

@@ -242,12 +242,13 @@ bool DesignSheet::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // Every key press the page's widget gets is counted: a key the program sends itself (held, or passed on after a
-    // box) reaches the page later than a read sent after it, so the read waits for the page to have them all.
+    // Every key press the page's widget gets is counted: a key travels to the page apart from a read sent after it
+    // (the display's own keys as much as those the program gives it, held or passed on after a box), and may reach
+    // the page later, so the read waits for the page to have them all.
     if (type == QEvent::KeyPress && (takesKeys() || giving_) && !lost_ &&
         watched == (focusProxy() ? focusProxy() : this)) {
         ++keysGiven_;
-        if (!event->spontaneous()) keysToWaitFor_ = true;
+        keysToWaitFor_ = true;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

@@ -105,8 +105,8 @@ private:
     bool giving_ = false;   // a held key is being given to the page now
     // Key presses the page was given since it loaded, each a keydown the page counts (keysSeen). Ended by load().
     int keysGiven_ = 0;
-    // A key the program gave the page itself (from the hold, or passed on after a box) travels apart from a read:
-    // the next read waits until the page has seen keysGiven_. Ended by that read or by load().
+    // A key was given to the page since the last read; keys travel apart from a read: the next read waits until the
+    // page has seen keysGiven_. Ended by that read or by load().
     bool keysToWaitFor_ = false;
     int waits_ = 0;        // callers waiting in callAndWait, one inside the other
     QString pendingHtml_;  // a page too large to load as data, put in once the placeholder is ready
