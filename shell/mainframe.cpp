@@ -487,7 +487,10 @@ bool CMainFrame::holdForTheReturn(QWindow* window, QEvent* event)
     // Behind a key held already, every key waits its turn, whatever window it was typed for.
     const bool behind = !keysReturn_->held.empty();
     if (!window->isVisible() || staleKeys_->holding()) return false;
-    if (!behind && owner && owner->windowHandle() == window) return false;
+    // The return's own window takes the keys the display hands it; a key passed on to it (a closed box's) waits until
+    // it is active, as a key typed then would reach it: before, its shortcuts (the frame's Save) are not asked.
+    if (!behind && owner && owner->windowHandle() == window && (event->spontaneous() || owner->isActiveWindow()))
+        return false;
     // A menu the user pops up takes its own keys.
     if (window->type() == Qt::Popup || window->type() == Qt::ToolTip) return false;
     // The key itself is held: no shortcut is asked about it before it goes where the return decides.

@@ -203,10 +203,12 @@ private:
     // named one of the program's windows active by then, whose activation the program had not read yet); served or not
     // at the bound, the press, or another program's activation. Invariant: while it lives and the last box up has
     // closed, every key the display hands to a shown window of the program other than the return's window (servedTo
-    // once served), and any key behind one held, is held here in typed order (keys the stale-keys forwarder holds for a
-    // closed box come through here when it passes them on); at its end they go, as if typed then, to the return's
-    // window (servedTo once served) while it is shown, else each to the window it was addressed to; where another
-    // program's window is active at the end, nowhere. Nothing else holds or passes on a key for a shown window.
+    // once served), every key passed on to that window while it is not active yet (a closed box's: its shortcuts would
+    // not be asked), and any key behind one held, is held here in typed order (keys the stale-keys
+    // forwarder holds for a closed box come through here when it passes them on); at its end they go, as if typed then,
+    // to the return's window (servedTo once served) while it is shown, else each to the window it was addressed to;
+    // where another program's window is active at the end, nowhere. Nothing else holds or passes on a key for a shown
+    // window.
     struct KeysReturn {
         std::vector<QPointer<QWidget>> kept;
         QPointer<QWidget> window;

@@ -578,7 +578,10 @@ protected:
 
     // Opens Default with letters typed while it opens, and more typed once it is ready but before its caret is
     // placed (its renderer held still meanwhile); `goOn` lets the renderer go on (SIGCONT to the pid it is given).
-    void typeWhileTheCaretIsPlaced(QWebEngineView* sheet, QPoint at, const std::function<void(pid_t)>& goOn)
+    // typing (xdotool's words, lastKey the last key it presses) is typed while the caret is placed.
+    void typeWhileTheCaretIsPlaced(QWebEngineView* sheet, QPoint at, const std::function<void(pid_t)>& goOn,
+                                   const std::vector<std::string>& typing = {"type", "--delay", "40", "Xw5"},
+                                   int lastKey = Qt::Key_5)
     {
         // The renderer is stopped as the sheet says Default is ready, before the caret is placed, and goes on once the
         // letters typed meanwhile have reached the program.
@@ -596,18 +599,19 @@ protected:
         QObject::disconnect(sheet, SIGNAL(ready()), &relay, SLOT(trigger()));
         // Seen by the program before the sheet holds or passes it on: the last letter's release.
         struct LastLetter : QObject {
+            int key = 0;
             bool released = false;
             bool eventFilter(QObject* o, QEvent* e) override
             {
-                if (e->type() == QEvent::KeyRelease && o->isWidgetType() &&
-                    static_cast<QKeyEvent*>(e)->key() == Qt::Key_5)
+                if (e->type() == QEvent::KeyRelease && o->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == key)
                     released = true;
                 return false;
             }
         } last;
+        last.key = lastKey;
         qApp->installEventFilter(&last);
         ASSERT_TRUE(keysIn(sheet));
-        ASSERT_TRUE(typed("Xw5"));
+        ASSERT_TRUE(zv::test::xdotool(typing));
         ASSERT_TRUE(waitFor([&] { return last.released; }, 20s));
         goOn(std::exchange(stopped, -1));
     }
@@ -1524,6 +1528,55 @@ TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedFollowThoseHeldForThePage)
     EXPECT_NE(html(shown.get()).find("Zq7Xw5"), std::string::npos) << html(shown.get());
 }
 
+// A suite of its own: a command typed among letters held for a page being shown (the renderer stopped before the
+// caret is placed) keeps its place among them.
+class CommandsAmongHeldKeys : public KeysInTheIde {
+protected:
+    // typing (xdotool's words, lastKey the last key it presses) typed for Default as it is shown: onTheSheet holds
+    // once the page goes on, and Default.zvp holds the letters where saved.
+    void typeForDefault(const std::vector<std::string>& typing, int lastKey, const char* onTheSheet, bool saved)
+    {
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(defaultInTheExplorer(at));
+        QWebEngineView* sheet = loadedDesignSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_NO_FATAL_FAILURE(typeWhileTheCaretIsPlaced(
+            sheet, at, [](pid_t renderer) { ::kill(renderer, SIGCONT); }, typing, lastKey));
+        QWebEngineView* design = loadedDesignSheet();
+        ASSERT_TRUE(design);
+        EXPECT_TRUE(waitFor([&] { return sheetScript(design, onTheSheet).toBool(); }, 20s))
+            << sheetScript(design, "document.body.innerHTML").toString().toStdString().substr(0, 600);
+        if (saved) {
+            const std::string file = (demo.parent_path() / "Default.zvp").string();
+            EXPECT_TRUE(waitFor([&] { return zv::test::readFile(file).find("Zq7xw5") != std::string::npos; }, 20s))
+                << (boxes.calls().empty() ? std::string() : boxes.calls().back().text);
+        }
+    }
+};
+
+// An undo takes back the letters typed before it, not those after it.
+TEST_F(CommandsAmongHeldKeys, AnUndoTakesBackTheLettersBeforeIt)
+{
+    typeForDefault({"key", "--delay", "40", "x", "w", "ctrl+z", "5"}, Qt::Key_5,
+                   "!document.body.innerText.includes('xw') && document.body.innerText.includes('5')", false);
+}
+
+// A bold makes the letters after it bold, not those before it.
+TEST_F(CommandsAmongHeldKeys, ABoldMakesTheLettersAfterItBold)
+{
+    typeForDefault({"key", "--delay", "40", "x", "w", "ctrl+b", "5"}, Qt::Key_5,
+                   "(t => t.includes('5') && !t.includes('w'))([...document.querySelectorAll('b,strong')]"
+                   ".map(e => e.innerText).join(''))",
+                   false);
+}
+
+// A save saves the letters typed before it.
+TEST_F(CommandsAmongHeldKeys, ASaveSavesTheLettersBeforeIt)
+{
+    typeForDefault({"key", "--delay", "40", "x", "w", "5", "ctrl+s"}, Qt::Key_S,
+                   "document.body.innerText.includes('xw5')", true);
+}
+
 // The same letters, and the HTML sheet chosen with a click while the caret is still being placed (the renderer
 // going on as the click comes): the HTML sheet shows them, and they stay when the page is saved from it.
 TEST_F(KeysInTheIde, KeysTypedWhileTheCaretIsPlacedReachTheHtmlSheetChosenThen)
@@ -2166,7 +2219,8 @@ namespace {
 // One row of the table of boxes answered with keys typed at once: where the box comes from, how it is answered,
 // what happens as it is answered, and what is typed right after the answer.
 enum class BoxSource { MainWindow, FloatingPane, DockedPaneDialog, FloatingPaneDialog };
-enum class BoxAnswer { Return, Escape, AltF4 };
+// CloseBox: a click on the close button of the box's title bar.
+enum class BoxAnswer { Return, Escape, AltF4, CloseBox };
 // ProgramStopped: the program reads nothing while the answer and the keys after it are typed (a loaded machine).
 enum class AtTheAnswer { Nothing, AnotherProgram, ManagerLate, ManagerLatePointerOnPane, ProgramStopped };
 enum class TypedAtOnce { Letters, Delete, CtrlS, CtrlZ };
@@ -2180,7 +2234,7 @@ struct BoxRow {
 std::string describe(const BoxRow& r)
 {
     static const char* const kSources[] = {"MainWindow", "FloatingPane", "DockedPaneDialog", "FloatingPaneDialog"};
-    static const char* const kAnswers[] = {"Return", "Escape", "AltF4"};
+    static const char* const kAnswers[] = {"Return", "Escape", "AltF4", "CloseBox"};
     static const char* const kAt[] = {"Nothing", "AnotherProgram", "ManagerLate", "ManagerLatePointerOnPane",
                                       "ProgramStopped"};
     static const char* const kTyped[] = {"Letters", "Delete", "CtrlS", "CtrlZ"};
@@ -2190,10 +2244,11 @@ std::string describe(const BoxRow& r)
 
 // A row the generator draws, made one the table can run: a dialog page is answered with Return (Escape gives the
 // keys back to the tree, where Delete is the user's own delete), a box of the floating pane only while another
-// program is activated (else the keys are the pane's), and no Alt+F4 without a window manager to close the box.
+// program is activated (else the keys are the pane's), and no Alt+F4 or close button while the window manager, which
+// closes the box for them, is late.
 BoxRow drawRow(std::mt19937& random)
 {
-    BoxRow r{BoxSource(random() % 4), BoxAnswer(random() % 3), AtTheAnswer(random() % 5), TypedAtOnce(random() % 4)};
+    BoxRow r{BoxSource(random() % 4), BoxAnswer(random() % 4), AtTheAnswer(random() % 5), TypedAtOnce(random() % 4)};
     if (r.source == BoxSource::DockedPaneDialog || r.source == BoxSource::FloatingPaneDialog)
         r.answer = BoxAnswer::Return;
     if (r.source == BoxSource::FloatingPane) r.at = AtTheAnswer::AnotherProgram;
@@ -2202,7 +2257,7 @@ BoxRow drawRow(std::mt19937& random)
     if (r.source != BoxSource::MainWindow && r.at == AtTheAnswer::ManagerLatePointerOnPane)
         r.at = AtTheAnswer::ManagerLate;
     if ((r.at == AtTheAnswer::ManagerLate || r.at == AtTheAnswer::ManagerLatePointerOnPane) &&
-        r.answer == BoxAnswer::AltF4)
+        (r.answer == BoxAnswer::AltF4 || r.answer == BoxAnswer::CloseBox))
         r.answer = BoxAnswer::Escape;
     return r;
 }
@@ -2217,10 +2272,12 @@ std::vector<BoxRow> boxRows()
         {BoxSource::FloatingPaneDialog, BoxAnswer::Return, AtTheAnswer::Nothing, TypedAtOnce::Delete},
         {BoxSource::DockedPaneDialog, BoxAnswer::Return, AtTheAnswer::Nothing, TypedAtOnce::Letters},
         {BoxSource::MainWindow, BoxAnswer::Return, AtTheAnswer::ManagerLatePointerOnPane, TypedAtOnce::Delete},
+        {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::ManagerLatePointerOnPane, TypedAtOnce::CtrlS},
         {BoxSource::FloatingPane, BoxAnswer::Return, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
         {BoxSource::FloatingPane, BoxAnswer::Escape, AtTheAnswer::AnotherProgram, TypedAtOnce::Delete},
         {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::Nothing, TypedAtOnce::CtrlS},
         {BoxSource::MainWindow, BoxAnswer::Escape, AtTheAnswer::ProgramStopped, TypedAtOnce::CtrlS},
+        {BoxSource::MainWindow, BoxAnswer::CloseBox, AtTheAnswer::Nothing, TypedAtOnce::Letters},
     };
     for (unsigned seed : {11u, 23u}) {
         std::mt19937 random(seed);
@@ -2346,15 +2403,24 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
         abOnTheSheet = sheetScript(design, kAbOnTheSheet).toInt();
     }
 
+    // How often the frame's Save ran: a failure tells a Ctrl+S lost from a save that read the page too early.
+    int saves = 0;
+    for (QAction* a : frame->findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+S")))
+            QObject::connect(a, &QAction::triggered, frame.get(), [&saves] { ++saves; });
+
     // The answer and the keys typed at once after it, as one run of xdotool.
-    static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4"};
+    // The close button is clicked where the box shows it (below); its two words stand in for the click until then.
+    static const char* const kAnswerKeys[] = {"Return", "Escape", "alt+F4", "Escape"};
     std::vector<std::string> answer{"key", kAnswerKeys[int(row.answer)]};
     if (row.at == AtTheAnswer::AnotherProgram) {
         // The keys are typed once the window manager has made the other program active.
         for (const char* a : {"windowactivate", "--sync", outsider->window().c_str()}) answer.push_back(a);
     }
     // One run of keys: xdotool's type would take every word after it, the key's name too, as letters to type.
-    for (const char* a : {"key", "--delay", "40", "shift+a", "b"}) answer.push_back(a);
+    // With the pointer on a floating pane the keys come at once, the first ones still for the box that goes.
+    const char* delay = row.at == AtTheAnswer::ManagerLatePointerOnPane ? "0" : "40";
+    for (const char* a : {"key", "--delay", delay, "shift+a", "b"}) answer.push_back(a);
     static const char* const kTypedKeys[] = {nullptr, "Delete", "ctrl+s", "ctrl+z"};
     if (const char* k = kTypedKeys[int(row.typed)]) answer.push_back(k);
     if (row.at == AtTheAnswer::ManagerLatePointerOnPane) {
@@ -2364,11 +2430,17 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     }
     const bool late = row.at == AtTheAnswer::ManagerLate || row.at == AtTheAnswer::ManagerLatePointerOnPane;
     std::unique_ptr<zv::test::ChildProcess> answering;
+    // A late window manager is one held (stopped) from the box's hook until the keys are typed: it leaves the keys
+    // with the box, as a late one does (one that ends hands them to the window under the pointer, which the box
+    // blocks, and the box would wait for its answer in vain). It goes on whatever becomes of the row.
     bool stopped = false;
+    const std::unique_ptr<bool, std::function<void(bool*)>> goesOn(&stopped, [display](bool* held) {
+        if (*held) display->holdWindowManager(false);
+    });
     if (dialog) {
         // The window manager stops once the dialog has the keys, before it is answered.
         ASSERT_NO_FATAL_FAILURE(freshPageThroughTheDialog(tree, answer, answering, [&] {
-            if (late) stopped = display->stopWindowManager();
+            if (late) stopped = display->holdWindowManager(true);
         }));
         if (late) {
             ASSERT_TRUE(stopped);
@@ -2376,9 +2448,18 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     } else {
         // The box is answered by the row's keys once it has them, not by the scripted boxes' Return.
         std::function<void(QMessageBox&)> holdOn;
-        holdOn = [&](QMessageBox&) {
+        holdOn = [&](QMessageBox& box) {
+            if (!answering && row.answer == BoxAnswer::CloseBox) {
+                // The close button sits at the right end of the title bar the window manager put above the box.
+                const QRect outer = box.frameGeometry();
+                const int bar = box.geometry().top() - outer.top();
+                const QPoint close(outer.right() - std::max(bar / 2, 8), outer.top() + bar / 2);
+                answer.erase(answer.begin(), answer.begin() + 2);
+                answer.insert(answer.begin(), {"mousemove", "--sync", std::to_string(close.x()),
+                                               std::to_string(close.y()), "click", "1"});
+            }
             if (!answering) {
-                if (late) stopped = display->stopWindowManager();
+                if (late) stopped = display->holdWindowManager(true);
                 if (row.at == AtTheAnswer::ProgramStopped) {
                     // Stopped before the keys are typed and resumed after: it reads them all at once.
                     std::string keys = "/usr/bin/xdotool";
@@ -2408,8 +2489,9 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
     ASSERT_TRUE(answering);
     ASSERT_EQ(answering->wait(30s), 0);
     if (stopped) {
-        // The window manager comes back and activates the main window, as a late one does.
-        ASSERT_TRUE(display->startWindowManager()) << display->error();
+        // The window manager goes on and activates the main window, as a late one does.
+        ASSERT_TRUE(display->holdWindowManager(false));
+        stopped = false;
         ASSERT_TRUE(activateUntil(std::to_string(frame->winId()), [&] { return frame->isActiveWindow(); }));
     }
     const bool outside = row.at == AtTheAnswer::AnotherProgram;
@@ -2426,9 +2508,9 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QWebEngineView* design = loadedDesignSheet();
         ASSERT_TRUE(design);
-        // Known and not mended yet: after a late window manager (the pointer on the floating explorer) or a stopped
-        // program a letter can still be lost and a Ctrl+S save ahead of the letters, so those rows ask less.
-        const bool strict = !late && row.at != AtTheAnswer::ProgramStopped;
+        // Known and not mended yet: with the pointer on a floating pane, keys typed at once as the box goes and the
+        // window manager late, a letter is still lost now and then on a loaded machine, so those rows ask less.
+        const bool strict = row.at != AtTheAnswer::ManagerLatePointerOnPane;
         if (row.typed != TypedAtOnce::CtrlZ) {
             EXPECT_TRUE(waitFor(
                 [&] {
@@ -2445,7 +2527,9 @@ TEST_P(KeysAtABoxsAnswer, NoKeyReachesAWindowTheUserDidNotGoBackTo)
                     return strict ? ab == abInTheFile + 1 : ab > 0;
                 },
                 20s))
-                << "Ctrl+S saves the page with the letters typed before it";
+                << "Ctrl+S saves the page with the letters typed before it (the file "
+                << (zv::test::readFile(target) == before.at(target) ? "was not saved" : "was saved without them")
+                << ", Save ran " << saves << " times)";
         }
     }
     // No file of the project goes or changes but the page the keys went back to (saved with Ctrl+S), and the

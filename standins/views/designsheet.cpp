@@ -14,6 +14,7 @@
 #include <QWebEngineSettings>
 
 #include "designchannel.h"
+#include "platform/ui/stalekeys.h"
 #include "webprofile.h"
 #include "webwait.h"
 
@@ -174,34 +175,80 @@ void DesignSheet::placeCaretThenKeys()
     const int generation = generation_;
     page()->runJavaScript(callText(QStringLiteral("placeCaret"), {}), QWebEngineScript::ApplicationWorld,
                           [this, generation](const QVariant&) {
-                              if (generation != generation_ || lost_) return;
-                              placing_ = false;
-                              std::vector<std::unique_ptr<QKeyEvent>> keys = std::exchange(heldKeys_, {});
-                              QWidget* target = focusProxy() ? focusProxy() : this;
-                              for (const std::unique_ptr<QKeyEvent>& key : keys)
-                                  QCoreApplication::sendEvent(target, key.get());
-                              emit stateChanged();
+                              if (generation == generation_ && !lost_) giveHeldKeysSoon();
                           });
+}
+
+namespace {
+// Keys with Ctrl, Alt or Meta are commands (undo, bold, save), which the frame's shortcuts take.
+bool isCommand(const QKeyEvent& key)
+{
+    return key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+}  // namespace
+
+void DesignSheet::giveHeldKeys()
+{
+    QWidget* target = focusProxy() ? focusProxy() : this;
+    const int generation = generation_;
+    while (!heldKeys_.empty()) {
+        std::unique_ptr<QKeyEvent> key = std::move(heldKeys_.front());
+        heldKeys_.erase(heldKeys_.begin());
+        if (!isCommand(*key)) {
+            const QScopedValueRollback giving(giving_, true);
+            QCoreApplication::sendEvent(target, key.get());
+            continue;
+        }
+        // As typed now: the shortcuts are asked first. A read the command makes (a save) does not wait for the
+        // keys held behind it.
+        {
+            const QScopedValueRollback giving(giving_, true);
+            if (QWindow* window = target->window()->windowHandle()) zv::ui::passOnKey(window, *key);
+        }
+        if (generation != generation_ || lost_) return;
+    }
+    placing_ = false;
+    emit stateChanged();
+}
+
+void DesignSheet::giveHeldKeysSoon()
+{
+    // Not from inside the page's answer: a command may wait for another answer of the page (a save reads it),
+    // which does not come while the program is still inside one.
+    const int generation = generation_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == generation_ && !lost_) giveHeldKeys();
+        },
+        Qt::QueuedConnection);
 }
 
 bool DesignSheet::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !takesKeys() && generation_ > 0 && !lost_ &&
-        watched->isWidgetType()) {
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) && !takesKeys() &&
+        !giving_ && generation_ > 0 && !lost_ && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        // Keys with Ctrl, Alt or Meta are commands, which do not wait for the page.
-        const auto commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if ((w == this || isAncestorOf(w)) && !(static_cast<QKeyEvent*>(event)->modifiers() & commands)) {
+        // A command waits behind the keys held before it, its shortcut too; with none held it runs at once.
+        const bool command = isCommand(*static_cast<QKeyEvent*>(event));
+        if ((w == this || isAncestorOf(w)) && (!command || !heldKeys_.empty())) {
+            if (type == QEvent::ShortcutOverride) {
+                // Held: no shortcut takes it now (a letter's override is no shortcut's).
+                if (command) event->accept();
+                return command;
+            }
             heldKeys_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
             return true;
         }
     }
-    // Every key press the page's widget gets is counted: a key the program sends itself (held, or passed on after a
-    // box) reaches the page later than a read sent after it, so the read waits for the page to have them all.
-    if (type == QEvent::KeyPress && takesKeys() && !lost_ && watched == (focusProxy() ? focusProxy() : this)) {
+    // Every key press the page's widget gets is counted: a key travels to the page apart from a read sent after it
+    // (the display's own keys as much as those the program gives it, held or passed on after a box), and may reach
+    // the page later, so the read waits for the page to have them all.
+    if (type == QEvent::KeyPress && (takesKeys() || giving_) && !lost_ &&
+        watched == (focusProxy() ? focusProxy() : this)) {
         ++keysGiven_;
-        if (!event->spontaneous()) keysToWaitFor_ = true;
+        keysToWaitFor_ = true;
     }
     return QWebEngineView::eventFilter(watched, event);
 }
@@ -264,15 +311,15 @@ void DesignSheet::call(const QString& function, const QVariantList& args)
 
 std::optional<QVariant> DesignSheet::callAndWait(const QString& function, const QVariantList& args)
 {
-    if (!state_.ready) return std::nullopt;
+    if (!state_.ready && !holdsKeys()) return std::nullopt;
     const QScopedValueRollback waiting(waits_, waits_ + 1);
     int generation = generation_;
-    if (placing_) {
+    if (holdsKeys() && !giving_) {
         // What is read (the page's text for a save or another sheet) has the keys typed before it: the keys
-        // held until the caret is there go into the page first.
+        // held while the page loads and until the caret is there go into the page first, whatever the phase.
         QEventLoop loop;
         connect(this, &DesignSheet::stateChanged, &loop, [this, &loop] {
-            if (!placing_) loop.quit();
+            if (!holdsKeys() || lost_) loop.quit();
         });
         QTimer::singleShot(kScriptWaitMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -72,10 +72,12 @@ public:
     void placeCaret();
     // Forgets the keys held for the page that is loading: they were typed for a page no longer shown.
     void dropHeldKeys() { heldKeys_.clear(); }
+    // Whether keys typed for the page are held until it is ready and its caret placed: a read waits for them.
+    bool holdsKeys() const { return !heldKeys_.empty() || placing_; }
 
 protected:
     // Keys typed for the sheet while its page loads are held, and given to the page once it is ready and its
-    // caret placed.
+    // caret placed; a command typed behind a held key is held with it (its shortcut is not asked before).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
@@ -89,6 +91,10 @@ private:
     void onState(const QVariantMap& state);
     void becameReady();
     void placeCaretThenKeys();
+    // Gives the held keys to the page in their order; a command among them runs in its place as typed then (the
+    // keys before it travel to the page ahead of it, and a read it makes waits until the page has seen them).
+    void giveHeldKeys();
+    void giveHeldKeysSoon();
 
     DesignChannel* channel_;
     DesignState state_;
@@ -96,10 +102,11 @@ private:
     bool lost_ = false;
     bool caretWanted_ = false;
     bool placing_ = false;  // the caret is being placed once ready; keys typed meanwhile are held
+    bool giving_ = false;   // a held key is being given to the page now
     // Key presses the page was given since it loaded, each a keydown the page counts (keysSeen). Ended by load().
     int keysGiven_ = 0;
-    // A key the program gave the page itself (from the hold, or passed on after a box) travels apart from a read:
-    // the next read waits until the page has seen keysGiven_. Ended by that read or by load().
+    // A key was given to the page since the last read; keys travel apart from a read: the next read waits until the
+    // page has seen keysGiven_. Ended by that read or by load().
     bool keysToWaitFor_ = false;
     int waits_ = 0;        // callers waiting in callAndWait, one inside the other
     QString pendingHtml_;  // a page too large to load as data, put in once the placeholder is ready

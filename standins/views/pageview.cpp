@@ -312,7 +312,8 @@ HRESULT PageView::flush(IZVPage* page)
     if (!page) return S_OK;
     switch (sheet_) {
     case zvSheetDesign: {
-        if (!design_ || !design_->isReady()) return S_OK;  // nothing could be edited yet
+        // Nothing could be edited yet, unless keys typed for the page wait for it: the read waits for them.
+        if (!design_ || (!design_->isReady() && !design_->holdsKeys())) return S_OK;
         auto taken = design_->take();
         if (!taken) return E_FAIL;
         if (!taken->dirty) return S_OK;
