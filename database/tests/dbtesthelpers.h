@@ -369,7 +369,9 @@ inline void expectHostileTable(const HostileTable& t)
             cs[static_cast<size_t>(way)]->attributes["defaultValue"] = c;
             ComPtr<IDefSQL> sql;
             connection->get_SQL(sql.put());
-            if (way == t.executeWay) ASSERT_EQ(sql->Execute(Bstr(t.switchTo(set))), S_OK) << takeError().description;
+            if (way == t.executeWay) {
+                ASSERT_EQ(sql->Execute(Bstr(t.switchTo(set))), S_OK) << takeError().description;
+            }
             sql->put_SQLStatment(Bstr(statement));
             const HRESULT hr = sql->OpenSchema();
             const std::string why = FAILED(hr) ? takeError().description : "";
@@ -384,8 +386,9 @@ inline void expectHostileTable(const HostileTable& t)
                     batch ? std::vector<std::string>{hexOf(expected)} : std::vector<std::string>{"1", got[0][1]};
                 EXPECT_EQ(got, std::vector<std::vector<std::string>>{bytes}) << why;
             }
-            if (way == t.executeWay || way == t.batchWay)
+            if (way == t.executeWay || way == t.batchWay) {
                 ASSERT_EQ(sql->Execute(Bstr(t.restore)), S_OK) << takeError().description;
+            }
         }
     }
 }

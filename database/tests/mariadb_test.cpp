@@ -277,7 +277,9 @@ TEST_P(MariaDbTest, ASessionThatReadsAnotherCharacterSetIsRefusedValuesOtherThan
         Component& v = component->add("SQLParameters", {{"variable", "v"}, {"defaultValue", ""}, {"dataType", "Text"}});
         ComPtr<IDefSQL> sql;
         c->get_SQL(sql.put());
-        if (*row.executed) ASSERT_EQ(sql->Execute(Bstr(row.executed)), S_OK) << takeError().description;
+        if (*row.executed) {
+            ASSERT_EQ(sql->Execute(Bstr(row.executed)), S_OK) << takeError().description;
+        }
         sql->put_SQLStatment(Bstr("select hex('{v}') as x"));
         v.attributes["defaultValue"] = "caf\xc3\xa9";
         EXPECT_EQ(sql->OpenSchema(), E_FAIL);

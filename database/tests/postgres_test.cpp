@@ -592,7 +592,9 @@ TEST_P(PostgresTest, AServerThatStopsAnsweringMidSessionDoesNotFreezeTheCaller)
             EXPECT_TRUE(way.read(c.get()));
             EXPECT_LT(std::chrono::steady_clock::now() - started, bound);
         }
-        if (std::string(way.name) != "catalog listing") EXPECT_FALSE(takeError().description.empty());
+        if (std::string(way.name) != "catalog listing") {
+            EXPECT_FALSE(takeError().description.empty());
+        }
         // Opened again, the connection reads as before.
         ASSERT_EQ(c->Refresh(), S_OK) << takeError().description;
         c->OpenSchema(DBSchemaTables);

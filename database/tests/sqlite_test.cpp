@@ -372,14 +372,18 @@ TEST_P(SqliteTest, ATryOfAFileThatIsNoDatabaseSaysSo)
         const DBConnectionType type = odbc ? ctODBC : ctConnectionString;
         EXPECT_EQ(SUCCEEDED(connections_->Test(nullptr, Bstr(source), Bstr(), Bstr(), type)), works);
         const std::string why = works ? "" : takeError().description;
-        if (!works) EXPECT_NE(why.find("not a database"), std::string::npos) << why;
+        if (!works) {
+            EXPECT_NE(why.find("not a database"), std::string::npos) << why;
+        }
         // The dialog's own try, on a thread of its own, answers the same.
         ASSERT_EQ(connections_->StartTest(nullptr, Bstr(source), Bstr(), Bstr(), type), S_OK);
         LONG done = 0;
         HRESULT hr = S_OK;
         while (!done && SUCCEEDED(hr = connections_->TestResult(&done))) std::this_thread::yield();
         EXPECT_EQ(SUCCEEDED(hr), works);
-        if (!works) EXPECT_NE(takeError().description.find("not a database"), std::string::npos);
+        if (!works) {
+            EXPECT_NE(takeError().description.find("not a database"), std::string::npos);
+        }
     }
 }
 

@@ -739,7 +739,9 @@ TEST(ReplaceLikeCp, AFileOfAnotherUserAtTheStagedNameIsPassedOver)
                 EXPECT_EQ(readFile(file), "new") << what;
                 EXPECT_EQ(readFile(theirs), "planted") << what;
                 EXPECT_FALSE(fs::exists(folder / "nowhere")) << what;
-                if (put == Put::File) EXPECT_EQ(readFile(staged), "planted") << what;
+                if (put == Put::File) {
+                    EXPECT_EQ(readFile(staged), "planted") << what;
+                }
                 // Nothing of the replacement's own stays beside it.
                 size_t names = 0;
                 for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++names;

@@ -442,7 +442,9 @@ TEST_F(Model, SavePageAsKeepsAnUnsavedConnectionRenameTheProjectsChange)
             if (!fs::exists(f)) continue;
             EXPECT_EQ(read(f).find(answer == IDNO ? "ShopData" : "DemoDB"), std::string::npos) << f;
         }
-        if (answer == IDNO) EXPECT_NE(read(zvs).find("Copy.zvp"), std::string::npos);
+        if (answer == IDNO) {
+            EXPECT_NE(read(zvs).find("Copy.zvp"), std::string::npos);
+        }
     }
 }
 
